@@ -1,0 +1,452 @@
+#include "platform/db/DataSet.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+namespace db {
+
+QString DefaultText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString("yyyy-MM-dd");
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    default:
+        return value.toString();
+    }
+}
+
+namespace {
+
+bool IsNumericType(int typeId) {
+    switch (typeId) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString FormatNumber(double v, const QString& format) {
+    // Only the fixed-decimals pictures ("0", "0.0", "0.00", "#,##0.00") occur.
+    const int dot = format.indexOf('.');
+    const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
+    const double scale = std::pow(10.0, decimals);
+    double rounded = std::round(std::abs(v) * scale) / scale;
+    if (v < 0) rounded = -rounded;
+    QString text = QString::number(rounded, 'f', decimals);
+    if (format.contains(',')) {
+        const bool neg = text.startsWith('-');
+        if (neg) text.remove(0, 1);
+        int intEnd = text.indexOf('.');
+        if (intEnd < 0) intEnd = text.size();
+        for (int i = intEnd - 3; i > 0; i -= 3) text.insert(i, ',');
+        if (neg) text.prepend('-');
+    }
+    return text;
+}
+
+bool SameValue(const QVariant& a, const QVariant& b, bool caseInsensitive) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (IsNumericType(a.typeId()) && IsNumericType(b.typeId())) return a.toDouble() == b.toDouble();
+    const QString sa = DefaultText(a), sb = DefaultText(b);
+    return sa.compare(sb, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+}
+
+}  // namespace
+
+DataSet::DataSet(QObject* parent, Connection* connection) : QAbstractTableModel(parent), connection_(connection) {}
+
+Connection* DataSet::connection() const {
+    Connection* c = connection_ ? connection_ : Connection::Main();
+    if (!c) throw DbError(QStringLiteral("数据库没有连接。"));
+    return c;
+}
+
+void DataSet::SetSql(const QString& sql, const QVariantList& binds) {
+    sql_ = sql;
+    binds_ = binds;
+}
+
+void DataSet::SetBaseTable(const QString& table, const QStringList& keyFields, const QString& generatedKey) {
+    table_ = table;
+    keys_ = keyFields;
+    generatedKey_ = generatedKey;
+}
+
+void DataSet::Open(const QString& sql, const QVariantList& binds) {
+    SetSql(sql, binds);
+    Open();
+}
+
+void DataSet::Open() {
+    Close();
+    QSqlQuery q = connection()->Exec(sql_, binds_);
+    beginResetModel();
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    std::vector<FieldInfo> oldInfo;
+    oldInfo.swap(info_);
+    const QStringList oldFields = fields_;
+    fields_.clear();
+    index_.clear();
+    info_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const QString name = rec.fieldName(i);
+        fields_ << name;
+        if (!index_.contains(name.toLower())) index_.insert(name.toLower(), i);
+        info_[i].numeric = IsNumericType(rec.field(i).metaType().id());
+        // keep display settings a window made for a field of the same name
+        const int old = oldFields.indexOf(name);
+        if (old >= 0) {
+            info_[i].label = oldInfo[old].label;
+            info_[i].format = oldInfo[old].format;
+            info_[i].visible = oldInfo[old].visible;
+        }
+    }
+    cells_.clear();
+    rowCount_ = 0;
+    while (q.next()) {
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (!info_[i].numeric && !v.isNull() && IsNumericType(v.typeId())) info_[i].numeric = true;
+            cells_.push_back(std::move(v));
+        }
+        ++rowCount_;
+    }
+    state_ = State::Browse;
+    endResetModel();
+    SetCurrent(0);
+    eof_ = rowCount_ == 0;
+    bof_ = true;
+    emit Opened();
+}
+
+void DataSet::Close() {
+    if (state_ == State::Inactive) return;
+    beginResetModel();
+    cells_.clear();
+    cells_.shrink_to_fit();
+    rowCount_ = 0;
+    current_ = 0;
+    eof_ = bof_ = true;
+    state_ = State::Inactive;
+    endResetModel();
+    emit Closed();
+}
+
+int DataSet::FieldIndex(const QString& name) const { return index_.value(name.toLower(), -1); }
+
+void DataSet::RequireField(int index, const QString& name) const {
+    if (index < 0) throw DbError(QStringLiteral("数据集中没有字段 %1。").arg(name));
+}
+
+void DataSet::SetCurrent(int row) {
+    if (rowCount_ == 0) row = 0;
+    else row = std::clamp(row, 0, rowCount_ - 1);
+    const bool changed = row != current_;
+    current_ = row;
+    if (changed || true) emit CurrentChanged(current_);
+}
+
+void DataSet::First() {
+    if (state_ == State::Edit || state_ == State::Insert) Post();
+    SetCurrent(0);
+    bof_ = true;
+    eof_ = rowCount_ == 0;
+}
+
+void DataSet::Last() {
+    if (state_ == State::Edit || state_ == State::Insert) Post();
+    SetCurrent(rowCount_ - 1);
+    eof_ = rowCount_ == 0;
+    bof_ = rowCount_ == 0;
+}
+
+void DataSet::Next() {
+    if (state_ == State::Edit || state_ == State::Insert) Post();
+    if (current_ + 1 >= rowCount_) {
+        eof_ = true;
+        return;
+    }
+    SetCurrent(current_ + 1);
+    bof_ = false;
+}
+
+void DataSet::Prior() {
+    if (state_ == State::Edit || state_ == State::Insert) Post();
+    if (current_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    SetCurrent(current_ - 1);
+    eof_ = false;
+}
+
+void DataSet::MoveTo(int row) {
+    if (state_ == State::Edit || state_ == State::Insert) Post();
+    SetCurrent(row);
+    eof_ = rowCount_ == 0;
+    bof_ = rowCount_ == 0 || current_ == 0;
+}
+
+bool DataSet::Locate(const QString& field, const QVariant& value, bool caseInsensitive) {
+    return Locate(QStringList{field}, QVariantList{value}, caseInsensitive);
+}
+
+bool DataSet::Locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive) {
+    std::vector<int> cols;
+    for (const QString& f : fields) {
+        const int c = FieldIndex(f);
+        RequireField(c, f);
+        cols.push_back(c);
+    }
+    for (int r = 0; r < rowCount_; ++r) {
+        bool all = true;
+        for (size_t i = 0; i < cols.size() && all; ++i)
+            all = SameValue(Cell(r, cols[i]), values.value(int(i)), caseInsensitive);
+        if (all) {
+            MoveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::Value(int row, int column) const {
+    if (row < 0 || row >= rowCount_ || column < 0 || column >= fields_.size()) return QVariant();
+    return Cell(row, column);
+}
+
+QVariant DataSet::Value(const QString& field) const {
+    const int c = FieldIndex(field);
+    RequireField(c, field);
+    if (rowCount_ == 0) return QVariant();
+    return Cell(current_, c);
+}
+
+QString DataSet::AsString(const QString& field) const { return DefaultText(Value(field)); }
+double DataSet::AsFloat(const QString& field) const { return Value(field).toDouble(); }
+int DataSet::AsInteger(const QString& field) const { return Value(field).toInt(); }
+
+void DataSet::SetValue(const QString& field, const QVariant& value) {
+    const int c = FieldIndex(field);
+    RequireField(c, field);
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw DbError(QStringLiteral("数据集不在编辑状态。"));
+    Cell(current_, c) = value;
+    modified_[c] = true;
+    emit dataChanged(index(current_, c), index(current_, c));
+}
+
+void DataSet::SetDisplayLabel(const QString& field, const QString& label) {
+    const int c = FieldIndex(field);
+    if (c < 0) return;
+    info_[c].label = label;
+    emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+QString DataSet::DisplayLabel(int column) const {
+    if (column < 0 || column >= int(info_.size())) return QString();
+    return info_[column].label.isEmpty() ? fields_[column] : info_[column].label;
+}
+
+void DataSet::SetFieldVisible(const QString& field, bool visible) {
+    const int c = FieldIndex(field);
+    if (c < 0) return;
+    info_[c].visible = visible;
+    emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+bool DataSet::FieldVisible(int column) const {
+    return column >= 0 && column < int(info_.size()) && info_[column].visible;
+}
+
+void DataSet::SetDisplayFormat(const QString& field, const QString& format) {
+    const int c = FieldIndex(field);
+    if (c < 0) return;
+    info_[c].format = format;
+    if (rowCount_) emit dataChanged(index(0, c), index(rowCount_ - 1, c));
+}
+
+QString DataSet::DisplayText(int row, int column) const {
+    const QVariant v = Value(row, column);
+    if (v.isNull()) return QString();
+    const QString& format = info_[column].format;
+    if (!format.isEmpty() && (IsNumericType(v.typeId()) || v.canConvert<double>())) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok) return FormatNumber(d, format);
+    }
+    return DefaultText(v);
+}
+
+void DataSet::RequireBaseTable() const {
+    if (table_.isEmpty()) throw DbError(QStringLiteral("数据集没有可写回的表。"));
+}
+
+void DataSet::Append() {
+    if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开。"));
+    if (state_ == State::Edit || state_ == State::Insert) Post();
+    RequireBaseTable();
+    beginInsertRows(QModelIndex(), rowCount_, rowCount_);
+    cells_.resize(cells_.size() + fields_.size());
+    ++rowCount_;
+    endInsertRows();
+    original_.clear();
+    modified_.assign(fields_.size(), false);
+    state_ = State::Insert;
+    SetCurrent(rowCount_ - 1);
+    eof_ = bof_ = false;
+}
+
+void DataSet::Edit() {
+    if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开。"));
+    if (state_ == State::Edit || state_ == State::Insert) return;
+    if (rowCount_ == 0) throw DbError(QStringLiteral("没有可修改的记录。"));
+    RequireBaseTable();
+    original_.assign(cells_.begin() + size_t(current_) * fields_.size(),
+                     cells_.begin() + size_t(current_ + 1) * fields_.size());
+    modified_.assign(fields_.size(), false);
+    state_ = State::Edit;
+}
+
+QString DataSet::KeyWhere(int row, QVariantList& binds) const {
+    QStringList parts;
+    for (const QString& k : keys_) {
+        const int c = FieldIndex(k);
+        RequireField(c, k);
+        const QVariant v = (state_ == State::Edit && !original_.empty()) ? original_[c] : Cell(row, c);
+        if (v.isNull()) {
+            parts << fields_[c] + " IS NULL";
+        } else {
+            parts << fields_[c] + " = ?";
+            binds << v;
+        }
+    }
+    if (parts.isEmpty()) throw DbError(QStringLiteral("表 %1 没有指定关键字段。").arg(table_));
+    return parts.join(" AND ");
+}
+
+void DataSet::Post() {
+    if (state_ != State::Edit && state_ != State::Insert) return;
+    Connection* c = connection();
+    QStringList cols;
+    QVariantList binds;
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (!modified_[i]) continue;
+        if (!generatedKey_.isEmpty() && fields_[i].compare(generatedKey_, Qt::CaseInsensitive) == 0 &&
+            state_ == State::Insert && Cell(current_, i).isNull())
+            continue;
+        cols << fields_[i];
+        binds << Cell(current_, i);
+    }
+    if (state_ == State::Insert) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_);
+        } else {
+            QStringList marks;
+            for (int i = 0; i < cols.size(); ++i) marks << "?";
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, cols.join(", "), marks.join(", "));
+        }
+        const int keyCol = generatedKey_.isEmpty() ? -1 : FieldIndex(generatedKey_);
+        if (keyCol >= 0 && c->IsPostgres()) {
+            QSqlQuery q = c->Exec(sql + " RETURNING " + fields_[keyCol], binds);
+            if (q.next()) Cell(current_, keyCol) = q.value(0);
+        } else {
+            QSqlQuery q = c->Exec(sql, binds);
+            if (keyCol >= 0) Cell(current_, keyCol) = q.lastInsertId();
+        }
+    } else if (!cols.isEmpty()) {
+        QStringList sets;
+        for (const QString& col : cols) sets << col + " = ?";
+        QVariantList all = binds;
+        const QString where = KeyWhere(current_, all);
+        const int n = c->ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(", "), where), all);
+        if (n == 0) throw DbError(QStringLiteral("没有找到要修改的记录，可能已被其他用户修改或删除。"));
+    }
+    state_ = State::Browse;
+    original_.clear();
+    modified_.clear();
+    emit dataChanged(index(current_, 0), index(current_, std::max(0, int(fields_.size()) - 1)));
+}
+
+void DataSet::Cancel() {
+    if (state_ == State::Insert) {
+        beginRemoveRows(QModelIndex(), current_, current_);
+        cells_.erase(cells_.begin() + size_t(current_) * fields_.size(),
+                     cells_.begin() + size_t(current_ + 1) * fields_.size());
+        --rowCount_;
+        endRemoveRows();
+        SetCurrent(current_);
+        eof_ = bof_ = rowCount_ == 0;
+    } else if (state_ == State::Edit) {
+        std::copy(original_.begin(), original_.end(), cells_.begin() + size_t(current_) * fields_.size());
+        emit dataChanged(index(current_, 0), index(current_, std::max(0, int(fields_.size()) - 1)));
+    } else {
+        return;
+    }
+    state_ = State::Browse;
+    original_.clear();
+    modified_.clear();
+}
+
+void DataSet::Delete() {
+    if (state_ == State::Insert) {
+        Cancel();
+        return;
+    }
+    if (state_ == State::Inactive || rowCount_ == 0) throw DbError(QStringLiteral("没有可删除的记录。"));
+    if (state_ == State::Edit) Cancel();
+    RequireBaseTable();
+    QVariantList binds;
+    const QString where = KeyWhere(current_, binds);
+    const int n = connection()->ExecAffected(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), binds);
+    if (n == 0) throw DbError(QStringLiteral("没有找到要删除的记录，可能已被其他用户删除。"));
+    beginRemoveRows(QModelIndex(), current_, current_);
+    cells_.erase(cells_.begin() + size_t(current_) * fields_.size(),
+                 cells_.begin() + size_t(current_ + 1) * fields_.size());
+    --rowCount_;
+    endRemoveRows();
+    SetCurrent(current_);
+    eof_ = rowCount_ == 0;
+    bof_ = rowCount_ == 0;
+}
+
+int DataSet::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }
+int DataSet::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(fields_.size()); }
+
+QVariant DataSet::data(const QModelIndex& idx, int role) const {
+    if (!idx.isValid()) return QVariant();
+    if (role == Qt::DisplayRole) return DisplayText(idx.row(), idx.column());
+    if (role == Qt::TextAlignmentRole) {
+        const QVariant v = Value(idx.row(), idx.column());
+        if (info_[idx.column()].numeric || IsNumericType(v.typeId()))
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return QVariant();
+}
+
+QVariant DataSet::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QVariant();
+    if (orientation == Qt::Horizontal) return DisplayLabel(section);
+    return section + 1;
+}
+
+}  // namespace db

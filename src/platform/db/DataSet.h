@@ -1,0 +1,136 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+// The rows of one SELECT, kept in memory, with a current row, fields read and
+// written by name, and write-back of appended, edited and deleted rows to one
+// base table by key. It is also the model behind the grids.
+class DataSet : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit DataSet(QObject* parent = nullptr, Connection* connection = nullptr);
+
+    // --- the query
+    void SetSql(const QString& sql, const QVariantList& binds = {});
+    const QString& Sql() const { return sql_; }
+    const QVariantList& Binds() const { return binds_; }
+    void Open();
+    void Open(const QString& sql, const QVariantList& binds = {});
+    void Close();
+    bool Active() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+    Connection* connection() const;
+
+    // Where Post and Delete write: the table and the fields that find a row.
+    // A generated key is filled by the database on insert and read back.
+    void SetBaseTable(const QString& table, const QStringList& keyFields,
+                      const QString& generatedKey = QString());
+
+    // --- navigation (rows count from 0; RecNo from 1)
+    int RecordCount() const { return rowCount_; }
+    bool IsEmpty() const { return rowCount_ == 0; }
+    int Row() const { return current_; }
+    int RecNo() const { return rowCount_ ? current_ + 1 : 0; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveTo(int row);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    // Finds the first row whose fields equal the values; text compares
+    // without regard to letter case when asked. Moves there and returns true.
+    bool Locate(const QString& field, const QVariant& value, bool caseInsensitive = true);
+    bool Locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive = true);
+
+    // --- fields
+    int FieldCount() const { return fields_.size(); }
+    const QStringList& FieldNames() const { return fields_; }
+    QString FieldName(int column) const { return fields_.value(column); }
+    int FieldIndex(const QString& name) const;  // -1 when unknown
+    bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+    QVariant Value(const QString& field) const;
+    QVariant Value(int row, int column) const;
+    QString AsString(const QString& field) const;
+    double AsFloat(const QString& field) const;
+    int AsInteger(const QString& field) const;
+    void SetValue(const QString& field, const QVariant& value);  // in Edit or Insert state
+
+    // Per-field display settings used by the grid.
+    void SetDisplayLabel(const QString& field, const QString& label);
+    QString DisplayLabel(int column) const;
+    void SetFieldVisible(const QString& field, bool visible);
+    bool FieldVisible(int column) const;
+    void SetDisplayFormat(const QString& field, const QString& format);  // "0.00"
+    QString DisplayText(int row, int column) const;
+
+    // --- editing
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // --- model
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void CurrentChanged(int row);
+    void Opened();
+    void Closed();
+
+private:
+    struct FieldInfo {
+        QString label;
+        QString format;
+        bool visible = true;
+        bool numeric = false;
+    };
+    QVariant& Cell(int row, int column) { return cells_[size_t(row) * fields_.size() + column]; }
+    const QVariant& Cell(int row, int column) const { return cells_[size_t(row) * fields_.size() + column]; }
+    void SetCurrent(int row);
+    void RequireBaseTable() const;
+    void RequireField(int index, const QString& name) const;
+    QString KeyWhere(int row, QVariantList& binds) const;
+
+    Connection* connection_;
+    QString sql_;
+    QVariantList binds_;
+    QString table_;
+    QStringList keys_;
+    QString generatedKey_;
+    State state_ = State::Inactive;
+
+    QStringList fields_;
+    QHash<QString, int> index_;  // lower-case name -> column
+    std::vector<FieldInfo> info_;
+    std::vector<QVariant> cells_;
+    int rowCount_ = 0;
+    int current_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+
+    // the row being edited or appended
+    std::vector<QVariant> original_;
+    std::vector<bool> modified_;
+};
+
+// Text of a value as the grids and messages show it: no value is "", dates
+// are yyyy-MM-dd, numbers in their shortest exact form.
+QString DefaultText(const QVariant& value);
+
+}  // namespace db

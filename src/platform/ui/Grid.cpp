@@ -1,0 +1,198 @@
+#include "platform/ui/Grid.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "platform/db/DataSet.h"
+
+namespace ui {
+
+qint64 SumFen(const db::DataSet& dataSet, int column) {
+    qint64 sum = 0;
+    for (int r = 0; r < dataSet.RecordCount(); ++r) {
+        const QVariant v = dataSet.Value(r, column);
+        if (v.isNull()) continue;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok) sum += std::llround(d * 100.0);
+    }
+    return sum;
+}
+
+QString FenText(qint64 fen) {
+    const bool neg = fen < 0;
+    const qint64 a = neg ? -fen : fen;
+    QString text = QString::number(a / 100);
+    const int cents = int(a % 100);
+    if (cents) {
+        text += '.' + QString::number(cents).rightJustified(2, '0');
+        if (text.endsWith('0')) text.chop(1);
+    }
+    return neg ? '-' + text : text;
+}
+
+class FooterBar : public QWidget {
+public:
+    explicit FooterBar(Grid* grid) : QWidget(grid), grid_(grid) {
+        setFixedHeight(fontMetrics().height() + 8);
+        setHidden(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        QHeaderView* header = grid_->view_->horizontalHeader();
+        const int x0 = grid_->view_->frameWidth() + grid_->view_->verticalHeader()->width();
+        p.setPen(palette().mid().color());
+        p.drawLine(0, 0, width(), 0);
+        for (int c : grid_->VisibleColumns()) {
+            const int x = x0 + header->sectionViewportPosition(c);
+            const int w = header->sectionSize(c);
+            if (x + w < x0 || x > width()) continue;
+            QRect cell(x, 1, w, height() - 1);
+            p.setPen(palette().mid().color());
+            p.drawLine(cell.topRight(), cell.bottomRight());
+            const QString text = grid_->FooterText(c);
+            if (text.isEmpty()) continue;
+            p.setPen(palette().text().color());
+            const bool isNumber = !text.isEmpty() && (text[0].isDigit() || text[0] == '-');
+            p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | (isNumber ? Qt::AlignRight : Qt::AlignLeft),
+                       text);
+        }
+    }
+
+private:
+    Grid* grid_;
+};
+
+Grid::Grid(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), footer_(new FooterBar(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_);
+    layout->addWidget(footer_);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setAlternatingRowColors(true);
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+    view_->verticalHeader()->setMinimumWidth(16);
+    view_->horizontalHeader()->setHighlightSections(false);
+    auto repaintFooter = [this] { footer_->update(); };
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, repaintFooter);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, this, repaintFooter);
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+}
+
+void Grid::SetDataSet(db::DataSet* dataSet) {
+    if (dataSet_) disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = dataSet;
+    view_->setModel(dataSet);
+    if (!dataSet) return;
+    connect(dataSet, &db::DataSet::Opened, this, [this] {
+        Refresh();
+        FitColumns();
+    });
+    connect(dataSet, &db::DataSet::Closed, this, [this] { Refresh(); });
+    connect(dataSet, &QAbstractItemModel::rowsInserted, this, [this] { Refresh(); });
+    connect(dataSet, &QAbstractItemModel::rowsRemoved, this, [this] { Refresh(); });
+    connect(dataSet, &QAbstractItemModel::dataChanged, this, [this] { footer_->update(); });
+    connect(dataSet, &QAbstractItemModel::headerDataChanged, this, [this] { Refresh(); });
+    connect(dataSet, &db::DataSet::CurrentChanged, this, [this](int row) {
+        if (!dataSet_ || row >= dataSet_->RecordCount()) return;
+        const QModelIndex cur = view_->currentIndex();
+        if (cur.isValid() && cur.row() == row) return;
+        const QList<int> cols = VisibleColumns();
+        view_->setCurrentIndex(dataSet_->index(row, cols.isEmpty() ? 0 : cols.first()));
+    });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) {
+                if (!cur.isValid() || !dataSet_) return;
+                if (dataSet_->Row() != cur.row()) dataSet_->MoveTo(cur.row());
+                emit RowActivated(cur.row());
+            });
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) emit RowActivated(i.row());
+    });
+    Refresh();
+    if (dataSet->Active()) FitColumns();
+}
+
+void Grid::SetFooterRowCount(int rows) {
+    footerRows_ = rows > 0 ? 1 : 0;
+    footer_->setVisible(footerRows_ > 0);
+    footer_->update();
+}
+
+void Grid::SetFooter(const QString& field, FooterKind kind, const QString& text) {
+    footers_.insert(field.toLower(), Footer{kind, text});
+    footer_->update();
+}
+
+void Grid::ClearFooters() {
+    footers_.clear();
+    footer_->update();
+}
+
+void Grid::ShowTotals(const QString& countField, const QStringList& sumFields) {
+    ClearFooters();
+    const QList<int> cols = VisibleColumns();
+    if (!cols.isEmpty()) SetFooter(dataSet_->FieldName(cols.first()), FooterKind::Text, QStringLiteral("合计"));
+    if (!countField.isEmpty()) SetFooter(countField, FooterKind::Count);
+    for (const QString& f : sumFields) SetFooter(f, FooterKind::Sum);
+    SetFooterRowCount(1);
+}
+
+QString Grid::FooterText(int column) const {
+    if (!dataSet_ || footerRows_ == 0) return QString();
+    const auto it = footers_.constFind(dataSet_->FieldName(column).toLower());
+    if (it == footers_.constEnd()) return QString();
+    switch (it->kind) {
+    case FooterKind::None: return QString();
+    case FooterKind::Text: return it->text;
+    case FooterKind::Count: return QString::number(dataSet_->RecordCount());
+    case FooterKind::Sum: return FenText(SumFen(*dataSet_, column));
+    }
+    return QString();
+}
+
+QList<int> Grid::VisibleColumns() const {
+    QList<int> cols;
+    if (!dataSet_) return cols;
+    QHeaderView* header = view_->horizontalHeader();
+    for (int visual = 0; visual < dataSet_->FieldCount(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && dataSet_->FieldVisible(logical)) cols << logical;
+    }
+    return cols;
+}
+
+QString Grid::ColumnCaption(int column) const { return dataSet_ ? dataSet_->DisplayLabel(column) : QString(); }
+int Grid::ColumnWidth(int column) const { return view_->columnWidth(column); }
+
+void Grid::Refresh() {
+    if (dataSet_) {
+        for (int c = 0; c < dataSet_->FieldCount(); ++c) view_->setColumnHidden(c, !dataSet_->FieldVisible(c));
+    }
+    footer_->update();
+}
+
+void Grid::FitColumns() {
+    // Widths from the caption and the first rows only, so that large results
+    // open at once.
+    if (!dataSet_) return;
+    const QFontMetrics fm(view_->font());
+    const int rows = std::min(dataSet_->RecordCount(), 200);
+    for (int c = 0; c < dataSet_->FieldCount(); ++c) {
+        int w = fm.horizontalAdvance(dataSet_->DisplayLabel(c));
+        for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(dataSet_->DisplayText(r, c)));
+        view_->setColumnWidth(c, std::min(w + 16, 400));
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,76 @@
+#pragma once
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+#include <QWidget>
+
+namespace db {
+class DataSet;
+}
+
+namespace ui {
+
+class FooterBar;
+
+// The data grid: a read-only table over a DataSet with an optional footer row
+// ("合计", a record count and sums of chosen columns) that follows the
+// columns when they are resized or scrolled.
+class Grid : public QWidget {
+    Q_OBJECT
+public:
+    enum class FooterKind { None, Text, Count, Sum };
+
+    explicit Grid(QWidget* parent = nullptr);
+
+    void SetDataSet(db::DataSet* dataSet);
+    db::DataSet* DataSet() const { return dataSet_; }
+    QTableView* View() const { return view_; }
+
+    // Footer rows: 0 (off) or 1.
+    void SetFooterRowCount(int rows);
+    int FooterRowCount() const { return footerRows_; }
+    // What the footer shows under a field.
+    void SetFooter(const QString& field, FooterKind kind, const QString& text = QString());
+    void ClearFooters();
+    // The usual footer: "合计" under the first visible column, the record
+    // count under countField, the sum under each of sumFields; turns it on.
+    void ShowTotals(const QString& countField, const QStringList& sumFields);
+    // The text of the footer under a data-set column ("" when none).
+    QString FooterText(int column) const;
+
+    // Data-set columns shown, in display order.
+    QList<int> VisibleColumns() const;
+    QString ColumnCaption(int column) const;
+    int ColumnWidth(int column) const;
+
+    // Recomputes the footer after the data set changed.
+    void Refresh();
+
+signals:
+    // Any click, key or mouse movement that changes the current row.
+    void RowActivated(int row);
+
+private:
+    void SyncCurrent();
+    void FitColumns();
+
+    QTableView* view_;
+    FooterBar* footer_;
+    db::DataSet* dataSet_ = nullptr;
+    int footerRows_ = 0;
+    struct Footer {
+        FooterKind kind = FooterKind::None;
+        QString text;
+    };
+    QHash<QString, Footer> footers_;  // lower-case field name
+    friend class FooterBar;
+};
+
+// Sum of a column in fen, exact: every value is taken to the fen first.
+qint64 SumFen(const db::DataSet& dataSet, int column);
+// An amount in fen as the default number format shows it ("1234.5", "-3").
+QString FenText(qint64 fen);
+
+}  // namespace ui

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace ui {
+
+// Runs an event handler's body. Whatever it throws is caught: the open
+// transaction of the program's connection is rolled back, the window is
+// enabled again, the failure hooks run (they hide the progress window), and
+// the message is shown. Returns false when the body failed.
+bool Guarded(QWidget* window, const std::function<void()>& body);
+
+// Code run after any failed handler, such as hiding the progress window.
+void AddFailureHook(const std::function<void()>& hook);
+
+}  // namespace ui

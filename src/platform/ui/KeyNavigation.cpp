@@ -1,0 +1,67 @@
+#include "platform/ui/KeyNavigation.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace ui {
+namespace {
+
+class KeyNavigator : public QObject {
+public:
+    explicit KeyNavigator(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w) return false;
+        // an open drop-down list keeps its own keys
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view() && combo->view()->isVisible())
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // a push button with the focus is pressed by Enter, as operators expect
+            if (qobject_cast<QAbstractButton*>(w)) return false;
+            Move(w, true);
+            return true;
+        case Qt::Key_Down:
+            Move(w, true);
+            return true;
+        case Qt::Key_Up:
+            Move(w, false);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void Move(QWidget* from, bool forward) {
+        QWidget* w = from;
+        for (int guard = 0; guard < 500; ++guard) {
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == from) return;
+            if (w->window() == window_ && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return;
+            }
+        }
+    }
+    QWidget* window_;
+};
+
+}  // namespace
+
+void InstallKeyNavigation(QWidget* window) {
+    auto* nav = new KeyNavigator(window);
+    for (QWidget* child : window->findChildren<QWidget*>()) child->installEventFilter(nav);
+}
+
+}  // namespace ui

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace ui {
+
+// Enter and the Down arrow move the focus to the next control of the window,
+// the Up arrow to the previous one, following the tab order. Installed on
+// every control inside the window at the time of the call.
+void InstallKeyNavigation(QWidget* window);
+
+}  // namespace ui

@@ -1,0 +1,46 @@
+#include "shell/Jd.h"
+
+#include <QApplication>
+#include <QShowEvent>
+
+#include "platform/ui/Guard.h"
+
+Tjd* jd = nullptr;
+
+Tjd::Tjd(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
+    setWindowTitle(QStringLiteral("进度"));
+    setFixedSize(301, 53);
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(0, 0, 301, 53);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    Label1 = new QLabel(Panel1);
+    Label1->setGeometry(9, 7, 283, 17);
+    Label1->setAlignment(Qt::AlignCenter);
+    ProgressBar1 = new ui::ProgressBar(Panel1);
+    ProgressBar1->setGeometry(6, 28, 288, 17);
+    // a failed handler never leaves the progress window on screen
+    static const bool hooked = [] {
+        ui::AddFailureHook([] {
+            if (jd) jd->hide();
+        });
+        return true;
+    }();
+    Q_UNUSED(hooked);
+}
+
+void Tjd::Show() { show(); }
+
+void Tjd::Refresh() {
+    if (isVisible()) repaint();
+}
+
+void Tjd::Close() { hide(); }
+
+void Tjd::showEvent(QShowEvent* event) {
+    QWidget* main = QApplication::activeWindow();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "sfcl") main = w;
+    if (main && main != this) move(main->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+}

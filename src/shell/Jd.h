@@ -1,0 +1,28 @@
+#pragma once
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+
+#include "platform/ui/ProgressBar.h"
+
+// The progress window: a borderless window on top of the others with a phase
+// text and a bar. It does nothing by itself; callers show it, set the text
+// and the bar, repaint it with Refresh() and hide it with Close().
+class Tjd : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tjd(QWidget* parent = nullptr);
+
+    QFrame* Panel1;
+    QLabel* Label1;
+    ui::ProgressBar* ProgressBar1;
+
+    void Show();
+    void Refresh();
+    void Close();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+extern Tjd* jd;

@@ -1,0 +1,119 @@
+#include "shell/Windows.h"
+
+#include <QHash>
+
+#include "shell/Jd.h"
+
+namespace shell {
+namespace {
+
+QHash<QString, QWidget*>& Created() {
+    static QHash<QString, QWidget*> created;
+    return created;
+}
+QList<QString>& Order() {
+    static QList<QString> order;
+    return order;
+}
+QList<std::function<void()>>& Clearers() {
+    static QList<std::function<void()>> clearers;
+    return clearers;
+}
+
+// Creates the window as the program-wide object of its name.
+template <typename T>
+std::function<QWidget*()> Make(T*& global) {
+    return [&global]() -> QWidget* {
+        global = new T;
+        Clearers() << [&global] { global = nullptr; };
+        return global;
+    };
+}
+
+}  // namespace
+
+const QList<WindowEntry>& WindowTable() {
+    static const QList<WindowEntry> table = {
+        {"sfcl", "澜岳学院计财处收费管理系统", {}},  // made by start-up itself
+        {"bm", "学院部系设置", {}},
+        {"zysz", "专业设置", {}},
+        {"sfbz", "收费标准设置", {}},
+        {"stuinto", "学生信息查询修改", {}},
+        {"plsf", "批量收费数据导入", {}},
+        {"newstuinfo", "学生信息导入", {}},
+        {"yhscdr", "银行卡文件导入", {}},
+        {"classsz", "班级设置", {}},
+        {"dbsfsj", "单笔收费数据导入", {}},
+        {"sfbzxg", "收费标准修改", {}},
+        {"sfcx", "收费信息查询", {}},
+        {"sftj", "收费统计", {}},
+        {"jfjz", "网银代扣记账", {}},
+        {"zxdk", "助学贷款数据导入", {}},
+        {"sjdc", "收费数据导出", {}},
+        {"xjcc", "收费类别设置", {}},
+        {"xmsz", "收费项目设置", {}},
+        {"wydk", "网银代扣信息查询", {}},
+        {"xjsf", "现金收费查询", {}},
+        {"dwbhsz", "单位编码和区划编码设置", {}},
+        {"dkfp", "贷款分配", {}},
+        {"stucls", "学生类别设置", {}},
+        {"xxzt", "学习状态设置", {}},
+        {"xgsfz", "修改身份证号", {}},
+        {"jd", "进度", Make(jd)},
+        {"tf", "退费业务", {}},
+        {"tfcx", "日常退费数据查询", {}},
+        {"tfprn", "打印退费单据", {}},
+        {"rqtj", "收费汇总统计", {}},
+        {"sfprn1", "收费汇总表打印", {}},
+        {"yhkbd", "银行卡变动处理", {}},
+        {"userReg", "收费系统登录", {}},
+        {"usersetup", "操作员及权限设置", {}},
+        {"yhk", "银行卡变更查询条件", {}},
+        {"sffx", "收费统计分析", {}},
+        {"jkfs", "缴款方式选择", {}},
+        {"kfxx", "导出上传银行扣费信息", {}},
+        {"xxztbg", "变更学习状态", {}},
+        {"xxztbgcx1", "学生学习状态变更查询", {}},
+        {"zsfsb", "应交住宿费信息导入", {}},
+        {"dkfpsx", "贷款分配顺序", {}},
+        {"dkxg", "银行代扣信息修改", {}},
+        {"sftz", "收费调账", {}},
+        {"tzcx", "调账数据查询", {}},
+        {"bfhf", "备份与恢复", {}},
+        {"dcdz", "非税导出数据对账", {}},
+        {"gczsf", "高层住宿费收费情况", {}},
+        {"zxj", "学生奖助学金管理", {}},
+        {"sfyw", "收费业务", {}},
+    };
+    return table;
+}
+
+void CreateWindows() {
+    for (const WindowEntry& e : WindowTable()) {
+        if (!e.create || Created().contains(e.name)) continue;
+        QWidget* w = e.create();
+        w->setObjectName(e.name);
+        if (w->windowTitle().isEmpty()) w->setWindowTitle(e.caption);
+        Created().insert(e.name, w);
+        Order() << e.name;
+    }
+}
+
+void DestroyWindows() {
+    while (!Order().isEmpty()) {
+        const QString name = Order().takeLast();
+        delete Created().take(name);
+    }
+    for (const auto& clear : Clearers()) clear();
+    Clearers().clear();
+}
+
+QWidget* FindWindow(const QString& name) { return Created().value(name, nullptr); }
+
+bool IsBuilt(const QString& name) {
+    for (const WindowEntry& e : WindowTable())
+        if (e.name == name) return bool(e.create) || name == "sfcl";
+    return false;
+}
+
+}  // namespace shell

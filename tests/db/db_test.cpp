@@ -1,0 +1,205 @@
+// The database layer: write-back of data sets, transactions of handlers,
+// schema upgrades and the counted statement runner, on each back end.
+#include <QWidget>
+
+#include "common/ExecCountedSql.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Guard.h"
+#include "schema/Schema.h"
+#include "shell/Jd.h"
+#include "support/TestSupport.h"
+
+using testsupport::TestDb;
+
+class DbTest : public QObject {
+    Q_OBJECT
+private:
+    void MakeCodes(TestDb& t) {
+        schema::ExecDdl(t.conn(), "CREATE TABLE codes (xid {ID}, code VARCHAR(10) NOT NULL, name VARCHAR(40), "
+                                  "amount NUMERIC(14,2) DEFAULT 0)");
+        for (auto [code, name, amount] : {std::tuple{"A1", "Alpha", "10.10"}, {"b2", "Beta", "0.20"},
+                                          {"C3", "Gamma", "1234567.89"}})
+            t.conn().Exec("INSERT INTO codes (code, name, amount) VALUES (?, ?, ?)", {code, name, amount});
+    }
+
+private slots:
+    void dataSetWritesBackByKey() {
+        TestDb t;
+        MakeCodes(t);
+        db::DataSet ds;
+        ds.SetBaseTable("codes", {"xid"}, "xid");
+        ds.Open("SELECT xid, code, name, amount FROM codes ORDER BY code");
+        QCOMPARE(ds.RecordCount(), 3);
+
+        // a quote in a value is just a character
+        ds.Append();
+        ds.SetValue("code", "D'4");
+        ds.SetValue("name", "O'Brien; DROP TABLE codes");
+        ds.SetValue("amount", "0.07");
+        ds.Post();
+        QVERIFY(!ds.Value("xid").isNull());
+        QCOMPARE(t.Count("codes", "code = ? AND name = ?", {"D'4", "O'Brien; DROP TABLE codes"}), 1);
+
+        QVERIFY(ds.Locate("code", "B2"));  // letter case ignored
+        ds.Edit();
+        ds.SetValue("name", "Beta two");
+        ds.Post();
+        QCOMPARE(t.conn().Scalar("SELECT name FROM codes WHERE code = 'b2'").toString(), QString("Beta two"));
+
+        QVERIFY(ds.Locate("code", "A1"));
+        ds.Delete();
+        QCOMPARE(t.Count("codes"), 3);
+        QCOMPARE(t.Count("codes", "code = 'A1'"), 0);
+        QCOMPARE(ds.RecordCount(), 3);
+
+        // exact money: amounts come back to the fen
+        QVERIFY(ds.Locate("code", "c3"));
+        QCOMPARE(ds.AsString("amount"), QString("1234567.89"));
+        QVERIFY(!ds.Locate("code", "zz"));
+        QVERIFY(ds.Locate({"code", "name"}, {"c3", "GAMMA"}));
+    }
+
+    void dataSetNavigatesAndCancels() {
+        TestDb t;
+        MakeCodes(t);
+        db::DataSet ds;
+        ds.SetBaseTable("codes", {"xid"}, "xid");
+        ds.Open("SELECT * FROM codes WHERE code <> ? ORDER BY xid", {"none"});
+        QStringList seen;
+        for (ds.First(); !ds.Eof(); ds.Next()) seen << ds.AsString("CODE");
+        QCOMPARE(seen, QStringList({"A1", "b2", "C3"}));
+        ds.Append();
+        ds.SetValue("code", "X");
+        ds.Cancel();
+        QCOMPARE(ds.RecordCount(), 3);
+        QCOMPARE(t.Count("codes"), 3);
+
+        // a row deleted behind the data set's back is reported, not ignored
+        ds.First();
+        t.conn().Exec("DELETE FROM codes WHERE code = 'A1'");
+        ds.Edit();
+        ds.SetValue("name", "changed");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ds.Post());
+
+        db::DataSet empty;
+        empty.Open("SELECT * FROM codes WHERE 1 = 0");
+        QVERIFY(empty.Eof());
+        QCOMPARE(empty.RecNo(), 0);
+        QVERIFY(empty.Value("code").isNull());
+    }
+
+    void failingHandlerLeavesNothing() {
+        TestDb t;
+        MakeCodes(t);
+        jd = new Tjd;
+        QWidget window;
+        window.setEnabled(false);  // as a handler does while it works
+        jd->Show();
+        const bool ok = ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            t.conn().Exec("INSERT INTO codes (code, name) VALUES ('N1', 'first')");
+            t.conn().Exec("UPDATE codes SET amount = amount + 1");
+            t.conn().Exec("INSERT INTO codes (code, name) VALUES (NULL, 'fails: code is required')");
+            t.conn().Exec("DELETE FROM codes");
+            tx.Commit();
+        });
+        QVERIFY(!ok);
+        QCOMPARE(t.Count("codes"), 3);
+        QCOMPARE(t.Count("codes", "code = 'N1'"), 0);
+        QCOMPARE(t.conn().Scalar("SELECT amount FROM codes WHERE code = 'A1'").toDouble(), 10.10);
+        QVERIFY(window.isEnabled());
+        QVERIFY(!jd->isVisible());
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].caption, QString("错误信息"));
+        QCOMPARE(boxes[0].icon, ui::Icon::Error);
+        QVERIFY(!t.conn().InTransaction());
+
+        // the connection is usable afterwards
+        QVERIFY(ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            t.conn().Exec("INSERT INTO codes (code) VALUES ('ok')");
+            tx.Commit();
+        }));
+        QCOMPARE(t.Count("codes"), 4);
+        delete jd;
+        jd = nullptr;
+    }
+
+    void olderDatabaseIsUpgradedInPlace() {
+        TestDb t(false);
+        const schema::Step one{1, "codes", [](db::Connection& c) {
+                                   c.Exec("CREATE TABLE demo (code VARCHAR(10) NOT NULL)");
+                               }};
+        const schema::Step two{2, "names", [](db::Connection& c) {
+                                   c.Exec("ALTER TABLE demo ADD COLUMN name VARCHAR(40)");
+                               }};
+        const schema::Step three{3, "more", [](db::Connection& c) {
+                                     schema::ExecDdl(c, "CREATE TABLE demo2 (xid {ID}, note VARCHAR(10))");
+                                 }};
+        schema::Migrate(t.conn(), {one});
+        QCOMPARE(schema::CurrentVersion(t.conn()), 1);
+        t.conn().Exec("INSERT INTO demo (code) VALUES ('kept')");
+
+        schema::Migrate(t.conn(), {three, one, two});  // order of the list does not matter
+        QCOMPARE(schema::CurrentVersion(t.conn()), 3);
+        QCOMPARE(t.conn().Scalar("SELECT code FROM demo").toString(), QString("kept"));
+        t.conn().Exec("UPDATE demo SET name = 'n'");
+        t.conn().Exec("INSERT INTO demo2 (note) VALUES ('x')");
+        schema::Migrate(t.conn(), {one, two, three});  // nothing left to do
+        QCOMPARE(t.Count("demo"), 1);
+
+        // a step that fails leaves the database at its old version
+        const schema::Step broken{4, "broken", [](db::Connection& c) {
+                                      c.Exec("CREATE TABLE demo3 (a INTEGER)");
+                                      c.Exec("ALTER TABLE no_such_table ADD COLUMN b INTEGER");
+                                  }};
+        QVERIFY_THROWS_EXCEPTION(db::DbError, schema::Migrate(t.conn(), {one, two, three, broken}));
+        QCOMPARE(schema::CurrentVersion(t.conn()), 3);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, t.conn().Exec("SELECT * FROM demo3"));
+
+        // a database of a newer build is refused
+        QVERIFY_THROWS_EXCEPTION(db::DbError, schema::Migrate(t.conn(), {one, two}));
+
+        // the real schema goes onto an empty database and again changes nothing
+        TestDb fresh(false);
+        schema::Ensure(fresh.conn());
+        const int v = schema::CurrentVersion(fresh.conn());
+        schema::Ensure(fresh.conn());
+        QCOMPARE(schema::CurrentVersion(fresh.conn()), v);
+    }
+
+    void countedStatements_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<int>("count");
+        QTest::newRow("update matching nothing") << "UPDATE codes SET name = 'x' WHERE code = ?"
+                                                 << QVariantList{"none"} << 0;
+        QTest::newRow("update two") << "UPDATE codes SET name = 'x' WHERE code <> ?" << QVariantList{"A1"} << 2;
+        QTest::newRow("insert select from empty") << "INSERT INTO codes (code, name) SELECT code, name FROM empty_src"
+                                                  << QVariantList{} << 0;
+        QTest::newRow("insert select") << "INSERT INTO codes (code, name) SELECT code, name FROM codes WHERE code <> ?"
+                                       << QVariantList{"b2"} << 2;
+        QTest::newRow("select") << "SELECT code FROM codes WHERE amount > ?" << QVariantList{"1"} << 2;
+        QTest::newRow("select none") << "  select code from codes where 1 = 0" << QVariantList{} << 0;
+        QTest::newRow("delete") << "DELETE FROM codes WHERE code = ?" << QVariantList{"C3"} << 1;
+    }
+    void countedStatements() {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        QFETCH(int, count);
+        TestDb t;
+        MakeCodes(t);
+        t.conn().Exec("CREATE TABLE empty_src (code VARCHAR(10), name VARCHAR(40))");
+        QCOMPARE(ExecCountedSql(sql, binds), count);
+    }
+
+    void countedStatementErrorsReachTheCaller() {
+        TestDb t;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ExecCountedSql("UPDATE no_such_table SET a = 1"));
+    }
+};
+
+VELDOR_TEST_MAIN(DbTest)
+#include "db_test.moc"
