@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QThread>
 
 #include "platform/db/DbError.h"
@@ -44,6 +45,8 @@ int RunProgram(int argc, char** argv) {
     cover->close();
     delete cover;
 
+    // without a window manager a maximised window keeps its size: give it the screen
+    if (QScreen* screen = QGuiApplication::primaryScreen()) sfcl->setGeometry(screen->availableGeometry());
     sfcl->showMaximized();
     const int code = app.exec();
     DestroyProgramWindows();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QMetaObject>
 #include <QScreen>
 #include <QSysInfo>
@@ -22,6 +23,26 @@
 #include "shell/Windows.h"
 
 Tsfcl* sfcl = nullptr;
+
+namespace {
+
+// The tool bar's band with its background picture stretched over it.
+class CoolBar : public QToolBar {
+public:
+    CoolBar(const QImage& picture, QWidget* parent) : QToolBar(parent), picture_(QPixmap::fromImage(picture)) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (picture_.isNull()) return QToolBar::paintEvent(event);
+        QPainter painter(this);
+        painter.drawPixmap(rect(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
+}  // namespace
 
 Tsfcl::Tsfcl(const QString& programDir)
     : programDir_(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir),
@@ -90,20 +111,13 @@ void Tsfcl::BuildMenu() {
 }
 
 void Tsfcl::BuildToolBar() {
-    ToolBar2 = new QToolBar(this);
+    ToolBar2 = new CoolBar(ui::LoadJpeg(":/pictures/coolbar.jpg"), this);
     ToolBar2->setObjectName("ToolBar2");
     ToolBar2->setMovable(false);
     ToolBar2->setFloatable(false);
     ToolBar2->setIconSize(QSize(32, 32));
     ToolBar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar2->setFixedHeight(61);
-    const QImage band = ui::LoadJpeg(":/pictures/coolbar.jpg");
-    if (!band.isNull()) {
-        QPalette pal = ToolBar2->palette();
-        pal.setBrush(QPalette::Window, QBrush(band.scaled(band.width(), 61)));
-        ToolBar2->setPalette(pal);
-        ToolBar2->setAutoFillBackground(true);
-    }
     addToolBar(Qt::TopToolBarArea, ToolBar2);
     for (const shell::MenuEntry& b : shell::ToolButtons()) {
         QAction* action = ToolBar2->addAction(QIcon(QStringLiteral(":/pictures/tool%1.png").arg(b.image)), b.caption);

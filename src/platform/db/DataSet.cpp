@@ -388,13 +388,7 @@ void DataSet::Post() {
 
 void DataSet::Cancel() {
     if (state_ == State::Insert) {
-        beginRemoveRows(QModelIndex(), current_, current_);
-        cells_.erase(cells_.begin() + size_t(current_) * fields_.size(),
-                     cells_.begin() + size_t(current_ + 1) * fields_.size());
-        --rowCount_;
-        endRemoveRows();
-        SetCurrent(current_);
-        eof_ = bof_ = rowCount_ == 0;
+        RemoveCurrentRow();
     } else if (state_ == State::Edit) {
         std::copy(original_.begin(), original_.end(), cells_.begin() + size_t(current_) * fields_.size());
         emit dataChanged(index(current_, 0), index(current_, std::max(0, int(fields_.size()) - 1)));
@@ -418,14 +412,17 @@ void DataSet::Delete() {
     const QString where = KeyWhere(current_, binds);
     const int n = connection()->ExecAffected(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), binds);
     if (n == 0) throw DbError(QStringLiteral("没有找到要删除的记录，可能已被其他用户删除。"));
+    RemoveCurrentRow();
+}
+
+void DataSet::RemoveCurrentRow() {
     beginRemoveRows(QModelIndex(), current_, current_);
     cells_.erase(cells_.begin() + size_t(current_) * fields_.size(),
                  cells_.begin() + size_t(current_ + 1) * fields_.size());
     --rowCount_;
     endRemoveRows();
     SetCurrent(current_);
-    eof_ = rowCount_ == 0;
-    bof_ = rowCount_ == 0;
+    eof_ = bof_ = rowCount_ == 0;
 }
 
 int DataSet::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }

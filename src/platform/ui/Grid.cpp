@@ -101,7 +101,10 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     connect(dataSet, &db::DataSet::Closed, this, [this] { Refresh(); });
     connect(dataSet, &QAbstractItemModel::rowsInserted, this, [this] { Refresh(); });
     connect(dataSet, &QAbstractItemModel::rowsRemoved, this, [this] { Refresh(); });
-    connect(dataSet, &QAbstractItemModel::dataChanged, this, [this] { footer_->update(); });
+    connect(dataSet, &QAbstractItemModel::dataChanged, this, [this] {
+        sums_.clear();
+        footer_->update();
+    });
     connect(dataSet, &QAbstractItemModel::headerDataChanged, this, [this] { Refresh(); });
     connect(dataSet, &db::DataSet::CurrentChanged, this, [this](int row) {
         if (!dataSet_ || row >= dataSet_->RecordCount()) return;
@@ -156,7 +159,11 @@ QString Grid::FooterText(int column) const {
     case FooterKind::None: return QString();
     case FooterKind::Text: return it->text;
     case FooterKind::Count: return QString::number(dataSet_->RecordCount());
-    case FooterKind::Sum: return FenText(SumFen(*dataSet_, column));
+    case FooterKind::Sum: {
+        auto sum = sums_.constFind(column);
+        if (sum == sums_.constEnd()) sum = sums_.insert(column, SumFen(*dataSet_, column));
+        return FenText(*sum);
+    }
     }
     return QString();
 }
@@ -176,6 +183,7 @@ QString Grid::ColumnCaption(int column) const { return dataSet_ ? dataSet_->Disp
 int Grid::ColumnWidth(int column) const { return view_->columnWidth(column); }
 
 void Grid::Refresh() {
+    sums_.clear();
     if (dataSet_) {
         for (int c = 0; c < dataSet_->FieldCount(); ++c) view_->setColumnHidden(c, !dataSet_->FieldVisible(c));
     }

@@ -65,6 +65,7 @@ private:
         QString text;
     };
     QHash<QString, Footer> footers_;  // lower-case field name
+    mutable QHash<int, qint64> sums_;  // column -> sum in fen, until the rows change
     friend class FooterBar;
 };
 
