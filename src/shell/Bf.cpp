@@ -86,13 +86,15 @@ Tbfhf::Tbfhf(QWidget* parent) : QDialog(parent), connection_(std::make_unique<db
     StatusBar1->setSizeGripEnabled(false);
     panel_ = new QLabel(StatusBar1);
     panel_->setAlignment(Qt::AlignCenter);
+    panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel_->setMinimumHeight(20);
     StatusBar1->addWidget(panel_, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
-    layout->setContentsMargins(8, 8, 8, 0);
+    layout->setContentsMargins(8, 8, 8, 2);
 }
 
 Tbfhf::~Tbfhf() {
