@@ -156,7 +156,12 @@ void Tbfhf::FormClose() { ADOConnection1->Close(); }
 // 连接: opens the window's connection, which also checks the database.
 void Tbfhf::Button4Click() {
     ui::Guarded(this, [&] {
-        ADOConnection1->Open(FeeConnection().Settings());
+        const db::ConnectionSettings& settings = FeeConnection().Settings();
+        // opening a missing SQLite file would make a new, empty one
+        if (settings.backend == db::Backend::SQLite && !QFileInfo(settings.database).isFile())
+            throw db::DbError(
+                QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(settings.database)));
+        ADOConnection1->Open(settings);
         SetConnected(true);
     });
 }

@@ -147,6 +147,17 @@ private slots:
         QVERIFY(bfhf->Edit1->isReadOnly() && !bfhf->Edit1->text().isEmpty());
         QCOMPARE(bfhf->Edit3->text(), QString("/kept"));
         QCOMPARE(bfhf->StatusText(), QString());
+
+        // a database file that has gone is not made anew by connecting
+        if (testsupport::Backend() == db::Backend::SQLite) {
+            const QString file = f.t.settings().database;
+            QVERIFY(QFile::rename(file, file + ".away"));
+            bfhf->Button4Click();
+            QCOMPARE(testsupport::Messages().size(), 1);
+            QVERIFY(!QFile::exists(file));
+            QVERIFY(!bfhf->Button1->isEnabled() && bfhf->Button4->isEnabled());
+            QVERIFY(QFile::rename(file + ".away", file));
+        }
     }
 
     // The whole round: backup, later changes, restore gives back the backup's
