@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "shell/Bf.h"
 #include "shell/Jd.h"
 
 namespace shell {
@@ -79,7 +80,7 @@ const QList<WindowEntry>& WindowTable() {
         {"dkxg", "银行代扣信息修改", {}},
         {"sftz", "收费调账", {}},
         {"tzcx", "调账数据查询", {}},
-        {"bfhf", "备份与恢复", {}},
+        {"bfhf", "备份与恢复", Make(bfhf)},
         {"dcdz", "非税导出数据对账", {}},
         {"gczsf", "高层住宿费收费情况", {}},
         {"zxj", "学生奖助学金管理", {}},

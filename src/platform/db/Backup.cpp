@@ -1,0 +1,41 @@
+#include "platform/db/Backup.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/PgTools.h"
+#include "platform/db/SqliteBackup.h"
+
+namespace db {
+
+void WriteBackup(Connection& connection, const QString& path) {
+    if (connection.IsPostgres())
+        pg::Dump(connection, path);
+    else
+        sqlite::BackupTo(connection, path);
+}
+
+QStringList BackupTables(Backend backend, const QString& path) {
+    return backend == Backend::PostgreSQL ? pg::ArchiveTables(path) : sqlite::Tables(path);
+}
+
+QVariantList BackupColumn(Backend backend, const QString& path, const QString& table, const QString& column) {
+    return backend == Backend::PostgreSQL ? pg::ArchiveColumn(path, table, column)
+                                          : sqlite::Column(path, table, column);
+}
+
+void RestoreBackup(Connection& connection, const QString& path) {
+    if (connection.IsPostgres()) {
+        pg::Restore(connection, path);
+        return;
+    }
+    const ConnectionSettings settings = connection.Settings();
+    connection.Close();
+    try {
+        sqlite::RestoreFrom(settings.database, path);
+    } catch (...) {
+        connection.Open(settings);
+        throw;
+    }
+    connection.Open(settings);
+}
+
+}  // namespace db

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace db {
+class Connection;
+
+// Backup and restore of PostgreSQL databases with the server's own tools
+// (pg_dump, pg_restore, psql), run as programs with argument lists. The
+// connection settings reach them through the libpq environment variables.
+namespace pg {
+
+// The path of a PostgreSQL program: the one of the server's major version
+// when installed, else the newest installed, else the one on the PATH.
+// serverMajor 0 asks for the newest. Throws DbError when there is none.
+QString FindTool(const QString& name, int serverMajor = 0);
+
+// Writes a custom-format dump of the connection's database into path,
+// replacing a file of that name only when the dump is complete.
+void Dump(Connection& connection, const QString& path);
+
+// Names of the tables in schema public of a dump file, read from the file
+// alone; throws DbError when it is no dump archive.
+QStringList ArchiveTables(const QString& path);
+
+// The values of one column of a table in a dump file, as text.
+QVariantList ArchiveColumn(const QString& path, const QString& table, const QString& column);
+
+// Replaces the tables, views and sequences of schema public of the
+// connection's database by those of the dump, in one transaction: on any
+// error nothing is changed. The connection is closed meanwhile and open again
+// afterwards.
+void Restore(Connection& connection, const QString& path);
+
+}  // namespace pg
+}  // namespace db

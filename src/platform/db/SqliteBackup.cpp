@@ -1,0 +1,139 @@
+#include "platform/db/SqliteBackup.h"
+
+#include <QFile>
+#include <QSqlDriver>
+#include <sqlite3.h>
+#include <stdexcept>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/files/CopyFile.h"
+
+namespace db::sqlite {
+namespace {
+
+// A database file opened through the SQLite library itself, closed on scope exit.
+class File {
+public:
+    File(const QString& path, int flags) {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString reason = handle_ ? Error(handle_) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(handle_);
+            handle_ = nullptr;
+            throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, reason));
+        }
+        sqlite3_busy_timeout(handle_, 10000);
+    }
+    ~File() { sqlite3_close(handle_); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    sqlite3* handle() const { return handle_; }
+    static QString Error(sqlite3* h) { return QString::fromUtf8(sqlite3_errmsg(h)); }
+
+private:
+    sqlite3* handle_ = nullptr;
+};
+
+sqlite3* HandleOf(Connection& connection) {
+    const QVariant v = connection.Database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("数据库连接不是 SQLite 连接。"));
+    sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
+    if (!handle) throw DbError(QStringLiteral("数据库没有连接。"));
+    return handle;
+}
+
+// Copies every page of the source's main database into the destination's in
+// one step; a source locked for a moment by a writer is waited for.
+void Copy(sqlite3* from, sqlite3* to, const QString& what) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) throw DbError(QStringLiteral("%1：%2").arg(what, File::Error(to)));
+    int rc;
+    int waits = 0;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++waits <= 100) sqlite3_sleep(100);
+        else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) break;
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw DbError(QStringLiteral("%1：%2（%3）").arg(what, QString::fromUtf8(sqlite3_errstr(rc)), File::Error(to)));
+}
+
+QString Quoted(const QString& identifier) {
+    QString q = identifier;
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+}  // namespace
+
+void BackupTo(Connection& source, const QString& path) {
+    sqlite3* from = HandleOf(source);
+    const QString part = path + ".part";
+    QFile::remove(part);
+    try {
+        {
+            File to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            Copy(from, to.handle(), QStringLiteral("备份数据库失败"));
+        }
+        files::MoveOver(part, path);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+}
+
+void RestoreFrom(const QString& liveFile, const QString& backupFile) {
+    File from(backupFile, SQLITE_OPEN_READONLY);
+    File to(liveFile, SQLITE_OPEN_READWRITE);
+    Copy(from.handle(), to.handle(), QStringLiteral("恢复数据库失败"));
+}
+
+QStringList Tables(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("无法读取文件：%1").arg(f.errorString()));
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        throw DbError(QStringLiteral("文件不是 SQLite 数据库。"));
+    f.close();
+
+    File db(file, SQLITE_OPEN_READONLY);
+    auto rows = [&](const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw DbError(QStringLiteral("数据库文件已损坏：%1").arg(File::Error(db.handle())));
+        QStringList out;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) throw DbError(QStringLiteral("数据库文件已损坏：%1").arg(File::Error(db.handle())));
+        return out;
+    };
+    const QStringList check = rows("PRAGMA quick_check");
+    if (check != QStringList{"ok"})
+        throw DbError(QStringLiteral("数据库文件已损坏：%1").arg(check.mid(0, 5).join("; ")));
+    return rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+}
+
+QVariantList Column(const QString& file, const QString& table, const QString& column) {
+    File db(file, SQLITE_OPEN_READONLY);
+    const QByteArray sql = ("SELECT " + Quoted(column) + " FROM " + Quoted(table)).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw DbError(QStringLiteral("无法读取 %1：%2").arg(table, File::Error(db.handle())));
+    QVariantList values;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
+            values << QVariant();
+        else
+            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) throw DbError(QStringLiteral("无法读取 %1：%2").arg(table, File::Error(db.handle())));
+    return values;
+}
+
+}  // namespace db::sqlite

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+namespace ziparchive {
+
+// Puts a file into a zip archive under the given entry name, compressed with
+// deflate at the given level (0-9). The archive is created when missing; an
+// existing archive is updated and an entry of the same name replaced. No file
+// attributes are stored. Throws std::runtime_error with the reason.
+void AddFile(const QString& archive, const QString& file, const QString& entryName, int level);
+
+}  // namespace ziparchive

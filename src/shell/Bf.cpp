@@ -1,0 +1,261 @@
+#include "shell/Bf.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+#include "platform/db/Backup.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/files/CopyFile.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Messages.h"
+#include "platform/zip/ZipArchive.h"
+#include "schema/BackupCheck.h"
+#include "schema/Schema.h"
+#include "shell/BackupSet.h"
+#include "shell/Veldform.h"
+
+Tbfhf* bfhf = nullptr;
+
+namespace {
+
+const QString kInfo = QStringLiteral("提示信息");
+const QString kError = QStringLiteral("错误信息");
+
+db::Connection& FeeConnection() {
+    db::Connection* main = db::Connection::Main();
+    if (!main) throw db::DbError(QStringLiteral("数据库没有连接。"));
+    return *main;
+}
+
+// Every data set of every window lets go of its rows before the database is
+// replaced; each window opens its own again when it is next shown.
+void CloseAllDataSets() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (db::DataSet* ds : w->findChildren<db::DataSet*>()) ds->Close();
+}
+
+}  // namespace
+
+Tbfhf::Tbfhf(QWidget* parent) : QDialog(parent), connection_(std::make_unique<db::Connection>()) {
+    setWindowTitle(QStringLiteral("备份与恢复"));
+    ADOConnection1 = connection_.get();
+
+    GroupBox1 = new QGroupBox(this);
+    auto* grid = new QGridLayout(GroupBox1);
+    auto row = [&](int r, QLabel*& label, QLineEdit*& edit, const QString& caption, const char* name) {
+        label = new QLabel(caption, GroupBox1);
+        edit = new QLineEdit(GroupBox1);
+        edit->setObjectName(name);
+        edit->setMinimumWidth(300);
+        grid->addWidget(label, r, 0, Qt::AlignRight);
+        grid->addWidget(edit, r, 1);
+    };
+    row(0, Label1, Edit1, QStringLiteral("备份或恢复的数据库名："), "Edit1");
+    row(1, Label2, Edit2, QStringLiteral("输入服务器IP地址："), "Edit2");
+    row(2, Label3, Edit3, QStringLiteral("服务器备份路径："), "Edit3");
+    // both name the fee database's own connection, which the window uses
+    Edit1->setReadOnly(true);
+    Edit2->setReadOnly(true);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const QString& caption, const char* name, void (Tbfhf::*handler)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, handler);
+        buttons->addWidget(b);
+        return b;
+    };
+    Button4 = button(QStringLiteral("连接"), "Button4", &Tbfhf::Button4Click);
+    Button1 = button(QStringLiteral("备份"), "Button1", &Tbfhf::Button1Click);
+    Button2 = button(QStringLiteral("恢复"), "Button2", &Tbfhf::Button2Click);
+    Button3 = button(QStringLiteral("退出"), "Button3", &Tbfhf::Button3Click);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    panel_ = new QLabel(StatusBar1);
+    panel_->setAlignment(Qt::AlignCenter);
+    panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel_->setMinimumHeight(20);
+    StatusBar1->addWidget(panel_, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusBar1);
+    layout->setContentsMargins(8, 8, 8, 2);
+}
+
+Tbfhf::~Tbfhf() {
+    if (bfhf == this) bfhf = nullptr;
+}
+
+QString Tbfhf::StatusText() const { return panel_->text(); }
+
+void Tbfhf::SetStatus(const QString& text) {
+    panel_->setText(text);
+    panel_->repaint();
+}
+
+void Tbfhf::SetConnected(bool connected) {
+    Button1->setEnabled(connected);
+    Button2->setEnabled(connected);
+    Button3->setEnabled(true);
+    Button4->setEnabled(!connected);
+}
+
+void Tbfhf::RepaintAfterDialog() {
+    if (sfcl) sfcl->Image1->repaint();
+    repaint();
+}
+
+QString Tbfhf::ProgramDir() const {
+    return sfcl ? sfcl->ProgramDir() : QCoreApplication::applicationDirPath();
+}
+
+void Tbfhf::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void Tbfhf::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous()) FormClose();
+    QDialog::hideEvent(event);
+}
+
+void Tbfhf::FormShow() {
+    SetStatus(QString());
+    Edit1->clear();
+    Edit2->clear();
+    if (const db::Connection* main = db::Connection::Main()) {
+        const db::ConnectionSettings& s = main->Settings();
+        if (s.backend == db::Backend::PostgreSQL) {
+            Edit1->setText(s.database);
+            Edit2->setText(s.host.isEmpty() ? QStringLiteral("localhost") : s.host);
+        } else {
+            Edit1->setText(QDir::toNativeSeparators(s.database));
+            Edit2->setText(QSysInfo::machineHostName());
+        }
+    }
+    SetConnected(false);
+}
+
+void Tbfhf::FormClose() { ADOConnection1->Close(); }
+
+// 连接: opens the window's connection, which also checks the database.
+void Tbfhf::Button4Click() {
+    ui::Guarded(this, [&] {
+        const db::ConnectionSettings& settings = FeeConnection().Settings();
+        // opening a missing SQLite file would make a new, empty one
+        if (settings.backend == db::Backend::SQLite && !QFileInfo(settings.database).isFile())
+            throw db::DbError(
+                QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(settings.database)));
+        ADOConnection1->Open(settings);
+        SetConnected(true);
+    });
+}
+
+// 备份
+void Tbfhf::Button1Click() {
+    ui::Guarded(this, [&] {
+        const QDate today = QDate::currentDate();
+        const QString folder = Edit3->text().trimmed();
+        const QString start = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath("sfhzbak");
+        const QString chosen =
+            ui::GetSaveFileName(this, QStringLiteral("备份文件保存到"), QStringLiteral("*.dat (*.dat)"), start);
+        if (chosen.isEmpty()) {
+            ui::Message(QStringLiteral("没有备份文件名。"), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+            return;
+        }
+        RepaintAfterDialog();
+        const QString backup = backupset::BackupFile(chosen, today);
+
+        SetStatus(QStringLiteral("正在备份，请稍候......"));
+        try {
+            db::WriteBackup(*ADOConnection1, backup);
+        } catch (const std::exception& e) {
+            const QString reason = QString::fromUtf8(e.what());
+            SetStatus(QStringLiteral("备份失败"));
+            ui::Message(QStringLiteral("备份失败。\n%1").arg(reason), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok,
+                        this);
+            return;
+        }
+
+        SetStatus(QStringLiteral("正在压缩备份文件，请稍候......"));
+        repaint();
+        const QString zip = backupset::ZipFile(backup);
+        ziparchive::AddFile(zip, backup, QFileInfo(backup).fileName(), 6);
+
+        SetStatus(QStringLiteral("正在将备份文件复制到本地计算机，请稍候......"));
+        repaint();
+        const QString workstation = backupset::WorkstationFolder(ProgramDir());
+        files::EnsureFolder(workstation);
+        files::CopyInto(backup, workstation);
+        files::CopyInto(zip, workstation);
+
+        backupset::Prune(chosen, today);
+        SetStatus(QString());
+        ui::Message(QStringLiteral("备份完成。"), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+    });
+}
+
+// 恢复: runs as soon as a file is chosen, once the file is known to be a
+// backup of the fee database.
+void Tbfhf::Button2Click() {
+    ui::Guarded(this, [&] {
+        const QString folder = Edit3->text().trimmed();
+        const QString start = folder.isEmpty() ? backupset::WorkstationFolder(ProgramDir()) : folder;
+        const QString chosen = ui::GetOpenFileName(this, QString(), QStringLiteral("*.dat (*.dat)"), start);
+        if (chosen.isEmpty()) {
+            ui::Message(QStringLiteral("没有选定源备份文件，请重新选定。"), kError, ui::Icon::Error, ui::Buttons::Ok,
+                        this);
+            return;
+        }
+        RepaintAfterDialog();
+        db::Connection& fee = FeeConnection();
+        const QString refused = schema::CheckBackup(fee.backend(), chosen);
+        if (!refused.isEmpty()) {
+            ui::Message(QStringLiteral("所选文件不是收费数据库的备份，数据库没有改变。\n%1").arg(refused), kError,
+                        ui::Icon::Error, ui::Buttons::Ok, this);
+            return;
+        }
+
+        SetStatus(QStringLiteral("正在恢复，请稍候......"));
+        CloseAllDataSets();
+        ADOConnection1->Close();
+        auto reconnect = [&] {
+            try {
+                ADOConnection1->Open(fee.Settings());
+            } catch (const db::DbError&) {
+                SetConnected(false);
+            }
+        };
+        try {
+            db::RestoreBackup(fee, chosen);
+            schema::Ensure(fee);
+        } catch (...) {
+            reconnect();
+            throw;
+        }
+        reconnect();
+        SetStatus(QString());
+        ui::Message(QStringLiteral("恢复完成。"), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+    });
+}
+
+// 退出
+void Tbfhf::Button3Click() {
+    ADOConnection1->Close();
+    close();
+}
