@@ -221,7 +221,7 @@ QString CodeTableWindow::TooLong(const QList<QPair<QString, QString>>& values) c
 bool CodeTableWindow::KeyTaken(const QString& key, const QString& ownKey, bool appending) const {
     if (spec_.keyField.isEmpty() || (!appending && key == ownKey)) return false;
     const QString sql = "select count(*) from " + spec_.table + " where " + spec_.keyField + " = ?";
-    return db::Connection::Main()->Scalar(sql, {key}).toInt() > 0;
+    return ADOQuery1->connection()->Scalar(sql, {key}).toInt() > 0;
 }
 
 void CodeTableWindow::Save() {
