@@ -1,10 +1,15 @@
 #include "schema/Schema.h"
 
+#include "schema/ReferenceTables.h"
+
 namespace schema {
 
 // Each subsystem adds its tables here, with a version above every earlier one.
 const QList<Step>& AllSteps() {
     static const QList<Step> steps = {
+        {20, "code tables", CreateCodeTables},
+        {21, "fee items", CreateProjectName},
+        {22, "majors", CreateProfession},
     };
     return steps;
 }

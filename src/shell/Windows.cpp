@@ -2,6 +2,13 @@
 
 #include <QHash>
 
+#include "reference/Bmsz.h"
+#include "reference/Bxsz.h"
+#include "reference/Czxm.h"
+#include "reference/Profession.h"
+#include "reference/Stuclass.h"
+#include "reference/Xlcc.h"
+#include "reference/Xxzt1.h"
 #include "shell/Bf.h"
 #include "shell/Jd.h"
 
@@ -36,8 +43,8 @@ std::function<QWidget*()> Make(T*& global) {
 const QList<WindowEntry>& WindowTable() {
     static const QList<WindowEntry> table = {
         {"sfcl", "澜岳学院计财处收费管理系统", {}},  // made by start-up itself
-        {"bm", "学院部系设置", {}},
-        {"zysz", "专业设置", {}},
+        {"bm", "学院部系设置", Make(bm)},
+        {"zysz", "专业设置", Make(zysz)},
         {"sfbz", "收费标准设置", {}},
         {"stuinto", "学生信息查询修改", {}},
         {"plsf", "批量收费数据导入", {}},
@@ -51,14 +58,14 @@ const QList<WindowEntry>& WindowTable() {
         {"jfjz", "网银代扣记账", {}},
         {"zxdk", "助学贷款数据导入", {}},
         {"sjdc", "收费数据导出", {}},
-        {"xjcc", "收费类别设置", {}},
-        {"xmsz", "收费项目设置", {}},
+        {"xjcc", "收费类别设置", Make(xjcc)},
+        {"xmsz", "收费项目设置", Make(xmsz)},
         {"wydk", "网银代扣信息查询", {}},
         {"xjsf", "现金收费查询", {}},
-        {"dwbhsz", "单位编码和区划编码设置", {}},
+        {"dwbhsz", "单位编码和区划编码设置", Make(dwbhsz)},
         {"dkfp", "贷款分配", {}},
-        {"stucls", "学生类别设置", {}},
-        {"xxzt", "学习状态设置", {}},
+        {"stucls", "学生类别设置", Make(stucls)},
+        {"xxzt", "学习状态设置", Make(xxzt)},
         {"xgsfz", "修改身份证号", {}},
         {"jd", "进度", Make(jd)},
         {"tf", "退费业务", {}},

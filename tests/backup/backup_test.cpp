@@ -331,6 +331,7 @@ private slots:
         }
         f.t.conn().Exec("UPDATE ledger SET tuition = 7");
         const QString live = f.Ledger();
+        const int versionRows = f.t.Count("schema_version");
 
         f.Restore(bad);
         const auto boxes = testsupport::Messages();
@@ -340,7 +341,7 @@ private slots:
         QVERIFY(boxes[0].text != "恢复完成。");
         QCOMPARE(f.Ledger(), live);
         QCOMPARE(sfcl->ADOConnection1->Scalar("SELECT COUNT(*) FROM ledger").toInt(), 2);
-        QCOMPARE(f.t.Count("schema_version"), 0);
+        QCOMPARE(f.t.Count("schema_version"), versionRows);
         if (kind == "foreign" || kind == "newer" || kind == "text")
             QVERIFY2(boxes[0].text.startsWith("所选文件不是收费数据库的备份"), qPrintable(boxes[0].text));
     }

@@ -5,6 +5,7 @@
 #include "common/ExecCountedSql.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Guard.h"
 #include "schema/Schema.h"
 #include "shell/Jd.h"
@@ -87,6 +88,32 @@ private slots:
         QVERIFY(empty.Eof());
         QCOMPARE(empty.RecNo(), 0);
         QVERIFY(empty.Value("code").isNull());
+    }
+
+    // A grid moves its current row while a row goes; the data set must still
+    // drop the row it deleted or cancelled, and not post the cancelled one.
+    void rowsLeaveAGridCleanly() {
+        TestDb t;
+        MakeCodes(t);
+        db::DataSet ds;
+        ui::Grid grid;
+        grid.SetDataSet(&ds);
+        ds.SetBaseTable("codes", {"xid"}, "xid");
+        ds.Open("SELECT xid, code FROM codes ORDER BY xid");
+        auto codes = [&] {
+            QStringList seen;
+            for (int r = 0; r < ds.RecordCount(); ++r) seen << ds.Value(r, 1).toString();
+            return seen;
+        };
+        QVERIFY(ds.Locate("code", "A1"));
+        ds.Delete();
+        QCOMPARE(codes(), QStringList({"b2", "C3"}));
+        QCOMPARE(ds.AsString("code"), QString("b2"));
+        ds.Append();
+        ds.SetValue("code", "X");
+        ds.Cancel();
+        QCOMPARE(codes(), QStringList({"b2", "C3"}));
+        QCOMPARE(t.Count("codes"), 2);
     }
 
     void failingHandlerLeavesNothing() {

@@ -387,15 +387,18 @@ void DataSet::Post() {
 }
 
 void DataSet::Cancel() {
-    if (state_ == State::Insert) {
-        RemoveCurrentRow();
-    } else if (state_ == State::Edit) {
+    // back in browse state first: a grid that follows the current row moves
+    // it while the row goes, and a move in insert state would post the row
+    const State was = state_;
+    if (was != State::Insert && was != State::Edit) return;
+    state_ = State::Browse;
+    if (was == State::Insert) {
+        RemoveRow(current_);
+        eof_ = bof_ = rowCount_ == 0;
+    } else {
         std::copy(original_.begin(), original_.end(), cells_.begin() + size_t(current_) * fields_.size());
         emit dataChanged(index(current_, 0), index(current_, std::max(0, int(fields_.size()) - 1)));
-    } else {
-        return;
     }
-    state_ = State::Browse;
     original_.clear();
     modified_.clear();
 }
@@ -412,17 +415,19 @@ void DataSet::Delete() {
     const QString where = KeyWhere(current_, binds);
     const int n = connection()->ExecAffected(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), binds);
     if (n == 0) throw DbError(QStringLiteral("没有找到要删除的记录，可能已被其他用户删除。"));
-    RemoveCurrentRow();
+    RemoveRow(current_);
+    eof_ = rowCount_ == 0;
+    bof_ = rowCount_ == 0;
 }
 
-void DataSet::RemoveCurrentRow() {
-    beginRemoveRows(QModelIndex(), current_, current_);
-    cells_.erase(cells_.begin() + size_t(current_) * fields_.size(),
-                 cells_.begin() + size_t(current_ + 1) * fields_.size());
+void DataSet::RemoveRow(int row) {
+    // a grid that follows the current row moves it while the row goes: erase
+    // the row given, not whatever is current by then
+    beginRemoveRows(QModelIndex(), row, row);
+    cells_.erase(cells_.begin() + size_t(row) * fields_.size(), cells_.begin() + size_t(row + 1) * fields_.size());
     --rowCount_;
     endRemoveRows();
-    SetCurrent(current_);
-    eof_ = bof_ = rowCount_ == 0;
+    SetCurrent(row);
 }
 
 int DataSet::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }

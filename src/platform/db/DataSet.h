@@ -103,7 +103,7 @@ private:
     QVariant& Cell(int row, int column) { return cells_[size_t(row) * fields_.size() + column]; }
     const QVariant& Cell(int row, int column) const { return cells_[size_t(row) * fields_.size() + column]; }
     void SetCurrent(int row);
-    void RemoveCurrentRow();
+    void RemoveRow(int row);
     void RequireBaseTable() const;
     void RequireField(int index, const QString& name) const;
     QString KeyWhere(int row, QVariantList& binds) const;

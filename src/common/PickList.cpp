@@ -1,0 +1,43 @@
+#include "common/PickList.h"
+
+#include <QComboBox>
+
+#include "platform/db/DataSet.h"
+
+QString Trimmed(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32) --end;
+    return text.mid(begin, end - begin);
+}
+
+QString PickListItem(const QString& code, const QString& name) { return code + ' ' + name; }
+
+QString PickListCode(const QString& text) {
+    const qsizetype blank = text.indexOf(' ');
+    return blank < 0 ? QString() : text.left(blank);
+}
+
+QString PickListName(const QString& text) {
+    const qsizetype blank = text.indexOf(' ');
+    return blank < 0 ? text : text.mid(blank + 1);
+}
+
+QComboBox* NewPickList(QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+void FillPickList(QComboBox* box, db::DataSet* dataSet, const QString& sql, const QString& codeField,
+                  const QString& nameField) {
+    box->clear();
+    dataSet->Open(sql);
+    const int code = dataSet->FieldIndex(codeField), name = dataSet->FieldIndex(nameField);
+    for (int r = 0; r < dataSet->RecordCount(); ++r)
+        box->addItem(PickListItem(Trimmed(db::DefaultText(dataSet->Value(r, code))),
+                                  Trimmed(db::DefaultText(dataSet->Value(r, name)))));
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}

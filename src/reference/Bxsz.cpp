@@ -1,0 +1,14 @@
+#include "reference/Bxsz.h"
+
+Tbm* bm = nullptr;
+
+Tbm::Tbm(QWidget* parent)
+    : CodeTableWindow({.caption = QStringLiteral("学院部系设置"),
+                       .size = {590, 418},
+                       .centreOnMain = true,
+                       .table = "department",
+                       .columns = {{"departno", QStringLiteral("部系编号："), QStringLiteral("部系编号"), 10},
+                                   {"departname", QStringLiteral("部系名称："), QStringLiteral("部系名称"), 50}},
+                       .keyField = "departno",
+                       .emptyMessage = QStringLiteral("部系编号不允许空。")},
+                      parent) {}

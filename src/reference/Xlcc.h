@@ -1,0 +1,11 @@
+#pragma once
+#include "reference/CodeTableWindow.h"
+
+// The fee categories window: the education levels of table education.
+class Txjcc : public reference::CodeTableWindow {
+    Q_OBJECT
+public:
+    explicit Txjcc(QWidget* parent = nullptr);
+};
+
+extern Txjcc* xjcc;

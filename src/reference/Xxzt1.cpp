@@ -1,0 +1,14 @@
+#include "reference/Xxzt1.h"
+
+Txxzt* xxzt = nullptr;
+
+Txxzt::Txxzt(QWidget* parent)
+    : CodeTableWindow({.caption = QStringLiteral("学习状态设置"),
+                       .size = {506, 385},
+                       .table = "stustate",
+                       .columns = {{"lno", QStringLiteral("状态编号："), QStringLiteral("状态编号"), 10},
+                                   {"state", QStringLiteral("状态名称："), QStringLiteral("状态名称"), 20}},
+                       .orderBy = "lno",
+                       .keyField = "lno",
+                       .emptyMessage = QStringLiteral("状态编号不允许空。")},
+                      parent) {}
