@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 #include "LoginFixture.h"
@@ -246,6 +247,26 @@ private slots:
         QVERIFY(!sfcl->isVisible());
         QVERIFY(!sfcl->ADOConnection1->IsOpen());
         QVERIFY(testsupport::Messages().isEmpty());
+    }
+
+    // In the program, the message loop ends with the main window.
+    void theMessageLoopEndsWithTheRefusedLogin() {
+        TestDb t;
+        AddOperator(t.conn(), "admin", "系统管理员", "secret", {"j1"});
+        CreateProgramWindows(t.ProgramDir());
+        QTimer poll, safety;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!userReg->isVisible()) return;
+            poll.stop();
+            for (int i = 0; i < 3; ++i) TypeLogin("admin", "wrong");
+        });
+        connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        poll.start(5);
+        safety.start(10000);
+        sfcl->show();
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!sfcl->isVisible());
+        QCOMPARE(testsupport::MessageTexts().size(), 3);
     }
 
     void firstStartAsksForTheAdminPassword() {
