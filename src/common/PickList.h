@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariantList>
 
 class QComboBox;
 class QWidget;
@@ -22,7 +23,8 @@ QString PickListName(const QString& text);
 // An empty pick list whose text can also be typed.
 QComboBox* NewPickList(QWidget* parent);
 
-// Refills an editable pick list from a SELECT run on dataSet: one item per
+// Refills an editable pick list from a SELECT run on dataSet with its bound
+// values (the login's EducationSql and EducationBinds, say): one item per
 // row, the trimmed code and the trimmed name; no item chosen, no text.
-void FillPickList(QComboBox* box, db::DataSet* dataSet, const QString& sql, const QString& codeField,
-                  const QString& nameField);
+void FillPickList(QComboBox* box, db::DataSet* dataSet, const QString& sql, const QVariantList& binds,
+                  const QString& codeField, const QString& nameField);

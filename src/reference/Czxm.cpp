@@ -40,7 +40,7 @@ QList<QWidget*> Txmsz::EntryControls() const { return {Edit1, Edit2, ComboBox1};
 void Txmsz::PrepareShow() {
     Edit1->clear();
     Edit2->clear();
-    FillPickList(ComboBox1, ADOQuery2, sfcl->EducationSql, "ecode", "educationname");
+    FillPickList(ComboBox1, ADOQuery2, sfcl->EducationSql, sfcl->EducationBinds, "ecode", "educationname");
     SetEntriesEnabled(false);
 }
 

@@ -46,8 +46,8 @@ QList<QWidget*> Tzysz::EntryControls() const { return {ComboBox2, Edit1, Edit2, 
 void Tzysz::PrepareShow() {
     Edit1->clear();
     Edit2->clear();
-    FillPickList(ComboBox1, ADOQuery2, sfcl->DepartmentSql, "departno", "departname");
-    FillPickList(ComboBox2, ADOQuery3, sfcl->EducationSql, "ecode", "educationname");
+    FillPickList(ComboBox1, ADOQuery2, sfcl->DepartmentSql, sfcl->DepartmentBinds, "departno", "departname");
+    FillPickList(ComboBox2, ADOQuery3, sfcl->EducationSql, sfcl->EducationBinds, "ecode", "educationname");
     SetEntriesEnabled(false);
 }
 

@@ -1,12 +1,13 @@
-#include "schema/Schema.h"
-
 #include "schema/ReferenceTables.h"
+#include "schema/Schema.h"
+#include "schema/UserTables.h"
 
 namespace schema {
 
 // Each subsystem adds its tables here, with a version above every earlier one.
 const QList<Step>& AllSteps() {
     static const QList<Step> steps = {
+        {10, "users", CreateUserTables},
         {20, "code tables", CreateCodeTables},
         {21, "fee items", CreateProjectName},
         {22, "majors", CreateProfession},

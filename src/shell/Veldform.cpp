@@ -182,7 +182,8 @@ void Tsfcl::showEvent(QShowEvent* event) {
 }
 
 void Tsfcl::FormShow() {
-    if (auto* login = qobject_cast<QDialog*>(shell::FindWindow("userReg"))) login->exec();
+    if (auto* login = qobject_cast<QDialog*>(shell::FindWindow("userReg")))
+        if (login->exec() != QDialog::Accepted) return;  // the login has ended the program
     const QImage background = ui::LoadJpeg(":/pictures/background.jpg");
     if (!background.isNull()) Image1->setPixmap(QPixmap::fromImage(background));
     if (QScreen* screen = QGuiApplication::primaryScreen())

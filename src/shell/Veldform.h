@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVariantList>
 #include <memory>
 
 #include "platform/db/Connection.h"
@@ -28,6 +29,12 @@ public:
     QString ClassSql;
     QString RightsLevel;
     QString OperatorNo;
+    // Values bound to the "?" of the four SELECT texts above, in order:
+    // open a pick list with DataSet::Open(EducationSql, EducationBinds).
+    QVariantList EducationBinds;
+    QVariantList DepartmentBinds;
+    QVariantList ProfessionBinds;
+    QVariantList ClassBinds;
 
     db::Connection* ADOConnection1;
     QMenuBar* MainMenu1;

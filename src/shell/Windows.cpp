@@ -11,6 +11,8 @@
 #include "reference/Xxzt1.h"
 #include "shell/Bf.h"
 #include "shell/Jd.h"
+#include "shell/Users.h"
+#include "shell/Usersetup1.h"
 
 namespace shell {
 namespace {
@@ -74,8 +76,8 @@ const QList<WindowEntry>& WindowTable() {
         {"rqtj", "收费汇总统计", {}},
         {"sfprn1", "收费汇总表打印", {}},
         {"yhkbd", "银行卡变动处理", {}},
-        {"userReg", "收费系统登录", {}},
-        {"usersetup", "操作员及权限设置", {}},
+        {"userReg", "收费系统登录", Make(userReg)},
+        {"usersetup", "操作员及权限设置", Make(usersetup)},
         {"yhk", "银行卡变更查询条件", {}},
         {"sffx", "收费统计分析", {}},
         {"jkfs", "缴款方式选择", {}},

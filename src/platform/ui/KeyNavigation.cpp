@@ -44,10 +44,13 @@ protected:
 
 private:
     void Move(QWidget* from, bool forward) {
+        // a compound control (a date box) moves as one with its inner line edit
+        while (from->parentWidget() && from->parentWidget()->focusProxy() == from) from = from->parentWidget();
         QWidget* w = from;
         for (int guard = 0; guard < 500; ++guard) {
             w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
             if (!w || w == from) return;
+            if (from->isAncestorOf(w) || w->focusProxy() == from) continue;
             if (w->window() == window_ && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
                 w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
                 return;
