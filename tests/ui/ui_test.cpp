@@ -1,6 +1,7 @@
 // UI services: the grid's footer, key navigation between controls.
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QComboBox>
 #include <QVBoxLayout>
 
@@ -81,6 +82,16 @@ private slots:
         QVERIFY(QApplication::focusWidget() == b || b->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QCOMPARE(QApplication::focusWidget(), c);
+        // Enter on a button with the focus presses it, whatever its default setting
+        auto* ok = new QPushButton("ok", &window);
+        ok->setAutoDefault(false);
+        layout->addWidget(ok);
+        ui::InstallKeyNavigation(&window);
+        int clicks = 0;
+        QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(clicks, 1);
     }
 };
 

@@ -28,7 +28,10 @@ protected:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // a push button with the focus is pressed by Enter, as operators expect
-            if (qobject_cast<QAbstractButton*>(w)) return false;
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                button->click();
+                return true;
+            }
             Move(w, true);
             return true;
         case Qt::Key_Down:
