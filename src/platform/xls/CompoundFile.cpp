@@ -42,8 +42,10 @@ void Write(QIODevice& out, const QByteArray& bytes) {
 
 }  // namespace
 
-void WriteCompoundFile(QIODevice& out, const QByteArray& workbookStream) {
-    const qint64 streamSize = std::max<qint64>(workbookStream.size(), kMiniStreamCutoff);
+void WriteCompoundFile(QIODevice& out, const std::vector<QByteArray>& workbookStream) {
+    qint64 written = 0;
+    for (const QByteArray& part : workbookStream) written += part.size();
+    const qint64 streamSize = std::max<qint64>(written, kMiniStreamCutoff);
     if (streamSize > 0x7FFFFFFF) throw XlsError(QStringLiteral("工作簿太大，无法保存为Excel 97-2003文件。"));
     const quint32 streamSectors = quint32((streamSize + kSector - 1) / kSector);
 
@@ -86,8 +88,8 @@ void WriteCompoundFile(QIODevice& out, const QByteArray& workbookStream) {
         Put32(header, 0x4C + 4 * i, quint32(i) < fatSectors ? firstFat + quint32(i) : kFree);
     Write(out, header);
 
-    Write(out, workbookStream);
-    const qint64 padding = qint64(streamSectors) * kSector - workbookStream.size();
+    for (const QByteArray& part : workbookStream) Write(out, part);
+    const qint64 padding = qint64(streamSectors) * kSector - written;
     if (padding > 0) Write(out, QByteArray(int(padding), '\0'));
 
     QByteArray dir(kSector, '\0');

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <vector>
 
 class QIODevice;
 
@@ -8,6 +9,7 @@ namespace xls {
 // Writes a compound file (version 3, 512-byte sectors) holding one stream
 // named "Workbook", as Excel 97-2003 files are. Streams under the mini-stream
 // cut-off are padded to it, so the file needs no mini stream.
-void WriteCompoundFile(QIODevice& out, const QByteArray& workbookStream);
+// The stream comes in parts, written one after the other.
+void WriteCompoundFile(QIODevice& out, const std::vector<QByteArray>& workbookStream);
 
 }  // namespace xls

@@ -157,13 +157,17 @@ public:
     void InsertColumns(int column, int count);
     void DeleteColumns(int column, int count);
 
-private:
+    // The cells of a row as stored, for writers that walk every cell.
     struct Cell {
         double number = 0;
-        std::int32_t text = -1;
+        std::int32_t text = -1;  // into the sheet's texts
         std::uint16_t style = 0;
         CellKind kind = CellKind::Empty;
     };
+    const std::vector<Cell>& RowCells(int row) const { return rows_[row].cells; }
+    const QString& CellString(const Cell& cell) const { return strings_[cell.text]; }
+
+private:
     struct RowData {
         std::vector<Cell> cells;
         double height = 0;

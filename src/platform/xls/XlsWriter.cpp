@@ -64,6 +64,8 @@ public:
         if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) std::reverse(b, b + 8);
         d_.append(b, 8);
     }
+    void Reserve(qsizetype more) { d_.reserve(d_.size() + more); }
+    void Raw(const char* bytes, int n) { d_.append(bytes, n); }
     void Patch32(int at, quint32 v) { qToLittleEndian(v, d_.data() + at); }
     // A string as 8-bit characters when all fit, else UTF-16.
     static bool Compressible(const QString& s) {
@@ -190,19 +192,36 @@ quint8 AlignByte(const Style& s) {
     return quint8(h | (s.wrap ? 0x08 : 0) | 0x20);  // vertical: bottom
 }
 
-// Shared strings: each distinct text once, cells refer to it by index.
+// Shared strings: each distinct text once, cells refer to it by index. An
+// open-addressing table over the sheets' own strings (they outlive it).
 struct StringTable {
-    QHash<QString, quint32> index;
-    std::vector<QString> strings;
+    explicit StringTable(qsizetype expected) {
+        size_t capacity = 64;
+        while (capacity < size_t(expected) * 2) capacity *= 2;
+        table.assign(capacity, 0);
+        strings.reserve(size_t(expected));
+    }
+    std::vector<quint32> table;  // index + 1, 0 for free
+    std::vector<const QString*> strings;
     quint32 total = 0;
+
+    static quint64 Hash(const QString& s) {
+        quint64 h = 1469598103934665603ull;
+        for (QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
     quint32 Add(const QString& s) {
         ++total;
-        auto it = index.constFind(s);
-        if (it != index.constEnd()) return *it;
-        const auto i = quint32(strings.size());
-        strings.push_back(s);
-        index.insert(s, i);
-        return i;
+        const size_t mask = table.size() - 1;
+        for (size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
+            const quint32 slot = table[i];
+            if (slot == 0) {
+                strings.push_back(&s);
+                table[i] = quint32(strings.size());
+                return quint32(strings.size() - 1);
+            }
+            if (*strings[slot - 1] == s) return slot - 1;
+        }
     }
 };
 
@@ -226,7 +245,7 @@ void WriteSst(Biff& b, const StringTable& st) {
         recStart = b.Pos() - 4;
     };
     for (int i = 0; i < n; ++i) {
-        const QString& s = st.strings[i];
+        const QString& s = *st.strings[i];
         const bool compressed = Biff::Compressible(s);
         const int charSize = compressed ? 1 : 2;
         if (room() < 3 + charSize) next();
@@ -301,30 +320,36 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
 
     // Which cells get a record: values, and empty cells formatted otherwise
     // than their row, column or sheet.
+    std::vector<int> columnDefault(kMaxColumns);
+    for (int c = 0; c < kMaxColumns; ++c)
+        columnDefault[c] = s.ColumnStyleId(c) >= 0 ? s.ColumnStyleId(c) : s.SheetStyleId();
     auto defaultId = [&](int r, int c) {
-        if (s.RowStyleId(r) >= 0) return s.RowStyleId(r);
-        if (s.ColumnStyleId(c) >= 0) return s.ColumnStyleId(c);
-        return s.SheetStyleId();
+        const int rowStyle = s.RowStyleId(r);
+        return rowStyle >= 0 ? rowStyle : columnDefault[size_t(c)];
     };
-    auto written = [&](int r, int c) {
-        return s.Kind(r, c) != CellKind::Empty || s.StyleIdAt(r, c) != defaultId(r, c);
+    auto written = [&](int r, int c, const Sheet::Cell& cell) {
+        return cell.kind != CellKind::Empty || cell.style != defaultId(r, c);
     };
     int rowMin = -1, rowMax = -1, colMin = kMaxColumns, colMax = -1;
     std::vector<std::pair<int, int>> spans(size_t(s.RowCount()), {-1, -1});
+    qsizetype cellCount = 0;
     for (int r = 0; r < s.RowCount(); ++r) {
+        const std::vector<Sheet::Cell>& cells = s.RowCells(r);
         int lo = -1, hi = -1;
-        for (int c = 0; c < s.CellCount(r); ++c)
-            if (written(r, c)) {
+        for (int c = 0; c < int(cells.size()); ++c)
+            if (written(r, c, cells[c])) {
                 if (lo < 0) lo = c;
                 hi = c;
             }
         spans[r] = {lo, hi};
         if (lo < 0) continue;
+        cellCount += hi - lo + 1;
         if (rowMin < 0) rowMin = r;
         rowMax = r;
         colMin = std::min(colMin, lo);
         colMax = std::max(colMax, hi);
     }
+    b.Reserve(cellCount * 16 + s.RowCount() * 20 + 4096);
     b.Begin(DIMENSIONS);
     b.U32(rowMin < 0 ? 0 : quint32(rowMin));
     b.U32(rowMin < 0 ? 0 : quint32(rowMax + 1));
@@ -334,6 +359,8 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
     b.End();
 
     auto rowHasRecord = [&](int r) { return spans[r].first >= 0 || s.RowHeight(r) > 0 || s.RowStyleId(r) >= 0; };
+    char rec[22];
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, rec + at); };
     for (int block = 0; block < s.RowCount(); block += 32) {
         const int end = std::min(s.RowCount(), block + 32);
         for (int r = block; r < end; ++r) {
@@ -353,38 +380,43 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
         }
         for (int r = block; r < end; ++r) {
             if (spans[r].first < 0) continue;
+            const std::vector<Sheet::Cell>& cells = s.RowCells(r);
+            put16(4, quint16(r));
             for (int c = spans[r].first; c <= spans[r].second; ++c) {
-                const CellKind kind = s.Kind(r, c);
-                const int x = xf[s.StyleIdAt(r, c)];
-                if (kind == CellKind::Text) {
-                    const QString text = s.Text(r, c);
+                const Sheet::Cell& cell = cells[c];
+                put16(6, quint16(c));
+                put16(8, quint16(xf[cell.style]));
+                int len = 6;
+                if (cell.kind == CellKind::Text) {
+                    const QString& text = s.CellString(cell);
                     if (text.size() > kMaxText)
                         throw XlsError(QStringLiteral("工作表“%1”的单元格%2的文字超过%3个字符，不能保存。")
                                            .arg(s.Name(), Range::Cell(r, c).ToText())
                                            .arg(kMaxText));
-                    const quint32 i = st.Add(text);
-                    b.Begin(LABELSST);
-                    b.U16(quint16(r));
-                    b.U16(quint16(c));
-                    b.U16(quint16(x));
-                    b.U32(i);
-                    b.End();
-                } else if (kind == CellKind::Number) {
-                    const double v = s.Number(r, c);
+                    put16(0, LABELSST);
+                    qToLittleEndian(st.Add(text), rec + 10);
+                    len = 10;
+                } else if (cell.kind == CellKind::Number) {
+                    const double v = cell.number;
                     const double i = std::nearbyint(v), h = std::nearbyint(v * 100);
                     const bool whole = std::fabs(i) < (1 << 29) && i == v;
                     const bool cents = !whole && std::fabs(h) < (1 << 29) && h / 100 == v;
-                    b.Begin(whole || cents ? RK : NUMBER);
-                    b.U16(quint16(r));
-                    b.U16(quint16(c));
-                    b.U16(quint16(x));
-                    if (whole) b.U32((quint32(qint32(i)) << 2) | 0x2);
-                    else if (cents) b.U32((quint32(qint32(h)) << 2) | 0x3);
-                    else b.F64(v);
-                    b.End();
-                } else if (written(r, c)) {
-                    b.Record(BLANK, {quint16(r), quint16(c), quint16(x)});
+                    if (whole || cents) {
+                        put16(0, RK);
+                        qToLittleEndian((quint32(qint32(whole ? i : h)) << 2) | (whole ? 0x2 : 0x3), rec + 10);
+                        len = 10;
+                    } else {
+                        put16(0, NUMBER);
+                        qToLittleEndian(v, rec + 10);
+                        len = 14;
+                    }
+                } else if (written(r, c, cell)) {
+                    put16(0, BLANK);
+                } else {
+                    continue;
                 }
+                put16(2, quint16(len));
+                b.Raw(rec, 4 + len);
             }
         }
     }
@@ -418,7 +450,10 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
 
 }  // namespace
 
-QByteArray WorkbookStream(const Workbook& book) {
+namespace {
+
+// The stream in parts: the globals, then each sheet.
+std::vector<QByteArray> StreamParts(const Workbook& book) {
     if (book.SheetCount() == 0) throw XlsError(QStringLiteral("工作簿中没有工作表，不能保存。"));
     for (int i = 0; i < book.SheetCount(); ++i) {
         CheckSize(book.sheet(i));
@@ -434,7 +469,13 @@ QByteArray WorkbookStream(const Workbook& book) {
     }
 
     // Sheets first, so that the shared strings are known for the globals.
-    StringTable strings;
+    qsizetype texts = 0;
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        const Sheet& s = book.sheet(i);
+        for (int r = 0; r < s.RowCount(); ++r)
+            for (const Sheet::Cell& c : s.RowCells(r)) texts += c.kind == CellKind::Text;
+    }
+    StringTable strings(texts);
     std::vector<QByteArray> sheets;
     for (int i = 0; i < book.SheetCount(); ++i) {
         QByteArray data;
@@ -505,18 +546,22 @@ QByteArray WorkbookStream(const Workbook& book) {
         b.Patch32(sheetPosAt[i], pos);
         pos += quint32(sheets[i].size());
     }
+    std::vector<QByteArray> parts;
+    parts.push_back(std::move(globals));
+    for (QByteArray& s : sheets) parts.push_back(std::move(s));
+    return parts;
+}
+
+}  // namespace
+
+QByteArray WorkbookStream(const Workbook& book) {
     QByteArray stream;
-    stream.reserve(pos);
-    stream += globals;
-    for (QByteArray& s : sheets) {
-        stream += s;
-        s.clear();
-    }
+    for (const QByteArray& part : StreamParts(book)) stream += part;
     return stream;
 }
 
 void SaveWorkbook(const Workbook& book, const QString& path) {
-    const QByteArray stream = WorkbookStream(book);
+    const std::vector<QByteArray> stream = StreamParts(book);
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     auto fail = [&](const QString& why) {
         return XlsError(QStringLiteral("不能保存文件“%1”：%2。原有的文件没有改变。").arg(shown, why));
