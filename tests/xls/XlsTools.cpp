@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace xlstest {
@@ -33,11 +34,10 @@ QJsonObject XlrdCell(const QJsonObject& sheet, int row, int column) {
 }
 
 void Soffice(const QStringList& files, const QString& filter, const QString& outDir) {
-    const QString profile =
-        QDir::temp().filePath(QStringLiteral("veldor-lo-%1").arg(QCoreApplication::applicationPid()));
+    static QTemporaryDir profile;  // a LibreOffice profile of this test run alone
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("soffice"), QStringList{QStringLiteral("-env:UserInstallation=file://") + profile,
+    p.start(QStringLiteral("soffice"), QStringList{QStringLiteral("-env:UserInstallation=file://") + profile.path(),
                                                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                                                    filter, QStringLiteral("--outdir"), outDir} +
                                            files);

@@ -333,7 +333,11 @@ private slots:
         QCOMPARE(t.Text(2, cols[0]), QString("最后一行"));
         QVERIFY_THROWS_EXCEPTION(XlsError, t.RequireColumns({"学号"}));
         QVERIFY_THROWS_EXCEPTION(XlsError, ReadTable(book, "Sheet2$"));
-        QCOMPARE(ReadTable(book, "'学生 名单$'").columns, QStringList{"姓名"});
+        const Table times = ReadTable(book, "'学生 名单$'");
+        QCOMPARE(times.columns, (QStringList{"姓名", "时间", "钟点"}));
+        QCOMPARE(times.Value(0, 1).toDateTime(), QDateTime(QDate(2013, 9, 1), QTime(8, 30, 15)));
+        QCOMPARE(times.Value(0, 2).toTime(), QTime(17, 5, 0));
+        QCOMPARE(times.Text(0, 1), QString("2013-09-01 08:30:15"));
     }
 
     // A CSV file LibreOffice saved as an Excel 97-2003 workbook.

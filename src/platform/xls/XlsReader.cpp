@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTime>
+#include <cmath>
 #include <freexl.h>
 
 namespace xls {
@@ -33,8 +34,19 @@ public:
     const void* h = nullptr;
 };
 
-double SerialOfDate(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
-double SerialOfTime(const QTime& t) { return t.msecsSinceStartOfDay() / 86400000.0; }
+// FreeXL gives dates and times as text ("2013-09-01", "2013-09-01 08:30:00",
+// "08:30:00"); Excel keeps them as day numbers from 1899-12-30 with the time
+// as the fraction. NaN for a text that is neither.
+double DateSerial(int type, const QString& text) {
+    const QStringList parts = text.split(' ');
+    const QDate base(1899, 12, 30);
+    const QDate d = type == FREEXL_CELL_TIME ? base : QDate::fromString(parts.value(0), QStringLiteral("yyyy-MM-dd"));
+    const QTime t = type == FREEXL_CELL_DATE
+                        ? QTime(0, 0)
+                        : QTime::fromString(parts.value(type == FREEXL_CELL_TIME ? 0 : 1), QStringLiteral("HH:mm:ss"));
+    if (!d.isValid() || !t.isValid()) return std::nan("");
+    return double(base.daysTo(d)) + t.msecsSinceStartOfDay() / 86400000.0;
+}
 
 }  // namespace
 
@@ -87,26 +99,16 @@ Workbook ReadWorkbook(const QString& path) {
                     break;
                 }
                 case FREEXL_CELL_TEXT: sheet->SetText(int(r), c, QString::fromUtf8(v.value.text_value)); break;
-                case FREEXL_CELL_DATE: {
-                    const QDate d = QDate::fromString(QString::fromLatin1(v.value.text_value), "yyyy-MM-dd");
-                    if (!d.isValid()) break;
-                    sheet->SetNumber(int(r), c, SerialOfDate(d));
-                    sheet->SetNumberFormat(Range::Cell(int(r), c), QStringLiteral("yyyy-mm-dd"));
-                    break;
-                }
-                case FREEXL_CELL_DATETIME: {
-                    const QDateTime t =
-                        QDateTime::fromString(QString::fromLatin1(v.value.text_value), "yyyy-MM-dd HH:mm:ss");
-                    if (!t.isValid()) break;
-                    sheet->SetNumber(int(r), c, SerialOfDate(t.date()) + SerialOfTime(t.time()));
-                    sheet->SetNumberFormat(Range::Cell(int(r), c), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-                    break;
-                }
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME: {
-                    const QTime t = QTime::fromString(QString::fromLatin1(v.value.text_value), "HH:mm:ss");
-                    if (!t.isValid()) break;
-                    sheet->SetNumber(int(r), c, SerialOfTime(t));
-                    sheet->SetNumberFormat(Range::Cell(int(r), c), QStringLiteral("hh:mm:ss"));
+                    const double serial = DateSerial(v.type, QString::fromLatin1(v.value.text_value));
+                    if (std::isnan(serial)) break;
+                    sheet->SetNumber(int(r), c, serial);
+                    sheet->SetNumberFormat(Range::Cell(int(r), c), v.type == FREEXL_CELL_DATE ? QStringLiteral("yyyy-mm-dd")
+                                                                   : v.type == FREEXL_CELL_TIME
+                                                                       ? QStringLiteral("hh:mm:ss")
+                                                                       : QStringLiteral("yyyy-mm-dd hh:mm:ss"));
                     break;
                 }
                 default: break;  // empty
