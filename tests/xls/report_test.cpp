@@ -36,6 +36,28 @@ QStringList FeeRecordCaptions() {
     return c;
 }
 
+// A status bar that notes the progress bar put on it: its geometry, range
+// and the furthest step it showed.
+class RecordingStatusBar : public QStatusBar {
+public:
+    QRect geometry;
+    int maximum = -1;
+    int furthest = -1;
+    QColor chunk;
+
+protected:
+    void childEvent(QChildEvent* e) override {
+        QStatusBar::childEvent(e);
+        if (e->type() != QEvent::ChildPolished) return;
+        if (auto* bar = qobject_cast<QProgressBar*>(e->child())) {
+            geometry = bar->geometry();
+            maximum = bar->maximum();
+            connect(bar, &QProgressBar::valueChanged, this, [this](int v) { furthest = std::max(furthest, v); });
+            chunk = bar->styleSheet().contains("rgb(255, 0, 0)") ? QColor(Qt::red) : QColor();
+        }
+    }
+};
+
 }  // namespace
 
 class ReportTest : public QObject {
@@ -131,7 +153,8 @@ private slots:
         for (int c = columns - hidden; c < columns; ++c) f.ds->SetFieldVisible(QStringLiteral("c%1").arg(c + 1), false);
         f.grid->Refresh();
         if (footer) f.grid->ShowTotals("c2", {"c3"});
-        QStatusBar bar;
+        RecordingStatusBar bar;
+        bar.show();
         const QString title = QStringLiteral("澜岳学院2013级测试报表");
         const QString path = ExportAndFinish(f, QStringLiteral("r%1.xls").arg(QTest::currentDataTag()).remove(' ').remove(','),
                                              title, flag, caller, false, &bar);
@@ -142,6 +165,11 @@ private slots:
         QCOMPARE(boxes[0].caption, QString("输出EXCEL文档"));
         QCOMPARE(boxes[0].icon, ui::Icon::Information);
         QVERIFY(bar.findChildren<QProgressBar*>().isEmpty());
+        const ReportProfile& profile = ReportProfileOf(caller);
+        QCOMPARE(bar.geometry, QRect(2, profile.barTop, 800, profile.barHeight));
+        QCOMPARE(bar.maximum, 20);
+        QCOMPARE(bar.furthest, 18);
+        QCOMPARE(bar.chunk, QColor(Qt::red));
 
         const xls::Range title1 = xls::Range::Parse(titleRange);
         const int titleColumns = title1.lastColumn + 1;
