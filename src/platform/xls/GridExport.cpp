@@ -1,0 +1,71 @@
+#include "platform/xls/GridExport.h"
+
+#include <QFileInfo>
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/Grid.h"
+#include "platform/xls/XlsWriter.h"
+
+namespace xls {
+
+namespace {
+
+bool IsNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+Workbook GridWorkbook(const ui::Grid& grid, const QString& sheetName) {
+    Workbook book;
+    Sheet& sheet = book.AddSheet(sheetName);
+    const db::DataSet* ds = grid.DataSet();
+    if (!ds) return book;
+    const QList<int> columns = grid.VisibleColumns();
+    const int n = ds->RecordCount();
+    if (n + 1 + grid.FooterRowCount() > kMaxRows || columns.size() > kMaxColumns)
+        throw XlsError(QStringLiteral("表格有%1行、%2列，超出Excel 97-2003文件的上限（%3行、%4列），不能输出。")
+                           .arg(n + 1 + grid.FooterRowCount())
+                           .arg(columns.size())
+                           .arg(kMaxRows)
+                           .arg(kMaxColumns));
+    for (int i = 0; i < columns.size(); ++i) sheet.SetText(0, i, grid.ColumnCaption(columns[i]));
+    for (int r = 0; r < n; ++r) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant v = ds->Value(r, columns[i]);
+            if (v.isNull()) continue;
+            if (IsNumber(v)) sheet.SetNumber(r + 1, i, v.toDouble());
+            else sheet.SetText(r + 1, i, ds->DisplayText(r, columns[i]));
+        }
+    }
+    for (int f = 0; f < grid.FooterRowCount(); ++f) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString text = grid.FooterText(columns[i]);
+            if (text.isEmpty()) continue;
+            bool isNumber = false;
+            const double d = text.toDouble(&isNumber);
+            if (isNumber) sheet.SetNumber(n + 1 + f, i, d);
+            else sheet.SetText(n + 1 + f, i, text);
+        }
+    }
+    return book;
+}
+
+QString SheetNameForFile(const QString& path) {
+    QString name = QFileInfo(path).completeBaseName();
+    for (QChar c : QStringLiteral(":\\/?*[]")) name.remove(c);
+    while (name.startsWith('\'')) name.remove(0, 1);
+    name = name.left(31);
+    while (name.endsWith('\'')) name.chop(1);
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
+void ExportGrid(const ui::Grid& grid, const QString& path) { SaveWorkbook(GridWorkbook(grid, SheetNameForFile(path)), path); }
+
+}  // namespace xls

@@ -1,0 +1,360 @@
+#include "platform/xls/Workbook.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+namespace xls {
+
+size_t qHash(const Style& s, size_t seed) {
+    return ::qHashMulti(seed, s.font.name, s.font.size, s.font.bold, s.numberFormat, int(s.align), s.wrap,
+                        int(s.borders));
+}
+
+// ---------------------------------------------------------------- ranges
+
+QString ColumnLetters(int column) {
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26) letters.prepend(QChar('A' + (n - 1) % 26));
+    return letters;
+}
+
+int ColumnFromLetters(const QString& letters) {
+    if (letters.isEmpty() || letters.size() > 3) return -1;
+    int n = 0;
+    for (QChar ch : letters) {
+        const char16_t u = ch.toUpper().unicode();
+        if (u < 'A' || u > 'Z') return -1;
+        n = n * 26 + (u - 'A' + 1);
+    }
+    return n - 1;
+}
+
+Range Range::Parse(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z]{1,3})([0-9]{1,7})(?::([A-Za-z]{1,3})([0-9]{1,7}))?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) throw XlsError(QStringLiteral("单元格区域“%1”无效。").arg(text));
+    const int c1 = ColumnFromLetters(m.captured(1));
+    const int r1 = m.captured(2).toInt() - 1;
+    const int c2 = m.captured(3).isEmpty() ? c1 : ColumnFromLetters(m.captured(3));
+    const int r2 = m.captured(3).isEmpty() ? r1 : m.captured(4).toInt() - 1;
+    if (c1 < 0 || c2 < 0 || r1 < 0 || r2 < 0 || std::max(c1, c2) >= kAllColumns || std::max(r1, r2) >= kAllRows)
+        throw XlsError(QStringLiteral("单元格区域“%1”无效。").arg(text));
+    return {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+}
+
+QString Range::ToText() const {
+    const QString a = ColumnLetters(firstColumn) + QString::number(firstRow + 1);
+    if (firstRow == lastRow && firstColumn == lastColumn) return a;
+    return a + ':' + ColumnLetters(lastColumn) + QString::number(lastRow + 1);
+}
+
+// ---------------------------------------------------------------- sheet
+
+Sheet::Sheet(const QString& name) : name_(name) {
+    styles_.push_back(Style{});
+    styleIds_.insert(styles_[0], 0);
+}
+
+std::uint16_t Sheet::StyleId(const Style& style) {
+    const auto it = styleIds_.constFind(style);
+    if (it != styleIds_.constEnd()) return *it;
+    if (styles_.size() >= 0xFFFF) throw XlsError(QStringLiteral("工作表“%1”的单元格格式太多。").arg(name_));
+    styles_.push_back(style);
+    const auto id = std::uint16_t(styles_.size() - 1);
+    styleIds_.insert(style, id);
+    return id;
+}
+
+int Sheet::DefaultStyleId(int row, int column) const {
+    if (row < RowCount() && rows_[row].style >= 0) return rows_[row].style;
+    if (column < int(columns_.size()) && columns_[column].style >= 0) return columns_[column].style;
+    return sheetStyle_;
+}
+
+const Style& Sheet::DefaultStyleAt(int row, int column) const { return styles_[DefaultStyleId(row, column)]; }
+
+Sheet::Cell& Sheet::At(int row, int column) {
+    if (row < 0 || column < 0 || row >= kAllRows || column >= kAllColumns)
+        throw XlsError(QStringLiteral("单元格位置超出工作表范围。"));
+    if (row >= RowCount()) rows_.resize(size_t(row) + 1);
+    std::vector<Cell>& cells = rows_[row].cells;
+    while (int(cells.size()) <= column) {
+        Cell c;
+        c.style = std::uint16_t(DefaultStyleId(row, int(cells.size())));
+        cells.push_back(c);
+    }
+    return cells[column];
+}
+
+const Sheet::Cell* Sheet::Find(int row, int column) const {
+    if (row < 0 || column < 0 || row >= RowCount() || column >= int(rows_[row].cells.size())) return nullptr;
+    return &rows_[row].cells[column];
+}
+
+void Sheet::SetText(int row, int column, const QString& text) {
+    Cell& c = At(row, column);
+    if (c.kind == CellKind::Text) {
+        strings_[c.text] = text;
+    } else {
+        c.text = std::int32_t(strings_.size());
+        strings_.push_back(text);
+        c.kind = CellKind::Text;
+    }
+    c.number = 0;
+}
+
+void Sheet::SetNumber(int row, int column, double value) {
+    Cell& c = At(row, column);
+    if (c.kind == CellKind::Text) strings_[c.text].clear();
+    c.kind = CellKind::Number;
+    c.text = -1;
+    c.number = value;
+}
+
+void Sheet::Clear(int row, int column) {
+    if (!Find(row, column)) return;
+    Cell& c = rows_[row].cells[column];
+    if (c.kind == CellKind::Text) strings_[c.text].clear();
+    c.kind = CellKind::Empty;
+    c.text = -1;
+    c.number = 0;
+}
+
+CellKind Sheet::Kind(int row, int column) const {
+    const Cell* c = Find(row, column);
+    return c ? c->kind : CellKind::Empty;
+}
+
+QString Sheet::Text(int row, int column) const {
+    const Cell* c = Find(row, column);
+    return c && c->kind == CellKind::Text ? strings_[c->text] : QString();
+}
+
+double Sheet::Number(int row, int column) const {
+    const Cell* c = Find(row, column);
+    return c && c->kind == CellKind::Number ? c->number : 0;
+}
+
+const Style& Sheet::StyleAt(int row, int column) const {
+    const Cell* c = Find(row, column);
+    return c ? styles_[c->style] : DefaultStyleAt(row, column);
+}
+
+int Sheet::StyleIdAt(int row, int column) const {
+    const Cell* c = Find(row, column);
+    return c ? c->style : DefaultStyleId(row, column);
+}
+
+int Sheet::ColumnCount() const {
+    size_t n = 0;
+    for (const RowData& r : rows_) n = std::max(n, r.cells.size());
+    return int(n);
+}
+
+int Sheet::UsedRowCount() const {
+    for (int r = RowCount() - 1; r >= 0; --r)
+        for (const Cell& c : rows_[r].cells)
+            if (c.kind != CellKind::Empty) return r + 1;
+    return 0;
+}
+
+int Sheet::UsedColumnCount() const {
+    int n = 0;
+    for (const RowData& r : rows_)
+        for (int c = int(r.cells.size()) - 1; c >= n; --c)
+            if (r.cells[c].kind != CellKind::Empty) {
+                n = c + 1;
+                break;
+            }
+    return n;
+}
+
+template <typename Change>
+void Sheet::Format(const Range& range, Change change) {
+    QHash<int, std::uint16_t> converted;  // old style -> new style
+    auto convert = [&](int id) -> std::uint16_t {
+        const auto it = converted.constFind(id);
+        if (it != converted.constEnd()) return *it;
+        Style s = styles_[id];
+        change(s);
+        const std::uint16_t n = StyleId(s);
+        converted.insert(id, n);
+        return n;
+    };
+    const bool wholeRows = range.WholeRows(), wholeColumns = range.WholeColumns();
+    if (wholeRows && wholeColumns) {
+        sheetStyle_ = convert(sheetStyle_);
+        for (RowData& row : rows_) {
+            if (row.style >= 0) row.style = convert(row.style);
+            for (Cell& c : row.cells) c.style = convert(c.style);
+        }
+        for (ColumnData& col : columns_)
+            if (col.style >= 0) col.style = convert(col.style);
+    } else if (wholeRows) {
+        if (range.lastRow >= RowCount()) rows_.resize(size_t(range.lastRow) + 1);
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            RowData& row = rows_[r];
+            row.style = convert(row.style >= 0 ? row.style : sheetStyle_);
+            for (Cell& c : row.cells) c.style = convert(c.style);
+        }
+    } else if (wholeColumns) {
+        if (range.lastColumn >= int(columns_.size())) columns_.resize(size_t(range.lastColumn) + 1);
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
+            columns_[c].style = convert(columns_[c].style >= 0 ? columns_[c].style : sheetStyle_);
+        for (RowData& row : rows_)
+            for (int c = range.firstColumn; c <= range.lastColumn && c < int(row.cells.size()); ++c)
+                row.cells[c].style = convert(row.cells[c].style);
+    } else {
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            At(r, range.lastColumn);  // makes the row long enough
+            std::vector<Cell>& cells = rows_[r].cells;
+            for (int c = range.firstColumn; c <= range.lastColumn; ++c) cells[c].style = convert(cells[c].style);
+        }
+    }
+}
+
+void Sheet::SetFont(const Range& range, const Font& font) {
+    Format(range, [&](Style& s) { s.font = font; });
+}
+void Sheet::SetFontSize(const Range& range, double size) {
+    Format(range, [&](Style& s) { s.font.size = size; });
+}
+void Sheet::SetNumberFormat(const Range& range, const QString& format) {
+    Format(range, [&](Style& s) { s.numberFormat = format; });
+}
+void Sheet::SetAlignment(const Range& range, HAlign align) {
+    Format(range, [&](Style& s) { s.align = align; });
+}
+void Sheet::SetWrap(const Range& range, bool wrap) {
+    Format(range, [&](Style& s) { s.wrap = wrap; });
+}
+void Sheet::SetBorders(const Range& range, std::uint8_t edges) {
+    Format(range, [&](Style& s) { s.borders = edges; });
+}
+
+void Sheet::SetRowHeight(int row, double points) {
+    if (row < 0 || row >= kAllRows) throw XlsError(QStringLiteral("行号超出工作表范围。"));
+    if (row >= RowCount()) rows_.resize(size_t(row) + 1);
+    rows_[row].height = points;
+}
+
+void Sheet::SetColumnWidth(int column, double width) {
+    if (column < 0 || column >= kAllColumns) throw XlsError(QStringLiteral("列号超出工作表范围。"));
+    if (column >= int(columns_.size())) columns_.resize(size_t(column) + 1);
+    columns_[column].width = width;
+}
+
+void Sheet::Merge(const Range& range) {
+    merges_.removeIf([&](const Range& m) { return m.Intersects(range); });
+    if (range.firstRow != range.lastRow || range.firstColumn != range.lastColumn) merges_ << range;
+}
+
+void Sheet::ShiftMerges(bool rows, int at, int count, bool remove) {
+    QList<Range> kept;
+    for (Range m : merges_) {
+        int& f = rows ? m.firstRow : m.firstColumn;
+        int& l = rows ? m.lastRow : m.lastColumn;
+        if (!remove) {
+            if (f >= at) f += count;
+            if (l >= at) l += count;
+        } else {
+            const int end = at + count - 1;
+            if (f > end) {
+                f -= count;
+                l -= count;
+            } else if (l >= at) {
+                const int nf = f < at ? f : at;
+                const int nl = l > end ? l - count : at - 1;
+                if (nl < nf) continue;
+                f = nf;
+                l = nl;
+            }
+        }
+        if (m.firstRow != m.lastRow || m.firstColumn != m.lastColumn) kept << m;
+    }
+    merges_ = kept;
+}
+
+void Sheet::InsertRows(int row, int count) {
+    if (count <= 0 || row < 0) return;
+    if (row < RowCount()) rows_.insert(rows_.begin() + row, size_t(count), RowData{});
+    ShiftMerges(true, row, count, false);
+}
+
+void Sheet::DeleteRows(int row, int count) {
+    if (count <= 0 || row < 0) return;
+    if (row < RowCount()) rows_.erase(rows_.begin() + row, rows_.begin() + std::min(RowCount(), row + count));
+    ShiftMerges(true, row, count, true);
+}
+
+void Sheet::InsertColumns(int column, int count) {
+    if (count <= 0 || column < 0) return;
+    for (int r = 0; r < RowCount(); ++r) {
+        std::vector<Cell>& cells = rows_[r].cells;
+        if (column >= int(cells.size())) continue;
+        Cell blank;
+        blank.style = std::uint16_t(rows_[r].style >= 0 ? rows_[r].style : sheetStyle_);
+        cells.insert(cells.begin() + column, size_t(count), blank);
+    }
+    if (column < int(columns_.size())) columns_.insert(columns_.begin() + column, size_t(count), ColumnData{});
+    ShiftMerges(false, column, count, false);
+}
+
+void Sheet::DeleteColumns(int column, int count) {
+    if (count <= 0 || column < 0) return;
+    for (RowData& row : rows_) {
+        std::vector<Cell>& cells = row.cells;
+        if (column >= int(cells.size())) continue;
+        for (int c = column; c < std::min(int(cells.size()), column + count); ++c)
+            if (cells[c].kind == CellKind::Text) strings_[cells[c].text].clear();
+        cells.erase(cells.begin() + column, cells.begin() + std::min(int(cells.size()), column + count));
+    }
+    if (column < int(columns_.size()))
+        columns_.erase(columns_.begin() + column, columns_.begin() + std::min(int(columns_.size()), column + count));
+    ShiftMerges(false, column, count, true);
+}
+
+// ---------------------------------------------------------------- workbook
+
+QStringList Workbook::SheetNames() const {
+    QStringList names;
+    for (const Sheet& s : sheets_) names << s.Name();
+    return names;
+}
+
+void Workbook::CheckSheetName(const QString& name) {
+    static const QString forbidden = QStringLiteral(":\\/?*[]");
+    QString why;
+    if (name.isEmpty()) why = QStringLiteral("名称为空");
+    else if (name.size() > 31) why = QStringLiteral("超过31个字符");
+    else if (name.startsWith('\'') || name.endsWith('\'')) why = QStringLiteral("不能以单引号开头或结尾");
+    else if (std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); }))
+        why = QStringLiteral("不能含有 : \\ / ? * [ ]");
+    if (!why.isEmpty()) throw XlsError(QStringLiteral("工作表名称“%1”无效：%2。").arg(name, why));
+}
+
+Sheet& Workbook::AddSheet(const QString& name) {
+    CheckSheetName(name);
+    for (const Sheet& s : sheets_)
+        if (s.Name().compare(name, Qt::CaseInsensitive) == 0)
+            throw XlsError(QStringLiteral("工作表名称“%1”已经存在。").arg(name));
+    sheets_.emplace_back(name);
+    return sheets_.back();
+}
+
+Sheet& Workbook::AppendSheet(const QString& name) {
+    sheets_.emplace_back(name);
+    return sheets_.back();
+}
+
+void Workbook::RenameSheet(int index, const QString& name) {
+    if (index < 0 || index >= SheetCount()) throw XlsError(QStringLiteral("工作簿中没有第%1个工作表。").arg(index + 1));
+    CheckSheetName(name);
+    for (int i = 0; i < SheetCount(); ++i)
+        if (i != index && sheets_[i].Name().compare(name, Qt::CaseInsensitive) == 0)
+            throw XlsError(QStringLiteral("工作表名称“%1”已经存在。").arg(name));
+    sheets_[index].SetName(name);
+}
+
+}  // namespace xls

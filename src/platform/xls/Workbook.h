@@ -1,0 +1,218 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace xls {
+
+// A failure to read, build or write a workbook; the text is for the operator.
+class XlsError : public std::runtime_error {
+public:
+    explicit XlsError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Largest sheet the Excel 97-2003 format holds.
+constexpr int kMaxRows = 65536;
+constexpr int kMaxColumns = 256;
+// Bounds of "whole row" and "whole column" ranges in the model.
+constexpr int kAllRows = 1 << 20;
+constexpr int kAllColumns = 1 << 14;
+
+struct Font {
+    QString name = QStringLiteral("宋体");
+    double size = 12;  // points
+    bool bold = false;
+    bool operator==(const Font& o) const { return name == o.name && size == o.size && bold == o.bold; }
+};
+
+enum class HAlign : std::uint8_t { General, Left, Center, Right };
+
+// Cell edges that carry a thin continuous line.
+enum Edge : std::uint8_t { LeftEdge = 1, RightEdge = 2, TopEdge = 4, BottomEdge = 8, AllEdges = 15 };
+
+struct Style {
+    Font font;
+    QString numberFormat = QStringLiteral("General");
+    HAlign align = HAlign::General;
+    bool wrap = false;
+    std::uint8_t borders = 0;  // Edge flags
+    bool operator==(const Style& o) const {
+        return font == o.font && numberFormat == o.numberFormat && align == o.align && wrap == o.wrap &&
+               borders == o.borders;
+    }
+};
+size_t qHash(const Style& s, size_t seed = 0);
+
+// A rectangle of cells, rows and columns counted from 0, both ends included.
+struct Range {
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+
+    static Range Cell(int row, int column) { return {row, column, row, column}; }
+    static Range Rows(int first, int last) { return {first, 0, last, kAllColumns - 1}; }
+    static Range Columns(int first, int last) { return {0, first, kAllRows - 1, last}; }
+    static Range All() { return {0, 0, kAllRows - 1, kAllColumns - 1}; }
+    // "A1", "E3:AH40"; the corners may come in any order ("E3:D9" is D3:E9).
+    // Throws XlsError for anything else.
+    static Range Parse(const QString& text);
+
+    bool WholeRows() const { return firstColumn == 0 && lastColumn == kAllColumns - 1; }
+    bool WholeColumns() const { return firstRow == 0 && lastRow == kAllRows - 1; }
+    bool Contains(int row, int column) const {
+        return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+    }
+    bool Intersects(const Range& o) const {
+        return firstRow <= o.lastRow && o.firstRow <= lastRow && firstColumn <= o.lastColumn &&
+               o.firstColumn <= lastColumn;
+    }
+    bool operator==(const Range& o) const {
+        return firstRow == o.firstRow && firstColumn == o.firstColumn && lastRow == o.lastRow &&
+               lastColumn == o.lastColumn;
+    }
+    QString ToText() const;  // "A1:D1"
+};
+
+// Spreadsheet letters of a column counted from 0: 0 "A", 25 "Z", 26 "AA".
+QString ColumnLetters(int column);
+// The column of spreadsheet letters ("AH" 33); -1 when they are not letters.
+int ColumnFromLetters(const QString& letters);
+
+enum class CellKind : std::uint8_t { Empty, Text, Number };
+
+// One worksheet: cells holding text or numbers, each with a style; row
+// heights, column widths and styles of whole rows, columns and the sheet;
+// merged ranges.
+class Sheet {
+public:
+    explicit Sheet(const QString& name = QStringLiteral("Sheet1"));
+
+    const QString& Name() const { return name_; }
+    void SetName(const QString& name) { name_ = name; }
+
+    // --- cells
+    void SetText(int row, int column, const QString& text);
+    void SetNumber(int row, int column, double value);
+    void Clear(int row, int column);
+    CellKind Kind(int row, int column) const;
+    QString Text(int row, int column) const;    // "" unless a text cell
+    double Number(int row, int column) const;   // 0 unless a number cell
+    const Style& StyleAt(int row, int column) const;
+
+    // Rows and columns that hold anything (values or formatted cells).
+    int RowCount() const { return int(rows_.size()); }
+    int ColumnCount() const;
+    int CellCount(int row) const { return row < RowCount() ? int(rows_[row].cells.size()) : 0; }
+    // Last row and column holding a value, plus one (0 when none).
+    int UsedRowCount() const;
+    int UsedColumnCount() const;
+
+    // --- formatting; a whole-row, whole-column or whole-sheet range also
+    // sets the style later cells of those rows or columns get
+    void SetFont(const Range& range, const Font& font);
+    void SetFontSize(const Range& range, double size);
+    void SetNumberFormat(const Range& range, const QString& format);
+    void SetAlignment(const Range& range, HAlign align);
+    void SetWrap(const Range& range, bool wrap);
+    void SetBorders(const Range& range, std::uint8_t edges);
+
+    // Points; 0 is the default height.
+    void SetRowHeight(int row, double points);
+    double RowHeight(int row) const { return row < RowCount() ? rows_[row].height : 0; }
+    // Excel's character units; 0 is the default width.
+    void SetColumnWidth(int column, double width);
+    double ColumnWidth(int column) const { return column < int(columns_.size()) ? columns_[column].width : 0; }
+
+    // Style of cells not yet written: of the row, else the column, else the sheet.
+    const Style& DefaultStyleAt(int row, int column) const;
+    const Style& SheetStyle() const { return styles_[sheetStyle_]; }
+    // Whether a whole row carries a style of its own.
+    bool RowHasStyle(int row) const { return row < RowCount() && rows_[row].style >= 0; }
+    const Style& RowStyle(int row) const { return styles_[rows_[row].style]; }
+    bool ColumnHasStyle(int column) const { return column < int(columns_.size()) && columns_[column].style >= 0; }
+    const Style& ColumnStyle(int column) const { return styles_[columns_[column].style]; }
+
+    // Style table of the sheet, for writers: ids of cells, rows, columns and
+    // of the sheet; -1 where a row or column has no style of its own.
+    int StyleCount() const { return int(styles_.size()); }
+    const Style& StyleById(int id) const { return styles_[id]; }
+    int StyleIdAt(int row, int column) const;
+    int RowStyleId(int row) const { return row < RowCount() ? rows_[row].style : -1; }
+    int ColumnStyleId(int column) const { return column < int(columns_.size()) ? columns_[column].style : -1; }
+    int SheetStyleId() const { return sheetStyle_; }
+    int ColumnInfoCount() const { return int(columns_.size()); }
+
+    // --- merged ranges
+    void Merge(const Range& range);  // drops merges it overlaps
+    const QList<Range>& Merges() const { return merges_; }
+
+    // --- structure
+    void InsertRows(int row, int count);
+    void DeleteRows(int row, int count);
+    void InsertColumns(int column, int count);
+    void DeleteColumns(int column, int count);
+
+    // The cells of a row as stored, for writers that walk every cell.
+    struct Cell {
+        double number = 0;
+        std::int32_t text = -1;  // into the sheet's texts
+        std::uint16_t style = 0;
+        CellKind kind = CellKind::Empty;
+    };
+    const std::vector<Cell>& RowCells(int row) const { return rows_[row].cells; }
+    const QString& CellString(const Cell& cell) const { return strings_[cell.text]; }
+
+private:
+    struct RowData {
+        std::vector<Cell> cells;
+        double height = 0;
+        int style = -1;
+    };
+    struct ColumnData {
+        double width = 0;
+        int style = -1;
+    };
+    template <typename Change>
+    void Format(const Range& range, Change change);
+    std::uint16_t StyleId(const Style& style);
+    int DefaultStyleId(int row, int column) const;
+    Cell& At(int row, int column);
+    const Cell* Find(int row, int column) const;
+    void ShiftMerges(bool rows, int at, int count, bool remove);
+
+    QString name_;
+    std::vector<RowData> rows_;
+    std::vector<ColumnData> columns_;
+    std::vector<QString> strings_;
+    std::vector<Style> styles_;
+    QHash<Style, std::uint16_t> styleIds_;
+    int sheetStyle_ = 0;
+    QList<Range> merges_;
+};
+
+// Sheets with names, in order.
+class Workbook {
+public:
+    int SheetCount() const { return int(sheets_.size()); }
+    Sheet& sheet(int index) { return sheets_.at(index); }
+    const Sheet& sheet(int index) const { return sheets_.at(index); }
+    QStringList SheetNames() const;
+    // A new last sheet; its name must pass CheckSheetName and be new.
+    Sheet& AddSheet(const QString& name);
+    // A new last sheet under the name a file gives it, unchecked.
+    Sheet& AppendSheet(const QString& name);
+    // Excel's rules for a sheet name: 1 to 31 characters, none of : \ / ? * [ ],
+    // not the name of another sheet (letter case ignored). Throws XlsError.
+    void RenameSheet(int index, const QString& name);
+    static void CheckSheetName(const QString& name);
+
+private:
+    std::vector<Sheet> sheets_;
+};
+
+}  // namespace xls

@@ -1,0 +1,33 @@
+#!/usr/bin/python3
+"""Writes a small workbook with xlwt, as another program than ours would."""
+import datetime
+import sys
+
+import xlwt
+
+book = xlwt.Workbook(encoding="utf-8")
+zeta = book.add_sheet("Zeta")
+zeta.write(0, 0, "not this one")
+sh = book.add_sheet("Sheet1")
+for c, h in enumerate(["行政班代码", "行政班名称", "身份证号", "银行卡号", "入学日期", "", "金额"]):
+    if h:
+        sh.write(0, c, h)
+date = xlwt.easyxf(num_format_str="yyyy-mm-dd")
+sh.write(1, 0, 2013001)
+sh.write(1, 1, "会计1301")
+sh.write(1, 2, "110101199001011234")
+sh.write(1, 3, 6222021234567890)
+sh.write(1, 4, datetime.date(2013, 9, 1), date)
+sh.write(1, 6, 4500.5)
+sh.write(2, 0, 2013002)
+sh.write(2, 1, "会计 1301")
+sh.write(2, 2, "11010119900101123X")
+sh.write(3, 2, "最后一行")
+other = book.add_sheet("学生 名单")
+other.write(0, 0, "姓名")
+other.write(0, 1, "时间")
+other.write(0, 2, "钟点")
+other.write(1, 0, "张三")
+other.write(1, 1, datetime.datetime(2013, 9, 1, 8, 30, 15), xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm:ss"))
+other.write(1, 2, datetime.time(17, 5, 0), xlwt.easyxf(num_format_str="hh:mm:ss"))
+book.save(sys.argv[1])

@@ -1,0 +1,478 @@
+// The workbook model, its Excel 97-2003 writer and reader, reading a sheet as
+// a table, and the sheet names the imports work with.
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "XlsTools.h"
+#include "common/WorkbookPreparation.h"
+#include "platform/xls/SheetTable.h"
+#include "platform/xls/Workbook.h"
+#include "platform/xls/XlsReader.h"
+#include "platform/xls/XlsWriter.h"
+#include "support/TestSupport.h"
+
+using namespace xls;
+using namespace xlstest;
+
+namespace {
+
+// Texts that fill several SST records, so that strings cross CONTINUE
+// records in both encodings.
+QString Filler(int i) {
+    return (i % 2 ? QStringLiteral("学生姓名%1").arg(i) : QStringLiteral("name-%1").arg(i)).repeated(1 + i % 7);
+}
+
+// Two sheets with every feature of the model. The long text crosses SST
+// records on its own (FreeXL follows a text over one record boundary only).
+Workbook Sample(int longText = 4000) {
+    Workbook book;
+    Sheet& s = book.AddSheet(QStringLiteral("学生名单"));
+    s.SetText(0, 0, QStringLiteral("身份证号"));
+    s.SetText(0, 1, QStringLiteral("姓名"));
+    s.SetText(0, 2, QStringLiteral("学费"));
+    s.SetText(0, 3, QStringLiteral("银行卡号"));
+    s.SetText(1, 0, QStringLiteral("11010119900101123X"));
+    s.SetText(1, 1, QStringLiteral("张三"));
+    s.SetNumber(1, 2, 1234.56);
+    s.SetNumber(1, 3, 6222021234567890.0);
+    s.SetText(2, 0, QStringLiteral("110101199001011234"));
+    s.SetText(2, 1, QStringLiteral("O'Brien, \"Jr\""));
+    s.SetNumber(2, 2, -0.1);
+    s.SetNumber(2, 3, 0.1 + 0.2);
+    s.SetNumber(3, 2, 1e20);
+    s.SetNumber(3, 3, 536870912);  // one past the 30-bit integers
+    s.SetFont(Range::Cell(0, 0), Font{QStringLiteral("宋体"), 16, true});
+    s.SetFont(Range::Parse("B2:B3"), Font{QStringLiteral("Arial"), 9, false});
+    s.SetNumberFormat(Range::Parse("C2:C4"), QStringLiteral("0.00"));
+    s.SetNumber(3, 1, 41518);
+    s.SetNumberFormat(Range::Cell(3, 1), QStringLiteral("yyyy-mm-dd"));
+    s.SetAlignment(Range::Rows(0, 0), HAlign::Center);
+    s.SetWrap(Range::Cell(0, 1), true);
+    s.SetBorders(Range::Parse("A5:B6"), AllEdges);
+    s.SetBorders(Range::Cell(6, 3), TopEdge | LeftEdge);
+    s.Merge(Range::Parse("A8:D8"));
+    s.SetText(7, 0, QStringLiteral("合并"));
+    s.SetRowHeight(0, 30);
+    s.SetRowHeight(4, 40);
+    s.SetColumnWidth(0, 17);
+    s.SetColumnWidth(2, 22);
+    for (int i = 0; i < 3000; ++i) s.SetText(10 + i, 0, Filler(i));
+    s.SetText(10, 1, QStringLiteral("长").repeated(longText));
+    Sheet& t = book.AddSheet(QStringLiteral("x y"));
+    t.SetText(0, 0, QStringLiteral("第二页"));
+    t.SetNumber(0, 1, 42);
+    return book;
+}
+
+}  // namespace
+
+class WorkbookTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void rangesAndColumnLetters_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("A") << 0 << "A";
+        QTest::newRow("E") << 4 << "E";
+        QTest::newRow("Z") << 25 << "Z";
+        QTest::newRow("AA") << 26 << "AA";
+        QTest::newRow("AH") << 33 << "AH";
+        QTest::newRow("AP") << 41 << "AP";
+        QTest::newRow("IV") << 255 << "IV";
+    }
+    void rangesAndColumnLetters() {
+        QFETCH(int, column);
+        QFETCH(QString, letters);
+        QCOMPARE(ColumnLetters(column), letters);
+        QCOMPARE(ColumnFromLetters(letters), column);
+        QCOMPARE(Range::Parse(letters + "3").firstColumn, column);
+    }
+
+    void reversedRangeIsNormalised() {
+        const Range r = Range::Parse("E3:D9");
+        QCOMPARE(r.ToText(), QString("D3:E9"));
+        QVERIFY_THROWS_EXCEPTION(XlsError, Range::Parse("A1:"));
+        QVERIFY_THROWS_EXCEPTION(XlsError, Range::Parse("1A"));
+    }
+
+    // Inserting and deleting rows and columns moves cells, formats, heights,
+    // widths and merges along.
+    void structureChangesMoveEverything() {
+        Sheet s;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 6; ++c) s.SetText(r, c, QStringLiteral("%1%2").arg(ColumnLetters(c)).arg(r + 1));
+        s.SetRowHeight(0, 25);
+        s.SetColumnWidth(5, 12);
+        s.SetBorders(Range::Cell(0, 5), AllEdges);
+        s.Merge(Range::Parse("B1:E1"));
+        s.Merge(Range::Parse("A2:A3"));
+        s.InsertRows(0, 2);
+        QCOMPARE(s.Text(2, 0), QString("A1"));
+        QCOMPARE(s.RowHeight(2), 25.0);
+        QCOMPARE(s.Kind(0, 0), CellKind::Empty);
+        QCOMPARE(s.Merges(), (QList<Range>{Range::Parse("B3:E3"), Range::Parse("A4:A5")}));
+        s.DeleteColumns(1, 2);  // B and C: the merge keeps D and E, now B and C
+        QCOMPARE(s.Text(2, 1), QString("D1"));
+        QCOMPARE(s.Text(2, 3), QString("F1"));
+        QCOMPARE(s.ColumnWidth(3), 12.0);
+        QCOMPARE(s.StyleAt(2, 3).borders, quint8(AllEdges));
+        QCOMPARE(s.Merges(), (QList<Range>{Range::Parse("B3:C3"), Range::Parse("A4:A5")}));
+        s.DeleteColumns(1, 1);  // the merge shrinks to one cell and goes
+        QCOMPARE(s.Merges(), (QList<Range>{Range::Parse("A4:A5")}));
+        s.InsertColumns(0, 1);
+        QCOMPARE(s.Text(2, 1), QString("A1"));
+        QCOMPARE(s.Merges(), (QList<Range>{Range::Parse("B4:B5")}));
+        s.DeleteRows(3, 1);
+        QCOMPARE(s.Merges(), QList<Range>{});
+        QCOMPARE(s.Text(3, 1), QString("A3"));
+        QCOMPARE(s.UsedRowCount(), 4);
+        QCOMPARE(s.UsedColumnCount(), 4);
+    }
+
+    // Whole-sheet and whole-row formats reach the cells there and the cells
+    // written later.
+    void wholeRangesFormatLaterCells() {
+        Sheet s;
+        s.SetText(0, 0, "a");
+        s.SetFont(Range::All(), Font{"Tahoma", 10, false});
+        s.SetWrap(Range::Rows(2, 2), true);
+        s.SetText(2, 4, "later");
+        s.SetText(5, 5, "elsewhere");
+        QCOMPARE(s.StyleAt(0, 0).font.name, QString("Tahoma"));
+        QVERIFY(s.StyleAt(2, 4).wrap);
+        QCOMPARE(s.StyleAt(2, 4).font.size, 10.0);
+        QVERIFY(!s.StyleAt(5, 5).wrap);
+        QCOMPARE(s.StyleAt(5, 5).font.name, QString("Tahoma"));
+    }
+
+    void sheetNamesExcelRefuses_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("32 characters") << QString(32, 'x');
+        QTest::newRow("slash") << "a/b";
+        QTest::newRow("bracket") << "a[1]";
+        QTest::newRow("quote first") << "'a";
+        QTest::newRow("other sheet") << "SHEET2";
+    }
+    void sheetNamesExcelRefuses() {
+        QFETCH(QString, name);
+        Workbook book;
+        book.AddSheet("Sheet1");
+        book.AddSheet("Sheet2");
+        QVERIFY_THROWS_EXCEPTION(XlsError, book.RenameSheet(0, name));
+        QCOMPARE(book.SheetNames(), (QStringList{"Sheet1", "Sheet2"}));
+        book.RenameSheet(0, QString(31, 'x'));
+        QCOMPARE(book.sheet(0).Name(), QString(31, 'x'));
+    }
+
+    // The written file as xlrd reads it, formatting included.
+    void writtenFileAsXlrdReadsIt() {
+        const QString path = dir.filePath("sample.xls");
+        SaveWorkbook(Sample(12000), path);
+        const QJsonArray files = Xlrd({path});
+        const QJsonArray sheets = files[0].toObject()["sheets"].toArray();
+        QCOMPARE(sheets.size(), 2);
+        const QJsonObject s = sheets[0].toObject();
+        QCOMPARE(s["name"].toString(), QString("学生名单"));
+        QCOMPARE(sheets[1].toObject()["name"].toString(), QString("x y"));
+        QCOMPARE(s["nrows"].toInt(), 3010);
+
+        auto cell = [&](int r, int c) { return XlrdCell(s, r, c); };
+        QCOMPARE(cell(1, 0)["value"].toString(), QString("11010119900101123X"));
+        QCOMPARE(cell(2, 0)["value"].toString(), QString("110101199001011234"));
+        QCOMPARE(cell(2, 0)["type"].toInt(), 1);  // text
+        QCOMPARE(cell(2, 1)["value"].toString(), QString("O'Brien, \"Jr\""));
+        QCOMPARE(cell(1, 2)["value"].toDouble(), 1234.56);
+        QCOMPARE(cell(2, 2)["value"].toDouble(), -0.1);
+        QCOMPARE(cell(2, 3)["value"].toDouble(), 0.1 + 0.2);
+        QCOMPARE(cell(3, 2)["value"].toDouble(), 1e20);
+        QCOMPARE(cell(3, 3)["value"].toDouble(), 536870912.0);
+        QCOMPARE(cell(1, 3)["value"].toDouble(), 6222021234567890.0);
+        QCOMPARE(cell(1, 3)["type"].toInt(), 2);
+        QCOMPARE(cell(3, 1)["type"].toInt(), 3);  // a date by its format
+        QCOMPARE(cell(3, 1)["format"].toString(), QString("yyyy-mm-dd"));
+        QCOMPARE(cell(1, 2)["format"].toString(), QString("0.00"));
+        QCOMPARE(cell(1, 1)["format"].toString(), QString("General"));
+        for (int i = 0; i < 3000; i += 97) QCOMPARE(cell(10 + i, 0)["value"].toString(), Filler(i));
+        QCOMPARE(cell(3009, 0)["value"].toString(), Filler(2999));
+        QCOMPARE(cell(10, 1)["value"].toString(), QStringLiteral("长").repeated(12000));
+
+        QCOMPARE(cell(0, 0)["font"].toString(), QString("宋体"));
+        QCOMPARE(cell(0, 0)["size"].toDouble(), 16.0);
+        QVERIFY(cell(0, 0)["bold"].toBool());
+        QCOMPARE(cell(0, 0)["align"].toInt(), 2);  // centred
+        QCOMPARE(cell(0, 3)["align"].toInt(), 2);
+        QCOMPARE(cell(1, 0)["align"].toInt(), 0);
+        QCOMPARE(cell(1, 1)["font"].toString(), QString("Arial"));
+        QCOMPARE(cell(1, 1)["size"].toDouble(), 9.0);
+        QVERIFY(!cell(1, 1)["bold"].toBool());
+        QCOMPARE(cell(0, 1)["wrap"].toInt(), 1);
+        QCOMPARE(cell(0, 2)["wrap"].toInt(), 0);
+        QCOMPARE(cell(4, 0)["borders"].toArray(), (QJsonArray{1, 1, 1, 1}));
+        QCOMPARE(cell(5, 1)["borders"].toArray(), (QJsonArray{1, 1, 1, 1}));
+        QCOMPARE(cell(6, 3)["borders"].toArray(), (QJsonArray{1, 0, 1, 0}));
+        QCOMPARE(cell(4, 2)["borders"].toArray(), (QJsonArray{0, 0, 0, 0}));
+        QCOMPARE(s["merges"].toArray(), (QJsonArray{QJsonArray{7, 8, 0, 4}}));
+        QCOMPARE(s["rows"].toObject()["0"].toArray()[0].toDouble(), 30.0);
+        QCOMPARE(s["rows"].toObject()["4"].toArray()[0].toDouble(), 40.0);
+        const double a = s["cols"].toObject()["0"].toDouble(), c = s["cols"].toObject()["2"].toDouble();
+        QVERIFY2(a >= 17 && a < 18, qPrintable(QString::number(a)));
+        QVERIFY2(c >= 22 && c < 23, qPrintable(QString::number(c)));
+    }
+
+    // LibreOffice reads the same texts and numbers; our reader gives back
+    // what was written.
+    void writtenFileAsLibreOfficeAndOurReaderReadIt() {
+        QTemporaryDir out;
+        const QString path = out.filePath("sample.xls");
+        const Workbook written = Sample();
+        SaveWorkbook(written, path);
+        Soffice({path}, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1", out.path());
+        const QList<QStringList> first = ReadCsv(out.filePath("sample-学生名单.csv"));
+        const QList<QStringList> second = ReadCsv(out.filePath("sample-x y.csv"));
+        QVERIFY2(first.size() >= 3010, qPrintable(QString::number(first.size())));
+        QCOMPARE(first[0].mid(0, 4), (QStringList{"身份证号", "姓名", "学费", "银行卡号"}));
+        QCOMPARE(first[1][0], QString("11010119900101123X"));
+        QCOMPARE(first[2].mid(0, 2), (QStringList{"110101199001011234", "O'Brien, \"Jr\""}));
+        QCOMPARE(first[1][2], QString("1234.56"));
+        QCOMPARE(first[2][2], QString("-0.10"));
+        QCOMPARE(first[7][0], QString("合并"));
+        QCOMPARE(first[10][1], QStringLiteral("长").repeated(4000));
+        for (int i = 0; i < 3000; i += 89) QCOMPARE(first[10 + i][0], Filler(i));
+        QCOMPARE(second.value(0).mid(0, 2), (QStringList{"第二页", "42"}));
+
+        const Workbook read = ReadWorkbook(path);
+        QCOMPARE(read.SheetNames(), (QStringList{"学生名单", "x y"}));
+        const Sheet& s = read.sheet(0);
+        for (int r = 0; r < written.sheet(0).UsedRowCount(); ++r)
+            for (int c = 0; c < 4; ++c) {
+                QCOMPARE(s.Kind(r, c), written.sheet(0).Kind(r, c));
+                QCOMPARE(s.Text(r, c), written.sheet(0).Text(r, c));
+                QCOMPARE(s.Number(r, c), written.sheet(0).Number(r, c));
+            }
+        QCOMPARE(ReadTable(s).Value(2, 1).toDate(), QDate(2013, 9, 1));
+        QCOMPARE(read.sheet(1).Number(0, 1), 42.0);
+    }
+
+    // The limits of the format are refused before anything is written.
+    void beyondTheFormatIsRefused_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("65536 rows") << 65536 << 1 << false;
+        QTest::newRow("65537 rows") << 65537 << 1 << true;
+        QTest::newRow("256 columns") << 1 << 256 << false;
+        QTest::newRow("257 columns") << 1 << 257 << true;
+    }
+    void beyondTheFormatIsRefused() {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(bool, refused);
+        Workbook book;
+        Sheet& s = book.AddSheet("Sheet1");
+        s.SetNumber(rows - 1, columns - 1, 7);
+        const QString path = dir.filePath(QStringLiteral("limit-%1-%2.xls").arg(rows).arg(columns));
+        QFile::remove(path);
+        try {
+            SaveWorkbook(book, path);
+            QVERIFY(!refused);
+            const Workbook read = ReadWorkbook(path);
+            QCOMPARE(read.sheet(0).Number(rows - 1, columns - 1), 7.0);
+        } catch (const XlsError& e) {
+            QVERIFY2(refused, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QString::number(rows > 65536 ? 65536 : 256)), qPrintable(e.message()));
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+
+    // A stream over 7 MB needs FAT sectors beyond the header's 109.
+    void largeFileNeedsTheDifat() {
+        Workbook book;
+        Sheet& s = book.AddSheet("big");
+        for (int r = 0; r < 60000; ++r)
+            for (int c = 0; c < 8; ++c) s.SetNumber(r, c, r + c / 1000.0 + 0.0001);
+        const QString path = dir.filePath("big.xls");
+        SaveWorkbook(book, path);
+        QVERIFY(QFileInfo(path).size() > 8 * 1024 * 1024);
+        const Workbook read = ReadWorkbook(path);
+        QCOMPARE(read.sheet(0).Number(59999, 7), 59999 + 0.007 + 0.0001);
+        const QByteArray out = Python(QStringLiteral(XLS_TEST_DIR "/xlsdump.py").replace("xlsdump.py", "xlslast.py"),
+                                      {path});
+        QCOMPARE(out.trimmed(), QByteArray("60000 8 59999.0071"));
+    }
+
+    // A workbook another program wrote: sheets in file order, texts, ID
+    // numbers, dates, empty cells.
+    void readsWhatXlwtWrote() {
+        const QString path = dir.filePath("xlwt.xls");
+        Python(QStringLiteral(XLS_TEST_DIR "/make_xlwt.py"), {path});
+        const Workbook book = ReadWorkbook(path);
+        QCOMPARE(book.SheetNames(), (QStringList{"Zeta", "Sheet1", "学生 名单"}));
+        QCOMPARE(JetTableNames(book), (QStringList{"Zeta$", "Sheet1$", "'学生 名单$'"}));
+        QCOMPARE(GetExcelSheetName(book), QString("Sheet1$"));
+        const Table t = ReadTable(book, "[Sheet1$]");
+        QCOMPARE(t.columns, (QStringList{"行政班代码", "行政班名称", "身份证号", "银行卡号", "入学日期", "F6", "金额"}));
+        QCOMPARE(t.RowCount(), 3);
+        const std::vector<int> cols = t.RequireColumns({"身份证号", "行政班名称", "银行卡号", "金额", "入学日期"});
+        QCOMPARE(t.Value(0, cols[0]).typeId(), int(QMetaType::QString));
+        QCOMPARE(t.Text(0, cols[0]), QString("110101199001011234"));
+        QCOMPARE(t.Text(1, cols[0]), QString("11010119900101123X"));
+        QCOMPARE(t.Text(0, cols[2]), QString("6222021234567890"));
+        QCOMPARE(t.Value(0, cols[2]).typeId(), int(QMetaType::Double));
+        QCOMPARE(t.Text(0, t.ColumnIndex("行政班代码")), QString("2013001"));
+        QCOMPARE(t.Value(0, cols[3]).toDouble(), 4500.5);
+        QCOMPARE(t.Value(0, cols[4]).toDate(), QDate(2013, 9, 1));
+        QCOMPARE(t.Text(0, cols[4]), QString("2013-09-01"));
+        QVERIFY(t.Value(1, cols[4]).isNull());
+        QCOMPARE(t.Text(1, cols[1]), QString("会计 1301"));
+        QVERIFY(t.Value(2, cols[1]).isNull());  // an empty row inside the used range
+        QVERIFY(t.Value(1, t.ColumnIndex("f6")).isNull());
+        QCOMPARE(t.Text(2, cols[0]), QString("最后一行"));
+        QVERIFY_THROWS_EXCEPTION(XlsError, t.RequireColumns({"学号"}));
+        QVERIFY_THROWS_EXCEPTION(XlsError, ReadTable(book, "Sheet2$"));
+        const Table times = ReadTable(book, "'学生 名单$'");
+        QCOMPARE(times.columns, (QStringList{"姓名", "时间", "钟点"}));
+        QCOMPARE(times.Value(0, 1).toDateTime(), QDateTime(QDate(2013, 9, 1), QTime(8, 30, 15)));
+        QCOMPARE(times.Value(0, 2).toTime(), QTime(17, 5, 0));
+        QCOMPARE(times.Text(0, 1), QString("2013-09-01 08:30:15"));
+    }
+
+    // A CSV file LibreOffice saved as an Excel 97-2003 workbook.
+    void readsWhatLibreOfficeWrote() {
+        QTemporaryDir out;
+        const QString csv = out.filePath("班级.csv");
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("行政班代码,行政班名称,年级\n2013001,会计1301班,2013\n2013002,\"财务 管理\",2013\n");
+        f.close();
+        Soffice({"--infilter=CSV:44,34,76,1", csv}, "xls:MS Excel 97", out.path());
+        const Workbook book = ReadWorkbook(out.filePath("班级.xls"));
+        QCOMPARE(book.SheetCount(), 1);
+        const Table t = ReadTable(book.sheet(0));
+        QCOMPARE(t.columns, (QStringList{"行政班代码", "行政班名称", "年级"}));
+        QCOMPARE(t.RowCount(), 2);
+        QCOMPARE(t.Text(0, 0), QString("2013001"));
+        QCOMPARE(t.Text(0, 1), QString("会计1301班"));
+        QCOMPARE(t.Text(1, 1), QString("财务 管理"));
+        QCOMPARE(t.Value(1, 2).toDouble(), 2013.0);
+    }
+
+    // Excel 5.0/95 (BIFF5) with its texts in code page 936.
+    void readsBiff5() {
+        const QString path = dir.filePath("biff5.xls");
+        Python(QStringLiteral(XLS_TEST_DIR "/make_biff5.py"), {path});
+        const Workbook book = ReadWorkbook(path);
+        QCOMPARE(book.SheetNames(), (QStringList{"班级", "Sheet2"}));
+        QCOMPARE(GetExcelSheetName(book), QString("Sheet2$"));
+        const Table t = ReadTable(book, "班级$");
+        QCOMPARE(t.columns, (QStringList{"行政班代码", "行政班名称", "年级"}));
+        QCOMPARE(t.Text(0, 0), QString("2013001"));
+        QCOMPARE(t.Value(0, 0).typeId(), int(QMetaType::Double));
+        QCOMPARE(t.Text(1, 0), QString("2013002"));
+        QCOMPARE(t.Value(1, 0).typeId(), int(QMetaType::QString));
+        QCOMPARE(t.Text(0, 1), QString("会计1301班"));
+        QCOMPARE(t.Text(1, 1), QString("财务 管理"));
+    }
+
+    // Anything that is not a workbook gives a clear error naming the file.
+    void foreignFilesGiveAClearError_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QByteArray good;
+        {
+            Workbook book;
+            book.AddSheet("Sheet1").SetText(0, 0, "x");
+            QTemporaryDir d;
+            SaveWorkbook(book, d.filePath("g.xls"));
+            QFile g(d.filePath("g.xls"));
+            g.open(QIODevice::ReadOnly);
+            good = g.readAll();
+        }
+        QByteArray garbage(3000, '\0');
+        for (int i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919) % 251);
+        QByteArray headerOnly = good.left(512);
+        QByteArray noWorkbook = good;
+        noWorkbook.replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16), QByteArray("X\0o\0r\0k\0b\0o\0o\0k\0", 16));
+        QTest::newRow("empty") << QByteArray() << "文件是空的";
+        QTest::newRow("text") << QByteArray("行政班代码,行政班名称\n1,2\n").repeated(40) << "";
+        QTest::newRow("garbage") << garbage << "";
+        QTest::newRow("header only") << headerOnly << "";
+        QTest::newRow("truncated half") << good.left(good.size() / 2) << "";
+        QTest::newRow("truncated end") << good.left(good.size() - 100) << "";
+        QTest::newRow("no workbook stream") << noWorkbook << "";
+    }
+    void foreignFilesGiveAClearError() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = dir.filePath(QStringLiteral("bad-%1.xls").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        try {
+            ReadWorkbook(path);
+            QFAIL("read without error");
+        } catch (const XlsError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("不能读取Excel文件")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QFileInfo(path).fileName()), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(XlsError, ReadWorkbook(dir.filePath("missing.xls")));
+    }
+
+    // The sheet the imports read, from the names as the provider lists them.
+    void sheetToRead_data() {
+        QTest::addColumn<QStringList>("sheets");
+        QTest::addColumn<QString>("excelSheetName");
+        QTest::addColumn<QString>("lastSheetName");
+        QTest::newRow("Sheet1 and Sheet2") << QStringList{"Sheet1", "Sheet2"} << "Sheet1$" << "heet2";
+        QTest::newRow("data and list") << QStringList{"data", "list"} << "list$" << "ist";
+        QTest::newRow("small s") << QStringList{"sheet1", "x"} << "x$" << "";
+        QTest::newRow("only sheet1") << QStringList{"sheet1"} << "sheet1$" << "heet1";
+        QTest::newRow("Sheet1 last") << QStringList{"gxdzmx", "Sheet1"} << "Sheet1$" << "heet1";
+        QTest::newRow("A2013") << QStringList{"Sheet1", "A2013"} << "Sheet1$" << "A2013$";
+        QTest::newRow("quoted") << QStringList{"Sheet1", "x y"} << "Sheet1$" << "x y$";
+        QTest::newRow("quoted digits") << QStringList{"2013"} << "'2013$'" << "2013$";
+        QTest::newRow("none") << QStringList{} << "" << "";
+    }
+    void sheetToRead() {
+        QFETCH(QStringList, sheets);
+        QFETCH(QString, excelSheetName);
+        QFETCH(QString, lastSheetName);
+        Workbook book;
+        for (const QString& s : sheets) book.AddSheet(s);
+        QCOMPARE(GetExcelSheetName(book), excelSheetName);
+        QCOMPARE(GetLastSheetName(book), lastSheetName);
+    }
+
+    // Renaming and re-saving work on the workbook in memory: the file stays
+    // as it was.
+    void preparationLeavesTheFileAlone() {
+        Workbook book;
+        book.AddSheet("银行代扣").SetText(0, 0, "a");
+        book.AddSheet("Sheet2").SetText(0, 0, "b");
+        book.AddSheet("Sheet3").SetText(0, 0, "c");
+        const QString path = dir.filePath("prep.xls");
+        SaveWorkbook(book, path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        Workbook read = ReadWorkbook(path);
+        ResaveExcelWorkbook(read);
+        RenameFirstSheet(read, "gxdzmx");
+        QCOMPARE(read.SheetNames(), (QStringList{"gxdzmx", "Sheet2", "Sheet3"}));
+        QCOMPARE(ReadTable(read, "gxdzmx$").columns, QStringList{"a"});
+        QVERIFY_THROWS_EXCEPTION(XlsError, RenameFirstSheet(read, "sheet2"));
+        QVERIFY_THROWS_EXCEPTION(XlsError, RenameFirstSheet(read, "a:b"));
+        QCOMPARE(read.sheet(0).Name(), QString("gxdzmx"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+};
+
+VELDOR_TEST_MAIN(WorkbookTest)
+#include "workbook_test.moc"
