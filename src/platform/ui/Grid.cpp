@@ -101,7 +101,8 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     connect(dataSet, &db::DataSet::Closed, this, [this] { Refresh(); });
     connect(dataSet, &QAbstractItemModel::rowsInserted, this, [this] { Refresh(); });
     connect(dataSet, &QAbstractItemModel::rowsRemoved, this, [this] { Refresh(); });
-    connect(dataSet, &QAbstractItemModel::dataChanged, this, [this] {
+    connect(dataSet, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        for (int r = from.row(); r <= to.row(); ++r) WidenFor(r);
         sums_.clear();
         footer_->update();
     });
@@ -188,6 +189,16 @@ void Grid::Refresh() {
         for (int c = 0; c < dataSet_->FieldCount(); ++c) view_->setColumnHidden(c, !dataSet_->FieldVisible(c));
     }
     footer_->update();
+}
+
+void Grid::WidenFor(int row) {
+    // a typed or changed row widens a column that is too narrow for it
+    if (!dataSet_ || row < 0 || row >= dataSet_->RecordCount()) return;
+    const QFontMetrics fm(view_->font());
+    for (int c = 0; c < dataSet_->FieldCount(); ++c) {
+        const int w = std::min(fm.horizontalAdvance(dataSet_->DisplayText(row, c)) + 16, 400);
+        if (w > view_->columnWidth(c)) view_->setColumnWidth(c, w);
+    }
 }
 
 void Grid::FitColumns() {

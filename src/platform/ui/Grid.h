@@ -55,6 +55,7 @@ signals:
 private:
     void SyncCurrent();
     void FitColumns();
+    void WidenFor(int row);
 
     QTableView* view_;
     FooterBar* footer_;
