@@ -1,0 +1,177 @@
+#include "platform/db/Money.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/db/DbError.h"
+
+namespace db {
+namespace {
+
+// Largest amount kept: 16 digits of fen, beyond any NUMERIC(14,2).
+constexpr std::int64_t kMaxFen = 9'999'999'999'999'999LL;
+
+// Digits of a decimal number with its sign and the power of ten of its last
+// digit; the common ground of the operator's texts and the database's.
+struct Decimal {
+    bool negative = false;
+    QString digits;  // without leading zeros, may be empty (zero)
+    int exponent = 0;  // value = digits * 10^exponent
+};
+
+std::optional<Decimal> ParseDecimal(QStringView s, bool allowExponent, int maxDecimals) {
+    Decimal d;
+    int i = 0;
+    const int n = int(s.size());
+    if (i < n && (s[i] == '+' || s[i] == '-')) d.negative = s[i++] == '-';
+    int intDigits = 0, fracDigits = 0;
+    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+        d.digits += s[i++];
+        ++intDigits;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
+            d.digits += s[i++];
+            ++fracDigits;
+        }
+    }
+    if (intDigits + fracDigits == 0) return std::nullopt;
+    d.exponent = -fracDigits;
+    if (allowExponent && i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool neg = false;
+        if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+        int e = 0, count = 0;
+        while (i < n && s[i].isDigit() && s[i].unicode() < 128 && count < 4) {
+            e = e * 10 + s[i++].digitValue();
+            ++count;
+        }
+        if (count == 0) return std::nullopt;
+        d.exponent += neg ? -e : e;
+    }
+    if (i != n) return std::nullopt;
+    if (maxDecimals >= 0 && fracDigits > maxDecimals) return std::nullopt;
+    int lead = 0;
+    while (lead < d.digits.size() && d.digits[lead] == '0') ++lead;
+    d.digits.remove(0, lead);
+    return d;
+}
+
+// The decimal rounded to the fen, half away from zero.
+std::optional<Money> ToMoney(const Decimal& d) {
+    // shift so that the last kept digit is the fen
+    const int shift = d.exponent + 2;
+    QString whole = d.digits;
+    bool roundUp = false;
+    if (shift >= 0) {
+        if (!whole.isEmpty()) whole += QString(shift, '0');
+    } else {
+        const int drop = -shift;
+        if (drop > whole.size()) {
+            whole.clear();
+        } else {
+            roundUp = whole[whole.size() - drop] >= '5';
+            whole.chop(drop);
+        }
+    }
+    if (whole.size() > 16) return std::nullopt;
+    std::int64_t fen = 0;
+    for (QChar c : whole) fen = fen * 10 + c.digitValue();
+    if (roundUp) ++fen;
+    if (fen > kMaxFen) return std::nullopt;
+    return Money::FromFen(d.negative ? -fen : fen);
+}
+
+QString Group(QString digits) {
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ',');
+    return digits;
+}
+
+}  // namespace
+
+std::optional<Money> Money::Parse(const QString& text) {
+    const auto d = ParseDecimal(QStringView(text).trimmed(), false, 2);
+    if (!d) return std::nullopt;
+    return ToMoney(*d);
+}
+
+Money Money::FromText(const QString& text) {
+    if (const auto m = Parse(text)) return *m;
+    throw DbError(QStringLiteral("金额“%1”不正确，请输入最多两位小数的数字。").arg(text.trimmed()));
+}
+
+std::optional<Money> Money::FromDecimal(const QString& text) {
+    const auto d = ParseDecimal(QStringView(text).trimmed(), true, -1);
+    if (!d) return std::nullopt;
+    return ToMoney(*d);
+}
+
+Money Money::FromDouble(double value) {
+    if (!std::isfinite(value)) throw DbError(QStringLiteral("金额不是有效的数字。"));
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    const auto m = FromDecimal(QString::fromLatin1(buf, int(r.ptr - buf)));
+    if (!m) throw DbError(QStringLiteral("金额超出范围。"));
+    return *m;
+}
+
+Money Money::FromVariant(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return Money();
+    if (value.canConvert<Money>() && value.metaType() == QMetaType::fromType<Money>()) return value.value<Money>();
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: {
+        const qlonglong y = value.toLongLong();
+        if (y > kMaxFen / 100 || y < -kMaxFen / 100) throw DbError(QStringLiteral("金额超出范围。"));
+        return FromFen(y * 100);
+    }
+    case QMetaType::Double: case QMetaType::Float:
+        return FromDouble(value.toDouble());
+    default: {
+        const QString text = value.toString();
+        if (text.trimmed().isEmpty()) return Money();
+        if (const auto m = FromDecimal(text)) return *m;
+        throw DbError(QStringLiteral("“%1”不是有效的金额。").arg(text));
+    }
+    }
+}
+
+Money Money::MulDiv(std::int64_t num, std::int64_t den) const {
+    if (den == 0) throw DbError(QStringLiteral("金额计算时除数为零。"));
+    const __int128 p = __int128(fen_) * num;
+    __int128 q = p / den;
+    const __int128 r = p % den;
+    // half away from zero
+    const __int128 twice = (r < 0 ? -r : r) * 2;
+    const __int128 absDen = den < 0 ? -__int128(den) : __int128(den);
+    if (twice >= absDen) q += ((p < 0) != (den < 0)) ? -1 : 1;
+    return FromFen(std::int64_t(q));
+}
+
+QString Money::ToFixed() const {
+    const std::uint64_t a = fen_ < 0 ? std::uint64_t(-fen_) : std::uint64_t(fen_);
+    return QStringLiteral("%1%2.%3")
+        .arg(fen_ < 0 ? "-" : "")
+        .arg(a / 100)
+        .arg(int(a % 100), 2, 10, QChar('0'));
+}
+
+QString Money::ToGeneral() const {
+    QString t = ToFixed();
+    while (t.endsWith('0')) t.chop(1);
+    if (t.endsWith('.')) t.chop(1);
+    return t == "-0" ? QStringLiteral("0") : t;
+}
+
+QString Money::ToGrouped() const {
+    const std::uint64_t a = fen_ < 0 ? std::uint64_t(-fen_) : std::uint64_t(fen_);
+    return QStringLiteral("%1%2.%3")
+        .arg(fen_ < 0 ? "-" : "")
+        .arg(Group(QString::number(a / 100)))
+        .arg(int(a % 100), 2, 10, QChar('0'));
+}
+
+QString MoneySql(const QString& expression) { return QStringLiteral("ROUND(%1, 2)").arg(expression); }
+
+}  // namespace db

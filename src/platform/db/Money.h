@@ -1,0 +1,72 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
+
+namespace db {
+
+// An amount of money in whole fen (1/100 yuan), exact. Every amount the
+// program reads, computes, shows or stores is a Money; no double ever holds
+// one. Rounding to the fen is half away from zero.
+class Money {
+public:
+    constexpr Money() = default;
+    static constexpr Money FromFen(std::int64_t fen) { return Money(fen); }
+
+    // The operator's text: optional sign, digits, optionally "." and at most
+    // two decimals ("4500", "1234.5", "-0.10", ".5"). Blanks around it are
+    // ignored. Anything else ("12,5", "1e3", "", "--1", "1.005") is refused.
+    static std::optional<Money> Parse(const QString& text);
+    // As Parse, but throws DbError "金额“…”不正确。" for a refused text.
+    static Money FromText(const QString& text);
+    // A decimal text of any precision (as a database returns NUMERIC values),
+    // rounded to the fen; nullopt when it is not a decimal number.
+    static std::optional<Money> FromDecimal(const QString& text);
+    // A value read from the database or a file: NULL is 0, integers are
+    // yuan, doubles are rounded to the fen, texts are read as decimals.
+    // Throws DbError for a value that is not a number.
+    static Money FromVariant(const QVariant& value);
+    // A number that is not an amount yet (a spreadsheet cell), rounded to the
+    // fen through its shortest decimal text, so 0.1+0.2 gives 0.30.
+    static Money FromDouble(double value);
+
+    constexpr std::int64_t Fen() const { return fen_; }
+    constexpr bool IsZero() const { return fen_ == 0; }
+    constexpr bool IsNegative() const { return fen_ < 0; }
+
+    // "4500.00", "-0.10": always two decimals.
+    QString ToFixed() const;
+    // General format, as a grid without a picture shows it: "4500", "1234.5".
+    QString ToGeneral() const;
+    // "#,##0.00": "1,234,567.89".
+    QString ToGrouped() const;
+    // The value to bind for a NUMERIC(14,2) column: its decimal text.
+    QVariant ToBind() const { return ToFixed(); }
+    // Only for a spreadsheet cell or a chart: never computed with.
+    double ToDouble() const { return double(fen_) / 100.0; }
+
+    constexpr Money operator-() const { return Money(-fen_); }
+    constexpr Money operator+(Money o) const { return Money(fen_ + o.fen_); }
+    constexpr Money operator-(Money o) const { return Money(fen_ - o.fen_); }
+    Money& operator+=(Money o) { fen_ += o.fen_; return *this; }
+    Money& operator-=(Money o) { fen_ -= o.fen_; return *this; }
+    // An amount times a whole count, and a share of an amount rounded to the
+    // fen (half away from zero).
+    constexpr Money operator*(std::int64_t n) const { return Money(fen_ * n); }
+    Money MulDiv(std::int64_t num, std::int64_t den) const;
+    constexpr auto operator<=>(const Money&) const = default;
+
+private:
+    constexpr explicit Money(std::int64_t fen) : fen_(fen) {}
+    std::int64_t fen_ = 0;
+};
+
+// SQL that keeps an amount exact on every back end: the expression rounded
+// to the fen. Wrap every amount that SQL computes (a sum, a difference, a
+// column plus a bound value) before it is stored or compared.
+QString MoneySql(const QString& expression);
+
+}  // namespace db
+
+Q_DECLARE_METATYPE(db::Money)
