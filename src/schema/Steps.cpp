@@ -1,5 +1,6 @@
 #include "schema/ReferenceTables.h"
 #include "schema/Schema.h"
+#include "schema/StudentTables.h"
 #include "schema/UserTables.h"
 
 namespace schema {
@@ -11,6 +12,10 @@ const QList<Step>& AllSteps() {
         {20, "code tables", CreateCodeTables},
         {21, "fee items", CreateProjectName},
         {22, "majors", CreateProfession},
+        {30, "classes", CreateClass},
+        {31, "fee standards", CreateCostStandard},
+        {40, "students and fee ledger", CreateStudentTables},
+        {50, "bank card changes", CreateAdminBank},
     };
     return steps;
 }
