@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QVariantList>
+
+namespace db {
+class Connection;
+}
+
+namespace students {
+
+// Conditions of the student window's last query, each piece beginning
+// " and ", with their bound values.
+struct QueryFilter {
+    QString sql;
+    QVariantList binds;
+};
+
+// What "更新" works on: the fee year, the grade and register of the query,
+// the card's student for a single update, and the last query's conditions
+// on the register's columns and on the ledger's (prefixed "b.").
+struct FeeYearRun {
+    QString year;           // fee year, four digits
+    QString grade;          // may be empty
+    bool secondary = false; // level "中专": register zstudent
+    bool single = false;    // only the card's student
+    QString idnum;          // the card's ID number
+    QString currentYear;    // calendar year of the card changes applied
+    QueryFilter registerFilter;
+    QueryFilter ledgerFilter;
+};
+
+// Each statement runs inside the caller's transaction.
+
+// One ledger row of the fee year for every student in study (在读, 复读) of
+// the register whose grade is one of the fee year's five years, who has an
+// ID number and no row of that fee year yet; students of category
+// "2+3未转段" only in the fee year of their grade. Returns the rows made.
+int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run);
+// Card numbers changed in the current calendar year replace those of the
+// fee year's rows; the last change recorded wins.
+int ApplyCardChanges(db::Connection& c, const FeeYearRun& run);
+// Empty graduation and loan marks of the fee year become 0.
+void FillEmptyFlags(db::Connection& c, const FeeYearRun& run);
+// Last fee year's tuition and accommodation due carried into the fee year's
+// rows of returning students, by level and category; for all rows of the
+// query only where the due amount is still 0, for the card's student always.
+void CarryOverStandards(db::Connection& c, const FeeYearRun& run);
+// Deletes, over all fee years, the unpaid rows of the grade that match the
+// query and whose ID number no register holds for that grade. Nothing
+// without a grade.
+int PurgeUnpaid(db::Connection& c, const FeeYearRun& run);
+// Copies the register's data of the grade into the fee year's rows of the
+// same ID number, name and grade.
+int ResyncFromRegister(db::Connection& c, const FeeYearRun& run);
+// Deletes every unpaid ledger row whose ID number is in neither register.
+int TidyUnmatched(db::Connection& c);
+
+}  // namespace students
