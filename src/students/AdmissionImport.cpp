@@ -1,0 +1,137 @@
+#include "students/AdmissionImport.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "students/Staging.h"
+
+namespace students {
+namespace {
+
+QString Sex(const QString& code) {
+    const QString c = code.trimmed();
+    if (c == "1") return QStringLiteral("男");
+    if (c == "2") return QStringLiteral("女");
+    return code;
+}
+
+// The college's major taught in Mongolian for a plan's major name: the first
+// major (by number) whose name begins with it and holds "蒙" further on.
+struct Major {
+    QString no, name;
+};
+
+const Major* MongolianMajor(const std::vector<Major>& majors, const QString& planName) {
+    for (const Major& m : majors)
+        if (m.name.startsWith(planName) && m.name.indexOf(QStringLiteral("蒙"), planName.size()) >= 0) return &m;
+    return nullptr;
+}
+
+}  // namespace
+
+const QStringList& AdmittedStudentFields() {
+    static const QStringList f = {"sfzh", "ksh", "xm", "pcdm", "lqzy", "tddw", "kldm", "xbdm"};
+    return f;
+}
+const QStringList& PlanFields() {
+    static const QStringList f = {"zydh", "zydm", "zymc", "tddw", "pcdm", "kldm"};
+    return f;
+}
+const QStringList& BatchFields() {
+    static const QStringList f = {"pcdm", "pcmc", "Gbpcdm", "Gbccdm"};
+    return f;
+}
+
+AdmissionFiles ReadAdmissionFiles(const QString& chosenFile) {
+    const QFileInfo chosen(chosenFile);
+    const QString folder = chosen.absolutePath();
+    const QString table = chosen.fileName().section('.', 0, 0);
+    auto read = [&](const QString& name, const QStringList& fields) {
+        QString path = dbf::TableFile(folder, name);
+        if (path.isEmpty()) path = QFileInfo(folder + "/" + name + ".dbf").absoluteFilePath();
+        return dbf::ReadTable(path, fields);
+    };
+    return {read(table, AdmittedStudentFields()), read("T_QBJHK", PlanFields()), read("TD_PCDM", BatchFields())};
+}
+
+int ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
+                     const std::function<void()>& step) {
+    auto tick = [&] {
+        if (step) step();
+    };
+    CreateWorkTable(c, "lqxx", AdmittedStudentFields());
+    CreateWorkTable(c, "lqzy", PlanFields());
+    CreateWorkTable(c, "lqpc", BatchFields());
+
+    std::vector<QStringList> rows;
+    rows.reserve(files.students.rows.size());
+    for (QStringList row : files.students.rows) {
+        row[0] = IdNumber(row[0]);
+        row[7] = Sex(row[7]);
+        rows.push_back(std::move(row));
+        tick();
+    }
+    StageRows(c, "lqxx", AdmittedStudentFields(), rows);
+
+    std::vector<Major> majors;
+    if (mongolian) {
+        QSqlQuery q = c.Exec("SELECT professionno, professionname FROM profession ORDER BY professionno");
+        while (q.next()) majors.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
+    }
+    rows.clear();
+    for (QStringList row : files.plan.rows) {
+        if (mongolian) {
+            if (const Major* m = MongolianMajor(majors, row[2])) {
+                row[1] = m->no;
+                row[2] = m->name;
+            }
+        }
+        rows.push_back(std::move(row));
+        tick();
+    }
+    StageRows(c, "lqzy", PlanFields(), rows);
+    StageRows(c, "lqpc", BatchFields(), files.batches.rows);
+    for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
+
+    // one ledger row per ID number that has none in any fee year
+    const int made = c.ExecAffected(
+        "INSERT INTO costdata (idnum,sclassname,state,stutestno,stuname,gender,Educationname,professionname,"
+        "schoolyear,admissiondate,tuition,accommodation,bookfee,loan,refund1,refund,tloan,aloan,bloan,loanbz) "
+        "SELECT sfzh,'普通全日制','在读',ksh,xm,xbdm,pcdm,lqzy,?,?,0,0,0,0,0,0,0,0,0,0 FROM lqxx "
+        "WHERE xid IN (SELECT MIN(xid) FROM lqxx WHERE sfzh <> '' GROUP BY sfzh) "
+        "AND NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh)",
+        {year, year});
+    tick();
+    // the batch's level code, then the level's name
+    c.Exec("UPDATE costdata SET Educationname = (SELECT p.Gbccdm FROM lqxx x, lqpc p WHERE p.pcdm = x.pcdm "
+           "AND x.sfzh = costdata.idnum ORDER BY x.xid, p.xid LIMIT 1) "
+           "WHERE EXISTS (SELECT 1 FROM lqxx x, lqpc p WHERE p.pcdm = x.pcdm AND x.sfzh = costdata.idnum)");
+    tick();
+    c.Exec("UPDATE costdata SET Educationname = (SELECT e.educationname FROM education e "
+           "WHERE SUBSTR(e.ecode, 2, 1) = costdata.Educationname ORDER BY e.ecode LIMIT 1) "
+           "WHERE LENGTH(Educationname) = 1 AND EXISTS (SELECT 1 FROM education e "
+           "WHERE SUBSTR(e.ecode, 2, 1) = costdata.Educationname)");
+    tick();
+    // the plan's major where the row still holds the plan code
+    const QString plan = QStringLiteral(
+        "FROM lqxx x, lqzy z WHERE x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
+        "AND costdata.professionname = z.zydh AND x.sfzh = costdata.idnum");
+    c.Exec(QStringLiteral("UPDATE costdata SET (professionno, professionname) = (SELECT z.zydm, z.zymc %1 "
+                          "ORDER BY x.xid, z.xid LIMIT 1) WHERE EXISTS (SELECT 1 %1)")
+               .arg(plan));
+    tick();
+    return made;
+}
+
+QString AdmissionResultSql() {
+    return QStringLiteral(
+        "SELECT sfzh AS \"身份证号\", ksh AS \"考生号\", xm AS \"学生姓名\" FROM lqxx WHERE NOT EXISTS "
+        "(SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh AND c.admissiondate = ? AND c.schoolyear = ?) "
+        "ORDER BY xid");
+}
+
+QVariantList AdmissionResultBinds(const QString& year) { return {year, year}; }
+
+}  // namespace students

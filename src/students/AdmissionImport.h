@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+#include "platform/dbf/DbfTable.h"
+
+namespace db {
+class Connection;
+}
+
+namespace students {
+
+// The admission office's tables as read: admitted students (sfzh, ksh, xm,
+// pcdm, lqzy, tddw, kldm, xbdm), the admission plan (zydh, zydm, zymc, tddw,
+// pcdm, kldm) and the batches (pcdm, pcmc, Gbpcdm, Gbccdm).
+struct AdmissionFiles {
+    dbf::DbfTable students;
+    dbf::DbfTable plan;
+    dbf::DbfTable batches;
+};
+
+const QStringList& AdmittedStudentFields();
+const QStringList& PlanFields();
+const QStringList& BatchFields();
+
+// Reads the three tables: the chosen file names the students' table (the
+// table named by the file name up to its first "."), T_QBJHK and TD_PCDM
+// come from the same folder.
+AdmissionFiles ReadAdmissionFiles(const QString& chosenFile);
+
+// Stages the files in the session's work tables lqxx, lqzy and lqpc and
+// makes one ledger row of fee year `year` for every admitted student whose
+// ID number has no ledger row yet, with level and major from the batch and
+// the plan. With `mongolian` the plan's majors become the college's majors
+// taught in Mongolian. Runs in the caller's transaction; returns the rows
+// made. `step` is called once per staged row and statement.
+int ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
+                     const std::function<void()>& step = {});
+
+// The result list: staged students without a ledger row of grade and fee
+// year `year`.
+QString AdmissionResultSql();
+QVariantList AdmissionResultBinds(const QString& year);
+
+}  // namespace students

@@ -1,0 +1,32 @@
+#include "students/Staging.h"
+
+#include <QVariantList>
+
+#include "platform/db/Connection.h"
+#include "schema/Schema.h"
+
+namespace students {
+
+void CreateWorkTable(db::Connection& c, const QString& table, const QStringList& columns) {
+    c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    QStringList defs;
+    for (const QString& col : columns) defs << col + " TEXT";
+    // the key is filled in staging order by the database
+    schema::ExecDdl(c, QStringLiteral("CREATE TEMP TABLE %1 (xid {ID}, %2)").arg(table, defs.join(", ")));
+}
+
+void StageRows(db::Connection& c, const QString& table, const QStringList& columns,
+               const std::vector<QStringList>& rows) {
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << "?";
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), marks.join(", "));
+    for (const QStringList& row : rows) {
+        QVariantList binds;
+        for (int i = 0; i < columns.size(); ++i) binds << row.value(i);
+        c.Exec(sql, binds);
+    }
+}
+
+QString IdNumber(const QString& text) { return text.trimmed().toUpper().left(18); }
+
+}  // namespace students
