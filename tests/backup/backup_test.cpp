@@ -130,7 +130,7 @@ struct Fixture {
     QString workstation() const { return dir.filePath("sfbaks"); }
     void Insert(const QString& idnum, const QString& name, const QString& amount) {
         db().Exec("INSERT INTO ledger (idnum, schoolyear, stuname, tuition) VALUES (?, '2013', ?, ?)",
-                      {idnum, name, amount});
+                  {idnum, name, amount});
     }
     // The rows of the ledger as one text, in key order.
     QString Ledger() {
@@ -236,8 +236,8 @@ private slots:
         QCOMPARE(f.Ledger(), before);
         QVERIFY(!held->Active());
         QCOMPARE(f.db().Scalar(f.db().IsPostgres()
-                                       ? "SELECT COUNT(*) FROM pg_tables WHERE tablename = 'made_later'"
-                                       : "SELECT COUNT(*) FROM sqlite_master WHERE name = 'made_later'")
+                                   ? "SELECT COUNT(*) FROM pg_tables WHERE tablename = 'made_later'"
+                                   : "SELECT COUNT(*) FROM sqlite_master WHERE name = 'made_later'")
                      .toInt(),
                  0);
         // the program goes on: its connection works and new keys follow the restored ones
@@ -480,7 +480,8 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.startsWith("其他工作站正在使用数据库"), qPrintable(boxes[0].text));
         QVERIFY2(boxes[0].text.endsWith("数据库没有改变。"), qPrintable(boxes[0].text));
-        if (testsupport::Backend() == db::Backend::PostgreSQL) QVERIFY2(boxes[0].text.contains("本机"), qPrintable(boxes[0].text));
+        if (testsupport::Backend() == db::Backend::PostgreSQL)
+            QVERIFY2(boxes[0].text.contains("本机"), qPrintable(boxes[0].text));  // where it comes from
         QCOMPARE(boxes[0].caption, QString("错误信息"));
         QCOMPARE(bfhf->StatusText(), QString());
         QCOMPARE(f.Ledger(), live);
@@ -501,7 +502,6 @@ private slots:
         Fixture f;
         const QString good = f.Backup();
         testsupport::Messages();
-        QTemporaryDir tools;
         {
             ToolSettings limit(1500);
             db::Connection holder;
@@ -518,12 +518,16 @@ private slots:
             QVERIFY(!QFile::exists(backup) && !QFile::exists(backup + ".part"));
             // the server lets go of the stopped dump's session and the locks it waited for
             QTRY_COMPARE_WITH_TIMEOUT(
-                f.db().Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = 'pg_dump'").toInt(), 0,
+                f.db().Scalar("SELECT COUNT(*) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND application_name = 'pg_dump'")
+                    .toInt(),
+                0,
                 20000);
         }
 
+        QTemporaryDir tools;
         HangingTool(tools.path(), "psql");
-        ToolSettings limit(1500, tools.path());
+        ToolSettings limit(4000, tools.path());  // long enough for the real pg_restore before psql
         f.db().Exec("UPDATE ledger SET tuition = 7");
         const QString live = f.Ledger();
         f.Restore(good);

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -226,7 +227,14 @@ QVariantList ArchiveColumn(const QString& path, const QString& table, const QStr
 
 void Restore(Connection& connection, const QString& path) {
     const int major = ServerMajor(connection);
-    if (const QStringList others = OtherSessions(connection); !others.isEmpty()) throw DbError(InUseText(others));
+    // a session closed a moment ago (the backup window's own among them)
+    // takes a little while to end on the server
+    QStringList others = OtherSessions(connection);
+    for (int wait = 0; wait < 20 && !others.isEmpty(); ++wait) {
+        QThread::msleep(100);
+        others = OtherSessions(connection);
+    }
+    if (!others.isEmpty()) throw DbError(InUseText(others));
     // the dump is turned into one script first: a damaged dump fails here,
     // before the database is touched
     QTemporaryFile script(QDir(QDir::tempPath()).filePath("veldor-restore-XXXXXX.sql"));

@@ -38,8 +38,8 @@ QVariantList ArchiveColumn(const QString& path, const QString& table, const QStr
 // Replaces the tables, views and sequences of schema public of the
 // connection's database by those of the dump, in one transaction: on any
 // error nothing is changed. The connection is closed meanwhile and open again
-// afterwards. Refused at once (DbError with InUseText) while other sessions
-// use the database, and after a few seconds when tables stay locked.
+// afterwards. Refused (DbError with InUseText) while other sessions use the
+// database two seconds on, and when tables stay locked for a few seconds.
 void Restore(Connection& connection, const QString& path);
 
 namespace testing {
