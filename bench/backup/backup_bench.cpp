@@ -1,7 +1,7 @@
 // Times backup and restore of a fee database with 100,000 ledger-like rows on
-// each back end: the backup file, its zip copy, the check of a chosen file and
-// the restore. SQLite always; PostgreSQL when VELDOR_TEST_PG names a server
-// (as ./test sets it), e.g.
+// each back end: the backup file, its zip copy, the copies into the
+// workstation folder, the check of a chosen file and the restore. SQLite
+// always; PostgreSQL when VELDOR_TEST_PG names a server (as ./test sets it), e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" backup_bench
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +13,7 @@
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/files/CopyFile.h"
 #include "platform/zip/ZipArchive.h"
 #include "schema/BackupCheck.h"
 #include "schema/Schema.h"
@@ -73,7 +74,9 @@ void Bench(const QString& name, db::Connection& c, const QString& folder) {
     MakeLedger(c);
     std::printf("%s: %d ledger rows made in %.2f s\n", qPrintable(name), kRows, Seconds(t));
 
-    QList<double> backup, zip, check, restore;
+    QList<double> backup, zip, copy, check, restore;
+    const QString workstation = folder + "/" + name;
+    files::EnsureFolder(workstation);
     qint64 backupSize = 0, zipSize = 0;
     for (int run = 0; run < kRuns; ++run) {
         const QString file = folder + QStringLiteral("/sfhzbak%1.dat").arg(run);
@@ -84,6 +87,10 @@ void Bench(const QString& name, db::Connection& c, const QString& folder) {
         t.restart();
         ziparchive::AddFile(zipFile, file, QFileInfo(file).fileName(), 6);
         zip << Seconds(t);
+        t.restart();
+        files::CopyInto(file, workstation);
+        files::CopyInto(zipFile, workstation);
+        copy << Seconds(t);
         t.restart();
         const QString refused = schema::CheckBackup(c.backend(), file);
         check << Seconds(t);
@@ -102,6 +109,7 @@ void Bench(const QString& name, db::Connection& c, const QString& folder) {
                 backupSize / 1e6, zipSize / 1e6, kRuns);
     std::printf("%s:   backup  %.2f s\n", qPrintable(name), Median(backup));
     std::printf("%s:   zip     %.2f s\n", qPrintable(name), Median(zip));
+    std::printf("%s:   copy    %.2f s (both files)\n", qPrintable(name), Median(copy));
     std::printf("%s:   check   %.2f s\n", qPrintable(name), Median(check));
     std::printf("%s:   restore %.2f s\n", qPrintable(name), Median(restore));
     std::fflush(stdout);

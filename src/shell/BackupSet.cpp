@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/config/IniFile.h"
 
@@ -33,6 +34,18 @@ void Prune(const QString& chosen, const QDate& today) {
             QFile::remove(stem + ".zip");
         }
     }
+}
+
+void RemoveLeftovers(const QString& chosen, const QString& workstationFolder) {
+    auto remove = [](const QString& folder, const QRegularExpression& name) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden))
+            if (name.match(file).hasMatch()) QFile::remove(dir.filePath(file));
+    };
+    const QFileInfo stem(Stem(chosen));
+    const QString dated = QRegularExpression::escape(stem.fileName()) + R"(\d{4}-\d{2}-\d{2})";
+    remove(stem.path(), QRegularExpression("^" + dated + R"(\.(dat\.part(-journal)?|zip\.[A-Za-z0-9]{6})$)"));
+    remove(workstationFolder, QRegularExpression(R"(^.+\.(dat|zip)\.part$)"));
 }
 
 QString WorkstationFolder(const QString& programDir) {

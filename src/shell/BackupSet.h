@@ -20,6 +20,12 @@ QString ZipFile(const QString& backupFile);
 // backup file of such a day exists, it and its zip copy are deleted.
 void Prune(const QString& chosen, const QDate& today);
 
+// Removes what broken backups left half-written: in the folder of F, the
+// ".part" files of F's stem and date (with SQLite's journal of one) and the
+// temporary files of its zip copies ("<zip>.XXXXXX"); in the workstation
+// folder, the ".part" files of copies.
+void RemoveLeftovers(const QString& chosen, const QString& workstationFolder);
+
 // The workstation folder that keeps copies of every backup: section
 // "backup", key "workstationfolder" of "server.ini" (a relative path is
 // taken from the program's folder), by default "sfbaks" in the user's home

@@ -61,7 +61,7 @@ Tbfhf::Tbfhf(QWidget* parent) : QDialog(parent), connection_(std::make_unique<db
         grid->addWidget(edit, r, 1);
     };
     row(0, Label1, Edit1, QStringLiteral("备份或恢复的数据库名："), "Edit1");
-    row(1, Label2, Edit2, QStringLiteral("输入服务器IP地址："), "Edit2");
+    row(1, Label2, Edit2, QStringLiteral("数据库所在计算机："), "Edit2");
     row(2, Label3, Edit3, QStringLiteral("服务器备份路径："), "Edit3");
     // both name the fee database's own connection, which the window uses
     Edit1->setReadOnly(true);
@@ -142,7 +142,8 @@ void Tbfhf::FormShow() {
         const db::ConnectionSettings& s = main->Settings();
         if (s.backend == db::Backend::PostgreSQL) {
             Edit1->setText(s.database);
-            Edit2->setText(s.host.isEmpty() ? QStringLiteral("localhost") : s.host);
+            // no host, or a socket folder: the server runs on this computer
+            Edit2->setText(s.host.isEmpty() || s.host.startsWith('/') ? QSysInfo::machineHostName() : s.host);
         } else {
             Edit1->setText(QDir::toNativeSeparators(s.database));
             Edit2->setText(QSysInfo::machineHostName());
@@ -180,15 +181,15 @@ void Tbfhf::Button1Click() {
         }
         RepaintAfterDialog();
         const QString backup = backupset::BackupFile(chosen, today);
+        backupset::RemoveLeftovers(chosen, backupset::WorkstationFolder(ProgramDir()));
 
         SetStatus(QStringLiteral("正在备份，请稍候......"));
         try {
             db::WriteBackup(*ADOConnection1, backup);
         } catch (const std::exception& e) {
-            const QString reason = QString::fromUtf8(e.what());
             SetStatus(QStringLiteral("备份失败"));
-            ui::Message(QStringLiteral("备份失败。\n%1").arg(reason), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok,
-                        this);
+            ui::Message(QStringLiteral("备份失败。"), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok, this,
+                        QString::fromUtf8(e.what()));
             return;
         }
 
@@ -245,6 +246,7 @@ void Tbfhf::Button2Click() {
             db::RestoreBackup(fee, chosen);
             schema::Ensure(fee);
         } catch (...) {
+            SetStatus(QString());
             reconnect();
             throw;
         }

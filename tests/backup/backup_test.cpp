@@ -1,14 +1,19 @@
 // Backup and restore of the fee database: names of the backup set, the zip
-// copy and the workstation copies, pruning of old sets, restore while the
-// program runs, and files that must not be restored.
+// copy and the workstation copies, pruning of old sets and of what broken
+// backups left, permissions of the files, restore while the program runs,
+// restore while other workstations use the database, files that must not be
+// restored, and PostgreSQL tools that hang or outlive the program.
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include "platform/db/Backup.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/PgTools.h"
 #include "platform/ui/FileDialogs.h"
 #include "schema/Schema.h"
 #include "shell/BackupSet.h"
@@ -51,9 +56,47 @@ void WriteFile(const QString& path, const QByteArray& data) {
     f.write(data);
 }
 
+// The permission bits of a file or folder.
+int Mode(const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Puts into folder a stand-in for a PostgreSQL tool that notes its process
+// id in the file "pid" of the folder and then hangs.
+void HangingTool(const QString& folder, const QString& name) {
+    const QString path = QDir(folder).filePath(name);
+    WriteFile(path, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 120\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+qint64 NotedPid(const QString& folder) { return ReadAll(QDir(folder).filePath("pid")).trimmed().toLongLong(); }
+
+// Whether a process runs (an ended one not yet reaped counts as ended).
+bool Alive(qint64 pid) {
+    const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+// The time limit of PostgreSQL tools and the folder of stand-in tools, for
+// one test.
+struct ToolSettings {
+    int previous;
+    explicit ToolSettings(int limitMs, const QString& folder = QString())
+        : previous(db::pg::SetTimeLimit(limitMs)) {
+        db::pg::testing::SetToolFolder(folder);
+    }
+    ~ToolSettings() {
+        db::pg::SetTimeLimit(previous);
+        db::pg::testing::SetToolFolder(QString());
+    }
+};
+
 // A fee database with ledger-like rows, the program's windows on it, and the
 // backup window open and connected. Backups go to folder(), workstation
-// copies to workstation().
+// copies to workstation(). The program's own connection is the only one to
+// the database besides the backup window's.
 struct Fixture {
     TestDb t;
     QTemporaryDir dir;
@@ -72,6 +115,7 @@ struct Fixture {
         Insert("44010119900101001X", "张三", "4800.50");
         Insert("440101199202023456", "O'Brien", "1234567.89");
         CreateProgramWindows(program);
+        t.conn().Close();
         bfhf->show();
         bfhf->Button4Click();
         testsupport::Messages();
@@ -80,16 +124,18 @@ struct Fixture {
         bfhf->hide();
         DestroyProgramWindows();
     }
+    // The program's connection.
+    db::Connection& db() { return *db::Connection::Main(); }
     QString folder() const { return dir.filePath("server share"); }
     QString workstation() const { return dir.filePath("sfbaks"); }
     void Insert(const QString& idnum, const QString& name, const QString& amount) {
-        t.conn().Exec("INSERT INTO ledger (idnum, schoolyear, stuname, tuition) VALUES (?, '2013', ?, ?)",
-                      {idnum, name, amount});
+        db().Exec("INSERT INTO ledger (idnum, schoolyear, stuname, tuition) VALUES (?, '2013', ?, ?)",
+                  {idnum, name, amount});
     }
     // The rows of the ledger as one text, in key order.
     QString Ledger() {
         QStringList rows;
-        QSqlQuery q = t.conn().Exec("SELECT xid, idnum, stuname, tuition FROM ledger ORDER BY xid");
+        QSqlQuery q = db().Exec("SELECT xid, idnum, stuname, tuition FROM ledger ORDER BY xid");
         while (q.next())
             rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                 db::DefaultText(q.value(3))}
@@ -176,10 +222,10 @@ private slots:
         QCOMPARE(ReadAll(QDir(f.workstation()).filePath(QFileInfo(backup).fileName())), ReadAll(backup));
         QCOMPARE(ReadAll(QDir(f.workstation()).filePath(QFileInfo(zip).fileName())), ReadAll(zip));
 
-        f.t.conn().Exec("DELETE FROM ledger WHERE stuname = ?", {"张三"});
-        f.t.conn().Exec("UPDATE ledger SET tuition = 1");
+        f.db().Exec("DELETE FROM ledger WHERE stuname = ?", {"张三"});
+        f.db().Exec("UPDATE ledger SET tuition = 1");
         f.Insert("440101199303033333", "李四", "99.99");
-        schema::ExecDdl(f.t.conn(), "CREATE TABLE made_later (xid {ID}, note VARCHAR(10))");
+        schema::ExecDdl(f.db(), "CREATE TABLE made_later (xid {ID}, note VARCHAR(10))");
         QVERIFY(f.Ledger() != before);
 
         // a window's data set on the old database is closed
@@ -189,9 +235,9 @@ private slots:
         QCOMPARE(testsupport::MessageTexts(), QStringList{"恢复完成。"});
         QCOMPARE(f.Ledger(), before);
         QVERIFY(!held->Active());
-        QCOMPARE(f.t.conn().Scalar(f.t.conn().IsPostgres()
-                                       ? "SELECT COUNT(*) FROM pg_tables WHERE tablename = 'made_later'"
-                                       : "SELECT COUNT(*) FROM sqlite_master WHERE name = 'made_later'")
+        QCOMPARE(f.db().Scalar(f.db().IsPostgres()
+                                   ? "SELECT COUNT(*) FROM pg_tables WHERE tablename = 'made_later'"
+                                   : "SELECT COUNT(*) FROM sqlite_master WHERE name = 'made_later'")
                      .toInt(),
                  0);
         // the program goes on: its connection works and new keys follow the restored ones
@@ -268,7 +314,8 @@ private slots:
         f.Backup("no such folder/sfhzbak");
         const auto boxes = testsupport::Messages();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].text.startsWith("备份失败。\n") && boxes[0].text.size() > 6, qPrintable(boxes[0].text));
+        QCOMPARE(boxes[0].text, QString("备份失败。"));
+        QVERIFY2(boxes[0].detail.contains("no such folder"), qPrintable(boxes[0].detail));
         QCOMPARE(boxes[0].caption, QString("提示信息"));
         QCOMPARE(bfhf->StatusText(), QString("备份失败"));
         QVERIFY(!QDir(f.workstation()).exists());
@@ -321,7 +368,7 @@ private slots:
                 other.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
                 other.conn().Exec("CREATE SCHEMA clash");
                 other.conn().Exec("CREATE TABLE clash.t (x INTEGER)");
-                f.t.conn().Exec("CREATE SCHEMA clash");
+                f.db().Exec("CREATE SCHEMA clash");
             }
             if (kind == "newer") {
                 other.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
@@ -329,9 +376,9 @@ private slots:
             }
             db::WriteBackup(other.conn(), bad);
         }
-        f.t.conn().Exec("UPDATE ledger SET tuition = 7");
+        f.db().Exec("UPDATE ledger SET tuition = 7");
         const QString live = f.Ledger();
-        const int versionRows = f.t.Count("schema_version");
+        const int versionRows = f.db().Scalar("SELECT COUNT(*) FROM schema_version").toInt();
 
         f.Restore(bad);
         const auto boxes = testsupport::Messages();
@@ -341,11 +388,200 @@ private slots:
         QVERIFY(boxes[0].text != "恢复完成。");
         QCOMPARE(f.Ledger(), live);
         QCOMPARE(sfcl->ADOConnection1->Scalar("SELECT COUNT(*) FROM ledger").toInt(), 2);
-        QCOMPARE(f.t.Count("schema_version"), versionRows);
+        QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM schema_version").toInt(), versionRows);
+        QCOMPARE(bfhf->StatusText(), QString());
         if (kind == "foreign" || kind == "newer" || kind == "text")
             QVERIFY2(boxes[0].text.startsWith("所选文件不是收费数据库的备份"), qPrintable(boxes[0].text));
     }
+
+    // What a backup broken off half-way left is removed by the next backup;
+    // other files of the folders stay.
+    void leftoversOfABrokenBackupAreRemoved() {
+        Fixture f;
+        const QDate today = QDate::currentDate();
+        auto in = [](const QString& folder, const QString& name) { return QDir(folder).filePath(name); };
+        auto dated = [&](int daysBack) { return "sfhzbak" + backupset::DateText(today.addDays(-daysBack)); };
+        QDir().mkpath(f.workstation());
+        const QStringList leftovers = {in(f.folder(), dated(0) + ".dat.part"),
+                                       in(f.folder(), dated(3) + ".dat.part"),
+                                       in(f.folder(), dated(3) + ".dat.part-journal"),
+                                       in(f.folder(), dated(2) + ".zip.k3x9q0"),
+                                       in(f.workstation(), dated(2) + ".dat.part"),
+                                       in(f.workstation(), dated(2) + ".zip.part")};
+        const QStringList kept = {in(f.folder(), dated(2) + ".dat"),
+                                  in(f.folder(), dated(2) + ".zip"),
+                                  in(f.folder(), "other" + backupset::DateText(today) + ".dat.part"),
+                                  in(f.folder(), dated(2) + ".zip.notes"),
+                                  in(f.workstation(), dated(2) + ".dat"),
+                                  in(f.workstation(), "notes.txt")};
+        for (const QString& file : leftovers + kept) WriteFile(file, "x");
+
+        const QString backup = f.Backup();
+        QCOMPARE(testsupport::MessageTexts(), QStringList{"备份完成。"});
+        for (const QString& file : leftovers) QVERIFY2(!QFile::exists(file), qPrintable(file));
+        for (const QString& file : kept) QVERIFY2(QFile::exists(file), qPrintable(file));
+        QVERIFY(QFile::exists(backup) && QFile::exists(backupset::ZipFile(backup)));
+    }
+
+    // Backups, zip copies, workstation copies, the folders made for them and a
+    // new SQLite database are readable by their owner only, also where a
+    // backup replaces files that an older version left open to everyone.
+    void filesHoldingFeeDataAreOwnerOnly() {
+        QTemporaryDir parent;
+        const QString workstation = parent.filePath("made/for/sfbaks");
+        Fixture f(workstation);
+        if (testsupport::Backend() == db::Backend::SQLite) QCOMPARE(Mode(f.t.settings().database), 0600);
+        QString backup = f.Backup();
+        QCOMPARE(testsupport::MessageTexts(), QStringList{"备份完成。"});
+        const QString zip = backupset::ZipFile(backup);
+        const QStringList files = {backup, zip, QDir(workstation).filePath(QFileInfo(backup).fileName()),
+                                   QDir(workstation).filePath(QFileInfo(zip).fileName())};
+        for (const QString& file : files) QCOMPARE(Mode(file), 0600);
+        for (const QString& folder : {parent.filePath("made"), parent.filePath("made/for"), workstation})
+            QCOMPARE(Mode(folder), 0700);
+
+        const auto everyoneReads = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ReadOther;
+        for (const QString& file : files) QVERIFY(QFile::setPermissions(file, everyoneReads));
+        QCOMPARE(Mode(zip), 0644);
+        backup = f.Backup();
+        QCOMPARE(testsupport::MessageTexts(), QStringList{"备份完成。"});
+        for (const QString& file : files) QCOMPARE(Mode(file), 0600);
+        QCOMPARE(ZipEntries(zip).size(), 1);
+    }
+
+    // Another workstation on the database: the restore is refused at once,
+    // names the workstation where the server tells, and changes nothing;
+    // once it has gone the restore runs.
+    void restoreRefusedWhileOthersUseTheDatabase_data() {
+        QTest::addColumn<QString>("other");
+        // SQLite has no sessions: a connection that holds nothing is no hindrance there
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QTest::newRow("connected") << "connected";
+        QTest::newRow("reading in a transaction") << "reading";
+        QTest::newRow("writing in a transaction") << "writing";
+    }
+    void restoreRefusedWhileOthersUseTheDatabase() {
+        QFETCH(QString, other);
+        Fixture f;
+        const QString backup = f.Backup();
+        testsupport::Messages();
+        f.db().Exec("UPDATE ledger SET tuition = 7");
+        const QString live = f.Ledger();
+
+        db::Connection workstation;
+        workstation.Open(f.t.settings());
+        if (other != "connected") {
+            workstation.Begin();
+            if (other == "reading") workstation.Exec("SELECT COUNT(*) FROM ledger");
+            if (other == "writing") workstation.Exec("UPDATE ledger SET stuname = stuname");
+        }
+        f.Restore(backup);
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.startsWith("其他工作站正在使用数据库"), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.endsWith("数据库没有改变。"), qPrintable(boxes[0].text));
+        if (testsupport::Backend() == db::Backend::PostgreSQL)
+            QVERIFY2(boxes[0].text.contains("本机"), qPrintable(boxes[0].text));  // where it comes from
+        QCOMPARE(boxes[0].caption, QString("错误信息"));
+        QCOMPARE(bfhf->StatusText(), QString());
+        QCOMPARE(f.Ledger(), live);
+        QVERIFY(bfhf->ADOConnection1->IsOpen() && bfhf->Button2->isEnabled());
+
+        workstation.Rollback();
+        workstation.Close();
+        f.Restore(backup);
+        QCOMPARE(testsupport::MessageTexts(), QStringList{"恢复完成。"});
+        QVERIFY(f.Ledger() != live);
+    }
+
+    // A dump that hangs behind a lock and a restore whose tool hangs are
+    // stopped at the time limit with a message; nothing of them stays, on the
+    // disk, in the database or among the processes.
+    void hungToolIsStoppedAtTheTimeLimit() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("SQLite runs no tools");
+        Fixture f;
+        const QString good = f.Backup();
+        testsupport::Messages();
+        {
+            ToolSettings limit(1500);
+            db::Connection holder;
+            holder.Open(f.t.settings());
+            holder.Begin();
+            holder.Exec("LOCK TABLE ledger IN ACCESS EXCLUSIVE MODE");
+            const QString backup = f.Backup("later");
+            const auto boxes = testsupport::Messages();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text, QString("备份失败。"));
+            QVERIFY2(boxes[0].detail.contains("pg_dump") && boxes[0].detail.contains("已停止"),
+                     qPrintable(boxes[0].detail));
+            QCOMPARE(bfhf->StatusText(), QString("备份失败"));
+            QVERIFY(!QFile::exists(backup) && !QFile::exists(backup + ".part"));
+            // the server lets go of the stopped dump's session and the locks it waited for
+            QTRY_COMPARE_WITH_TIMEOUT(
+                f.db().Scalar("SELECT COUNT(*) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND application_name = 'pg_dump'")
+                    .toInt(),
+                0,
+                20000);
+        }
+
+        QTemporaryDir tools;
+        HangingTool(tools.path(), "psql");
+        ToolSettings limit(4000, tools.path());  // long enough for the real pg_restore before psql
+        f.db().Exec("UPDATE ledger SET tuition = 7");
+        const QString live = f.Ledger();
+        f.Restore(good);
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains("psql") && boxes[0].text.contains("已停止"), qPrintable(boxes[0].text));
+        QCOMPARE(bfhf->StatusText(), QString());
+        QCOMPARE(f.Ledger(), live);
+        QVERIFY(NotedPid(tools.path()) > 0);
+        QVERIFY(!Alive(NotedPid(tools.path())));
+        QVERIFY(bfhf->ADOConnection1->IsOpen());
+    }
+
+    // A tool ends with the program that started it, even when the program is
+    // killed.
+    void toolEndsWithTheProgram() {
+#ifndef Q_OS_LINUX
+        QSKIP("the tools are tied to the program on Linux");
+#endif
+        QTemporaryDir tools;
+        HangingTool(tools.path(), "pg_restore");
+        QProcess program;
+        program.start(QCoreApplication::applicationFilePath(),
+                      {"--run-tool", tools.path(), QCoreApplication::applicationFilePath()});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(NotedPid(tools.path()) > 0, 20000);
+        const qint64 tool = NotedPid(tools.path());
+        QVERIFY(Alive(tool));
+        program.kill();
+        QVERIFY(program.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!Alive(tool), 20000);
+    }
 };
 
-VELDOR_TEST_MAIN(BackupTest)
+// With "--run-tool FOLDER FILE" the test program is a program that runs the
+// tool pg_restore of FOLDER on FILE and waits for it.
+int RunTool(const QString& folder, const QString& file) {
+    db::pg::testing::SetToolFolder(folder);
+    try {
+        db::BackupTables(db::Backend::PostgreSQL, file);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--run-tool") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunTool(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    testsupport::Init();
+    BackupTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "backup_test.moc"

@@ -38,4 +38,11 @@ void RestoreBackup(Connection& connection, const QString& path) {
     connection.Open(settings);
 }
 
+QString InUseText(const QStringList& workstations) {
+    if (workstations.isEmpty())
+        return QStringLiteral("其他工作站正在使用数据库，不能恢复。\n请其他工作站退出收费系统后再恢复。数据库没有改变。");
+    return QStringLiteral("其他工作站正在使用数据库，不能恢复：%1。\n请这些工作站退出收费系统后再恢复。数据库没有改变。")
+        .arg(workstations.join(QStringLiteral("、")));
+}
+
 }  // namespace db

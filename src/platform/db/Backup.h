@@ -24,7 +24,14 @@ QVariantList BackupColumn(Backend backend, const QString& path, const QString& t
 
 // Replaces the connection's database by the backup in one step: on failure
 // it is left as it was. The connection is closed meanwhile and open again
-// afterwards, with the same settings.
+// afterwards, with the same settings. The program's other connections to the
+// database must be closed first: while other workstations use the database
+// the restore is refused at once, with InUseText naming them where the
+// server tells.
 void RestoreBackup(Connection& connection, const QString& path);
+
+// The operator's message for a restore refused because other workstations
+// use the database; the names are listed when known.
+QString InUseText(const QStringList& workstations);
 
 }  // namespace db

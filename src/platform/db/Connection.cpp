@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include "platform/db/DbError.h"
+#include "platform/files/OwnerOnly.h"
 
 namespace db {
 namespace {
@@ -52,6 +53,7 @@ void Connection::Open(const ConnectionSettings& settings) {
         d.setConnectOptions("connect_timeout=10");
     } else {
         d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+        files::CreateOwnerOnly(settings.database);  // a new database file is readable by its owner only
     }
     d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!d.open())

@@ -5,12 +5,24 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QThread>
 #include <algorithm>
+#include <utility>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+#include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/files/CopyFile.h"
+#include "platform/files/OwnerOnly.h"
 
 namespace db::pg {
 namespace {
@@ -36,7 +48,11 @@ struct Output {
     QString err;
 };
 
-QProcessEnvironment Environment(const ConnectionSettings* settings) {
+int g_timeLimitMs = 30 * 60 * 1000;
+QString g_toolFolder;
+
+// libpq's settings for a tool; serverMajor 0 when it does not reach the server.
+QProcessEnvironment Environment(const ConnectionSettings* settings, int serverMajor) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!settings) return env;
     if (!settings->host.isEmpty()) env.insert("PGHOST", settings->host);
@@ -45,32 +61,55 @@ QProcessEnvironment Environment(const ConnectionSettings* settings) {
     env.insert("PGDATABASE", settings->database);
     if (!settings->password.isEmpty()) env.insert("PGPASSWORD", settings->password);
     env.insert("PGCONNECT_TIMEOUT", "10");
-    // a restore waits at most a minute for tables that another workstation holds
-    const QString options = env.value("PGOPTIONS");
-    env.insert("PGOPTIONS", (options + " -c lock_timeout=60000 -c client_min_messages=warning").trimmed());
+    // a restore waits a few seconds at most for tables that another
+    // workstation holds; the server ends the session of a tool that was
+    // stopped even while it waits (PostgreSQL 14 on)
+    QString options = env.value("PGOPTIONS") + " -c lock_timeout=5000 -c client_min_messages=warning";
+    if (serverMajor >= 14) options += " -c client_connection_check_interval=2000";
+    env.insert("PGOPTIONS", options.trimmed());
     return env;
 }
 
-// Runs a program and waits for it; throws DbError with its own error text
-// when it cannot start or does not end with exit code 0.
-Output Run(const QString& program, const QStringList& args, const ConnectionSettings* settings,
+QString DurationText(int ms) {
+    if (ms >= 60000 && ms % 60000 == 0) return QStringLiteral("%1 分钟").arg(ms / 60000);
+    return QStringLiteral("%1 秒").arg(ms / 1000.0);
+}
+
+// Runs a program and waits for it, at most the time limit; throws DbError
+// with its own error text when it cannot start, does not end with exit code
+// 0, or is stopped at the limit. The program ends with this one.
+Output Run(const QString& program, const QStringList& args, const ConnectionSettings* settings, int serverMajor = 0,
            bool keepOutput = true) {
     QProcess p;
     p.setProgram(program);
     p.setArguments(args);
-    p.setProcessEnvironment(Environment(settings));
+    p.setProcessEnvironment(Environment(settings, serverMajor));
     p.setStandardInputFile(QProcess::nullDevice());
     if (!keepOutput) p.setStandardOutputFile(QProcess::nullDevice());
+#ifdef Q_OS_LINUX
+    // killed with this program, however it ends (runs in the child after fork)
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+    });
+#endif
     const QString name = QFileInfo(program).fileName();
     p.start();
     if (!p.waitForStarted(-1))
         throw DbError(QStringLiteral("无法运行 %1：%2").arg(name, p.errorString()));
-    p.waitForFinished(-1);
+    if (!p.waitForFinished(g_timeLimitMs) && p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(-1);
+        throw DbError(QStringLiteral("%1 运行超过 %2 仍未结束，已停止。").arg(name, DurationText(g_timeLimitMs)));
+    }
     Output result;
     if (keepOutput) result.out = p.readAllStandardOutput();
     result.err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        QString reason = result.err.isEmpty() ? p.errorString() : result.err;
+        QStringList lines = result.err.split('\n');
+        lines.removeIf([](const QString& line) { return line.startsWith("LOCATION:"); });
+        QString reason = result.err.isEmpty() ? p.errorString() : lines.join('\n');
         if (reason.size() > 2000) reason = reason.left(2000) + "…";
         throw DbError(QStringLiteral("%1 失败（退出码 %2）：%3").arg(name).arg(p.exitCode()).arg(reason));
     }
@@ -81,9 +120,37 @@ int ServerMajor(Connection& connection) {
     return connection.Scalar("SHOW server_version_num").toInt() / 10000;
 }
 
+// The other sessions on the connection's database, named by where they come
+// from as far as the server tells, and the program they say they are.
+QStringList OtherSessions(Connection& connection) {
+    QSqlQuery q = connection.Exec(
+        "SELECT client_hostname, host(client_addr), client_port, application_name, usename "
+        "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+        "AND backend_type = 'client backend' ORDER BY backend_start");
+    QStringList names;
+    while (q.next()) {
+        QString where = q.value(0).toString().trimmed();
+        if (where.isEmpty()) where = q.value(1).toString();
+        if (where.isEmpty() && !q.value(2).isNull() && q.value(2).toInt() == -1) where = QStringLiteral("本机");
+        if (where.isEmpty()) where = QStringLiteral("用户 %1").arg(q.value(4).toString());
+        const QString program = q.value(3).toString().trimmed();
+        const QString name = program.isEmpty() ? where : QStringLiteral("%1（%2）").arg(where, program);
+        if (!names.contains(name)) names << name;
+    }
+    return names;
+}
+
 }  // namespace
 
+int SetTimeLimit(int milliseconds) { return std::exchange(g_timeLimitMs, milliseconds); }
+
+namespace testing {
+void SetToolFolder(const QString& folder) { g_toolFolder = folder; }
+}  // namespace testing
+
 QString FindTool(const QString& name, int serverMajor) {
+    if (!g_toolFolder.isEmpty() && QFileInfo(QDir(g_toolFolder).filePath(name)).isExecutable())
+        return QDir(g_toolFolder).filePath(name);
     QList<std::pair<double, QString>> found;
     const QDir root("/usr/lib/postgresql");
     for (const QString& version : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -102,12 +169,13 @@ QString FindTool(const QString& name, int serverMajor) {
 }
 
 void Dump(Connection& connection, const QString& path) {
-    const QString tool = FindTool("pg_dump", ServerMajor(connection));
+    const int major = ServerMajor(connection);
+    const QString tool = FindTool("pg_dump", major);
     const QString part = path + ".part";
-    QFile::remove(part);
     try {
-        Run(tool, {"--format=custom", "--no-password", "--file=" + part}, &connection.Settings());
-        if (!QFileInfo(part).isFile()) throw DbError(QStringLiteral("pg_dump 没有写出备份文件。"));
+        files::CreateEmptyOwnerOnly(part);  // pg_dump writes into it and keeps its permissions
+        Run(tool, {"--format=custom", "--no-password", "--file=" + part}, &connection.Settings(), major);
+        if (QFileInfo(part).size() == 0) throw DbError(QStringLiteral("pg_dump 没有写出备份文件。"));
         files::MoveOver(part, path);
     } catch (...) {
         QFile::remove(part);
@@ -159,21 +227,35 @@ QVariantList ArchiveColumn(const QString& path, const QString& table, const QStr
 
 void Restore(Connection& connection, const QString& path) {
     const int major = ServerMajor(connection);
+    // a session closed a moment ago (the backup window's own among them)
+    // takes a little while to end on the server
+    QStringList others = OtherSessions(connection);
+    for (int wait = 0; wait < 20 && !others.isEmpty(); ++wait) {
+        QThread::msleep(100);
+        others = OtherSessions(connection);
+    }
+    if (!others.isEmpty()) throw DbError(InUseText(others));
     // the dump is turned into one script first: a damaged dump fails here,
     // before the database is touched
     QTemporaryFile script(QDir(QDir::tempPath()).filePath("veldor-restore-XXXXXX.sql"));
     if (!script.open()) throw DbError(QStringLiteral("无法建立临时文件：%1").arg(script.errorString()));
     script.close();
     Run(FindTool("pg_restore", major), {"--no-owner", "--no-privileges", "--file=" + script.fileName(), path},
-        nullptr, false);
+        nullptr, 0, false);
 
     const ConnectionSettings settings = connection.Settings();
     connection.Close();
     try {
         Run(FindTool("psql", major),
             {"--no-psqlrc", "--no-password", "--quiet", "--single-transaction", "--set=ON_ERROR_STOP=1",
-             "--command=" + QString::fromUtf8(kEmptyPublic), "--file=" + script.fileName()},
-            &settings, false);
+             "--set=VERBOSITY=verbose", "--command=" + QString::fromUtf8(kEmptyPublic),
+             "--file=" + script.fileName()},
+            &settings, major, false);
+    } catch (const DbError& e) {
+        connection.Open(settings);
+        // lock_not_available: a workstation that came in meanwhile holds tables
+        if (e.message().contains(" 55P03:")) throw DbError(InUseText(OtherSessions(connection)));
+        throw;
     } catch (...) {
         connection.Open(settings);
         throw;

@@ -9,7 +9,14 @@ class Connection;
 // Backup and restore of PostgreSQL databases with the server's own tools
 // (pg_dump, pg_restore, psql), run as programs with argument lists. The
 // connection settings reach them through the libpq environment variables.
+// A tool that has not ended within the time limit is stopped and its run
+// fails with a message; on Linux a tool also ends when the program ends,
+// however it ends.
 namespace pg {
+
+// Sets how long one run of a tool may take (30 minutes unless set); returns
+// the limit it replaces.
+int SetTimeLimit(int milliseconds);
 
 // The path of a PostgreSQL program: the one of the server's major version
 // when installed, else the newest installed, else the one on the PATH.
@@ -17,7 +24,8 @@ namespace pg {
 QString FindTool(const QString& name, int serverMajor = 0);
 
 // Writes a custom-format dump of the connection's database into path,
-// replacing a file of that name only when the dump is complete.
+// replacing a file of that name only when the dump is complete. The dump is
+// written as path + ".part" first and is readable by its owner only.
 void Dump(Connection& connection, const QString& path);
 
 // Names of the tables in schema public of a dump file, read from the file
@@ -30,8 +38,15 @@ QVariantList ArchiveColumn(const QString& path, const QString& table, const QStr
 // Replaces the tables, views and sequences of schema public of the
 // connection's database by those of the dump, in one transaction: on any
 // error nothing is changed. The connection is closed meanwhile and open again
-// afterwards.
+// afterwards. Refused (DbError with InUseText) while other sessions use the
+// database two seconds on, and when tables stay locked for a few seconds.
 void Restore(Connection& connection, const QString& path);
+
+namespace testing {
+// Tools found in this folder are used in place of the installed ones; an
+// empty folder ends that.
+void SetToolFolder(const QString& folder);
+}  // namespace testing
 
 }  // namespace pg
 }  // namespace db

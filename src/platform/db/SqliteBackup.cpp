@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
+#include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/files/CopyFile.h"
+#include "platform/files/OwnerOnly.h"
 
 namespace db::sqlite {
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // A database file opened through the SQLite library itself, closed on scope exit.
 class File {
 public:
-    File(const QString& path, int flags) {
+    File(const QString& path, int flags, int busyWaitMs = 10000) {
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle_, flags, nullptr);
         if (rc != SQLITE_OK) {
             const QString reason = handle_ ? Error(handle_) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -23,7 +25,7 @@ public:
             handle_ = nullptr;
             throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, reason));
         }
-        sqlite3_busy_timeout(handle_, 10000);
+        sqlite3_busy_timeout(handle_, busyWaitMs);
     }
     ~File() { sqlite3_close(handle_); }
     File(const File&) = delete;
@@ -44,21 +46,29 @@ sqlite3* HandleOf(Connection& connection) {
     return handle;
 }
 
+bool Busy(int rc) { return rc == SQLITE_BUSY || rc == SQLITE_LOCKED; }
+
 // Copies every page of the source's main database into the destination's in
-// one step; a source locked for a moment by a writer is waited for.
-void Copy(sqlite3* from, sqlite3* to, const QString& what) {
+// one step; a database that another connection holds is tried again up to
+// `retries` times, a tenth of a second apart, after the connections' own busy
+// waits. Returns SQLITE_DONE or the code that ended the copy, which then left
+// the destination as it was.
+int Copy(sqlite3* from, sqlite3* to, int retries) {
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
-    if (!backup) throw DbError(QStringLiteral("%1：%2").arg(what, File::Error(to)));
+    if (!backup) return sqlite3_errcode(to);
     int rc;
     int waits = 0;
     do {
         rc = sqlite3_backup_step(backup, -1);
-        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++waits <= 100) sqlite3_sleep(100);
-        else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) break;
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        if (Busy(rc) && ++waits <= retries) sqlite3_sleep(100);
+        else if (Busy(rc)) break;
+    } while (rc == SQLITE_OK || Busy(rc));
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        throw DbError(QStringLiteral("%1：%2（%3）").arg(what, QString::fromUtf8(sqlite3_errstr(rc)), File::Error(to)));
+    return rc;
+}
+
+DbError CopyFailed(const QString& what, int rc, sqlite3* to) {
+    return DbError(QStringLiteral("%1：%2（%3）").arg(what, QString::fromUtf8(sqlite3_errstr(rc)), File::Error(to)));
 }
 
 QString Quoted(const QString& identifier) {
@@ -72,11 +82,12 @@ QString Quoted(const QString& identifier) {
 void BackupTo(Connection& source, const QString& path) {
     sqlite3* from = HandleOf(source);
     const QString part = path + ".part";
-    QFile::remove(part);
     try {
+        files::CreateEmptyOwnerOnly(part);
         {
             File to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            Copy(from, to.handle(), QStringLiteral("备份数据库失败"));
+            const int rc = Copy(from, to.handle(), 100);
+            if (rc != SQLITE_DONE) throw CopyFailed(QStringLiteral("备份数据库失败"), rc, to.handle());
         }
         files::MoveOver(part, path);
     } catch (...) {
@@ -87,8 +98,12 @@ void BackupTo(Connection& source, const QString& path) {
 
 void RestoreFrom(const QString& liveFile, const QString& backupFile) {
     File from(backupFile, SQLITE_OPEN_READONLY);
-    File to(liveFile, SQLITE_OPEN_READWRITE);
-    Copy(from.handle(), to.handle(), QStringLiteral("恢复数据库失败"));
+    // a database that another program holds gives way within moments, or the
+    // restore is refused: it does not wait behind a workstation that keeps it
+    File to(liveFile, SQLITE_OPEN_READWRITE, 2000);
+    const int rc = Copy(from.handle(), to.handle(), 0);
+    if (Busy(rc)) throw DbError(InUseText({}));
+    if (rc != SQLITE_DONE) throw CopyFailed(QStringLiteral("恢复数据库失败"), rc, to.handle());
 }
 
 QStringList Tables(const QString& file) {

@@ -19,10 +19,19 @@ namespace {
 }  // namespace
 
 void EnsureFolder(const QString& folder) {
-    if (QFileInfo(folder).isDir()) return;
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(
-            QStringLiteral("无法建立文件夹 %1。").arg(QDir::toNativeSeparators(folder)).toStdString());
+    // the missing folders, innermost first
+    QStringList missing;
+    for (QString f = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo(f).isDir();) {
+        missing.prepend(f);
+        const QString parent = QFileInfo(f).path();
+        if (parent == f) break;
+        f = parent;
+    }
+    for (const QString& f : missing)
+        if (!QDir().mkdir(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) &&
+            !QFileInfo(f).isDir())
+            throw std::runtime_error(
+                QStringLiteral("无法建立文件夹 %1。").arg(QDir::toNativeSeparators(folder)).toStdString());
 }
 
 void CopyInto(const QString& file, const QString& folder) {
@@ -34,14 +43,27 @@ void CopyInto(const QString& file, const QString& folder) {
 
     const QString part = target + ".part";
     QFile::remove(part);
-    QFile in(file);
-    if (!in.copy(part)) {
-        QFile::remove(part);
-        Fail(file, folder, in.errorString());
+    QString reason;
+    {
+        QFile in(file);
+        QFile out(part);
+        if (!in.open(QIODevice::ReadOnly)) {
+            reason = in.errorString();
+        } else if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            reason = out.errorString();
+        } else {
+            QByteArray chunk;
+            while (reason.isEmpty() && !(chunk = in.read(1 << 20)).isEmpty())
+                if (out.write(chunk) != chunk.size()) reason = out.errorString();
+            if (reason.isEmpty() && in.error() != QFileDevice::NoError) reason = in.errorString();
+            if (reason.isEmpty() && !out.flush()) reason = out.errorString();
+        }
     }
-    if (QFileInfo(part).size() != source.size()) {
+    if (reason.isEmpty() && QFileInfo(part).size() != source.size()) reason = QStringLiteral("复制的文件不完整。");
+    if (!reason.isEmpty()) {
         QFile::remove(part);
-        Fail(file, folder, QStringLiteral("复制的文件不完整。"));
+        Fail(file, folder, reason);
     }
     try {
         MoveOver(part, target);

@@ -19,17 +19,46 @@ QString OpenError(int code) {
     return text;
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// An archive without entries: only the end-of-central-directory record.
+const char kEmptyArchive[22] = {'P', 'K', 5, 6};
+
+// libzip writes the new archive into a temporary file beside it
+// ("<archive>.XXXXXX") with the permissions of the archive it replaces, so
+// the archive is made owner-only before it is opened: an existing one is
+// restricted, a missing one is created empty.
+bool PrepareOwnerOnly(const QString& archive) {
+    QFile f(archive);
+    if (f.exists()) {
+        QFile::setPermissions(archive, kOwnerOnly);
+        return false;
+    }
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) Fail(archive, f.errorString());
+    if (f.write(kEmptyArchive, sizeof kEmptyArchive) != qint64(sizeof kEmptyArchive)) {
+        const QString reason = f.errorString();
+        f.remove();
+        Fail(archive, reason);
+    }
+    return true;
+}
+
 }  // namespace
 
 void AddFile(const QString& archive, const QString& file, const QString& entryName, int level) {
     if (!QFile::exists(file)) Fail(archive, QStringLiteral("找不到文件 %1").arg(file));
+    const bool created = PrepareOwnerOnly(archive);
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
-    if (!za) Fail(archive, OpenError(code));
+    if (!za) {
+        if (created) QFile::remove(archive);
+        Fail(archive, OpenError(code));
+    }
 
     auto discard = [&](const QString& reason) {
         const QString text = reason.isEmpty() ? QString::fromLocal8Bit(zip_strerror(za)) : reason;
         zip_discard(za);
+        if (created) QFile::remove(archive);
         Fail(archive, text);
     };
     zip_source_t* source = zip_source_file(za, QFile::encodeName(file).constData(), 0, 0);

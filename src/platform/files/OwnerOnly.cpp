@@ -1,0 +1,33 @@
+#include "platform/files/OwnerOnly.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace files {
+
+namespace {
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+bool CreateOwnerOnly(const QString& path, QString* error) {
+    if (path.isEmpty() || path.startsWith(':') || QFileInfo::exists(path)) return true;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) return true;
+    if (QFileInfo::exists(path)) return true;  // made meanwhile by someone else
+    if (error) *error = f.errorString();
+    return false;
+}
+
+void CreateEmptyOwnerOnly(const QString& path) {
+    QFile::remove(path);
+    QString reason;
+    if (!CreateOwnerOnly(path, &reason))
+        throw std::runtime_error(
+            QStringLiteral("无法建立文件 %1：%2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+}
+
+bool MakeOwnerOnly(const QString& path) { return QFile::setPermissions(path, kOwnerOnly); }
+
+}  // namespace files
