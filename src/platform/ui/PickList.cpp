@@ -1,0 +1,63 @@
+#include "platform/ui/PickList.h"
+
+#include <QComboBox>
+#include <QStringEncoder>
+
+#include "platform/db/DataSet.h"
+
+namespace ui {
+
+QString Trimmed(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32) --end;
+    return text.mid(begin, end - begin);
+}
+
+QString GbkLeft(const QString& text, int maxBytes) {
+    QStringEncoder gbk("GBK");
+    int bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype next = end + (text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1);
+        const QStringView ch = QStringView(text).mid(end, next - end);
+        const int size = gbk.isValid() ? int(QByteArray(gbk.encode(ch)).size()) : (ch[0].unicode() < 0x80 ? 1 : 2);
+        if (bytes + size > maxBytes) break;
+        bytes += size;
+        end = next;
+    }
+    return text.left(end);
+}
+
+QString PickListItem(const QString& code, const QString& name) { return code + ' ' + name; }
+
+QString PickListCode(const QString& text) {
+    const qsizetype blank = text.indexOf(' ');
+    return blank < 0 ? QString() : text.left(blank);
+}
+
+QString PickListName(const QString& text) {
+    const qsizetype blank = text.indexOf(' ');
+    return blank < 0 ? text : text.mid(blank + 1);
+}
+
+QComboBox* NewPickList(QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+void FillPickList(QComboBox* box, db::DataSet* dataSet, const QString& sql, const QVariantList& binds,
+                  const QString& codeField, const QString& nameField) {
+    box->clear();
+    dataSet->Open(sql, binds);
+    const int code = dataSet->FieldIndex(codeField), name = dataSet->FieldIndex(nameField);
+    for (int r = 0; r < dataSet->RecordCount(); ++r)
+        box->addItem(PickListItem(Trimmed(db::DefaultText(dataSet->Value(r, code))),
+                                  Trimmed(db::DefaultText(dataSet->Value(r, name)))));
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
+
+}  // namespace ui
