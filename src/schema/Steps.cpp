@@ -11,6 +11,7 @@ const QList<Step>& AllSteps() {
         {20, "code tables", CreateCodeTables},
         {21, "fee items", CreateProjectName},
         {22, "majors", CreateProfession},
+        {23, "code keys ignore letter case", MakeCodeKeysCaseInsensitive},
     };
     return steps;
 }
