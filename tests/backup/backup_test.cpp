@@ -56,6 +56,7 @@ void WriteFile(const QString& path, const QByteArray& data) {
 // copies to workstation().
 struct Fixture {
     TestDb t;
+    testsupport::StrictQueues strict;
     QTemporaryDir dir;
 
     explicit Fixture(const QString& workstationSetting = QString()) {
@@ -73,7 +74,7 @@ struct Fixture {
         Insert("440101199202023456", "O'Brien", "1234567.89");
         CreateProgramWindows(program);
         bfhf->show();
-        bfhf->Button4Click();
+        testsupport::Click(bfhf, "Button4");
         testsupport::Messages();
     }
     ~Fixture() {
@@ -97,13 +98,15 @@ struct Fixture {
         return rows.join('\n');
     }
     QString Backup(const QString& name = "sfhzbak.dat") {
-        ui::testing::QueuePath(QDir(folder()).filePath(name));
-        bfhf->Button1Click();
+        testsupport::QueuePath(QDir(folder()).filePath(name));
+        testsupport::Reply();  // every backup ends in one box
+        testsupport::Click(bfhf, "Button1");
         return backupset::BackupFile(QDir(folder()).filePath(name), QDate::currentDate());
     }
     void Restore(const QString& path) {
-        ui::testing::QueuePath(path);
-        bfhf->Button2Click();
+        testsupport::QueuePath(path);
+        testsupport::Reply();  // and so does every restore
+        testsupport::Click(bfhf, "Button2");
     }
 };
 
@@ -152,6 +155,7 @@ private slots:
         if (testsupport::Backend() == db::Backend::SQLite) {
             const QString file = f.t.settings().database;
             QVERIFY(QFile::rename(file, file + ".away"));
+            testsupport::Reply();
             bfhf->Button4Click();
             QCOMPARE(testsupport::Messages().size(), 1);
             QVERIFY(!QFile::exists(file));
@@ -245,12 +249,16 @@ private slots:
 
     void cancelledDialogs() {
         Fixture f;
+        testsupport::QueuePath("");
+        testsupport::Reply();
         bfhf->Button1Click();
         auto boxes = testsupport::Messages();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QString("没有备份文件名。"));
         QCOMPARE(boxes[0].caption, QString("提示信息"));
         QCOMPARE(boxes[0].icon, ui::Icon::Exclamation);
+        testsupport::QueuePath("");
+        testsupport::Reply();
         bfhf->Button2Click();
         boxes = testsupport::Messages();
         QCOMPARE(boxes.size(), 1);
