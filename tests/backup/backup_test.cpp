@@ -257,6 +257,10 @@ private slots:
         QCOMPARE(boxes[0].text, QString("没有备份文件名。"));
         QCOMPARE(boxes[0].caption, QString("提示信息"));
         QCOMPARE(boxes[0].icon, ui::Icon::Exclamation);
+        const auto dialogs = testsupport::Dialogs();
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0].caption, QString("备份文件保存到"));
+        QCOMPARE(dialogs[0].filter, QString("*.dat (*.dat)"));
         testsupport::QueuePath("");
         testsupport::Reply();
         bfhf->Button2Click();

@@ -25,6 +25,23 @@ enum class Placement { CentreOnScreen, CentreOnMain };
 // exec) or closed (its exit button, the close box, Esc, accept, reject).
 // Handlers run their bodies through Run or Write, so that no exception leaves
 // them; boxes go through Info, Error and Ask with the window's captions.
+//
+//   Tsfbz::Tsfbz(QWidget* parent) : ui::Window(parent) {
+//       setWindowTitle("收费标准设置");
+//       Place(ui::Placement::CentreOnScreen, {920, 588});
+//       ToolButton3 = ui::AddToolButton(ToolBar1, "ToolButton3", "保存", QStyle::SP_DialogSaveButton);
+//       connect(ToolButton3, &QToolButton::clicked, this, &Tsfbz::ToolButton3Click);
+//       Bar = new ui::EditBar(this, nullptr, ToolButton4, ToolButton3, ToolButton2);
+//       Card.Amount("tuitionstandard", Edit3).Amount("accommodationstandard", Edit4);
+//       Bar->SetCard(Card.Controls());
+//       Card.ChainTabOrder();
+//   }
+//   void Tsfbz::FormShow() { ADOQuery1->Close(); Bar->Reshow(); }
+//   void Tsfbz::ToolButton3Click() {
+//       if (Write([&] { ADOQuery1->Edit(); Card.Store(*ADOQuery1); ADOQuery1->Post(); }))
+//           Info("保存成功。");
+//       Bar->Browse();
+//   }
 class Window : public QDialog {
     Q_OBJECT
 public:
