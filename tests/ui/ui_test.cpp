@@ -72,6 +72,10 @@ private slots:
         QCOMPARE(grid.FooterText(0), QString("7"));  // the count replaces "合计" under the count column
         QCOMPARE(grid.FooterText(1), QString("1235802.71"));
         QCOMPARE(grid.FooterText(2), QString());
+        const QStringList seen = GridRows(&grid);  // titles, 7 rows, the footer
+        QCOMPARE(seen.size(), 9);
+        QCOMPARE(seen.first(), QString("姓名|学费"));
+        QCOMPARE(seen.last(), QString("7|1235802.71"));
 
         grid.ShowTotals("note", {"学费"});
         QCOMPARE(grid.FooterText(0), QString("合计"));
