@@ -10,3 +10,9 @@ QString HashPassword(const QString& password);
 bool IsPasswordHash(const QString& stored);
 // Whether the password matches a stored hash.
 bool VerifyPasswordHash(const QString& stored, const QString& password);
+
+namespace testing {
+// Tests only: hashes made from now on take the least time and memory the
+// library allows, so that a test logs in quickly. Never called by the program.
+void UseCheapHashes();
+}  // namespace testing

@@ -5,7 +5,7 @@ Tbm* bm = nullptr;
 Tbm::Tbm(QWidget* parent)
     : CodeTableWindow({.caption = QStringLiteral("学院部系设置"),
                        .size = {590, 418},
-                       .centreOnMain = true,
+                       .placement = ui::Placement::CentreOnMain,
                        .table = "department",
                        .columns = {{"departno", QStringLiteral("部系编号："), QStringLiteral("部系编号"), 10},
                                    {"departname", QStringLiteral("部系名称："), QStringLiteral("部系名称"), 50}},

@@ -1,5 +1,4 @@
 #pragma once
-#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +10,10 @@
 #include <QVariant>
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/EditBar.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Window.h"
 
 namespace reference {
 
@@ -24,30 +26,30 @@ struct CodeColumn {
 };
 
 // What sets one code-table window apart from the others.
-struct CodeTableSpec {
+struct CodeTableLayout {
     QString caption;
     QSize size;
-    bool centreOnMain = false;     // else centred on the screen
+    ui::Placement placement = ui::Placement::CentreOnScreen;
     QString table;
-    QList<CodeColumn> columns;     // grid columns in their order; the first is the key
+    QList<CodeColumn> columns;     // grid columns in their order
     QString orderBy;               // "" or the ORDER BY list of the grid
     QString keyField;              // looked up case-insensitively by "保存"; "" for none
     QString generatedKey;          // filled by the database, not shown
-    QString emptyMessage;          // refusal of an empty key
+    QString requiredField;         // its box may not be empty; the key when ""
+    QString emptyMessage;          // refusal of an empty required box
 };
 
-// A code-table window: a read-only grid of one table beside edit boxes under
-// the tool bar "增加", "修改", "删除", "保存", "退出". EditMode is 0 while
-// browsing, 1 while adding, 2 while modifying. Every write goes through the
-// grid's data set. The defaults are those of a two-column table (key box
-// Edit1, second box Edit2); windows with more fields override the hooks.
-class CodeTableWindow : public QDialog {
+// A code-table window: a read-only grid of one table beside a card of edit
+// boxes under the tool bar "增加", "修改", "删除", "保存", "退出". The edit
+// bar keeps the mode; every write goes through the grid's data set. A window
+// of a two-column table is its layout alone (key box Edit1, second box
+// Edit2); wider windows declare their card and call FinishCard:
+//
+//   Card.Name("educationname", ComboBox2, levelItem).Text("professionno", Edit1) ...;
+//   FinishCard();
+class CodeTableWindow : public ui::Window {
     Q_OBJECT
 public:
-    ~CodeTableWindow() override;
-
-    QLabel* Label1;
-    QLabel* Label2;
     QStatusBar* StatusBar1;
     ui::Grid* DBGridEh1;
     QLineEdit* Edit1;
@@ -59,67 +61,55 @@ public:
     QToolButton* ToolButton2;   // 删除
     QToolButton* ToolButton3;   // 保存
     QToolButton* ToolButton10;  // 退出
+    ui::EditBar* Bar;
 
-    int EditMode = 0;
-
-    const CodeTableSpec& Spec() const { return spec_; }
+    ui::EditMode EditMode() const { return Bar->Mode(); }
+    const CodeTableLayout& Layout() const { return layout_; }
 
 public slots:
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void ToolButton1Click();
     void ToolButton4Click();
     void ToolButton2Click();
     void ToolButton3Click();
     void ToolButton10Click();
-    void DBGridEh1CellClick();
-    void DBGridEh1KeyDown();
-    void DBGridEh1KeyUp();
-    void DBGridEh1MouseDown();
+    // The operator moved to another row of the grid: the card shows it.
+    void DBGridEh1RowChange();
 
 protected:
-    CodeTableWindow(const CodeTableSpec& spec, QWidget* parent = nullptr);
+    CodeTableWindow(const CodeTableLayout& layout, QWidget* parent = nullptr);
 
-    // The controls that "增加", "修改" and "保存" enable and disable together.
-    virtual QList<QWidget*> EntryControls() const;
-    // Showing, after the grid is open: clears the boxes.
+    // The fields and the boxes that show and write them, top to bottom.
+    ui::Card Card;
+    // Places the card's boxes beside the grid with their labels, in the
+    // card's order, which Tab and Enter follow; then the grid.
+    void FinishCard();
+    // The panel of boxes beside the grid, for further lines under the card.
+    QGridLayout* EntryLayout() const { return entryLayout_; }
+
+    // Showing, after the grid is open: empties the card.
     virtual void PrepareShow();
-    // Copies the grid's current row into the controls.
+    // Shows the grid's current row on the card.
     virtual void ShowCurrentRow();
-    // Entering adding mode: enables and empties the controls.
+    // Entering adding mode: empties the card and puts the focus in it.
     virtual void StartAdding();
-    // Entering modifying mode: fills the controls; the key box stays disabled.
+    // Entering modifying mode: fills the card; the key box stays locked.
     virtual void StartModifying();
-    // The text whose emptiness refuses a save.
-    virtual QString RequiredText() const;
-    // The key looked up by "保存" (trimmed).
-    virtual QString KeyText() const;
-    // The columns a save writes, with their values.
-    virtual QList<QPair<QString, QString>> RowValues() const;
 
     // A column of the current row as the database holds it ("" when none).
     QString RowText(const QString& field) const;
-    // Adds a labelled control to the entry panel beside the grid.
-    void AddEntry(QLabel* label, QWidget* control);
-    QGridLayout* EntryLayout() const { return entryLayout_; }
-    void SetEntriesEnabled(bool enabled);
-
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Save();
     void Delete();
-    void ToggleMode(QToolButton* button, const QString& caption, QToolButton* other, int mode);
-    void ReturnToBrowsing();
     // The refusal of a value longer than its column, or "" when all fit.
-    QString TooLong(const QList<QPair<QString, QString>>& values) const;
-    // Whether the database already has another row with this key.
+    QString TooLong(const QList<QPair<QString, QVariant>>& values) const;
+    // Whether the database already has another row with this key, in any
+    // letter case.
     bool KeyTaken(const QString& key, const QString& ownKey, bool appending) const;
-    void Refuse(const QString& text);
 
-    CodeTableSpec spec_;
+    CodeTableLayout layout_;
     QGridLayout* entryLayout_;
 };
 

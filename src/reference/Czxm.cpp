@@ -1,7 +1,7 @@
 #include "reference/Czxm.h"
 
-#include "common/PickList.h"
-#include "shell/Veldform.h"
+#include "common/Session.h"
+#include "platform/ui/PickList.h"
 
 Txmsz* xmsz = nullptr;
 
@@ -14,66 +14,41 @@ Txmsz::Txmsz(QWidget* parent)
                                    {"pcode", QStringLiteral("收费项目编号："), QStringLiteral("收费项目编号"), 30}},
                        .orderBy = "educationname,pcode",
                        .generatedKey = "eid",
+                       .requiredField = "pcode",
                        .emptyMessage = QStringLiteral("项目编号不允许空。")},
                       parent) {
-    const auto& c = Spec().columns;
-    Label1->setText(c[1].label);
-    Label2->setText(c[2].label);
-    Label3 = new QLabel(c[0].label, this);
-    ComboBox1 = NewPickList(this);
+    ComboBox1 = ui::NewPickList(this);
+    ComboBox1->setObjectName("ComboBox1");
     ADOQuery2 = new db::DataSet(this);
     ADOQuery3 = new db::DataSet(this);
+    // the level as education holds it: its code and its own name, both
+    // empty when education does not hold it
+    auto level = [this](const QString& name) {
+        ADOQuery2->Open("select ecode, educationname from education where educationname = ?", {name});
+        return ui::PickListItem(ui::Trimmed(ADOQuery2->AsString("ecode")),
+                                ui::Trimmed(ADOQuery2->AsString("educationname")));
+    };
+    Card.Name("educationname", ComboBox1, level).Text("proname", Edit1).Text("pcode", Edit2);
+    FinishCard();
     Label4 = new QLabel(QStringLiteral("收费项目编号和名称财政部门有统一名称"), this);
     Label5 = new QLabel(QStringLiteral("和编号者按财政的名称和编号执行，没有"), this);
     Label6 = new QLabel(QStringLiteral("的可自行定义。"), this);
-    AddEntry(Label3, ComboBox1);
-    AddEntry(Label1, Edit1);
-    AddEntry(Label2, Edit2);
     for (QLabel* line : {Label4, Label5, Label6}) {
         line->setStyleSheet("color: blue;");
         EntryLayout()->addWidget(line, EntryLayout()->rowCount(), 0, 1, 2);
     }
 }
 
-QList<QWidget*> Txmsz::EntryControls() const { return {Edit1, Edit2, ComboBox1}; }
-
 void Txmsz::PrepareShow() {
-    Edit1->clear();
-    Edit2->clear();
-    FillPickList(ComboBox1, ADOQuery2, sfcl->EducationSql, sfcl->EducationBinds, "ecode", "educationname");
-    SetEntriesEnabled(false);
+    const Statement& levels = Session::Current().EducationSql;
+    ui::FillPickList(ComboBox1, ADOQuery2, levels.text, levels.binds, "ecode", "educationname");
+    Card.Clear();
 }
 
-void Txmsz::CopyRow(bool ownLevel) {
-    const QString level = RowText("educationname");
-    ADOQuery2->Open("select ecode, educationname from education where educationname = ?", {level});
-    Edit1->setText(RowText("proname"));
-    Edit2->setText(RowText("pcode"));
-    const QString name = ownLevel ? level : Trimmed(ADOQuery2->AsString("educationname"));
-    ComboBox1->setEditText(PickListItem(Trimmed(ADOQuery2->AsString("ecode")), name));
-}
-
-void Txmsz::ShowCurrentRow() { CopyRow(false); }
-
-void Txmsz::StartAdding() {
-    SetEntriesEnabled(true);
-    Edit1->clear();
-    Edit2->clear();
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
-    ComboBox1->setFocus();
-}
-
+// "修改" shows the row's own level, also one that education does not hold,
+// so that saving keeps it.
 void Txmsz::StartModifying() {
-    SetEntriesEnabled(true);
-    CopyRow(true);
+    ShowCurrentRow();
+    ComboBox1->setEditText(ui::PickListItem(ui::PickListCode(ComboBox1->currentText()), RowText("educationname")));
     ComboBox1->setFocus();
-}
-
-QString Txmsz::RequiredText() const { return Edit2->text(); }
-
-QList<QPair<QString, QString>> Txmsz::RowValues() const {
-    return {{"pcode", Trimmed(Edit2->text())},
-            {"proname", Trimmed(Edit1->text())},
-            {"educationname", Trimmed(PickListName(ComboBox1->currentText()))}};
 }

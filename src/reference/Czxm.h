@@ -1,5 +1,6 @@
 #pragma once
 #include <QComboBox>
+#include <QLabel>
 
 #include "reference/CodeTableWindow.h"
 
@@ -10,7 +11,6 @@ class Txmsz : public reference::CodeTableWindow {
 public:
     explicit Txmsz(QWidget* parent = nullptr);
 
-    QLabel* Label3;
     QComboBox* ComboBox1;  // education level
     db::DataSet* ADOQuery2;  // education levels
     db::DataSet* ADOQuery3;
@@ -19,18 +19,8 @@ public:
     QLabel* Label6;
 
 protected:
-    QList<QWidget*> EntryControls() const override;
     void PrepareShow() override;
-    void ShowCurrentRow() override;
-    void StartAdding() override;
     void StartModifying() override;
-    QString RequiredText() const override;
-    QList<QPair<QString, QString>> RowValues() const override;
-
-private:
-    // Copies the current row into the fields; the level's name is the row's
-    // own (ownLevel) or the one found in education.
-    void CopyRow(bool ownLevel);
 };
 
 extern Txmsz* xmsz;

@@ -1,7 +1,7 @@
 #include "reference/Profession.h"
 
-#include "common/PickList.h"
-#include "shell/Veldform.h"
+#include "common/Session.h"
+#include "platform/ui/PickList.h"
 
 Tzysz* zysz = nullptr;
 
@@ -20,73 +20,49 @@ Tzysz::Tzysz(QWidget* parent)
            .keyField = "professionno",
            .emptyMessage = QStringLiteral("专业编号不允许空。")},
           parent) {
-    const auto& c = Spec().columns;
-    ComboBox2 = NewPickList(this);
-    ComboBox1 = NewPickList(this);
+    ComboBox2 = ui::NewPickList(this);
+    ComboBox2->setObjectName("ComboBox2");
+    ComboBox1 = ui::NewPickList(this);
+    ComboBox1->setObjectName("ComboBox1");
     Edit3 = new QLineEdit(this);
+    Edit3->setObjectName("Edit3");
     Edit4 = new QLineEdit(this);
-    Label3 = new QLabel(c[0].label, this);
-    Label1->setText(c[1].label);
-    Label2->setText(c[2].label);
-    Label4 = new QLabel(c[3].label, this);
-    Label5 = new QLabel(c[4].label, this);
-    Label6 = new QLabel(c[5].label, this);
-    AddEntry(Label3, ComboBox2);
-    AddEntry(Label1, Edit1);
-    AddEntry(Label2, Edit2);
-    AddEntry(Label4, ComboBox1);
-    AddEntry(Label5, Edit3);
-    AddEntry(Label6, Edit4);
+    Edit4->setObjectName("Edit4");
     ADOQuery2 = new db::DataSet(this);
     ADOQuery3 = new db::DataSet(this);
+    // a stored level shows with its code, a stored department with its name
+    auto level = [this](const QString& name) {
+        ADOQuery3->Open("select ecode from education where educationname = ?", {name});
+        return ui::PickListItem(ui::Trimmed(ADOQuery3->AsString("ecode")), name);
+    };
+    auto department = [this](const QString& number) {
+        ADOQuery2->Open("select departname from department where departno = ?", {number});
+        return ui::PickListItem(number, ui::Trimmed(ADOQuery2->AsString("departname")));
+    };
+    Card.Name("educationname", ComboBox2, level)
+        .Text("professionno", Edit1)
+        .Text("professionname", Edit2)
+        .Code("departno", ComboBox1, department)
+        .Text("countrycode", Edit3)
+        .Text("countryname", Edit4);
+    FinishCard();
 }
-
-QList<QWidget*> Tzysz::EntryControls() const { return {ComboBox2, Edit1, Edit2, ComboBox1, Edit3, Edit4}; }
 
 void Tzysz::PrepareShow() {
-    Edit1->clear();
-    Edit2->clear();
-    FillPickList(ComboBox1, ADOQuery2, sfcl->DepartmentSql, sfcl->DepartmentBinds, "departno", "departname");
-    FillPickList(ComboBox2, ADOQuery3, sfcl->EducationSql, sfcl->EducationBinds, "ecode", "educationname");
-    SetEntriesEnabled(false);
+    const Session& s = Session::Current();
+    ui::FillPickList(ComboBox1, ADOQuery2, s.DepartmentSql.text, s.DepartmentSql.binds, "departno", "departname");
+    ui::FillPickList(ComboBox2, ADOQuery3, s.EducationSql.text, s.EducationSql.binds, "ecode", "educationname");
+    Card.Clear();
 }
 
-void Tzysz::ShowCurrentMajor() {
-    const QString departno = RowText("departno");
-    const QString level = RowText("educationname");
-    ADOQuery2->Open("select departname from department where departno = ?", {departno});
-    const QString departname = Trimmed(ADOQuery2->AsString("departname"));
-    ADOQuery3->Open("select ecode from education where educationname = ?", {level});
-    const QString ecode = Trimmed(ADOQuery3->AsString("ecode"));
-    Edit1->setText(RowText("professionno"));
-    Edit2->setText(RowText("professionname"));
-    Edit3->setText(RowText("countrycode"));
-    Edit4->setText(RowText("countryname"));
-    ComboBox1->setEditText(PickListItem(departno, departname));
-    ComboBox2->setEditText(PickListItem(ecode, level));
-}
-
-void Tzysz::ShowCurrentRow() { ShowCurrentMajor(); }
-
+// The level list keeps its text for the next major of the same level.
 void Tzysz::StartAdding() {
-    SetEntriesEnabled(true);
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4}) e->clear();
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(QString());
+    Card.Clear({ComboBox2});
     ComboBox2->setFocus();
 }
 
+// The number box stays open: a major can be renumbered.
 void Tzysz::StartModifying() {
-    SetEntriesEnabled(true);
-    ShowCurrentMajor();
+    ShowCurrentRow();
     ComboBox2->setFocus();
-}
-
-QList<QPair<QString, QString>> Tzysz::RowValues() const {
-    return {{"educationname", Trimmed(PickListName(ComboBox2->currentText()))},
-            {"professionno", Trimmed(Edit1->text())},
-            {"professionname", Trimmed(Edit2->text())},
-            {"departno", Trimmed(PickListCode(ComboBox1->currentText()))},
-            {"countrycode", Trimmed(Edit3->text())},
-            {"countryname", Trimmed(Edit4->text())}};
 }

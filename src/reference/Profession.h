@@ -10,10 +10,6 @@ class Tzysz : public reference::CodeTableWindow {
 public:
     explicit Tzysz(QWidget* parent = nullptr);
 
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
     QComboBox* ComboBox2;  // education level
     QComboBox* ComboBox1;  // department
     QLineEdit* Edit3;
@@ -21,16 +17,10 @@ public:
     db::DataSet* ADOQuery2;  // departments
     db::DataSet* ADOQuery3;  // education levels
 
-    // Shows the grid's current row in the six entry controls.
-    void ShowCurrentMajor();
-
 protected:
-    QList<QWidget*> EntryControls() const override;
     void PrepareShow() override;
-    void ShowCurrentRow() override;
     void StartAdding() override;
     void StartModifying() override;
-    QList<QPair<QString, QString>> RowValues() const override;
 };
 
 extern Tzysz* zysz;

@@ -2,6 +2,12 @@
 
 #include "schema/Schema.h"
 
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
 namespace schema {
 
 void CreateCodeTables(db::Connection& c) {
@@ -25,6 +31,23 @@ void CreateProfession(db::Connection& c) {
     ExecDdl(c,
             "CREATE TABLE profession (professionno VARCHAR(20) NOT NULL UNIQUE, professionname VARCHAR(60), "
             "departno VARCHAR(10), educationname VARCHAR(20), countrycode VARCHAR(20), countryname VARCHAR(60))");
+}
+
+void MakeCodeKeysCaseInsensitive(db::Connection& c) {
+    static const QList<QPair<QString, QString>> keys = {
+        {"department", "departno"}, {"education", "ecode"}, {"ucode", "xmname"},
+        {"stuclass", "sclassno"},   {"stustate", "lno"},    {"profession", "professionno"}};
+    for (const auto& [table, column] : keys) {
+        QSqlQuery q = c.Exec("SELECT " + column + " FROM " + table + " WHERE UPPER(" + column + ") IN (SELECT UPPER(" +
+                             column + ") FROM " + table + " GROUP BY UPPER(" + column +
+                             ") HAVING COUNT(*) > 1) ORDER BY " + column);
+        QStringList clashes;
+        while (q.next()) clashes << q.value(0).toString();
+        if (!clashes.isEmpty())
+            throw db::DbError(QStringLiteral("表 %1 中有只差字母大小写的编号（%2），请先改正后再启动程序。")
+                                  .arg(table, clashes.join(QStringLiteral("、"))));
+        c.Exec("CREATE UNIQUE INDEX ux_" + table + "_" + column + " ON " + table + " (UPPER(" + column + "))");
+    }
 }
 
 }  // namespace schema

@@ -13,5 +13,9 @@ void CreateCodeTables(db::Connection& c);
 void CreateProjectName(db::Connection& c);
 // The majors.
 void CreateProfession(db::Connection& c);
+// The codes of the code tables and of the majors are unique whatever their
+// letter case, so that no workstation stores "AB" beside "ab". Refuses a
+// database that already holds such a pair, naming it.
+void MakeCodeKeysCaseInsensitive(db::Connection& c);
 
 }  // namespace schema

@@ -12,6 +12,7 @@ const QList<Step>& AllSteps() {
         {20, "code tables", CreateCodeTables},
         {21, "fee items", CreateProjectName},
         {22, "majors", CreateProfession},
+        {23, "code keys ignore letter case", MakeCodeKeysCaseInsensitive},
         {30, "classes", CreateClass},
         {31, "fee standards", CreateCostStandard},
         {40, "students and fee ledger", CreateStudentTables},

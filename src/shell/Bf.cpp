@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
-#include <QShowEvent>
 #include <QSysInfo>
 #include <QVBoxLayout>
 
@@ -16,20 +14,18 @@
 #include "platform/db/DbError.h"
 #include "platform/files/CopyFile.h"
 #include "platform/ui/FileDialogs.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 #include "platform/zip/ZipArchive.h"
 #include "schema/BackupCheck.h"
 #include "schema/Schema.h"
 #include "shell/BackupSet.h"
-#include "shell/Veldform.h"
+#include "shell/Windows.h"
 
 Tbfhf* bfhf = nullptr;
 
 namespace {
 
 const QString kInfo = QStringLiteral("提示信息");
-const QString kError = QStringLiteral("错误信息");
 
 db::Connection& FeeConnection() {
     db::Connection* main = db::Connection::Main();
@@ -46,8 +42,9 @@ void CloseAllDataSets() {
 
 }  // namespace
 
-Tbfhf::Tbfhf(QWidget* parent) : QDialog(parent), connection_(std::make_unique<db::Connection>()) {
+Tbfhf::Tbfhf(QWidget* parent) : ui::Window(parent), connection_(std::make_unique<db::Connection>()) {
     setWindowTitle(QStringLiteral("备份与恢复"));
+    Place(ui::Placement::CentreOnScreen);
     ADOConnection1 = connection_.get();
 
     GroupBox1 = new QGroupBox(this);
@@ -116,23 +113,11 @@ void Tbfhf::SetConnected(bool connected) {
 }
 
 void Tbfhf::RepaintAfterDialog() {
-    if (sfcl) sfcl->Image1->repaint();
+    if (QWidget* main = ui::MainWindow()) main->repaint();
     repaint();
 }
 
-QString Tbfhf::ProgramDir() const {
-    return sfcl ? sfcl->ProgramDir() : QCoreApplication::applicationDirPath();
-}
-
-void Tbfhf::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
-
-void Tbfhf::hideEvent(QHideEvent* event) {
-    if (!event->spontaneous()) FormClose();
-    QDialog::hideEvent(event);
-}
+QString Tbfhf::ProgramDir() const { return shell::ProgramDir(); }
 
 void Tbfhf::FormShow() {
     SetStatus(QString());
@@ -156,7 +141,7 @@ void Tbfhf::FormClose() { ADOConnection1->Close(); }
 
 // 连接: opens the window's connection, which also checks the database.
 void Tbfhf::Button4Click() {
-    ui::Guarded(this, [&] {
+    Run([&] {
         const db::ConnectionSettings& settings = FeeConnection().Settings();
         // opening a missing SQLite file would make a new, empty one
         if (settings.backend == db::Backend::SQLite && !QFileInfo(settings.database).isFile())
@@ -169,14 +154,14 @@ void Tbfhf::Button4Click() {
 
 // 备份
 void Tbfhf::Button1Click() {
-    ui::Guarded(this, [&] {
+    Run([&] {
         const QDate today = QDate::currentDate();
         const QString folder = Edit3->text().trimmed();
         const QString start = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath("sfhzbak");
         const QString chosen =
             ui::GetSaveFileName(this, QStringLiteral("备份文件保存到"), QStringLiteral("*.dat (*.dat)"), start);
         if (chosen.isEmpty()) {
-            ui::Message(QStringLiteral("没有备份文件名。"), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+            Info(QStringLiteral("没有备份文件名。"));
             return;
         }
         RepaintAfterDialog();
@@ -207,28 +192,26 @@ void Tbfhf::Button1Click() {
 
         backupset::Prune(chosen, today);
         SetStatus(QString());
-        ui::Message(QStringLiteral("备份完成。"), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+        Info(QStringLiteral("备份完成。"));
     });
 }
 
 // 恢复: runs as soon as a file is chosen, once the file is known to be a
 // backup of the fee database.
 void Tbfhf::Button2Click() {
-    ui::Guarded(this, [&] {
+    Run([&] {
         const QString folder = Edit3->text().trimmed();
         const QString start = folder.isEmpty() ? backupset::WorkstationFolder(ProgramDir()) : folder;
         const QString chosen = ui::GetOpenFileName(this, QString(), QStringLiteral("*.dat (*.dat)"), start);
         if (chosen.isEmpty()) {
-            ui::Message(QStringLiteral("没有选定源备份文件，请重新选定。"), kError, ui::Icon::Error, ui::Buttons::Ok,
-                        this);
+            Error(QStringLiteral("没有选定源备份文件，请重新选定。"));
             return;
         }
         RepaintAfterDialog();
         db::Connection& fee = FeeConnection();
         const QString refused = schema::CheckBackup(fee.backend(), chosen);
         if (!refused.isEmpty()) {
-            ui::Message(QStringLiteral("所选文件不是收费数据库的备份，数据库没有改变。\n%1").arg(refused), kError,
-                        ui::Icon::Error, ui::Buttons::Ok, this);
+            Error(QStringLiteral("所选文件不是收费数据库的备份，数据库没有改变。\n%1").arg(refused));
             return;
         }
 
@@ -252,7 +235,7 @@ void Tbfhf::Button2Click() {
         }
         reconnect();
         SetStatus(QString());
-        ui::Message(QStringLiteral("恢复完成。"), kInfo, ui::Icon::Exclamation, ui::Buttons::Ok, this);
+        Info(QStringLiteral("恢复完成。"));
     });
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,13 +7,14 @@
 #include <memory>
 
 #include "platform/db/Connection.h"
+#include "platform/ui/Window.h"
 
 // Backup and restore of the fee database. "连接" opens the window's own
 // connection with the fee database's settings; "备份" writes a dated backup
 // file with its zip copy and copies both into the workstation folder;
 // "恢复" puts a chosen backup in the place of the live database while the
 // program keeps running.
-class Tbfhf : public QDialog {
+class Tbfhf : public ui::Window {
     Q_OBJECT
 public:
     explicit Tbfhf(QWidget* parent = nullptr);
@@ -38,16 +38,12 @@ public:
     QString StatusText() const;
 
 public slots:
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void Button4Click();
     void Button1Click();
     void Button2Click();
     void Button3Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void SetStatus(const QString& text);

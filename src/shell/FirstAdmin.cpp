@@ -31,14 +31,13 @@ bool Acceptable(const QString& first, const QString& second) {
 
 }  // namespace
 
-TfirstAdmin::TfirstAdmin(QWidget* parent) : QDialog(parent) {
+TfirstAdmin::TfirstAdmin(QWidget* parent) : ui::Window(parent) {
     setObjectName("firstAdmin");
     setWindowTitle(QStringLiteral("设置管理员口令"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Label1 = new QLabel(QStringLiteral("数据库中还没有管理员（admin）。\n请设置管理员的口令，以后用 admin 登录。"), this);
     Edit1 = new QLineEdit(this);
     Edit2 = new QLineEdit(this);
-    for (QLineEdit* e : {Edit1, Edit2}) e->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : {Edit1, Edit2}) ui::MakePasswordBox(e);
     Button1 = new QPushButton(QStringLiteral("确定"), this);
     Button2 = new QPushButton(QStringLiteral("取消"), this);
     Button1->setDefault(true);
@@ -54,7 +53,7 @@ TfirstAdmin::TfirstAdmin(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Label1);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+    Place(ui::Placement::CentreOnScreen, sizeHint().expandedTo(QSize(320, 0)));
 
     connect(Button1, &QPushButton::clicked, this, &TfirstAdmin::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,13 +1,14 @@
 #pragma once
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/ui/Window.h"
+
 // No operator password is built into the program: on a database without the
 // "admin" operator, the first start asks for admin's new password (twice)
 // before the login and stores its hash.
-class TfirstAdmin : public QDialog {
+class TfirstAdmin : public ui::Window {
     Q_OBJECT
 public:
     explicit TfirstAdmin(QWidget* parent = nullptr);

@@ -1,15 +1,12 @@
 #include "shell/Jd.h"
 
-#include <QApplication>
-#include <QShowEvent>
-
 #include "platform/ui/Guard.h"
 
 Tjd* jd = nullptr;
 
-Tjd::Tjd(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
+Tjd::Tjd(QWidget* parent) : ui::Window(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
     setWindowTitle(QStringLiteral("进度"));
-    setFixedSize(301, 53);
+    Place(ui::Placement::CentreOnMain, {301, 53});
     Panel1 = new QFrame(this);
     Panel1->setGeometry(0, 0, 301, 53);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -36,11 +33,3 @@ void Tjd::Refresh() {
 }
 
 void Tjd::Close() { hide(); }
-
-void Tjd::showEvent(QShowEvent* event) {
-    QWidget* main = QApplication::activeWindow();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "sfcl") main = w;
-    if (main && main != this) move(main->geometry().center() - rect().center());
-    QDialog::showEvent(event);
-}

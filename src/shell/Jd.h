@@ -1,14 +1,14 @@
 #pragma once
-#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/Window.h"
 
 // The progress window: a borderless window on top of the others with a phase
 // text and a bar. It does nothing by itself; callers show it, set the text
 // and the bar, repaint it with Refresh() and hide it with Close().
-class Tjd : public QDialog {
+class Tjd : public ui::Window {
     Q_OBJECT
 public:
     explicit Tjd(QWidget* parent = nullptr);
@@ -20,9 +20,6 @@ public:
     void Show();
     void Refresh();
     void Close();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 extern Tjd* jd;

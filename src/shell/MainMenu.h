@@ -4,12 +4,12 @@
 
 namespace shell {
 
-// One entry of the main window's menu or tool bar.
+// One entry of the main window's menu or tool bar. Which window an entry
+// opens is said by the window table (shell/Windows.h).
 struct MenuEntry {
     QString name;     // control name, "N6" or "ToolButton5"
     QString caption;  // empty for a separator
     QString parent;   // menu it belongs to; empty for a top item or a tool button
-    QString opens;    // window object opened modally; empty when the entry acts otherwise
     int image = -1;   // tool buttons: picture index in ImageList1
 };
 

@@ -4,7 +4,6 @@
 #include <QToolBar>
 #include <QWidget>
 
-#include "shell/Veldform.h"
 #include "shell/Windows.h"
 
 namespace shell {
@@ -28,10 +27,9 @@ const QList<RestrictedControls>& RestrictedControlsTable() {
 
 void HideControls(QWidget* window, const QStringList& controls) {
     if (!window) return;
-    auto* main = qobject_cast<Tsfcl*>(window);
     for (const QString& name : controls) {
         // a tool-bar button is hidden through its action, or the bar shows it again
-        QAction* action = main ? main->Item(name) : window->findChild<QAction*>(name);
+        QAction* action = window->findChild<QAction*>(name);
         if (action) {
             action->setVisible(false);
         } else if (QWidget* w = window->findChild<QWidget*>(name)) {
@@ -45,7 +43,7 @@ void HideControls(QWidget* window, const QStringList& controls) {
 
 void HideRestrictedControls() {
     for (const RestrictedControls& row : RestrictedControlsTable())
-        HideControls(row.window == "sfcl" ? static_cast<QWidget*>(sfcl) : FindWindow(row.window), row.controls);
+        HideControls(FindWindow(row.window), row.controls);
 }
 
 }  // namespace shell

@@ -4,7 +4,9 @@
 #include <QScreen>
 #include <QThread>
 
+#include "common/Session.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/Messages.h"
 #include "shell/SysCover.h"
 #include "shell/Veldform.h"
@@ -12,7 +14,10 @@
 
 void CreateProgramWindows(const QString& programDir) {
     Q_INIT_RESOURCE(resources);
+    Session::Current().Clear();
+    shell::SetProgramDir(programDir);
     sfcl = new Tsfcl(programDir);
+    shell::RegisterMainWindow(sfcl);
     shell::CreateWindows();
     sfcl->UpdateEntries();
 }
@@ -21,11 +26,19 @@ void DestroyProgramWindows() {
     shell::DestroyWindows();
     delete sfcl;
     sfcl = nullptr;
+    Session::Current().Clear();
+}
+
+void ShowProgramMainWindow() {
+    // without a window manager a maximised window keeps its size: give it the screen
+    if (QScreen* screen = QGuiApplication::primaryScreen()) sfcl->setGeometry(screen->availableGeometry());
+    sfcl->showMaximized();
 }
 
 int RunProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("veldor");
+    ui::UseChineseTexts();
     Q_INIT_RESOURCE(resources);
 
     auto* cover = new TsysCover;
@@ -34,10 +47,21 @@ int RunProgram(int argc, char** argv) {
     QApplication::processEvents();
     QThread::msleep(5000);
 
+    // whatever stops the windows from being made ends the program after one box
+    QString failure;
+    bool failed = true;
     try {
         CreateProgramWindows();
+        failed = false;
     } catch (const db::DbError& e) {
-        ui::Message(e.message(), QStringLiteral("错误信息"), ui::Icon::Error);
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("未知错误。");
+    }
+    if (failed) {
+        ui::Message(failure, QStringLiteral("错误信息"), ui::Icon::Error);
         delete cover;
         DestroyProgramWindows();
         return 1;
@@ -45,9 +69,7 @@ int RunProgram(int argc, char** argv) {
     cover->close();
     delete cover;
 
-    // without a window manager a maximised window keeps its size: give it the screen
-    if (QScreen* screen = QGuiApplication::primaryScreen()) sfcl->setGeometry(screen->availableGeometry());
-    sfcl->showMaximized();
+    ShowProgramMainWindow();
     const int code = app.exec();
     DestroyProgramWindows();
     return code;

@@ -9,3 +9,7 @@ int RunProgram(int argc, char** argv);
 // throws db::DbError when the database cannot be opened.
 void CreateProgramWindows(const QString& programDir = QString());
 void DestroyProgramWindows();
+
+// Shows the main window maximised, as start-up does; its first showing opens
+// the login.
+void ShowProgramMainWindow();

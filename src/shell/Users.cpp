@@ -1,21 +1,19 @@
 #include "shell/Users.h"
 
+#include <QAction>
 #include <QDate>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "common/Base64Text.h"
 #include "common/PasswordHash.h"
+#include "common/Session.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/Jpeg.h"
-#include "platform/ui/KeyNavigation.h"
 #include "platform/ui/Messages.h"
 #include "shell/FirstAdmin.h"
 #include "shell/RestrictedControls.h"
-#include "shell/Veldform.h"
+#include "shell/Windows.h"
 
 TuserReg* userReg = nullptr;
 
@@ -44,10 +42,9 @@ QVariantList Binds(const QStringList& values) {
 
 }  // namespace
 
-TuserReg::TuserReg(QWidget* parent) : QDialog(parent) {
+TuserReg::TuserReg(QWidget* parent) : ui::Window(parent) {
     setWindowTitle(QStringLiteral("收费系统登录"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(354, 282);
+    Place(ui::Placement::CentreOnScreen, {354, 282});
 
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
@@ -80,7 +77,7 @@ TuserReg::TuserReg(QWidget* parent) : QDialog(parent) {
     DateTimePicker1->setObjectName("DateTimePicker1");
     Edit2->setEnabled(false);
     Edit2->setReadOnly(true);
-    Edit3->setEchoMode(QLineEdit::Password);
+    ui::MakePasswordBox(Edit3);
     QFont bold = Edit3->font();
     bold.setBold(true);
     Edit3->setFont(bold);
@@ -103,18 +100,9 @@ TuserReg::TuserReg(QWidget* parent) : QDialog(parent) {
 
     ADOQuery1 = new db::DataSet(this);
 
-    ui::InstallKeyNavigation(this);
     Edit1->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, &TuserReg::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TuserReg::Button2Click);
-}
-
-void TuserReg::showEvent(QShowEvent* event) {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    FormShow();
-    QDialog::showEvent(event);
-    Edit1->setFocus();
 }
 
 bool TuserReg::eventFilter(QObject* watched, QEvent* event) {
@@ -127,17 +115,12 @@ bool TuserReg::eventFilter(QObject* watched, QEvent* event) {
 
 int TuserReg::exec() {
     bool go = false;
-    if (!ui::Guarded(this, [&] { go = shell::EnsureAdminOperator(sfcl); })) go = true;  // the login shows the fault again
-    if (!go) {
-        reject();
+    if (!Run([&] { go = shell::EnsureAdminOperator(ui::MainWindow()); })) go = true;  // the login shows the fault again
+    if (!go) {  // no administrator: the program ends
+        FormClose();
         return QDialog::Rejected;
     }
     return QDialog::exec();
-}
-
-void TuserReg::done(int result) {
-    QDialog::done(result);
-    FormClose();
 }
 
 void TuserReg::FormShow() {
@@ -145,18 +128,20 @@ void TuserReg::FormShow() {
     Edit2->clear();
     Edit3->clear();
     DateTimePicker1->setDate(QDate::currentDate());
+    Edit1->setFocus();
 }
 
 void TuserReg::Edit1Exit() {
-    ui::Guarded(this, [&] {
+    Run([&] {
         ADOQuery1->Open(kLookup, {Edit1->text().trimmed()});
         Edit2->setText(ADOQuery1->IsEmpty() ? QString() : ADOQuery1->AsString("username"));
     });
 }
 
 void TuserReg::Button1Click() {
-    ui::Guarded(this, [&] {
-        sfcl->RightsLevel = QStringLiteral("0");
+    Run([&] {
+        Session& session = Session::Current();
+        session.RightsLevel = QStringLiteral("0");
         const QString number = Edit1->text().trimmed();
         const QString typed = Edit3->text().trimmed();
         ADOQuery1->Open(kLookup, {number});
@@ -184,14 +169,15 @@ void TuserReg::Button1Click() {
         const QStringList levels = OperatorEducationLevels(number);
         accept();
         ApplyOperatorRights(flags, levels, departNo, departName);
-        sfcl->SetPanelText(0, QStringLiteral("操作员：") + name);
-        sfcl->SetPanelText(1, QStringLiteral("操作日期：") + DateTimePicker1->date().toString("yyyy-MM-dd"));
-        sfcl->OperatorNo = number;
+        session.OperatorName = name;
+        session.OperationDate = DateTimePicker1->date();
+        session.OperatorNo = number;
+        session.AnnounceLogin();
     });
 }
 
 void TuserReg::Refuse() {
-    ui::Message(QStringLiteral("操作员编号或口令错误。"), QStringLiteral("错误信息"), ui::Icon::Error);
+    Error(QStringLiteral("操作员编号或口令错误。"));
     ++LoginFailures;
     Edit1->setFocus();
     if (LoginFailures >= 4) reject();  // closing the login ends the program
@@ -201,7 +187,8 @@ void TuserReg::Button2Click() { reject(); }
 
 void TuserReg::FormClose() {
     ADOQuery1->Close();
-    if (LoginDone == 0 && sfcl) sfcl->close();
+    if (LoginDone == 0)
+        if (QWidget* main = ui::MainWindow()) main->close();
 }
 
 QStringList OperatorEducationLevels(const QString& operatorNo) {
@@ -214,22 +201,23 @@ QStringList OperatorEducationLevels(const QString& operatorNo) {
 
 void ApplyOperatorRights(const OperatorFlags& f, const QStringList& levels, const QString& departNo,
                          const QString& departName) {
-    if (!sfcl) return;
-    auto full = [] {
-        sfcl->EducationSql = QStringLiteral("select * from education order by ecode");
-        sfcl->DepartmentSql = QStringLiteral("select * from department order by departno");
-        sfcl->ProfessionSql = QStringLiteral("select * from profession order by departno,professionno");
-        sfcl->ClassSql = QStringLiteral("select * from class order by admissiondate,departno,professionno,classno");
-        sfcl->EducationBinds.clear();
-        sfcl->DepartmentBinds.clear();
-        sfcl->ProfessionBinds.clear();
-        sfcl->ClassBinds.clear();
+    Session& session = Session::Current();
+    QWidget* main = shell::FindWindow("sfcl");
+    auto entry = [main](const char* name) { return main ? main->findChild<QAction*>(name) : nullptr; };
+    auto setCaption = [&](const QString& caption) {
+        if (QAction* n50 = entry("N50")) n50->setText(caption);
+    };
+    auto full = [&] {
+        session.EducationSql = {QStringLiteral("select * from education order by ecode")};
+        session.DepartmentSql = {QStringLiteral("select * from department order by departno")};
+        session.ProfessionSql = {QStringLiteral("select * from profession order by departno,professionno")};
+        session.ClassSql = {QStringLiteral("select * from class order by admissiondate,departno,professionno,classno")};
     };
     const bool restricted = f.j3 || f.j4 || f.j5 || f.j6 || f.j7 || f.j9;
     if (f.j1) {
         full();
-        sfcl->Item("N50")->setText(QStringLiteral("操作员和权限设置"));
-        sfcl->RightsLevel = QStringLiteral("0");
+        setCaption(QStringLiteral("操作员和权限设置"));
+        session.RightsLevel = QStringLiteral("0");
         if (!restricted) return;
     }
 
@@ -237,22 +225,23 @@ void ApplyOperatorRights(const OperatorFlags& f, const QStringList& levels, cons
         full();
     } else {
         const QString in = InList(int(levels.size()));
-        sfcl->EducationSql = "select * from education where educationname in (" + in + ") order by ecode";
-        sfcl->EducationBinds = Binds(levels);
-        sfcl->DepartmentSql = QStringLiteral("select * from department where departname=? order by departno");
-        sfcl->DepartmentBinds = {departName};
-        sfcl->ProfessionSql =
-            "select * from profession where Educationname in (" + in + ") order by departno,professionno";
-        sfcl->ProfessionBinds = Binds(levels);
-        sfcl->ClassSql = "select * from class where educationname in (" + in +
-                         ") and departno=? order by admissiondate,departno,professionno,classno";
-        sfcl->ClassBinds = Binds(levels) << departNo;
+        session.EducationSql = {"select * from education where educationname in (" + in + ") order by ecode",
+                                Binds(levels)};
+        session.DepartmentSql = {QStringLiteral("select * from department where departname=? order by departno"),
+                                 {departName}};
+        session.ProfessionSql = {
+            "select * from profession where Educationname in (" + in + ") order by departno,professionno",
+            Binds(levels)};
+        session.ClassSql = {"select * from class where educationname in (" + in +
+                                ") and departno=? order by admissiondate,departno,professionno,classno",
+                            Binds(levels) << departNo};
     }
     if (f.j9) full();
 
-    sfcl->Item("N50")->setText(QStringLiteral("修改操作员密码"));
+    setCaption(QStringLiteral("修改操作员密码"));
     shell::HideRestrictedControls();
-    sfcl->Item("N46")->setVisible(f.j9);
-    if (f.j9) sfcl->Item("N47")->setVisible(true);
-    sfcl->RightsLevel = f.j4 ? QStringLiteral("4") : QStringLiteral("6");
+    if (QAction* n46 = entry("N46")) n46->setVisible(f.j9);
+    if (f.j9)
+        if (QAction* n47 = entry("N47")) n47->setVisible(true);
+    session.RightsLevel = f.j4 ? QStringLiteral("4") : QStringLiteral("6");
 }

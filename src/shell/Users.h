@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateEdit>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,11 +7,13 @@
 #include <QStringList>
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/Window.h"
 
 // The login: identifies the operator against the table users and decides,
-// once per run, what he may see. Three refused tries, "取消" or closing the
-// window before a good login end the program.
-class TuserReg : public QDialog {
+// once per run, what he may see; a good login sets the facts of the Session.
+// Three refused tries, "取消" or closing the window before a good login end
+// the program.
+class TuserReg : public ui::Window {
     Q_OBJECT
 public:
     explicit TuserReg(QWidget* parent = nullptr);
@@ -35,18 +36,15 @@ public:
     // Showing the login modally first makes sure the database has an
     // administrator (the first start asks for admin's password).
     int exec() override;
-    // Every way of closing the window runs FormClose.
-    void done(int result) override;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Edit1Exit();
     void Button1Click();
     void Button2Click();
-    void FormClose();
+    void FormClose() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,8 +61,9 @@ struct OperatorFlags {
 // The education levels of an operator, chosen by characters 2 and 3 of his number.
 QStringList OperatorEducationLevels(const QString& operatorNo);
 
-// Writes the pick-list texts, RightsLevel and the caption of N50 on the main
-// window and hides what a restricted operator must not see. j1 counts only
-// without restricting flags; an operator with no flag at all is restricted.
+// Writes the pick-list statements and RightsLevel of the Session, sets the
+// caption of the main window's N50 and hides what a restricted operator must
+// not see. j1 counts only without restricting flags; an operator with no flag
+// at all is restricted.
 void ApplyOperatorRights(const OperatorFlags& flags, const QStringList& educationLevels, const QString& departNo,
                          const QString& departName);

@@ -6,20 +6,17 @@
 #include <QVBoxLayout>
 
 #include "common/PasswordHash.h"
+#include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
-#include "shell/Veldform.h"
 
 Tusersetup* usersetup = nullptr;
 
 namespace {
 
-const QString kInfo = QStringLiteral("提示信息");
-
-bool FullRights() { return sfcl && sfcl->RightsLevel == QLatin1String("0"); }
-bool IsAdmin() { return sfcl && sfcl->OperatorNo == QLatin1String("admin"); }
+bool FullRights() { return Session::Current().FullRights(); }
+bool IsAdmin() { return Session::Current().IsAdmin(); }
 
 // The number of a list item: its text before the first blank.
 QString NumberOf(const QString& item) { return item.section(' ', 0, 0); }
@@ -31,24 +28,24 @@ bool NumberTaken(db::Connection* c, const QString& number) {
 
 }  // namespace
 
-Tusersetup::Tusersetup(QWidget* parent) : QDialog(parent) {
+Tusersetup::Tusersetup(QWidget* parent) : ui::Window(parent) {
     setWindowTitle(QStringLiteral("操作员及权限设置"));
-    setFixedSize(696, 480);
+    Place(ui::Placement::CentreOnScreen, {696, 480});
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName("ToolBar1");
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto action = [this](const char* name, const QString& caption, void (Tusersetup::*slot)()) {
-        QAction* a = ToolBar1->addAction(caption);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    ToolButton1 = action("ToolButton1", QStringLiteral("增加"), &Tusersetup::ToolButton1Click);
-    ToolButton4 = action("ToolButton4", QStringLiteral("修改"), &Tusersetup::ToolButton4Click);
-    ToolButton2 = action("ToolButton2", QStringLiteral("删除"), &Tusersetup::ToolButton2Click);
-    ToolButton3 = action("ToolButton3", QStringLiteral("保存"), &Tusersetup::ToolButton3Click);
-    ToolButton10 = action("ToolButton10", QStringLiteral("退出"), &Tusersetup::ToolButton10Click);
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolButton1 = ui::AddToolButton(ToolBar1, "ToolButton1", QStringLiteral("增加"), QStyle::SP_FileDialogNewFolder);
+    ToolButton4 = ui::AddToolButton(ToolBar1, "ToolButton4", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+    ToolButton2 = ui::AddToolButton(ToolBar1, "ToolButton2", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    ToolButton3 = ui::AddToolButton(ToolBar1, "ToolButton3", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    ToolButton10 = ui::AddToolButton(ToolBar1, "ToolButton10", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    connect(ToolButton1, &QToolButton::clicked, this, &Tusersetup::ToolButton1Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &Tusersetup::ToolButton4Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &Tusersetup::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &Tusersetup::ToolButton3Click);
+    connect(ToolButton10, &QToolButton::clicked, this, &Tusersetup::ToolButton10Click);
+    Bar = new ui::EditBar(this, ToolButton1, ToolButton4, ToolButton3, ToolButton2);
 
     GroupBox1 = new QGroupBox(QStringLiteral("操作员"), this);
     GroupBox1->setObjectName("GroupBox1");
@@ -58,7 +55,7 @@ Tusersetup::Tusersetup(QWidget* parent) : QDialog(parent) {
     Edit1->setObjectName("Edit1");
     Edit2->setObjectName("Edit2");
     Edit3->setObjectName("Edit3");
-    Edit3->setEchoMode(QLineEdit::Password);
+    ui::MakePasswordBox(Edit3);
     auto* form = new QFormLayout(GroupBox1);
     form->addRow(QStringLiteral("操作员编号："), Edit1);
     form->addRow(QStringLiteral("操作员姓名："), Edit2);
@@ -87,6 +84,8 @@ Tusersetup::Tusersetup(QWidget* parent) : QDialog(parent) {
     CheckBox7 = rights_[6];
     CheckBox8 = rights_[7];
     CheckBox9 = rights_[8];
+    card_.Text("userno", Edit1).Text("username", Edit2);
+    for (int i = 0; i < rights_.size(); ++i) card_.Check(QStringLiteral("j%1").arg(i + 1), rights_[i]);
 
     GroupBox2 = new QGroupBox(QStringLiteral("操作员列表"), this);
     GroupBox2->setObjectName("GroupBox2");
@@ -108,29 +107,20 @@ Tusersetup::Tusersetup(QWidget* parent) : QDialog(parent) {
     ADOQuery1 = new db::DataSet(this);
     ADOQuery1->SetBaseTable("users", {"userid"}, "userid");
 
-    connect(ListBox1, &QListWidget::itemClicked, this, &Tusersetup::ListBox1Click);
+    // the list changes its current item by clicks and keys alike: one event
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
         if (!filling_) ListBox1Click();
     });
-}
-
-void Tusersetup::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
-}
-
-void Tusersetup::done(int result) {
-    QDialog::done(result);
-    FormClose();
+    card_.ChainTabOrder();
 }
 
 void Tusersetup::FormShow() {
-    ui::Guarded(this, [&] {
+    Run([&] {
         QString sql = QStringLiteral("select * from users where userno<>'admin' order by userid");
         QVariantList binds;
         if (!FullRights()) {
             sql = QStringLiteral("select * from users where userno=?");
-            binds = {sfcl ? sfcl->OperatorNo : QString()};
+            binds = {Session::Current().OperatorNo};
         }
         if (IsAdmin()) {
             sql = QStringLiteral("select * from users where userno='admin'");
@@ -154,40 +144,27 @@ void Tusersetup::FormShow() {
     Edit1->setEnabled(false);
     Edit2->setEnabled(false);
     Edit3->setEnabled(false);
+    Bar->Reshow();  // a window closed while adding or modifying still reads "放弃"
+    ui::SetToolButtonVisible(ToolButton1, FullRights());
+    ui::SetToolButtonVisible(ToolButton2, FullRights());
+    GroupBox3->setVisible(FullRights());
     if (FullRights()) {
-        ToolButton1->setVisible(true);
-        ToolButton2->setVisible(true);
-        ToolButton3->setEnabled(false);
-        GroupBox3->setVisible(true);
         for (QCheckBox* box : rights_) box->setEnabled(false);
         setWindowTitle(QStringLiteral("操作员及权限设置"));
     } else {
-        ToolButton1->setVisible(false);
-        ToolButton2->setVisible(false);
-        ToolButton3->setEnabled(false);
-        GroupBox3->setVisible(false);
         setWindowTitle(QStringLiteral("修改密码"));
     }
     CheckBox8->setVisible(IsAdmin());
 }
 
 void Tusersetup::ShowOperatorRecord() {
-    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) {
-        ClearOperatorFields();
-        return;
-    }
-    Edit1->setText(ADOQuery1->AsString("userno"));
-    Edit2->setText(ADOQuery1->AsString("username"));
+    card_.Show(*ADOQuery1);
     Edit3->clear();  // a stored password is never shown
-    for (int i = 0; i < rights_.size(); ++i)
-        rights_[i]->setChecked(ADOQuery1->Value(QStringLiteral("j%1").arg(i + 1)).toBool());
 }
 
 void Tusersetup::ClearOperatorFields() {
-    Edit1->clear();
-    Edit2->clear();
+    card_.Clear();
     Edit3->clear();
-    for (QCheckBox* box : rights_) box->setChecked(false);
 }
 
 void Tusersetup::RemoveOperatorListItem(const QString& number) {
@@ -202,7 +179,7 @@ void Tusersetup::RemoveOperatorListItem(const QString& number) {
 }
 
 void Tusersetup::ListBox1Click() {
-    ui::Guarded(this, [&] {
+    Run([&] {
         QListWidgetItem* item = ListBox1->currentItem();
         if (!item || !ADOQuery1->Active()) return;
         ADOQuery1->Locate("userno", NumberOf(item->text()));
@@ -221,28 +198,24 @@ void Tusersetup::SetBoxesEnabled(bool enabled) {
 
 void Tusersetup::ToolButton1Click() {
     if (!FullRights()) return;
-    if (ToolButton1->text() == QStringLiteral("增加")) {
-        ToolButton1->setText(QStringLiteral("放弃"));
-        ToolButton3->setEnabled(true);
-        ToolButton4->setEnabled(false);
-        ToolButton2->setEnabled(false);
-        SetBoxesEnabled(true);
-        EditMode = 1;
-        ClearOperatorFields();
-        Edit1->setFocus();
-    } else {
-        BackToBrowse();
-        ShowOperatorRecord();
-    }
+    Run([&] {
+        if (Bar->ToggleAdding() == ui::EditMode::Adding) {
+            SetBoxesEnabled(true);
+            ClearOperatorFields();
+            Edit1->setFocus();
+        } else {
+            BackToBrowse();
+            ShowOperatorRecord();
+        }
+    });
 }
 
 void Tusersetup::ToolButton4Click() {
-    if (ToolButton4->text() == QStringLiteral("修改")) {
-        ToolButton4->setText(QStringLiteral("放弃"));
-        ToolButton3->setEnabled(true);
-        ToolButton1->setEnabled(false);
-        ToolButton2->setEnabled(false);
-        EditMode = 2;
+    Run([&] {
+        if (Bar->ToggleModifying() != ui::EditMode::Modifying) {
+            BackToBrowse();  // the boxes keep what was typed; nothing is written
+            return;
+        }
         if (FullRights()) {
             SetBoxesEnabled(true);
             Edit1->setEnabled(false);  // a number is never changed
@@ -260,9 +233,7 @@ void Tusersetup::ToolButton4Click() {
             Edit2->setFocus();
         else
             Edit3->setFocus();
-    } else {
-        BackToBrowse();  // the boxes keep what was typed; nothing is written
-    }
+    });
 }
 
 // Writes the boxes into the current row of ADOQuery1 (appended or in edit).
@@ -279,61 +250,60 @@ void Tusersetup::WriteOperator(bool adding, bool withUnlock) {
     if (adding || !password.isEmpty()) ADOQuery1->SetValue("password", HashPassword(password));
 }
 
-// Browsing again after "放弃" or any "保存".
+// Browsing again after "放弃" or any "保存", also a failed one.
 void Tusersetup::BackToBrowse() {
-    EditMode = 0;
-    ToolButton1->setText(QStringLiteral("增加"));
-    ToolButton4->setText(QStringLiteral("修改"));
-    ToolButton3->setEnabled(false);
-    ToolButton4->setEnabled(true);
-    ToolButton2->setEnabled(true);
-    ToolButton1->setEnabled(true);
+    Bar->Browse();
     SetBoxesEnabled(false);
     if (IsAdmin()) CheckBox8->setEnabled(false);
 }
 
 void Tusersetup::ToolButton3Click() {
-    if (EditMode == 0) return;
-    ui::Guarded(this, [&] {
-        const QString number = Edit1->text().trimmed();
-        const bool adding = EditMode == 1;
+    if (Bar->Mode() == ui::EditMode::Browse) return;
+    const QString number = Edit1->text().trimmed();
+    const bool adding = Bar->Mode() == ui::EditMode::Adding;
+    QString refusal;
+    bool saved = false;
+    const bool ok = Write([&] {
         const bool found = ADOQuery1->Active() && ADOQuery1->Locate("userno", number);
-        try {
-            if (adding && (found || NumberTaken(ADOQuery1->connection(), number))) {
-                ui::Message(QStringLiteral("编号重复，不能保存。"), kInfo, ui::Icon::Error);
-            } else if (found) {
-                ADOQuery1->Edit();
-                WriteOperator(false, true);
-                ADOQuery1->Post();
-                ui::Message(QStringLiteral("保存成功。"), kInfo, ui::Icon::Exclamation);
-            } else if (number.isEmpty()) {
-                ui::Message(QStringLiteral("操作员编号不允许空。"), kInfo, ui::Icon::Error);
-            } else {
-                if (adding) ADOQuery1->Append(); else ADOQuery1->Edit();
-                WriteOperator(adding, false);
-                ADOQuery1->Post();
-                ui::Message(QStringLiteral("保存成功。"), kInfo, ui::Icon::Exclamation);
-                if (adding) {
-                    filling_ = true;
-                    ListBox1->addItem(number + " " + Edit2->text().trimmed());
-                    filling_ = false;
-                }
-            }
-        } catch (...) {
-            ADOQuery1->Cancel();
-            throw;
+        if (adding && (found || NumberTaken(ADOQuery1->connection(), number))) {
+            refusal = QStringLiteral("编号重复，不能保存。");
+        } else if (found) {
+            ADOQuery1->Edit();
+            WriteOperator(false, true);
+            ADOQuery1->Post();
+            saved = true;
+        } else if (number.isEmpty()) {
+            refusal = QStringLiteral("操作员编号不允许空。");
+        } else {
+            if (adding) ADOQuery1->Append(); else ADOQuery1->Edit();
+            WriteOperator(adding, false);
+            ADOQuery1->Post();
+            saved = true;
         }
-        BackToBrowse();
     });
+    if (ok && !refusal.isEmpty()) Info(refusal, ui::Icon::Error);
+    if (ok && saved) {
+        Info(QStringLiteral("保存成功。"));
+        if (adding) {
+            filling_ = true;
+            ListBox1->addItem(number + " " + Edit2->text().trimmed());
+            filling_ = false;
+        }
+    }
+    BackToBrowse();
 }
 
 void Tusersetup::ToolButton2Click() {
     if (!FullRights()) return;
-    if (ui::Message(QStringLiteral("您是否要删除该条记录？"), QStringLiteral("提示"), ui::Icon::Question,
-                    ui::Buttons::YesNo) == ui::Answer::No) {
+    if (!Ask(QStringLiteral("您是否要删除该条记录？"))) {
         ADOQuery1->Cancel();
         return;
     }
+    Run([&] { Delete(); });
+}
+
+// Deletes the operator selected in the list.
+void Tusersetup::Delete() {
     try {
         // the operator deleted is the one selected in the list
         const int row = ListBox1->currentRow();
@@ -361,7 +331,7 @@ void Tusersetup::ToolButton2Click() {
     } catch (...) {
         filling_ = false;
         ADOQuery1->Cancel();
-        ui::Message(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"), QStringLiteral("错误信息"), ui::Icon::Error);
+        Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
     }
 }
 

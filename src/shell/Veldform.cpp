@@ -12,12 +12,14 @@
 #include <QSysInfo>
 #include <QToolButton>
 
+#include "common/Session.h"
 #include "platform/config/IniFile.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Jpeg.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Window.h"
 #include "schema/Schema.h"
 #include "shell/MainMenu.h"
 #include "shell/Windows.h"
@@ -51,6 +53,7 @@ Tsfcl::Tsfcl(const QString& programDir)
     setWindowTitle(QStringLiteral("澜岳学院计财处收费管理系统"));
     ADOConnection1 = connection_.get();
     db::Connection::SetMain(ADOConnection1);
+    ui::SetMainWindow(this);
 
     const QString iniPath = QDir(programDir_).filePath("server.ini");
     const QString connText = ReadIniString(iniPath, "connstring", "connstring", "connstring");
@@ -71,16 +74,20 @@ Tsfcl::Tsfcl(const QString& programDir)
     BuildMenu();
     BuildToolBar();
     BuildStatusBar();
-    Image1 = new QLabel(this);
+    // the background picture lies at the top left of the area under the tool
+    // bar, at the size the first showing gives it
+    auto* area = new QWidget(this);
+    setCentralWidget(area);
+    Image1 = new QLabel(area);
     Image1->setObjectName("Image1");
     Image1->setScaledContents(true);
-    Image1->setMinimumSize(1, 1);
-    setCentralWidget(Image1);
     UpdateEntries();
+    connect(&Session::Current(), &Session::LoggedIn, this, &Tsfcl::ShowOperator);
 }
 
 Tsfcl::~Tsfcl() {
     if (db::Connection::Main() == ADOConnection1) db::Connection::SetMain(nullptr);
+    if (ui::MainWindow() == this) ui::SetMainWindow(nullptr);
     if (sfcl == this) sfcl = nullptr;
 }
 
@@ -96,6 +103,8 @@ void Tsfcl::BuildMenu() {
         if (hasChildren) {
             QMenu* menu = e.parent.isEmpty() ? MainMenu1->addMenu(e.caption) : menus[e.parent]->addMenu(e.caption);
             menu->setObjectName(e.name);
+            // dividing lines stay where they are, also around hidden entries
+            menu->setSeparatorsCollapsible(false);
             menus.insert(e.name, menu);
             action = menu->menuAction();
         } else if (e.caption.isEmpty()) {
@@ -156,17 +165,23 @@ QString Tsfcl::PanelText(int panel) const {
 
 void Tsfcl::UpdateEntries() {
     auto apply = [this](const shell::MenuEntry& e) {
-        if (e.opens.isEmpty()) return;
-        if (QAction* a = items_.value(e.name)) a->setEnabled(shell::FindWindow(e.opens) != nullptr);
+        const shell::WindowEntry* window = shell::WindowOpenedBy(e.name);
+        if (!window) return;
+        if (QAction* a = items_.value(e.name)) a->setEnabled(shell::FindWindow(window->name) != nullptr);
     };
     for (const shell::MenuEntry& e : shell::MenuEntries()) apply(e);
     for (const shell::MenuEntry& e : shell::ToolButtons()) apply(e);
 }
 
 void Tsfcl::Dispatch(const QString& name) {
-    // every click handler is named after its control
-    const QByteArray method = (name + "Click").toLatin1();
-    ui::Guarded(this, [&] { QMetaObject::invokeMethod(this, method.constData(), Qt::DirectConnection); });
+    ui::Guarded(this, [&] {
+        // an entry with steps of its own has a handler named after it
+        const QByteArray method = (name + "Click").toLatin1();
+        if (metaObject()->indexOfSlot(method + "()") >= 0)
+            QMetaObject::invokeMethod(this, method.constData(), Qt::DirectConnection);
+        else if (const shell::WindowEntry* window = shell::WindowOpenedBy(name))
+            Open(window->name);
+    });
 }
 
 void Tsfcl::Open(const QString& window) {
@@ -186,9 +201,16 @@ void Tsfcl::FormShow() {
         if (login->exec() != QDialog::Accepted) return;  // the login has ended the program
     const QImage background = ui::LoadJpeg(":/pictures/background.jpg");
     if (!background.isNull()) Image1->setPixmap(QPixmap::fromImage(background));
+    // right under the 61 pixels of the tool bar, the screen's width less 2
+    // and its height less 158
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        Image1->setMinimumSize(1, std::max(1, screen->size().height() - 158 - 61));
-    Image1->setMinimumSize(1, 1);
+        Image1->setGeometry(0, 0, std::max(1, screen->size().width() - 2), std::max(1, screen->size().height() - 158));
+}
+
+void Tsfcl::ShowOperator() {
+    const Session& s = Session::Current();
+    SetPanelText(0, QStringLiteral("操作员：") + s.OperatorName);
+    SetPanelText(1, QStringLiteral("操作日期：") + s.OperationDate.toString("yyyy-MM-dd"));
 }
 
 void Tsfcl::closeEvent(QCloseEvent* event) {
@@ -198,49 +220,13 @@ void Tsfcl::closeEvent(QCloseEvent* event) {
 
 void Tsfcl::FormClose() { ADOConnection1->Close(); }
 
-// --- menu entries that open windows
-void Tsfcl::N48Click() { Open("yhkbd"); }
-void Tsfcl::N8Click() { Open("newstuinfo"); }
-void Tsfcl::N52Click() { Open("zsfsb"); }
-void Tsfcl::N9Click() { Open("plsf"); }
-void Tsfcl::N10Click() { Open("dbsfsj"); }
-void Tsfcl::N23Click() { Open("zxdk"); }
-void Tsfcl::N12Click() { Open("sfyw"); }
-void Tsfcl::N32Click() { Open("tf"); }
-void Tsfcl::N30Click() { Open("sjdc"); }
-void Tsfcl::N31Click() { Open("kfxx"); }
-void Tsfcl::N57Click() { Open("dcdz"); }
-void Tsfcl::N62Click() { Open("gczsf"); }
-void Tsfcl::N13Click() { Open("stuinto"); }
-void Tsfcl::N21Click() { Open("sfbzxg"); }
-void Tsfcl::N51Click() { Open("xxztbgcx1"); }
-void Tsfcl::N22Click() { Open("jfjz"); }
-void Tsfcl::N28Click() { Open("dkfp"); }
-void Tsfcl::N5Click() { Open("sftz"); }
-void Tsfcl::N24Click() { Open("wydk"); }
-void Tsfcl::N25Click() { Open("xjsf"); }
-void Tsfcl::N33Click() { Open("tfcx"); }
-void Tsfcl::N56Click() { Open("tzcx"); }
-void Tsfcl::N18Click() { Open("sfcx"); }
-void Tsfcl::N14Click() { Open("sftj"); }
-void Tsfcl::N45Click() { Open("rqtj"); }
-void Tsfcl::N49Click() { Open("sffx"); }
-void Tsfcl::N6Click() { Open("bm"); }
-void Tsfcl::N11Click() { Open("zysz"); }
-void Tsfcl::N20Click() { Open("classsz"); }
-void Tsfcl::N50Click() { Open("usersetup"); }
-void Tsfcl::N27Click() { Open("stucls"); }
-void Tsfcl::N29Click() { Open("xxzt"); }
-void Tsfcl::N7Click() { Open("sfbz"); }
-void Tsfcl::N16Click() { Open("xjcc"); }
-void Tsfcl::N17Click() { Open("xmsz"); }
-void Tsfcl::N26Click() { Open("dwbhsz"); }
-void Tsfcl::N60Click() { Open("bfhf"); }
-
 // The grants window: the cash desk is closed first (its closing handler resets
 // it even while it is hidden), then the grants window is shown.
 void Tsfcl::N47Click() {
-    if (QWidget* cashDesk = shell::FindWindow("sfyw")) cashDesk->close();
+    if (QWidget* cashDesk = shell::FindWindow("sfyw")) {
+        if (cashDesk->isVisible()) cashDesk->close();
+        else QMetaObject::invokeMethod(cashDesk, "FormClose", Qt::DirectConnection);
+    }
     Open("zxj");
 }
 
@@ -254,14 +240,4 @@ void Tsfcl::N54Click() {
 
 void Tsfcl::N55Click() { close(); }
 
-// --- tool bar
-void Tsfcl::ToolButton1Click() { N9Click(); }
-void Tsfcl::ToolButton2Click() { N10Click(); }
-void Tsfcl::ToolButton3Click() { N22Click(); }
-void Tsfcl::ToolButton4Click() { N13Click(); }
-void Tsfcl::ToolButton5Click() { N14Click(); }
-void Tsfcl::ToolButton6Click() { N18Click(); }
-void Tsfcl::ToolButton7Click() { N12Click(); }
 void Tsfcl::ToolButton8Click() { close(); }
-void Tsfcl::ToolButton9Click() { N30Click(); }
-void Tsfcl::ToolButton10Click() { N49Click(); }

@@ -1,5 +1,6 @@
 #include "shell/Windows.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include "reference/Bmsz.h"
@@ -25,6 +26,10 @@ QList<QString>& Order() {
     static QList<QString> order;
     return order;
 }
+QString& Dir() {
+    static QString dir;
+    return dir;
+}
 QList<std::function<void()>>& Clearers() {
     static QList<std::function<void()>> clearers;
     return clearers;
@@ -44,58 +49,70 @@ std::function<QWidget*()> Make(T*& global) {
 
 const QList<WindowEntry>& WindowTable() {
     static const QList<WindowEntry> table = {
-        {"sfcl", "澜岳学院计财处收费管理系统", {}},  // made by start-up itself
-        {"bm", "学院部系设置", Make(bm)},
-        {"zysz", "专业设置", Make(zysz)},
-        {"sfbz", "收费标准设置", {}},
-        {"stuinto", "学生信息查询修改", {}},
-        {"plsf", "批量收费数据导入", {}},
-        {"newstuinfo", "学生信息导入", {}},
-        {"yhscdr", "银行卡文件导入", {}},
-        {"classsz", "班级设置", {}},
-        {"dbsfsj", "单笔收费数据导入", {}},
-        {"sfbzxg", "收费标准修改", {}},
-        {"sfcx", "收费信息查询", {}},
-        {"sftj", "收费统计", {}},
-        {"jfjz", "网银代扣记账", {}},
-        {"zxdk", "助学贷款数据导入", {}},
-        {"sjdc", "收费数据导出", {}},
-        {"xjcc", "收费类别设置", Make(xjcc)},
-        {"xmsz", "收费项目设置", Make(xmsz)},
-        {"wydk", "网银代扣信息查询", {}},
-        {"xjsf", "现金收费查询", {}},
-        {"dwbhsz", "单位编码和区划编码设置", Make(dwbhsz)},
-        {"dkfp", "贷款分配", {}},
-        {"stucls", "学生类别设置", Make(stucls)},
-        {"xxzt", "学习状态设置", Make(xxzt)},
-        {"xgsfz", "修改身份证号", {}},
-        {"jd", "进度", Make(jd)},
-        {"tf", "退费业务", {}},
-        {"tfcx", "日常退费数据查询", {}},
-        {"tfprn", "打印退费单据", {}},
-        {"rqtj", "收费汇总统计", {}},
-        {"sfprn1", "收费汇总表打印", {}},
-        {"yhkbd", "银行卡变动处理", {}},
-        {"userReg", "收费系统登录", Make(userReg)},
-        {"usersetup", "操作员及权限设置", Make(usersetup)},
-        {"yhk", "银行卡变更查询条件", {}},
-        {"sffx", "收费统计分析", {}},
-        {"jkfs", "缴款方式选择", {}},
-        {"kfxx", "导出上传银行扣费信息", {}},
-        {"xxztbg", "变更学习状态", {}},
-        {"xxztbgcx1", "学生学习状态变更查询", {}},
-        {"zsfsb", "应交住宿费信息导入", {}},
-        {"dkfpsx", "贷款分配顺序", {}},
-        {"dkxg", "银行代扣信息修改", {}},
-        {"sftz", "收费调账", {}},
-        {"tzcx", "调账数据查询", {}},
-        {"bfhf", "备份与恢复", Make(bfhf)},
-        {"dcdz", "非税导出数据对账", {}},
-        {"gczsf", "高层住宿费收费情况", {}},
-        {"zxj", "学生奖助学金管理", {}},
-        {"sfyw", "收费业务", {}},
+        {"sfcl", "澜岳学院计财处收费管理系统", "", "", {}},  // made by start-up itself
+        {"bm", "学院部系设置", "N6", "", Make(bm)},
+        {"zysz", "专业设置", "N11", "", Make(zysz)},
+        {"sfbz", "收费标准设置", "N7", "", {}},
+        {"stuinto", "学生信息查询修改", "N13", "ToolButton4", {}},
+        {"plsf", "批量收费数据导入", "N9", "ToolButton1", {}},
+        {"newstuinfo", "学生信息导入", "N8", "", {}},
+        {"yhscdr", "银行卡文件导入", "", "", {}},
+        {"classsz", "班级设置", "N20", "", {}},
+        {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},
+        {"sfbzxg", "收费标准修改", "N21", "", {}},
+        {"sfcx", "收费信息查询", "N18", "ToolButton6", {}},
+        {"sftj", "收费统计", "N14", "ToolButton5", {}},
+        {"jfjz", "网银代扣记账", "N22", "ToolButton3", {}},
+        {"zxdk", "助学贷款数据导入", "N23", "", {}},
+        {"sjdc", "收费数据导出", "N30", "ToolButton9", {}},
+        {"xjcc", "收费类别设置", "N16", "", Make(xjcc)},
+        {"xmsz", "收费项目设置", "N17", "", Make(xmsz)},
+        {"wydk", "网银代扣信息查询", "N24", "", {}},
+        {"xjsf", "现金收费查询", "N25", "", {}},
+        {"dwbhsz", "单位编码和区划编码设置", "N26", "", Make(dwbhsz)},
+        {"dkfp", "贷款分配", "N28", "", {}},
+        {"stucls", "学生类别设置", "N27", "", Make(stucls)},
+        {"xxzt", "学习状态设置", "N29", "", Make(xxzt)},
+        {"xgsfz", "修改身份证号", "", "", {}},
+        {"jd", "进度", "", "", Make(jd)},
+        {"tf", "退费业务", "N32", "", {}},
+        {"tfcx", "日常退费数据查询", "N33", "", {}},
+        {"tfprn", "打印退费单据", "", "", {}},
+        {"rqtj", "收费汇总统计", "N45", "", {}},
+        {"sfprn1", "收费汇总表打印", "", "", {}},
+        {"yhkbd", "银行卡变动处理", "N48", "", {}},
+        {"userReg", "收费系统登录", "", "", Make(userReg)},
+        {"usersetup", "操作员及权限设置", "N50", "", Make(usersetup)},
+        {"yhk", "银行卡变更查询条件", "", "", {}},
+        {"sffx", "收费统计分析", "N49", "ToolButton10", {}},
+        {"jkfs", "缴款方式选择", "", "", {}},
+        {"kfxx", "导出上传银行扣费信息", "N31", "", {}},
+        {"xxztbg", "变更学习状态", "", "", {}},
+        {"xxztbgcx1", "学生学习状态变更查询", "N51", "", {}},
+        {"zsfsb", "应交住宿费信息导入", "N52", "", {}},
+        {"dkfpsx", "贷款分配顺序", "", "", {}},
+        {"dkxg", "银行代扣信息修改", "", "", {}},
+        {"sftz", "收费调账", "N5", "", {}},
+        {"tzcx", "调账数据查询", "N56", "", {}},
+        {"bfhf", "备份与恢复", "N60", "", Make(bfhf)},
+        {"dcdz", "非税导出数据对账", "N57", "", {}},
+        {"gczsf", "高层住宿费收费情况", "N62", "", {}},
+        {"zxj", "学生奖助学金管理", "N47", "", {}},
+        {"sfyw", "收费业务", "N12", "ToolButton7", {}},
     };
     return table;
+}
+
+const WindowEntry* WindowOpenedBy(const QString& control) {
+    if (control.isEmpty()) return nullptr;
+    for (const WindowEntry& e : WindowTable())
+        if (e.menu == control || e.tool == control) return &e;
+    return nullptr;
+}
+
+void RegisterMainWindow(QWidget* window) {
+    if (window) Created().insert("sfcl", window);
+    else Created().remove("sfcl");
 }
 
 void CreateWindows() {
@@ -114,6 +131,7 @@ void DestroyWindows() {
         const QString name = Order().takeLast();
         delete Created().take(name);
     }
+    Created().remove("sfcl");  // its owner destroys it
     for (const auto& clear : Clearers()) clear();
     Clearers().clear();
 }
@@ -125,5 +143,8 @@ bool IsBuilt(const QString& name) {
         if (e.name == name) return bool(e.create) || name == "sfcl";
     return false;
 }
+
+QString ProgramDir() { return Dir().isEmpty() ? QCoreApplication::applicationDirPath() : Dir(); }
+void SetProgramDir(const QString& dir) { Dir() = dir; }
 
 }  // namespace shell

@@ -99,6 +99,7 @@ struct ToolSettings {
 // the database besides the backup window's.
 struct Fixture {
     TestDb t;
+    testsupport::StrictQueues strict;
     QTemporaryDir dir;
 
     explicit Fixture(const QString& workstationSetting = QString()) {
@@ -117,7 +118,7 @@ struct Fixture {
         CreateProgramWindows(program);
         t.conn().Close();
         bfhf->show();
-        bfhf->Button4Click();
+        testsupport::Click(bfhf, "Button4");
         testsupport::Messages();
     }
     ~Fixture() {
@@ -143,13 +144,15 @@ struct Fixture {
         return rows.join('\n');
     }
     QString Backup(const QString& name = "sfhzbak.dat") {
-        ui::testing::QueuePath(QDir(folder()).filePath(name));
-        bfhf->Button1Click();
+        testsupport::QueuePath(QDir(folder()).filePath(name));
+        testsupport::Reply();  // every backup ends in one box
+        testsupport::Click(bfhf, "Button1");
         return backupset::BackupFile(QDir(folder()).filePath(name), QDate::currentDate());
     }
     void Restore(const QString& path) {
-        ui::testing::QueuePath(path);
-        bfhf->Button2Click();
+        testsupport::QueuePath(path);
+        testsupport::Reply();  // and so does every restore
+        testsupport::Click(bfhf, "Button2");
     }
 };
 
@@ -198,6 +201,7 @@ private slots:
         if (testsupport::Backend() == db::Backend::SQLite) {
             const QString file = f.t.settings().database;
             QVERIFY(QFile::rename(file, file + ".away"));
+            testsupport::Reply();
             bfhf->Button4Click();
             QCOMPARE(testsupport::Messages().size(), 1);
             QVERIFY(!QFile::exists(file));
@@ -291,12 +295,20 @@ private slots:
 
     void cancelledDialogs() {
         Fixture f;
+        testsupport::QueuePath("");
+        testsupport::Reply();
         bfhf->Button1Click();
         auto boxes = testsupport::Messages();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QString("没有备份文件名。"));
         QCOMPARE(boxes[0].caption, QString("提示信息"));
         QCOMPARE(boxes[0].icon, ui::Icon::Exclamation);
+        const auto dialogs = testsupport::Dialogs();
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs[0].caption, QString("备份文件保存到"));
+        QCOMPARE(dialogs[0].filter, QString("*.dat (*.dat)"));
+        testsupport::QueuePath("");
+        testsupport::Reply();
         bfhf->Button2Click();
         boxes = testsupport::Messages();
         QCOMPARE(boxes.size(), 1);

@@ -9,6 +9,7 @@
 #include "LoginFixture.h"
 #include "common/Base64Text.h"
 #include "common/PasswordHash.h"
+#include "common/Session.h"
 #include "shell/FirstAdmin.h"
 #include "shell/RestrictedControls.h"
 #include "shell/Startup.h"
@@ -16,10 +17,8 @@
 #include "shell/Veldform.h"
 #include "support/TestSupport.h"
 
-using loginfixture::AddOperator;
 using loginfixture::RunFirstShowing;
-using loginfixture::TypeLogin;
-using testsupport::TestDb;
+using namespace testsupport;
 
 namespace {
 
@@ -29,6 +28,8 @@ const QStringList kRestrictedMenu = {"N1",  "N5",  "N21", "N22", "N24", "N25", "
 const QStringList kRestrictedTools = {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton7", "ToolButton9"};
 const QStringList kKept = {"N2",  "N13", "N18", "N14", "N44", "N49", "N3",          "N50",         "N53",
                            "N54", "N55", "ToolButton5", "ToolButton6", "ToolButton10", "ToolButton4", "ToolButton8"};
+
+Session& S() { return Session::Current(); }
 
 QStringList Hidden() {
     QStringList hidden;
@@ -84,33 +85,32 @@ private slots:
         QFETCH(bool, restricted);
         QFETCH(bool, grants);
         TestDb t;
+        StrictQueues strict;
         AddOperator(t.conn(), typed.trimmed(), "电子工程系", "pw", flags);
         CreateProgramWindows(t.ProgramDir());
         TypeLogin(typed, "pw");
-        QVERIFY(testsupport::MessageTexts().isEmpty());
         QCOMPARE(userReg->LoginDone, 1);
         QCOMPARE(userReg->result(), int(QDialog::Accepted));
-        QCOMPARE(sfcl->RightsLevel, level);
-        QCOMPARE(sfcl->OperatorNo, typed.trimmed());
+        QCOMPARE(S().RightsLevel, level);
+        QCOMPARE(S().OperatorNo, typed.trimmed());
+        QCOMPARE(S().OperationDate, QDate::currentDate());
         QCOMPARE(sfcl->PanelText(0), QString("操作员：电子工程系"));
         QCOMPARE(sfcl->PanelText(1), "操作日期：" + QDate::currentDate().toString("yyyy-MM-dd"));
 
         if (educations.isEmpty()) {
-            QCOMPARE(sfcl->EducationSql, kFullEducation);
-            QCOMPARE(sfcl->DepartmentSql, QString("select * from department order by departno"));
-            QCOMPARE(sfcl->ProfessionSql, QString("select * from profession order by departno,professionno"));
-            QCOMPARE(sfcl->ClassSql,
-                     QString("select * from class order by admissiondate,departno,professionno,classno"));
-            QVERIFY(sfcl->EducationBinds.isEmpty() && sfcl->DepartmentBinds.isEmpty() &&
-                    sfcl->ProfessionBinds.isEmpty() && sfcl->ClassBinds.isEmpty());
+            QCOMPARE(S().EducationSql, Statement{kFullEducation});
+            QCOMPARE(S().DepartmentSql, Statement{"select * from department order by departno"});
+            QCOMPARE(S().ProfessionSql, Statement{"select * from profession order by departno,professionno"});
+            QCOMPARE(S().ClassSql,
+                     Statement{"select * from class order by admissiondate,departno,professionno,classno"});
         } else {
             QVariantList levels;
             for (const QString& e : educations) levels << e;
-            QVERIFY(sfcl->EducationSql.contains("where educationname in ("));
-            QCOMPARE(sfcl->EducationBinds, levels);
-            QCOMPARE(sfcl->DepartmentBinds, QVariantList{"电子工程系"});
-            QCOMPARE(sfcl->ProfessionBinds, levels);
-            QCOMPARE(sfcl->ClassBinds, levels << departNo);
+            QVERIFY(S().EducationSql.text.contains("where educationname in ("));
+            QCOMPARE(S().EducationSql.binds, levels);
+            QCOMPARE(S().DepartmentSql.binds, QVariantList{"电子工程系"});
+            QCOMPARE(S().ProfessionSql.binds, levels);
+            QCOMPARE(S().ClassSql.binds, levels << departNo);
         }
 
         QStringList expectHidden;
@@ -136,22 +136,18 @@ private slots:
         t.conn().Exec("INSERT INTO profession VALUES ('07', 'p1', '中专'), ('07', 'p2', '大学本科')");
         t.conn().Exec("INSERT INTO class VALUES ('2024', '07', 'p2', 'c1', '大学本科'), "
                       "('2024', '08', 'p2', 'c2', '大学本科'), ('2024', '07', 'p1', 'c3', '中专')");
-        sfcl = new Tsfcl(t.ProgramDir());
-        sfcl->ADOConnection1->Close();
-        db::Connection::SetMain(&t.conn());  // the temp tables live on this session
         ApplyOperatorRights({.j5 = true}, OperatorEducationLevels("a0701"), "07", "O'Neil系");
-        auto rows = [&](const QString& sql, const QVariantList& binds) {
+        auto rows = [&](const Statement& s) {
             QStringList out;
-            QSqlQuery q = t.conn().Exec(sql, binds);
+            QSqlQuery q = t.conn().Exec(s.text, s.binds);
             while (q.next()) out << q.value(0).toString();
             return out;
         };
-        QCOMPARE(rows(sfcl->EducationSql, sfcl->EducationBinds), QStringList({"1", "2"}));
-        QCOMPARE(rows(sfcl->DepartmentSql, sfcl->DepartmentBinds), QStringList({"07"}));
-        QCOMPARE(rows(sfcl->ProfessionSql, sfcl->ProfessionBinds), QStringList({"07"}));
-        QCOMPARE(rows("SELECT classno FROM (" + sfcl->ClassSql + ") x", sfcl->ClassBinds), QStringList({"c1"}));
-        delete sfcl;
-        sfcl = nullptr;
+        QCOMPARE(rows(S().EducationSql), QStringList({"1", "2"}));
+        QCOMPARE(rows(S().DepartmentSql), QStringList({"07"}));
+        QCOMPARE(rows(S().ProfessionSql), QStringList({"07"}));
+        QCOMPARE(rows("SELECT classno FROM (" + S().ClassSql + Statement{") x"}), QStringList({"c1"}));
+        S().Clear();
     }
 
     // Controls of later windows are hidden by the same table; names a window lacks are skipped.
@@ -181,9 +177,11 @@ private slots:
 
     void thirdRefusedTryEndsTheProgram() {
         TestDb t;
+        StrictQueues strict;
         AddOperator(t.conn(), "admin", "系统管理员", "secret", {"j1"});
         AddOperator(t.conn(), "b0701", "电子工程系", "口令", {"j5"});
         CreateProgramWindows(t.ProgramDir());
+        Reply(ui::Answer::Ok, 3);
         QList<int> failures;
         QList<bool> focusOnNumber;
         RunFirstShowing([&] {
@@ -195,36 +193,42 @@ private slots:
         });
         QCOMPARE(failures, QList<int>({2, 3, 4}));
         QCOMPARE(focusOnNumber.mid(0, 2), QList<bool>({true, true}));
-        const auto boxes = testsupport::Messages();
-        QCOMPARE(boxes.size(), 3);
-        for (const auto& m : boxes) {
-            QCOMPARE(m.text, QString("操作员编号或口令错误。"));
-            QCOMPARE(m.caption, QString("错误信息"));
-            QCOMPARE(m.icon, ui::Icon::Error);
-        }
+        QCOMPARE(Boxes(), QStringList(3, "错误信息|error|操作员编号或口令错误。"));
         QVERIFY(!userReg->isVisible());
         QVERIFY(!sfcl->isVisible());  // the main window closed: the program ends
         QVERIFY(!sfcl->ADOConnection1->IsOpen());
         QCOMPARE(userReg->LoginDone, 0);
-        QVERIFY(sfcl->RightsLevel == "0" && sfcl->EducationSql.isEmpty() && sfcl->PanelText(0).isEmpty());
+        QVERIFY(S().RightsLevel == "0" && S().EducationSql.IsEmpty() && sfcl->PanelText(0).isEmpty());
     }
 
     void twoRefusalsThenAGoodLogin() {
         TestDb t;
+        StrictQueues strict;
         AddOperator(t.conn(), "admin", "系统管理员", "secret", {"j1"});
         CreateProgramWindows(t.ProgramDir());
+        Reply(ui::Answer::Ok, 2);
+        QString shownPassword;
         RunFirstShowing([&] {
             TypeLogin("admin", "Secret");  // letter case counts
             TypeLogin("admin", "secre");
             QVERIFY(userReg->isVisible());
             QCOMPARE(userReg->Edit3->text(), QString("secre"));  // texts stay as typed
+            shownPassword = userReg->Edit3->displayText();
             TypeLogin("admin", "  secret ");  // the typed password is trimmed
         });
-        QCOMPARE(testsupport::MessageTexts().size(), 2);
+        QCOMPARE(shownPassword, QString("*****"));
+        QCOMPARE(MessageTexts().size(), 2);
         QVERIFY(sfcl->isVisible());
         QVERIFY(!userReg->isVisible());
-        QCOMPARE(sfcl->RightsLevel, QString("0"));
+        QCOMPARE(S().RightsLevel, QString("0"));
         QCOMPARE(sfcl->PanelText(0), QString("操作员：系统管理员"));
+        // the background picture lies under the tool bar's 61 pixels, the
+        // screen's width less 2 and its height less 158
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QCOMPARE(sfcl->Image1->size(), QSize(screen.width() - 2, screen.height() - 158));
+        QCOMPARE(sfcl->ToolBar2->height(), 61);
+        QCOMPARE(sfcl->Image1->mapTo(sfcl, QPoint(0, 0)),
+                 QPoint(0, sfcl->ToolBar2->mapTo(sfcl, QPoint(0, 0)).y() + 61));
     }
 
     void cancellingEndsTheProgram_data() {
@@ -246,7 +250,7 @@ private slots:
         QVERIFY(!userReg->isVisible());
         QVERIFY(!sfcl->isVisible());
         QVERIFY(!sfcl->ADOConnection1->IsOpen());
-        QVERIFY(testsupport::Messages().isEmpty());
+        QVERIFY(Messages().isEmpty());
     }
 
     // In the program, the message loop ends with the main window.
@@ -263,10 +267,11 @@ private slots:
         connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         poll.start(5);
         safety.start(10000);
+        Reply(ui::Answer::Ok, 3);
         sfcl->show();
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!sfcl->isVisible());
-        QCOMPARE(testsupport::MessageTexts().size(), 3);
+        QCOMPARE(MessageTexts().size(), 3);
     }
 
     void firstStartAsksForTheAdminPassword() {
@@ -275,9 +280,10 @@ private slots:
         shell::testing::QueueAdminPasswords("新口令", "新口令x");
         shell::testing::QueueAdminPasswords("  ", "  ");
         shell::testing::QueueAdminPasswords(" 新口令 ", "新口令");
+        Reply(ui::Answer::Ok, 2);
         RunFirstShowing([&] { TypeLogin("admin", "新口令"); });
-        QCOMPARE(testsupport::MessageTexts(), QStringList({"两次输入的口令不一致，请重新输入。", "口令不能为空。"}));
-        QCOMPARE(sfcl->RightsLevel, QString("0"));
+        QCOMPARE(MessageTexts(), QStringList({"两次输入的口令不一致，请重新输入。", "口令不能为空。"}));
+        QCOMPARE(S().RightsLevel, QString("0"));
         QVERIFY(sfcl->isVisible());
         const QString stored = t.conn().Scalar("SELECT password FROM users WHERE userno = 'admin'").toString();
         QVERIFY(IsPasswordHash(stored));
@@ -288,7 +294,7 @@ private slots:
         // asked once: with an admin row nothing is asked
         CreateProgramWindows(t.ProgramDir());
         RunFirstShowing([&] { TypeLogin("admin", "新口令"); });
-        QVERIFY(testsupport::MessageTexts().isEmpty());
+        QVERIFY(MessageTexts().isEmpty());
         QCOMPARE(t.Count("users"), 1);
         QVERIFY(sfcl->isVisible());
     }
@@ -320,7 +326,7 @@ private slots:
         CreateProgramWindows(t.ProgramDir());  // the next run logs in against the hash
         TypeLogin("c1501", "口令");
         QCOMPARE(userReg->LoginDone, 1);
-        QCOMPARE(sfcl->ClassBinds.last(), QVariant("15"));
+        QCOMPARE(S().ClassSql.binds.last(), QVariant("15"));
     }
 
     void quotesInTheNumberAreJustCharacters() {
@@ -328,11 +334,12 @@ private slots:
         AddOperator(t.conn(), "admin", "系统管理员", "secret", {"j1"});
         AddOperator(t.conn(), "o'7", "O'Neil系", "pw", {"j5"});
         CreateProgramWindows(t.ProgramDir());
+        Reply(ui::Answer::Ok, 3);
         for (const QString& crafted : {QString("' or '1'='1"), QString("admin' --"), QString("x' OR userno='admin")}) {
             TypeLogin(crafted, "secret");
             QCOMPARE(userReg->Edit2->text(), QString());
         }
-        QCOMPARE(testsupport::MessageTexts(), QStringList(3, "操作员编号或口令错误。"));
+        QCOMPARE(MessageTexts(), QStringList(3, "操作员编号或口令错误。"));
         QCOMPARE(userReg->LoginFailures, 4);  // counted like any wrong number
         QVERIFY(!sfcl->ADOConnection1->IsOpen());
         DestroyProgramWindows();
@@ -341,10 +348,10 @@ private slots:
         TypeLogin("o'7", "pw");
         QCOMPARE(userReg->Edit2->text(), QString("O'Neil系"));
         QCOMPARE(userReg->LoginDone, 1);
-        QCOMPARE(sfcl->OperatorNo, QString("o'7"));
-        QCOMPARE(sfcl->DepartmentBinds, QVariantList{"O'Neil系"});
-        QCOMPARE(sfcl->ClassBinds.last(), QVariant("'7"));
-        QVERIFY(!sfcl->ClassSql.contains("'7"));
+        QCOMPARE(S().OperatorNo, QString("o'7"));
+        QCOMPARE(S().DepartmentSql.binds, QVariantList{"O'Neil系"});
+        QCOMPARE(S().ClassSql.binds.last(), QVariant("'7"));
+        QVERIFY(!S().ClassSql.text.contains("'7"));
     }
 
     void keysMoveAlongTheTabOrder() {
@@ -355,15 +362,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(userReg));
         QCOMPARE(QApplication::focusWidget(), userReg->Edit1);
         QTest::keyClicks(userReg->Edit1, "admin");
-        auto focusName = [] {
-            QWidget* w = QApplication::focusWidget();
-            while (w && (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))) w = w->parentWidget();
-            return w ? w->objectName() : QString();
-        };
         QStringList path;
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
             QTest::keyClick(QApplication::focusWidget(), key);
-            path << focusName();
+            path << FocusName();
         }
         QCOMPARE(path, QStringList({"Edit3", "DateTimePicker1", "Button1", "Button2", "Edit1", "Button2"}));
         QCOMPARE(userReg->Edit2->text(), QString("系统管理员"));  // shown on leaving the number box

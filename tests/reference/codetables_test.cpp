@@ -1,25 +1,43 @@
-// The five code-table windows: the shared edit cycle, driven as an operator.
+// The five code-table windows: the shared edit cycle, driven as an operator,
+// and keys that are unique whatever their letter case.
 #include <QLineEdit>
+#include <QTableView>
 
-#include "Program.h"
+#include "platform/db/DbError.h"
 #include "reference/CodeTableWindow.h"
+#include "schema/Schema.h"
 #include "shell/Windows.h"
+#include "support/TestSupport.h"
 
 using reference::CodeTableWindow;
+using namespace testsupport;
 
 namespace {
 
 CodeTableWindow* Window(const QString& name) { return qobject_cast<CodeTableWindow*>(shell::FindWindow(name)); }
 
+const QString kSaved = QStringLiteral("提示信息|exclamation|保存成功。");
+const QString kDuplicate = QStringLiteral("提示信息|error|编号重复，不能保存。");
+const QString kDeleteQuestion = QStringLiteral("提示|question|您是否要删除该条记录？");
+const QString kDeleteFailed = QStringLiteral("错误信息|error|不能执行删除操作，请保存或放弃后重试。");
+QString Refused(const QString& text) { return QStringLiteral("提示信息|error|") + text; }
+
+// "增加", the two boxes, "保存", which always shows one box.
 void Add(CodeTableWindow* w, const QString& key, const QString& second) {
-    w->ToolButton1Click();
+    Click(w, "ToolButton1");
     w->Edit1->setText(key);
     w->Edit2->setText(second);
-    w->ToolButton3Click();
+    Reply();
+    Click(w, "ToolButton3");
+}
+
+void Delete(CodeTableWindow* w, ui::Answer answer) {
+    Reply(answer);
+    Click(w, "ToolButton2");
 }
 
 void VerifyBrowsing(CodeTableWindow* w) {
-    QCOMPARE(w->EditMode, 0);
+    QCOMPARE(w->EditMode(), ui::EditMode::Browse);
     QCOMPARE(w->ToolButton1->text(), QString("增加"));
     QCOMPARE(w->ToolButton4->text(), QString("修改"));
     QVERIFY(w->ToolButton1->isEnabled() && w->ToolButton4->isEnabled() && w->ToolButton2->isEnabled());
@@ -34,68 +52,67 @@ class CodeTablesTest : public QObject {
 private slots:
     void editCycle_data() {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QString>("emptyMessage");
-        QTest::addColumn<bool>("uniqueKey");
-        QTest::newRow("bm") << "bm" << "N6" << "学院部系设置" << "department" << "departno" << "departname"
+        QTest::addColumn<bool>("onMain");
+        QTest::newRow("bm") << "bm" << "学院部系设置" << "department" << "departno" << "departname"
                             << QStringList{"部系编号", "部系名称"} << "部系编号不允许空。" << true;
-        QTest::newRow("xjcc") << "xjcc" << "N16" << "收费类别设置" << "education" << "ecode" << "educationname"
-                              << QStringList{"类别编号", "类别名称"} << "层次编号不允许空。" << true;
-        QTest::newRow("dwbhsz") << "dwbhsz" << "N26" << "单位编码和区划编码设置" << "ucode" << "xmname" << "xmcode"
+        QTest::newRow("xjcc") << "xjcc" << "收费类别设置" << "education" << "ecode" << "educationname"
+                              << QStringList{"类别编号", "类别名称"} << "层次编号不允许空。" << false;
+        QTest::newRow("dwbhsz") << "dwbhsz" << "单位编码和区划编码设置" << "ucode" << "xmname" << "xmcode"
                                 << QStringList{"设置项目名称", "设置项目编号"} << "设置项目名称不允许空。" << false;
-        QTest::newRow("stucls") << "stucls" << "N27" << "学生类别设置" << "stuclass" << "sclassno" << "sclassname"
-                                << QStringList{"类别编号", "类别名称"} << "类别编号不允许空。" << true;
-        QTest::newRow("xxzt") << "xxzt" << "N29" << "学习状态设置" << "stustate" << "lno" << "state"
-                              << QStringList{"状态编号", "状态名称"} << "状态编号不允许空。" << true;
+        QTest::newRow("stucls") << "stucls" << "学生类别设置" << "stuclass" << "sclassno" << "sclassname"
+                                << QStringList{"类别编号", "类别名称"} << "类别编号不允许空。" << false;
+        QTest::newRow("xxzt") << "xxzt" << "学习状态设置" << "stustate" << "lno" << "state"
+                              << QStringList{"状态编号", "状态名称"} << "状态编号不允许空。" << false;
     }
     void editCycle() {
         QFETCH(QString, window);
-        QFETCH(QString, menu);
         QFETCH(QString, caption);
         QFETCH(QString, table);
         QFETCH(QString, key);
         QFETCH(QString, second);
         QFETCH(QStringList, titles);
         QFETCH(QString, emptyMessage);
-        QFETCH(bool, uniqueKey);
+        QFETCH(bool, onMain);
         Program p;
         auto secondOf = [&](const QString& k) {
             return p.Scalar("select " + second + " from " + table + " where " + key + " = ?", {k});
         };
         CodeTableWindow* w = Window(window);
         QVERIFY(w);
-        QVERIFY(sfcl->Item(menu)->isEnabled());
         QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->placement(), onMain ? ui::Placement::CentreOnMain : ui::Placement::CentreOnScreen);
+        QCOMPARE(w->minimumSize(), w->maximumSize());
         w->show();
         QVERIFY(w->ADOQuery1->Active());
-        QStringList shown;
-        for (int c : w->DBGridEh1->VisibleColumns()) shown << w->DBGridEh1->ColumnCaption(c);
-        QCOMPARE(shown, titles);
+        QCOMPARE(GridRows(w->DBGridEh1), QStringList{titles.join("|")});
         QVERIFY(!w->ToolButton3->isEnabled());
 
         // adding: stored trimmed, a quote is just a character
-        w->ToolButton1Click();
-        QCOMPARE(w->EditMode, 1);
+        Click(w, "ToolButton1");
+        QCOMPARE(w->EditMode(), ui::EditMode::Adding);
         QCOMPARE(w->ToolButton1->text(), QString("放弃"));
         QVERIFY(w->ToolButton3->isEnabled() && !w->ToolButton4->isEnabled() && !w->ToolButton2->isEnabled());
         QVERIFY(w->Edit1->isEnabled() && w->Edit2->isEnabled());
         w->Edit1->setText(" K'1 ");
         w->Edit2->setText(" 名称'一 ");
-        w->ToolButton3Click();
-        QCOMPARE(Boxes(), QStringList{Saved()});
+        Reply();
+        Click(w, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(secondOf("K'1"), QString("名称'一"));
         VerifyBrowsing(w);
         Add(w, "K2", "名称二");
-        QCOMPARE(Boxes(), QStringList{Saved()});
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(GridRows(w->DBGridEh1), (QStringList{titles.join("|"), "K'1|名称'一", "K2|名称二"}));
 
         // the same key in other letter case is refused; the grid moves to the row
         Add(w, "k'1", "x");
-        QCOMPARE(Boxes(), QStringList{Duplicate()});
+        QCOMPARE(Boxes(), QStringList{kDuplicate});
         QCOMPARE(p.t.Count(table), 2);
         QCOMPARE(w->ADOQuery1->AsString(key), QString("K'1"));
         QCOMPARE(w->Edit1->text(), QString("k'1"));
@@ -115,89 +132,139 @@ private slots:
         QCOMPARE(w->ADOQuery1->RecordCount(), 2);
 
         // modifying rewrites the row's second column; its key box is locked
-        ClickRow(w, key, "K'1");
+        ClickRow(w->DBGridEh1, key, "K'1");
         QCOMPARE(w->Edit1->text(), QString("K'1"));
-        w->ToolButton4Click();
-        QCOMPARE(w->EditMode, 2);
+        Click(w, "ToolButton4");
+        QCOMPARE(w->EditMode(), ui::EditMode::Modifying);
         QCOMPARE(w->ToolButton4->text(), QString("放弃"));
         QVERIFY(!w->Edit1->isEnabled() && w->Edit2->isEnabled());
         QVERIFY(!w->ToolButton1->isEnabled() && !w->ToolButton2->isEnabled());
         w->Edit2->setText("改名");
-        w->ToolButton3Click();
-        QCOMPARE(Boxes(), QStringList{Saved()});
+        Reply();
+        Click(w, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(secondOf("K'1"), QString("改名"));
         QCOMPARE(p.t.Count(table), 2);
         VerifyBrowsing(w);
 
         // a key another workstation saved since the window read the table
         p.Exec("insert into " + table + " (" + key + ", " + second + ") values ('K4', 'y')");
-        Add(w, "K4", "z");
-        if (uniqueKey) {
-            QCOMPARE(Boxes(), QStringList{Duplicate()});
-            QCOMPARE(p.t.Count(table), 3);
-            QCOMPARE(w->ADOQuery1->RecordCount(), 2);
-            VerifyBrowsing(w);
-        } else {
-            QCOMPARE(Boxes(), QStringList{Saved()});
-            QCOMPARE(p.t.Count(table), 4);
-            ClickRow(w, key, "K4");
-            ui::testing::QueueAnswer(ui::Answer::Yes);
-            w->ToolButton2Click();
-            QCOMPARE(Boxes(), QStringList{DeleteQuestion()});
-        }
+        Add(w, "k4", "z");
+        QCOMPARE(Boxes(), QStringList{kDuplicate});
+        QCOMPARE(p.t.Count(table), 3);
+        QCOMPARE(w->ADOQuery1->RecordCount(), 2);
+        VerifyBrowsing(w);
         p.Exec("delete from " + table + " where " + key + " = 'K4'");
 
-        // deleting: No keeps the row, Yes deletes it and shows the next one
-        ClickRow(w, key, "K2");
-        ui::testing::QueueAnswer(ui::Answer::No);
-        w->ToolButton2Click();
-        QCOMPARE(Boxes(), QStringList{DeleteQuestion()});
+        // deleting: No keeps the row, and the grid keeps it marked; Yes
+        // deletes it and shows the next one
+        ClickRow(w->DBGridEh1, key, "K2");
+        Delete(w, ui::Answer::No);
+        QCOMPARE(Boxes(), QStringList{kDeleteQuestion});
         QCOMPARE(p.t.Count(table), 2);
-        ui::testing::QueueAnswer(ui::Answer::Yes);
-        w->ToolButton2Click();
-        QCOMPARE(Boxes(), QStringList{DeleteQuestion()});
+        QTableView* view = w->DBGridEh1->View();
+        QCOMPARE(view->currentIndex().row(), w->ADOQuery1->Row());
+        QVERIFY(view->selectionModel()->isRowSelected(w->ADOQuery1->Row(), QModelIndex()));
+        Delete(w, ui::Answer::Yes);
+        QCOMPARE(Boxes(), QStringList{kDeleteQuestion});
         QCOMPARE(p.t.Count(table, key + " = ?", {"K2"}), 0);
         QCOMPARE(w->Edit1->text(), QString("K'1"));
         QCOMPARE(w->Edit2->text(), QString("改名"));
-        ui::testing::QueueAnswer(ui::Answer::Yes);
-        w->ToolButton2Click();
-        QCOMPARE(Boxes(), QStringList{DeleteQuestion()});
+        Delete(w, ui::Answer::Yes);
+        QCOMPARE(Boxes(), QStringList{kDeleteQuestion});
         QCOMPARE(p.t.Count(table), 0);
         QVERIFY(w->Edit1->text().isEmpty() && w->Edit2->text().isEmpty());
 
         // deleting on an empty table fails with the window's message
-        ui::testing::QueueAnswer(ui::Answer::Yes);
-        w->ToolButton2Click();
-        QCOMPARE(Boxes(), (QStringList{DeleteQuestion(), DeleteFailed()}));
+        Reply(ui::Answer::Yes);
+        Reply();
+        Click(w, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{kDeleteQuestion, kDeleteFailed}));
 
         // closed while adding, it opens again in that mode with "保存" off
-        w->ToolButton1Click();
-        w->close();
+        Click(w, "ToolButton1");
+        Click(w, "ToolButton10");
+        QVERIFY(!w->isVisible());
         QVERIFY(!w->ADOQuery1->Active());
         w->show();
         QCOMPARE(w->ToolButton1->text(), QString("放弃"));
         QVERIFY(!w->ToolButton3->isEnabled());
-        w->ToolButton1Click();
+        Click(w, "ToolButton1");
         VerifyBrowsing(w);
         w->close();
-        QVERIFY(Boxes().isEmpty());
     }
 
-    // Two keys that differ only in letter case (typed at other workstations):
-    // saving the second may not overwrite the first.
-    void modifyingNeverRewritesAnotherRow() {
+    // A save the database refuses (the row went at another workstation)
+    // leaves the window browsing, also at its next opening.
+    void failedSaveLeavesTheWindowUsable() {
         Program p;
-        p.Exec("insert into department (departno, departname) values ('ab', '甲'), ('AB', '乙')");
+        p.Exec("insert into department (departno, departname) values ('01', '甲'), ('02', '乙')");
         CodeTableWindow* w = Window("bm");
         w->show();
-        ClickRow(w, "departno", "AB");
-        w->ToolButton4Click();
+        ClickRow(w->DBGridEh1, "departno", "02");
+        Click(w, "ToolButton4");
         w->Edit2->setText("丙");
-        w->ToolButton3Click();
-        QCOMPARE(Boxes(), QStringList{Duplicate()});
-        QCOMPARE(p.Scalar("select departname from department where departno = 'ab'"), QString("甲"));
-        QCOMPARE(p.Scalar("select departname from department where departno = 'AB'"), QString("乙"));
+        p.Exec("delete from department where departno = '02'");
+        Reply();
+        Click(w, "ToolButton3");
+        const QStringList boxes = Boxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith("错误信息|error|没有找到要修改的记录"), qPrintable(boxes[0]));
+        VerifyBrowsing(w);
         w->close();
+        w->show();
+        VerifyBrowsing(w);
+        QCOMPARE(GridRows(w->DBGridEh1), (QStringList{"部系编号|部系名称", "01|甲"}));
+        Click(w, "ToolButton1");  // the operator goes on from there
+        QCOMPARE(w->EditMode(), ui::EditMode::Adding);
+        Click(w, "ToolButton1");
+        w->close();
+    }
+
+    // Two workstations cannot store keys that differ only in letter case.
+    void keysAreUniqueWhateverTheirCase_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        for (const auto& [table, key] : QList<QPair<QString, QString>>{{"department", "departno"},
+                                                                        {"education", "ecode"},
+                                                                        {"ucode", "xmname"},
+                                                                        {"stuclass", "sclassno"},
+                                                                        {"stustate", "lno"},
+                                                                        {"profession", "professionno"}})
+            QTest::newRow(qPrintable(table)) << table << key;
+    }
+    void keysAreUniqueWhateverTheirCase() {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        TestDb t;
+        t.conn().Exec("insert into " + table + " (" + key + ") values ('ab')");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, t.conn().Exec("insert into " + table + " (" + key + ") values ('AB')"));
+        t.conn().Exec("insert into " + table + " (" + key + ") values ('ab1')");
+        QCOMPARE(t.Count(table), 2);
+    }
+
+    // A database that already holds such keys is refused, naming them, and
+    // stays as it was.
+    void olderDatabaseWithKeysDifferingInCaseIsRefused() {
+        TestDb t(false);
+        QList<schema::Step> before;
+        for (const schema::Step& s : schema::AllSteps())
+            if (s.version <= 22) before << s;
+        schema::Migrate(t.conn(), before);
+        t.conn().Exec("insert into stustate (lno, state) values ('zd', '在读'), ('ZD', '在读')");
+        bool refused = false;
+        try {
+            schema::Ensure(t.conn());
+        } catch (const db::DbError& e) {
+            refused = true;
+            QVERIFY2(e.message().contains("stustate") && e.message().contains("ZD"), qPrintable(e.message()));
+        }
+        QVERIFY(refused);
+        QCOMPARE(schema::CurrentVersion(t.conn()), 22);
+        QCOMPARE(t.Count("stustate"), 2);
+        t.conn().Exec("delete from stustate where lno = 'zd'");
+        schema::Ensure(t.conn());
+        QVERIFY(schema::CurrentVersion(t.conn()) > 22);
     }
 };
 

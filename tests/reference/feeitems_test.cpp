@@ -1,22 +1,36 @@
 // The fee items window: the level cut from its pick list, no look-up on
 // saving, modifying every field of the clicked row.
+#include <QComboBox>
 #include <QLineEdit>
 
-#include "Program.h"
+#include "common/Session.h"
 #include "reference/Czxm.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
 
 namespace {
+
+const QString kSaved = QStringLiteral("提示信息|exclamation|保存成功。");
+QString Refused(const QString& text) { return QStringLiteral("提示信息|error|") + text; }
+
+QStringList Items(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
 
 void Seed(Program& p) {
     p.Exec("insert into education (ecode, educationname) values ('01', '大学本科'), ('02', '大学专科'), ('09', '其它')");
 }
 
 void Add(const QString& level, const QString& name, const QString& code) {
-    xmsz->ToolButton1Click();
+    Click(xmsz, "ToolButton1");
     xmsz->ComboBox1->setEditText(level);
     xmsz->Edit1->setText(name);
     xmsz->Edit2->setText(code);
-    xmsz->ToolButton3Click();
+    Reply();
+    Click(xmsz, "ToolButton3");
 }
 
 }  // namespace
@@ -42,7 +56,7 @@ private slots:
         QCOMPARE(xmsz->ComboBox1->currentIndex(), -1);
         QVERIFY(xmsz->ComboBox1->currentText().isEmpty() && !xmsz->ComboBox1->isEnabled());
         Add(text, " 学费 ", " 1001 ");
-        QCOMPARE(Boxes(), QStringList{Saved()});
+        QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(p.Scalar("select educationname from projectname where pcode = '1001' and proname = '学费'"), level);
         xmsz->close();
     }
@@ -50,12 +64,11 @@ private slots:
     void savesWithoutLookUp() {
         Program p;
         Seed(p);
-        QVERIFY(sfcl->Item("N17")->isEnabled());
         xmsz->show();
         Add("01 大学本科", "学费", "1001");
         Add("01 大学本科", "学费", "1001");
         Add("01 大学本科", "", "1002");
-        QCOMPARE(Boxes(), (QStringList{Saved(), Saved(), Saved()}));
+        QCOMPARE(Boxes(), (QStringList{kSaved, kSaved, kSaved}));
         QCOMPARE(p.t.Count("projectname", "pcode = '1001' and proname = '学费'"), 2);
         QCOMPARE(p.t.Count("projectname", "pcode = '1002' and proname = ''"), 1);
         QVERIFY(p.Scalar("select max(eid) from projectname").toInt() > 0);
@@ -65,7 +78,7 @@ private slots:
         Add("01 大学本科", "住宿费", QString(31, '9'));
         QCOMPARE(Boxes(), QStringList{Refused("收费项目编号太长，不能超过30个字。")});
         QCOMPARE(p.t.Count("projectname"), 3);
-        QCOMPARE(xmsz->EditMode, 0);
+        QCOMPARE(xmsz->EditMode(), ui::EditMode::Browse);
         QVERIFY(!xmsz->Edit1->isEnabled() && !xmsz->ComboBox1->isEnabled());
         xmsz->close();
     }
@@ -82,35 +95,37 @@ private slots:
         QVERIFY(xmsz->ADOQuery1->Locate("pcode", "1002"));
         QCOMPARE(xmsz->ADOQuery1->Row(), first + 1);
 
-        ClickRow(xmsz, "pcode", "1002");
+        ClickRow(xmsz->DBGridEh1, "pcode", "1002");
         QCOMPARE(xmsz->Edit1->text(), QString("住宿费"));
         QCOMPARE(xmsz->Edit2->text(), QString("1002"));
         QCOMPARE(xmsz->ComboBox1->currentText(), QString("01 大学本科"));
-        xmsz->ToolButton4Click();
+        Click(xmsz, "ToolButton4");
         QVERIFY(xmsz->Edit1->isEnabled() && xmsz->Edit2->isEnabled() && xmsz->ComboBox1->isEnabled());
         xmsz->ComboBox1->setEditText("02 大学专科");
         xmsz->Edit1->setText("教材费");
         xmsz->Edit2->setText("2003");
-        xmsz->ToolButton3Click();
-        QCOMPARE(Boxes(), QStringList{Saved()});
+        Reply();
+        Click(xmsz, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(p.t.Count("projectname", "educationname = '大学专科' and proname = '教材费' and pcode = '2003'"), 1);
         QCOMPARE(p.t.Count("projectname", "pcode = '1002'"), 0);
         QCOMPARE(p.t.Count("projectname"), 4);
 
         // a level that education does not hold: the click shows a lone blank,
         // "修改" the row's own level, which a save keeps
-        ClickRow(xmsz, "pcode", "3001");
+        ClickRow(xmsz->DBGridEh1, "pcode", "3001");
         QCOMPARE(xmsz->ComboBox1->currentText(), QString(" "));
-        xmsz->ToolButton4Click();
+        Click(xmsz, "ToolButton4");
         QCOMPARE(xmsz->ComboBox1->currentText(), QString(" 夜大"));
-        xmsz->ToolButton3Click();
-        QCOMPARE(Boxes(), QStringList{Saved()});
+        Reply();
+        Click(xmsz, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(p.t.Count("projectname", "educationname = '夜大' and pcode = '3001'"), 1);
 
         // deleting every row leaves the fields empty
         for (int i = 0; i < 4; ++i) {
-            ui::testing::QueueAnswer(ui::Answer::Yes);
-            xmsz->ToolButton2Click();
+            Reply(ui::Answer::Yes);
+            Click(xmsz, "ToolButton2");
         }
         QCOMPARE(Boxes().size(), 4);
         QCOMPARE(p.t.Count("projectname"), 0);
@@ -121,7 +136,8 @@ private slots:
 
     void showingWithoutTheLoginsLevelsReportsAnError() {
         Program p;
-        sfcl->EducationSql.clear();
+        Session::Current().EducationSql = {};
+        Reply();
         xmsz->show();
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 1);

@@ -1,11 +1,18 @@
 // The majors window: pick lists from the login, the row shown with its
-// department and level, the save rules and numbers.
+// department and level, the save rules and numbers, the order of the card.
+#include <QComboBox>
 #include <QLineEdit>
 
-#include "Program.h"
 #include "reference/Profession.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
 
 namespace {
+
+const QString kSaved = QStringLiteral("提示信息|exclamation|保存成功。");
+const QString kDuplicate = QStringLiteral("提示信息|error|编号重复，不能保存。");
+const QString kDeleteQuestion = QStringLiteral("提示|question|您是否要删除该条记录？");
 
 void Seed(Program& p) {
     p.Exec("insert into department (departno, departname) values ('01', '计算机系'), ('1', '外语系')");
@@ -21,6 +28,17 @@ void Fill(const QString& level, const QString& number, const QString& name, cons
     zysz->Edit4->setText("软件技术");
 }
 
+void Save() {
+    Reply();
+    Click(zysz, "ToolButton3");
+}
+
+QStringList Items(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
 }  // namespace
 
 class MajorsTest : public QObject {
@@ -32,7 +50,6 @@ private slots:
         p.Exec("insert into profession (professionno, professionname, departno, educationname, countrycode, "
                "countryname) values ('M1', '软件技术', '01', '大学专科', '510201', '软件技术'), "
                "('M2', '英语', '9', '夜大', '', '')");
-        QVERIFY(sfcl->Item("N11")->isEnabled());
         zysz->show();
         QCOMPARE(Items(zysz->ComboBox1), (QStringList{"01 计算机系", "1 外语系"}));
         QCOMPARE(Items(zysz->ComboBox2), (QStringList{"01 大学本科", "02 大学专科"}));
@@ -40,32 +57,88 @@ private slots:
         for (QWidget* c : QList<QWidget*>{zysz->ComboBox2, zysz->Edit1, zysz->Edit2, zysz->ComboBox1, zysz->Edit3,
                                           zysz->Edit4})
             QVERIFY(!c->isEnabled());
-        QStringList titles;
-        for (int c : zysz->DBGridEh1->VisibleColumns()) titles << zysz->DBGridEh1->ColumnCaption(c);
-        QCOMPARE(titles, (QStringList{"学历层次", "专业编号", "专业名称", "部系编号", "国家统编专业代码",
-                                      "国家统编专业名称"}));
+        QCOMPARE(GridRows(zysz->DBGridEh1),
+                 (QStringList{"学历层次|专业编号|专业名称|部系编号|国家统编专业代码|国家统编专业名称",
+                              "大学专科|M1|软件技术|01|510201|软件技术", "夜大|M2|英语|9||"}));
 
-        ClickRow(zysz, "professionno", "M1");
+        ClickRow(zysz->DBGridEh1, "professionno", "M2");
+        ClickRow(zysz->DBGridEh1, "professionno", "M1");
         QCOMPARE(zysz->Edit1->text(), QString("M1"));
         QCOMPARE(zysz->Edit2->text(), QString("软件技术"));
         QCOMPARE(zysz->ComboBox1->currentText(), QString("01 计算机系"));
         QCOMPARE(zysz->ComboBox2->currentText(), QString("02 大学专科"));
         QCOMPARE(zysz->Edit3->text(), QString("510201"));
         // a department and a level the code tables do not hold
-        ClickRow(zysz, "professionno", "M2");
+        ClickRow(zysz->DBGridEh1, "professionno", "M2");
         QCOMPARE(zysz->ComboBox1->currentText(), QString("9 "));
         QCOMPARE(zysz->ComboBox2->currentText(), QString(" 夜大"));
 
         // deleting every row leaves the boxes empty and each list a lone blank
         for (int i = 0; i < 2; ++i) {
-            ui::testing::QueueAnswer(ui::Answer::Yes);
-            zysz->ToolButton2Click();
+            Reply(ui::Answer::Yes);
+            Click(zysz, "ToolButton2");
         }
-        QCOMPARE(Boxes(), (QStringList{DeleteQuestion(), DeleteQuestion()}));
+        QCOMPARE(Boxes(), (QStringList{kDeleteQuestion, kDeleteQuestion}));
         QCOMPARE(p.t.Count("profession"), 0);
         QVERIFY(zysz->Edit1->text().isEmpty() && zysz->Edit4->text().isEmpty());
         QCOMPARE(zysz->ComboBox1->currentText(), QString(" "));
         QCOMPARE(zysz->ComboBox2->currentText(), QString(" "));
+        zysz->close();
+    }
+
+    // One click on a row shows it once: two look-ups, not six.
+    void aRowIsShownOncePerMove() {
+        Program p;
+        Seed(p);
+        p.Exec("insert into profession (professionno, professionname, departno, educationname) values "
+               "('M1', '甲', '01', '大学本科'), ('M2', '乙', '1', '大学专科')");
+        zysz->show();
+        int opened = 0;
+        QObject::connect(zysz->ADOQuery2, &db::DataSet::Opened, [&] { ++opened; });
+        QObject::connect(zysz->ADOQuery3, &db::DataSet::Opened, [&] { ++opened; });
+        ClickRow(zysz->DBGridEh1, "professionno", "M2");
+        QCOMPARE(opened, 2);
+        QCOMPARE(zysz->ComboBox1->currentText(), QString("1 外语系"));
+        ClickRow(zysz->DBGridEh1, "professionno", "M2");  // the same row again: nothing moves
+        QCOMPARE(opened, 2);
+        zysz->close();
+    }
+
+    // Tab goes down the card in the order of its labels and never through
+    // the grid, which would show its row over what was typed.
+    void tabFillsTheCardTopToBottom() {
+        Program p;
+        Seed(p);
+        p.Exec("insert into profession (professionno, professionname, departno, educationname) values "
+               "('M1', '甲', '01', '大学本科')");
+        zysz->show();
+        QApplication::setActiveWindow(zysz);
+        QVERIFY(QTest::qWaitForWindowActive(zysz));
+        Click(zysz, "ToolButton1");
+        QCOMPARE(FocusName(), QString("ComboBox2"));
+        QStringList path;
+        const QStringList typed = {"02 大学专科", "M9", "网络技术", "01 计算机系", "510202", "计算机网络技术"};
+        for (const QString& text : typed) {
+            path << FocusName();
+            Type(text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(path, (QStringList{"ComboBox2", "Edit1", "Edit2", "ComboBox1", "Edit3", "Edit4"}));
+        QCOMPARE(FocusName(), QString("DBGridEh1"));  // after the card, not before its end
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(FocusName(), QString("ComboBox2"));
+        // Enter moves the same way
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(FocusName(), QString("Edit1"));
+        // the tool bar takes no focus, so Enter never presses "放弃"
+        for (QToolButton* b : {zysz->ToolButton1, zysz->ToolButton3, zysz->ToolButton10})
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(p.t.Count("profession", "professionno = 'M9' and professionname = '网络技术' and departno = '01' and "
+                                         "educationname = '大学专科' and countrycode = '510202' and "
+                                         "countryname = '计算机网络技术'"),
+                 1);
         zysz->close();
     }
 
@@ -86,15 +159,20 @@ private slots:
         Program p;
         Seed(p);
         zysz->show();
-        zysz->ToolButton1Click();
+        Click(zysz, "ToolButton1");
         QVERIFY(zysz->Edit1->isEnabled() && zysz->ComboBox1->isEnabled());
         Fill(level, " m'9 ", " 软件'技术 ", department);
-        zysz->ToolButton3Click();
-        QCOMPARE(Boxes(), QStringList{Saved()});
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(p.t.Count("profession", "professionno = ? and professionname = ? and educationname = ? and departno = ? "
                                          "and countrycode = '510201' and countryname = '软件技术'",
                            {"m'9", "软件'技术", storedLevel, storedDepartment}),
                  1);
+        // the next major keeps the level: only the other boxes are emptied
+        Click(zysz, "ToolButton1");
+        QCOMPARE(zysz->ComboBox2->currentText(), level);
+        QVERIFY(zysz->Edit1->text().isEmpty() && zysz->ComboBox1->currentText().isEmpty());
+        Click(zysz, "ToolButton1");
         zysz->close();
     }
 
@@ -106,47 +184,49 @@ private slots:
         zysz->show();
 
         // the same number in other letter case and with blanks
-        zysz->ToolButton1Click();
+        Click(zysz, "ToolButton1");
         Fill("01 大学本科", " ab01 ", "丙", "01 计算机系");
-        zysz->ToolButton3Click();
+        Save();
         // an empty or blank number
-        zysz->ToolButton1Click();
+        Click(zysz, "ToolButton1");
         Fill("01 大学本科", "  ", "丙", "01 计算机系");
-        zysz->ToolButton3Click();
-        QCOMPARE(Boxes(), (QStringList{Duplicate(), Refused("专业编号不允许空。")}));
+        Save();
+        QCOMPARE(Boxes(), (QStringList{kDuplicate, "提示信息|error|专业编号不允许空。"}));
         QCOMPARE(p.t.Count("profession"), 2);
 
         // renumbering onto another major's number is refused
-        ClickRow(zysz, "professionno", "AB01");
-        zysz->ToolButton4Click();
+        ClickRow(zysz->DBGridEh1, "professionno", "AB01");
+        Click(zysz, "ToolButton4");
         QVERIFY(zysz->Edit1->isEnabled());
         QCOMPARE(zysz->ComboBox2->currentText(), QString("01 大学本科"));
         zysz->Edit1->setText("ab02");
         zysz->Edit2->setText("丁");
-        zysz->ToolButton3Click();
-        QCOMPARE(Boxes(), QStringList{Duplicate()});
+        Save();
+        QCOMPARE(Boxes(), QStringList{kDuplicate});
         QCOMPARE(p.Scalar("select professionname from profession where professionno = 'AB01'"), QString("甲"));
         QCOMPARE(p.Scalar("select professionname from profession where professionno = 'AB02'"), QString("乙"));
 
         // a number no row has renumbers the major; a change of case is its own
-        ClickRow(zysz, "professionno", "AB01");
-        zysz->ToolButton4Click();
+        ClickRow(zysz->DBGridEh1, "professionno", "AB01");
+        Click(zysz, "ToolButton4");
         zysz->Edit1->setText("AB09");
-        zysz->ToolButton3Click();
-        ClickRow(zysz, "professionno", "AB09");
-        zysz->ToolButton4Click();
+        Save();
+        ClickRow(zysz->DBGridEh1, "professionno", "AB02");
+        ClickRow(zysz->DBGridEh1, "professionno", "AB09");
+        Click(zysz, "ToolButton4");
         zysz->Edit1->setText("ab09");
-        zysz->ToolButton3Click();
-        QCOMPARE(Boxes(), (QStringList{Saved(), Saved()}));
+        Save();
+        QCOMPARE(Boxes(), (QStringList{kSaved, kSaved}));
         QCOMPARE(p.t.Count("profession", "professionno = 'AB01'"), 0);
         QCOMPARE(p.t.Count("profession", "professionno = 'ab09' and professionname = '甲'"), 1);
 
         // a row clicked while adding is refused as a duplicate
-        zysz->ToolButton1Click();
-        ClickRow(zysz, "professionno", "AB02");
-        zysz->ToolButton3Click();
-        QCOMPARE(Boxes(), QStringList{Duplicate()});
-        QCOMPARE(zysz->EditMode, 0);
+        Click(zysz, "ToolButton1");
+        ClickRow(zysz->DBGridEh1, "professionno", "AB02");
+        QCOMPARE(zysz->Edit1->text(), QString("AB02"));
+        Save();
+        QCOMPARE(Boxes(), QStringList{kDuplicate});
+        QCOMPARE(zysz->EditMode(), ui::EditMode::Browse);
         QCOMPARE(p.t.Count("profession"), 2);
         zysz->close();
     }

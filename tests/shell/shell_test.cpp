@@ -1,22 +1,25 @@
-// Start-up and the main window: configuration, menu, tool bar, help, closing.
+// Start-up and the main window: configuration, menu, tool bar, the window
+// table, help, closing.
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/Window.h"
 #include "shell/MainMenu.h"
 #include "shell/Startup.h"
 #include "shell/Veldform.h"
 #include "shell/Windows.h"
 #include "support/TestSupport.h"
 
-using testsupport::TestDb;
+using namespace testsupport;
 
 class ShellTest : public QObject {
     Q_OBJECT
 private slots:
-    void menuAndToolBarAsSpecified() {
+    void menuAndToolBarInTheirOrder() {
         TestDb t;
         CreateProgramWindows(t.ProgramDir());
         QCOMPARE(sfcl->windowTitle(), QString("澜岳学院计财处收费管理系统"));
@@ -56,36 +59,78 @@ private slots:
         for (QAction* a : sfcl->ToolBar2->actions()) QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
 
         // entries whose window is not part of this build are disabled; closing ones never
-        for (const shell::MenuEntry& e : shell::MenuEntries())
-            if (!e.opens.isEmpty())
-                QCOMPARE(sfcl->Item(e.name)->isEnabled(), shell::FindWindow(e.opens) != nullptr);
+        for (const shell::MenuEntry& e : shell::MenuEntries() + shell::ToolButtons())
+            if (const shell::WindowEntry* w = shell::WindowOpenedBy(e.name))
+                QCOMPARE(sfcl->Item(e.name)->isEnabled(), shell::FindWindow(w->name) != nullptr);
         QVERIFY(sfcl->Item("N55")->isEnabled());
         QVERIFY(sfcl->ToolButton("ToolButton8")->isEnabled());
         QVERIFY(shell::FindWindow("jd"));
+        QCOMPARE(shell::FindWindow("sfcl"), static_cast<QWidget*>(sfcl));
+        // every entry that opens a window is in the window table once
+        QCOMPARE(shell::WindowOpenedBy("ToolButton4")->name, QString("stuinto"));
+        QCOMPARE(shell::WindowOpenedBy("N13")->name, QString("stuinto"));
+        QCOMPARE(shell::WindowOpenedBy("N55"), nullptr);
 
         QCOMPARE(sfcl->PanelText(0), QString());
-        QVERIFY(sfcl->RightsLevel.isEmpty() && sfcl->OperatorNo.isEmpty() && sfcl->EducationSql.isEmpty());
         DestroyProgramWindows();
     }
 
+    // Every window of the table that a menu entry opens opens through it,
+    // modally, shows once and closes.
+    void theMenuOpensEveryWindow() {
+        Program p;
+        int opened = 0;
+        for (const shell::WindowEntry& e : shell::WindowTable()) {
+            if (e.menu.isEmpty() || !shell::FindWindow(e.name)) continue;
+            QWidget* window = shell::FindWindow(e.name);
+            QVERIFY2(sfcl->Item(e.menu)->isEnabled(), qPrintable(e.menu));
+            bool modal = false;
+            QList<bool> dataSetsOpen;
+            QWidget* shown = RunModal([&] { Click(sfcl, e.menu); },
+                                      [&](QWidget* w) {
+                                          modal = w->isModal() && w->isVisible();
+                                          for (db::DataSet* d : w->findChildren<db::DataSet*>())
+                                              dataSetsOpen << d->Active();
+                                          w->close();
+                                      });
+            QCOMPARE(shown, window);
+            QVERIFY2(modal, qPrintable(e.name));
+            QVERIFY2(!window->isVisible(), qPrintable(e.name));
+            QVERIFY2(qobject_cast<ui::Window*>(window), qPrintable(e.name));
+            // what the showing opened, the closing closed
+            for (db::DataSet* d : window->findChildren<db::DataSet*>()) QVERIFY2(!d->Active(), qPrintable(e.name));
+            QCOMPARE(window->windowTitle().isEmpty(), false);
+            ++opened;
+        }
+        QCOMPARE(opened, 9);  // bm zysz xjcc xmsz dwbhsz stucls xxzt usersetup bfhf
+        QVERIFY(Boxes().isEmpty());
+    }
+
+    // A restricted operator's menu keeps every dividing line.
+    void restrictedMenuKeepsItsSeparators() {
+        Program p({"a0701", "电子工程系", {"j5"}});
+        QMenu* n2 = sfcl->Item("N2")->menu();
+        QVERIFY(!n2->separatorsCollapsible());
+        QStringList shown;
+        for (QAction* a : n2->actions())
+            if (a->isVisible()) shown << (a->isSeparator() ? "-" : a->objectName());
+        QCOMPARE(shown, (QStringList{"N13", "-", "-", "-", "N18", "N14"}));
+        QVERIFY(!sfcl->Item("N3")->menu()->separatorsCollapsible());
+    }
+
     void helpFileIsLookedForNextToTheProgram() {
-        TestDb t;
-        const QString dir = t.ProgramDir();
-        CreateProgramWindows(dir);
-        sfcl->N54Click();
-        auto boxes = testsupport::Messages();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QString("找不到帮助文件"));
-        QCOMPARE(boxes[0].caption, QString("错误提示信息"));
-        QCOMPARE(boxes[0].icon, ui::Icon::Exclamation);
+        Program p;
+        const QString dir = shell::ProgramDir();
+        Reply();
+        Click(sfcl, "N54");
+        QCOMPARE(Boxes(), QStringList{"错误提示信息|exclamation|找不到帮助文件"});
 
         QFile help(dir + "/sfhelp.chm");
         QVERIFY(help.open(QIODevice::WriteOnly));
         help.close();
-        sfcl->N54Click();
-        QVERIFY(testsupport::Messages().isEmpty());
+        Click(sfcl, "N54");
+        QVERIFY(Messages().isEmpty());
         QCOMPARE(ui::testing::LastOpenedDocument(), dir + "/sfhelp.chm");
-        DestroyProgramWindows();
     }
 
     void closingEndsWithoutAQuestion_data() {
@@ -102,7 +147,7 @@ private slots:
         if (how == "N55") sfcl->N55Click(); else sfcl->ToolButton8Click();
         QVERIFY(!sfcl->isVisible());
         QVERIFY(!sfcl->ADOConnection1->IsOpen());
-        QVERIFY(testsupport::Messages().isEmpty());
+        QVERIFY(Messages().isEmpty());
         DestroyProgramWindows();
     }
 

@@ -1,25 +1,33 @@
 #pragma once
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "platform/db/Connection.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
+
+namespace ui {
+class Grid;
+}
 
 namespace testsupport {
 
 // Puts the UI services into test mode: message boxes recorded, dialogs
-// scripted, documents not opened.
+// scripted, documents not opened; Qt's texts in Chinese as in the program.
 void Init();
 
 // The back end under test (VELDOR_TEST_BACKEND: sqlite or postgresql).
 db::Backend Backend();
 QString BackendName();
 
-// A fresh, empty database on the back end under test, dropped when this
-// object goes. With schema it is also the program's connection.
+// A fresh database on the back end under test, dropped when this object
+// goes. With schema it is cloned from a template that gets the schema once
+// per run, and it is also the program's connection; without, it is empty.
 class TestDb {
 public:
     explicit TestDb(bool withSchema = true);
@@ -44,10 +52,103 @@ private:
 // Writes server.ini with the given connection text into dir.
 void WriteServerIni(const QString& dir, const QString& connText);
 
+// --- message boxes and file dialogs
+
+// Queues answers for the next boxes, in order: every box a test causes needs
+// one, also a box with only "确定" (ui::Answer::Ok).
+void Reply(ui::Answer answer = ui::Answer::Ok, int times = 1);
+// Queues the path the next file dialog returns ("" = cancelled).
+void QueuePath(const QString& path);
+
 // Message boxes shown since the last call.
 QList<ui::RecordedMessage> Messages();
 // Texts of those boxes, in order.
 QStringList MessageTexts();
+// Those boxes as "caption|icon|text" ("提示信息|error|编号重复，不能保存。").
+QStringList Boxes();
+// File dialogs shown since the last call.
+QList<ui::RecordedDialog> Dialogs();
+
+// While it exists, the queues are strict: a box or a dialog without a queued
+// answer, and an answer or a path left unused when it goes, fail the test.
+class StrictQueues {
+public:
+    StrictQueues();
+    ~StrictQueues();
+    StrictQueues(const StrictQueues&) = delete;
+    StrictQueues& operator=(const StrictQueues&) = delete;
+    // What went wrong so far ("" when nothing), and the queues emptied.
+    static QString Problems();
+};
+
+// --- operators and the login
+
+// Adds an operator with the rights flags named ("j1", "j5", …); legacy rows
+// keep their password as Base64 text, as older databases do.
+void AddOperator(db::Connection& c, const QString& number, const QString& name, const QString& password,
+                 const QStringList& flags = {}, bool legacy = false);
+// On the login window: types a number, leaves the box, types the password
+// and presses "确定".
+void TypeLogin(const QString& number, const QString& password);
+
+// --- the program
+
+// The program fixture for a window test: a database on the back end under
+// test with the operator admin, the window table created, the main window
+// shown and an operator logged in by its first showing, through the login
+// itself (admin with all rights unless told otherwise). Message boxes and
+// dialogs are strict while it lives; at its end the windows go.
+class Program {
+public:
+    struct Operator {
+        QString number = QStringLiteral("admin");
+        QString name = QStringLiteral("系统管理员");
+        QStringList flags = {QStringLiteral("j1")};
+    };
+    Program();
+    explicit Program(const Operator& op);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    TestDb t;
+
+    // Rows of another workstation, written past the windows.
+    void Exec(const QString& sql, const QVariantList& binds = {}) { t.conn().Exec(sql, binds); }
+    QString Scalar(const QString& sql, const QVariantList& binds = {}) {
+        return t.conn().Scalar(sql, binds).toString();
+    }
+
+private:
+    StrictQueues strict_;
+};
+
+// --- driving windows as an operator
+
+// Presses the control named so (a button, a tool button, a menu entry or an
+// action) as the operator would. Fails the running test, and returns false,
+// when the control is missing, hidden, disabled or connected to nothing.
+bool Click(QWidget* window, const QString& name);
+// The same without failing the test: why the control cannot be pressed.
+bool TryClick(QWidget* window, const QString& name, QString* why);
+
+// Clicks a row of a grid with the mouse (the first visible column).
+void ClickRow(ui::Grid* grid, int row);
+// Clicks the first row whose field holds the value, compared exactly.
+void ClickRow(ui::Grid* grid, const QString& field, const QString& value);
+
+// What the operator sees in a grid: the column titles, then one line per
+// row, then the footer when it is shown; the cells of a line joined by "|".
+QStringList GridRows(const ui::Grid* grid);
+
+// Runs trigger, which opens a window modally, and calls driver on that window
+// once it is on screen; driver closes it. Returns the modal window.
+QWidget* RunModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& driver);
+
+// The name of the control with the focus (or of its nearest named parent).
+QString FocusName();
+// Types a text, Chinese too, into the control with the focus, key by key.
+void Type(const QString& text);
 
 }  // namespace testsupport
 

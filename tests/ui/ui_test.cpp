@@ -1,17 +1,55 @@
-// UI services: the grid's footer, key navigation between controls.
+// UI services: the window base, the edit bar, field bindings, the grid and
+// its row events, key navigation, the test harness's clicks, Chinese texts.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
-#include <QComboBox>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/EditBar.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Jpeg.h"
 #include "platform/ui/KeyNavigation.h"
+#include "platform/ui/PickList.h"
+#include "platform/ui/Window.h"
 #include "support/TestSupport.h"
 
-using testsupport::TestDb;
+using namespace testsupport;
+
+namespace {
+
+// A window that counts its showings and closings.
+class CountingWindow : public ui::Window {
+public:
+    CountingWindow() {
+        auto* layout = new QVBoxLayout(this);
+        ok = new QPushButton("ok", this);
+        ok->setObjectName("ok");
+        unwired = new QPushButton("unwired", this);
+        unwired->setObjectName("unwired");
+        layout->addWidget(ok);
+        layout->addWidget(unwired);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    }
+    void FormShow() override { ++shown; }
+    void FormClose() override { ++closed; }
+    QPushButton* ok;
+    QPushButton* unwired;  // its handler was never connected
+    int shown = 0;
+    int closed = 0;
+};
+
+}  // namespace
 
 class UiTest : public QObject {
     Q_OBJECT
@@ -34,6 +72,10 @@ private slots:
         QCOMPARE(grid.FooterText(0), QString("7"));  // the count replaces "合计" under the count column
         QCOMPARE(grid.FooterText(1), QString("1235802.71"));
         QCOMPARE(grid.FooterText(2), QString());
+        const QStringList seen = GridRows(&grid);  // titles, 7 rows, the footer
+        QCOMPARE(seen.size(), 9);
+        QCOMPARE(seen.first(), QString("姓名|学费"));
+        QCOMPARE(seen.last(), QString("7|1235802.71"));
 
         grid.ShowTotals("note", {"学费"});
         QCOMPARE(grid.FooterText(0), QString("合计"));
@@ -92,6 +134,252 @@ private slots:
         ok->setFocus();
         QTest::keyClick(ok, Qt::Key_Return);
         QCOMPARE(clicks, 1);
+    }
+
+    // However a window is shown and closed, its handlers run once each.
+    void formShowAndFormCloseRunOncePerShowing() {
+        CountingWindow w;
+        w.Place(ui::Placement::CentreOnScreen, {300, 200});
+        QCOMPARE(w.minimumSize(), QSize(300, 200));
+        QCOMPARE(w.maximumSize(), QSize(300, 200));
+        w.show();
+        w.show();  // already shown: no second showing
+        QCOMPARE(w.shown, 1);
+        const QRect screen = w.screen()->availableGeometry();
+        QVERIFY((w.geometry().center() - screen.center()).manhattanLength() <= 4);
+        w.close();
+        w.close();
+        QCOMPARE(w.closed, 1);
+        // modally, closed by each of its ways
+        const QList<std::function<void(QWidget*)>> ways = {
+            [](QWidget* m) { m->close(); },
+            [](QWidget* m) { QTest::keyClick(m, Qt::Key_Escape); },
+            [](QWidget* m) { Click(m, "ok"); },
+            [](QWidget* m) { static_cast<QDialog*>(m)->reject(); },
+        };
+        for (const auto& close : ways) RunModal([&] { w.exec(); }, close);
+        QCOMPARE(w.shown, 5);
+        QCOMPARE(w.closed, 5);
+        QVERIFY(!w.isVisible());
+    }
+
+    void runShowsWhatABodyThrows() {
+        StrictQueues strict;
+        CountingWindow w;
+        w.show();
+        w.setEnabled(false);  // as a handler does while it works
+        Reply();
+        QVERIFY(!w.Run([] { throw db::DbError("出错了"); }));
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|出错了"});
+        QVERIFY(w.isEnabled());
+        QVERIFY(w.Run([] {}));
+        Reply(ui::Answer::No);
+        QVERIFY(!w.Ask("删除吗？"));
+        w.Info("好了。");  // nobody answers it: the strict queue tells
+        QCOMPARE(Boxes(), (QStringList{"提示|question|删除吗？", "提示信息|exclamation|好了。"}));
+        QCOMPARE(StrictQueues::Problems(), QString("a box nobody answered: 提示信息|exclamation|好了。"));
+        w.close();
+    }
+
+    // Write commits at the end, or leaves nothing of a failed body: also no
+    // row the database refused in a data set.
+    void writeRunsInOneTransaction() {
+        TestDb t;
+        t.conn().Exec("CREATE TABLE codes (code VARCHAR(10) NOT NULL PRIMARY KEY, name VARCHAR(10))");
+        CountingWindow w;
+        auto* data = new db::DataSet(&w);
+        data->SetBaseTable("codes", {"code"});
+        data->Open("SELECT code, name FROM codes");
+        QVERIFY(w.Write([&] { t.conn().Exec("INSERT INTO codes VALUES ('a', 'x')"); }));
+        QVERIFY(!w.Write([&] {
+            t.conn().Exec("INSERT INTO codes VALUES ('b', 'y')");
+            data->Append();
+            data->SetValue("code", "a");  // taken
+            data->Post();
+        }));
+        QCOMPARE(MessageTexts().size(), 1);
+        QCOMPARE(t.Count("codes"), 1);
+        QCOMPARE(data->RecordCount(), 0);
+        QCOMPARE(data->state(), db::DataSet::State::Browse);
+        QVERIFY(!t.conn().InTransaction());
+    }
+
+    // Click presses the real control: a button whose handler was never
+    // connected, or one the operator cannot reach, fails the test.
+    void clickFindsAMissingConnection() {
+        CountingWindow w;
+        QString why;
+        QVERIFY(!TryClick(&w, "ok", &why));  // not shown
+        QVERIFY2(why.contains("not shown"), qPrintable(why));
+        w.show();
+        QVERIFY(!TryClick(&w, "unwired", &why));
+        QVERIFY2(why.contains("no handler"), qPrintable(why));
+        QVERIFY(!TryClick(&w, "nothing", &why));
+        w.ok->setEnabled(false);
+        QVERIFY(!TryClick(&w, "ok", &why));
+        QVERIFY2(why.contains("disabled"), qPrintable(why));
+        w.ok->setEnabled(true);
+        QVERIFY(TryClick(&w, "ok", &why));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        // actions: menus and tool bars listening do not count as a handler
+        w.show();
+        auto* bar = new QToolBar(&w);
+        QAction* wired = bar->addAction("wired");
+        wired->setObjectName("wired");
+        int triggered = 0;
+        QObject::connect(wired, &QAction::triggered, [&] { ++triggered; });
+        QAction* bare = bar->addAction("bare");
+        bare->setObjectName("bare");
+        QVERIFY(TryClick(&w, "wired", &why));
+        QCOMPARE(triggered, 1);
+        QVERIFY(!TryClick(&w, "bare", &why));
+        w.close();
+    }
+
+    void editBarKeepsTheMode() {
+        QWidget panel;
+        auto* add = new QToolButton(&panel);
+        auto* modify = new QToolButton(&panel);
+        auto* save = new QToolButton(&panel);
+        auto* remove = new QToolButton(&panel);
+        auto* box = new QLineEdit(&panel);
+        auto* query = new QPushButton(&panel);
+        ui::EditBar bar(&panel, add, modify, save, remove);
+        bar.SetCard({box});
+        bar.SetBrowseOnly({query});
+        auto state = [&] {
+            return QStringList{add->text(), modify->text()}.join("/") + " " +
+                   QString::number(add->isEnabled()) + QString::number(modify->isEnabled()) +
+                   QString::number(save->isEnabled()) + QString::number(remove->isEnabled()) +
+                   QString::number(box->isEnabled()) + QString::number(query->isEnabled());
+        };
+        QCOMPARE(state(), QString("增加/修改 110101"));
+        QCOMPARE(bar.ToggleAdding(), ui::EditMode::Adding);
+        QCOMPARE(state(), QString("放弃/修改 101010"));
+        QCOMPARE(bar.ToggleAdding(), ui::EditMode::Browse);
+        QCOMPARE(bar.ToggleModifying(), ui::EditMode::Modifying);
+        QCOMPARE(state(), QString("增加/放弃 011010"));
+        bar.Reshow();  // shown again while modifying: the mode stays, nothing can be typed
+        QCOMPARE(bar.Mode(), ui::EditMode::Modifying);
+        QCOMPARE(state(), QString("增加/放弃 010000"));
+        QCOMPARE(bar.ToggleModifying(), ui::EditMode::Browse);
+        QCOMPARE(state(), QString("增加/修改 110101"));
+        // a bar without "增加"
+        ui::EditBar partial(&panel, nullptr, modify, save, remove);
+        QCOMPARE(partial.ToggleModifying(), ui::EditMode::Modifying);
+    }
+
+    // The card copies between its controls and the current row: trimmed
+    // texts, the two halves of "code name" items, GBK-byte cuts, exact money.
+    void cardBindsFieldsToControls() {
+        TestDb t;
+        t.conn().Exec("CREATE TABLE card (id INTEGER PRIMARY KEY, name VARCHAR(30), departno VARCHAR(10), "
+                      "level VARCHAR(40), fee NUMERIC(14,2), paid BOOLEAN)");
+        t.conn().Exec("INSERT INTO card VALUES (1, ' 张三 ', '01', '大学本科', 1234.5, ?)", {true});
+        db::DataSet data;
+        data.SetBaseTable("card", {"id"});
+        data.Open("SELECT id, name, departno, level, fee, paid FROM card");
+        QWidget panel;
+        auto* name = new QLineEdit(&panel);
+        auto* department = ui::NewPickList(&panel);
+        auto* level = ui::NewPickList(&panel);
+        auto* fee = new QLineEdit(&panel);
+        auto* paid = new QCheckBox(&panel);
+        ui::Card card;
+        card.Text("name", name)
+            .Code("departno", department, [](const QString& no) { return ui::PickListItem(no, "计算机系"); })
+            .Name("level", level, {}, 10)
+            .Amount("fee", fee)
+            .Check("paid", paid);
+        card.Show(data);
+        QCOMPARE(name->text(), QString(" 张三 "));  // as the database holds it
+        QCOMPARE(department->currentText(), QString("01 计算机系"));
+        QCOMPARE(level->currentText(), QString("大学本科"));
+        QCOMPARE(fee->text(), QString("1234.5"));
+        QVERIFY(paid->isChecked());
+
+        name->setText("  李四\t");
+        department->setEditText("02 外语系");
+        level->setEditText("01 成人高等教育大学本科");  // 22 bytes in GBK: cut to 10
+        fee->setText("0.10");
+        paid->setChecked(false);
+        data.Edit();
+        card.Store(data);
+        data.Post();
+        QCOMPARE(t.Count("card", "name = '李四' AND departno = '02' AND level = '成人高等教' AND paid = ?", {false}), 1);
+        QCOMPARE(db::Money::FromVariant(t.conn().Scalar("SELECT fee FROM card")).Fen(), qint64(10));
+
+        // a box without an amount refuses the values; an empty card stores empty texts
+        fee->setText("12,5");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, card.Values());
+        card.Clear({fee});
+        QCOMPARE(fee->text(), QString("12,5"));
+        QVERIFY(name->text().isEmpty() && department->currentIndex() == -1 && !paid->isChecked());
+        card.Clear();
+        fee->setText("0");
+        const auto values = card.Values().mid(0, 3);
+        for (const auto& [field, value] : values) QVERIFY2(!value.isNull() && value.toString().isEmpty(), qPrintable(field));
+        QCOMPARE(ui::GbkLeft("ab成人", 3), QString("ab"));
+        QCOMPARE(ui::GbkLeft("ab成人", 4), QString("ab成"));
+        data.Close();
+        card.Show(data);
+        QVERIFY(name->text().isEmpty() && fee->text().isEmpty());
+    }
+
+    // The grid tells a move of the operator once; the program's own moves
+    // are not told; what its slot throws is shown, not passed on.
+    void gridTellsEachRowChangeOnce() {
+        TestDb t;
+        t.conn().Exec("CREATE TABLE r (n INTEGER)");
+        for (int i = 0; i < 4; ++i) t.conn().Exec("INSERT INTO r VALUES (?)", {i});
+        CountingWindow w;
+        auto* layout = static_cast<QVBoxLayout*>(w.layout());
+        db::DataSet data;
+        auto* grid = new ui::Grid(&w);
+        layout->addWidget(grid);
+        grid->SetDataSet(&data);
+        data.Open("SELECT n FROM r ORDER BY n");
+        QList<int> told;
+        QObject::connect(grid, &ui::Grid::RowChanged, [&](int row) {
+            told << row;
+            if (row == 3) throw db::DbError("坏行");
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ClickRow(grid, 2);
+        ClickRow(grid, 2);
+        QCOMPARE(told, QList<int>{2});
+        QCOMPARE(data.Row(), 2);
+        data.Locate("n", 1);  // the program moves: not told, but the grid follows
+        QCOMPARE(grid->View()->currentIndex().row(), 1);
+        QCOMPARE(told, QList<int>{2});
+        ClickRow(grid, 1);  // the operator clicks the row the program moved to
+        QCOMPARE(told, (QList<int>{2, 1}));
+        grid->View()->setFocus();
+        QTest::keyClick(grid->View(), Qt::Key_Down);  // the arrows move rows, not the focus
+        QCOMPARE(told, (QList<int>{2, 1, 2}));
+        QCOMPARE(QApplication::focusWidget(), grid->View());
+        ui::testing::ClearMessages();
+        QTest::keyClick(grid->View(), Qt::Key_Down);
+        QCOMPARE(MessageTexts(), QStringList{"坏行"});
+        QCOMPARE(GridRows(grid), (QStringList{"n", "0", "1", "2", "3"}));
+        w.close();
+    }
+
+    void qtTextsAreChinese() {
+        QMessageBox box(QMessageBox::Question, "提示", "您是否要删除该条记录？", QMessageBox::Yes | QMessageBox::No);
+        QVERIFY2(box.button(QMessageBox::Yes)->text().contains("是"), qPrintable(box.button(QMessageBox::Yes)->text()));
+        QVERIFY(box.button(QMessageBox::No)->text().contains("否"));
+        QVERIFY(QCoreApplication::translate("QLineEdit", "&Undo").contains("撤"));
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QCOMPARE(QLocale().dayName(1, QLocale::ShortFormat), QString("周一"));
+    }
+
+    void passwordBoxesShowStars() {
+        QLineEdit box;
+        ui::MakePasswordBox(&box);
+        box.setText("口令ab");
+        QCOMPARE(box.displayText(), QString("****"));
     }
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -13,11 +14,24 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
 
 // Tests: dialogs return the queued paths in order ("" = cancelled) and are
-// never shown; with nothing queued they return "".
+// never shown; with nothing queued they return "" (cancelled), and, when the
+// queue is strict, are kept as unanswered for the test to fail on. Every
+// dialog is recorded.
+struct RecordedDialog {
+    QString kind;  // "open", "save" or "folder"
+    QString caption;
+    QString filter;
+    QString dir;
+    QString path;  // what it returned
+};
 namespace testing {
 void EnableScriptedDialogs();
 void QueuePath(const QString& path);
+void SetStrictDialogs(bool strict);
 int PendingPaths();
+QList<RecordedDialog> TakeDialogs();
+QList<RecordedDialog> TakeUnansweredDialogs();
+void ClearDialogs();
 }  // namespace testing
 
 }  // namespace ui

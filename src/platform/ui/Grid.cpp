@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/Guard.h"
 
 namespace ui {
 
@@ -79,6 +80,7 @@ Grid::Grid(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), foot
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setAlternatingRowColors(true);
+    view_->setTabKeyNavigation(false);  // Tab leaves the grid for the next control
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->verticalHeader()->setMinimumWidth(16);
@@ -95,12 +97,22 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     view_->setModel(dataSet);
     if (!dataSet) return;
     connect(dataSet, &db::DataSet::Opened, this, [this] {
+        announced_ = -1;
         Refresh();
         FitColumns();
     });
-    connect(dataSet, &db::DataSet::Closed, this, [this] { Refresh(); });
-    connect(dataSet, &QAbstractItemModel::rowsInserted, this, [this] { Refresh(); });
-    connect(dataSet, &QAbstractItemModel::rowsRemoved, this, [this] { Refresh(); });
+    connect(dataSet, &db::DataSet::Closed, this, [this] {
+        announced_ = -1;
+        Refresh();
+    });
+    connect(dataSet, &QAbstractItemModel::rowsInserted, this, [this] {
+        announced_ = -1;
+        Refresh();
+    });
+    connect(dataSet, &QAbstractItemModel::rowsRemoved, this, [this] {
+        announced_ = -1;
+        Refresh();
+    });
     connect(dataSet, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
         for (int r = from.row(); r <= to.row(); ++r) WidenFor(r);
         sums_.clear();
@@ -108,23 +120,37 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     });
     connect(dataSet, &QAbstractItemModel::headerDataChanged, this, [this] { Refresh(); });
     connect(dataSet, &db::DataSet::CurrentChanged, this, [this](int row) {
+        announced_ = -1;  // the program moved: the next click on any row is news
         if (!dataSet_ || row >= dataSet_->RecordCount()) return;
         const QModelIndex cur = view_->currentIndex();
         if (cur.isValid() && cur.row() == row) return;
-        const QList<int> cols = VisibleColumns();
-        view_->setCurrentIndex(dataSet_->index(row, cols.isEmpty() ? 0 : cols.first()));
+        ShowCurrentRow();
     });
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {
-                if (!cur.isValid() || !dataSet_) return;
+                if (!cur.isValid() || !dataSet_ || following_) return;
                 if (dataSet_->Row() != cur.row()) dataSet_->MoveTo(cur.row());
-                emit RowActivated(cur.row());
+                Announce(cur.row());
             });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) emit RowActivated(i.row());
+        if (i.isValid()) Announce(i.row());
     });
     Refresh();
     if (dataSet->Active()) FitColumns();
+}
+
+void Grid::Announce(int row) {
+    if (row == announced_) return;
+    announced_ = row;
+    Guarded(window(), [&] { emit RowChanged(row); });
+}
+
+void Grid::ShowCurrentRow() {
+    if (!dataSet_ || !dataSet_->Active() || dataSet_->IsEmpty()) return;
+    const QList<int> cols = VisibleColumns();
+    following_ = true;
+    view_->setCurrentIndex(dataSet_->index(dataSet_->Row(), cols.isEmpty() ? 0 : cols.first()));
+    following_ = false;
 }
 
 void Grid::SetFooterRowCount(int rows) {

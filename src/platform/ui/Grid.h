@@ -48,9 +48,15 @@ public:
     // Recomputes the footer after the data set changed.
     void Refresh();
 
+    // Selects the data set's current row, as after a move the operator made.
+    void ShowCurrentRow();
+
 signals:
-    // Any click, key or mouse movement that changes the current row.
-    void RowActivated(int row);
+    // The operator is on another row: a click or a key made a row current,
+    // or he clicked the row the program had moved to (Locate, Delete). Once
+    // per change; the program's own moves are not told. A slot runs guarded:
+    // what it throws is shown in an error box.
+    void RowChanged(int row);
 
 private:
     void SyncCurrent();
@@ -66,6 +72,9 @@ private:
         QString text;
     };
     QHash<QString, Footer> footers_;  // lower-case field name
+    bool following_ = false;  // the view follows a move of the data set
+    int announced_ = -1;      // the row RowChanged last told
+    void Announce(int row);
     mutable QHash<int, qint64> sums_;  // column -> sum in fen, until the rows change
     friend class FooterBar;
 };

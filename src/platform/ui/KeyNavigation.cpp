@@ -24,6 +24,8 @@ protected:
         // an open drop-down list keeps its own keys
         if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view() && combo->view()->isVisible())
             return false;
+        // the arrows of a grid or a list move its current row
+        const bool rows = qobject_cast<QAbstractItemView*>(w) != nullptr;
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -35,9 +37,11 @@ protected:
             Move(w, true);
             return true;
         case Qt::Key_Down:
+            if (rows) return false;
             Move(w, true);
             return true;
         case Qt::Key_Up:
+            if (rows) return false;
             Move(w, false);
             return true;
         default:

@@ -6,7 +6,8 @@ namespace ui {
 
 // Enter and the Down arrow move the focus to the next control of the window,
 // the Up arrow to the previous one, following the tab order. Installed on
-// every control inside the window at the time of the call.
+// every control inside the window at the time of the call. In a grid or a
+// list the arrows keep moving between its rows.
 void InstallKeyNavigation(QWidget* window);
 
 }  // namespace ui

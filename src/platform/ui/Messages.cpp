@@ -8,11 +8,18 @@ namespace ui {
 namespace {
 
 bool g_recording = false;
+bool g_strict = false;
 QQueue<Answer> g_answers;
 QList<RecordedMessage> g_messages;
+QList<RecordedMessage> g_unanswered;
 
 Answer FirstButton(Buttons b) {
     return (b == Buttons::YesNo || b == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok;
+}
+
+// What closing the box without choosing gives.
+Answer Dismissed(Buttons b) {
+    return (b == Buttons::Ok) ? Answer::Ok : (b == Buttons::YesNo ? Answer::No : Answer::Cancel);
 }
 
 }  // namespace
@@ -20,8 +27,11 @@ Answer FirstButton(Buttons b) {
 Answer Message(const QString& text, const QString& caption, Icon icon, Buttons buttons, QWidget* parent,
                const QString& detail) {
     if (g_recording) {
-        const Answer a = g_answers.isEmpty() ? FirstButton(buttons) : g_answers.dequeue();
-        g_messages << RecordedMessage{text, caption, icon, buttons, a, detail};
+        const bool unanswered = g_answers.isEmpty();
+        const Answer a = !unanswered ? g_answers.dequeue() : g_strict ? Dismissed(buttons) : FirstButton(buttons);
+        const RecordedMessage m{text, caption, icon, buttons, a, detail};
+        g_messages << m;
+        if (unanswered && g_strict) g_unanswered << m;
         return a;
     }
     QMessageBox box(parent ? parent : QApplication::activeWindow());
@@ -49,7 +59,7 @@ Answer Message(const QString& text, const QString& caption, Icon icon, Buttons b
     case QMessageBox::Cancel: return Answer::Cancel;
     case QMessageBox::Ok: return Answer::Ok;
     default:  // closed with Esc or the close box
-        return (buttons == Buttons::Ok) ? Answer::Ok : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+        return Dismissed(buttons);
     }
 }
 
@@ -57,6 +67,13 @@ namespace testing {
 void EnableRecording() { g_recording = true; }
 bool Recording() { return g_recording; }
 void QueueAnswer(Answer answer) { g_answers.enqueue(answer); }
+void SetStrict(bool strict) { g_strict = strict; }
+int PendingAnswers() { return int(g_answers.size()); }
+QList<RecordedMessage> TakeUnanswered() {
+    QList<RecordedMessage> m;
+    m.swap(g_unanswered);
+    return m;
+}
 QList<RecordedMessage> TakeMessages() {
     QList<RecordedMessage> m;
     m.swap(g_messages);
@@ -65,6 +82,7 @@ QList<RecordedMessage> TakeMessages() {
 void ClearMessages() {
     g_messages.clear();
     g_answers.clear();
+    g_unanswered.clear();
 }
 }  // namespace testing
 

@@ -17,7 +17,9 @@ Answer Message(const QString& text, const QString& caption, Icon icon = Icon::No
                Buttons buttons = Buttons::Ok, QWidget* parent = nullptr, const QString& detail = {});
 
 // Tests: no box is shown; every box is recorded, and answers come from a queue
-// filled beforehand (a box with no queued answer gets its first button).
+// filled beforehand. A box with no queued answer gets its first button, or,
+// when the queue is strict, the answer that changes nothing (No, Cancel) and
+// is kept as unanswered for the test to fail on.
 struct RecordedMessage {
     QString text;
     QString caption;
@@ -30,6 +32,9 @@ namespace testing {
 void EnableRecording();
 bool Recording();
 void QueueAnswer(Answer answer);
+void SetStrict(bool strict);
+int PendingAnswers();
+QList<RecordedMessage> TakeUnanswered();
 QList<RecordedMessage> TakeMessages();
 void ClearMessages();
 }  // namespace testing

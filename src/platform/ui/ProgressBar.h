@@ -3,7 +3,8 @@
 
 namespace ui {
 
-// A progress bar with a step that StepIt advances by.
+// A progress bar with a step that StepIt advances by. Every bar is drawn
+// smooth.
 class ProgressBar : public QProgressBar {
     Q_OBJECT
 public:
@@ -15,7 +16,6 @@ public:
     void SetStep(int step) { step_ = step; }
     int Step() const { return step_; }
     void StepIt() { setValue(value() + step_ > maximum() ? minimum() + (value() + step_ - maximum()) : value() + step_); }
-    void SetSmooth(bool) {}  // every bar here is drawn smooth
 
 private:
     int step_ = 10;

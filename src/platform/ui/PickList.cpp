@@ -1,14 +1,32 @@
-#include "common/PickList.h"
+#include "platform/ui/PickList.h"
 
 #include <QComboBox>
+#include <QStringEncoder>
 
 #include "platform/db/DataSet.h"
+
+namespace ui {
 
 QString Trimmed(const QString& text) {
     qsizetype begin = 0, end = text.size();
     while (begin < end && text[begin].unicode() <= 32) ++begin;
     while (end > begin && text[end - 1].unicode() <= 32) --end;
     return text.mid(begin, end - begin);
+}
+
+QString GbkLeft(const QString& text, int maxBytes) {
+    QStringEncoder gbk("GBK");
+    int bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype next = end + (text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1);
+        const QStringView ch = QStringView(text).mid(end, next - end);
+        const int size = gbk.isValid() ? int(QByteArray(gbk.encode(ch)).size()) : (ch[0].unicode() < 0x80 ? 1 : 2);
+        if (bytes + size > maxBytes) break;
+        bytes += size;
+        end = next;
+    }
+    return text.left(end);
 }
 
 QString PickListItem(const QString& code, const QString& name) { return code + ' ' + name; }
@@ -41,3 +59,5 @@ void FillPickList(QComboBox* box, db::DataSet* dataSet, const QString& sql, cons
     box->setCurrentIndex(-1);
     box->setEditText(QString());
 }
+
+}  // namespace ui

@@ -9,9 +9,15 @@ namespace db {
 class DataSet;
 }
 
+namespace ui {
+
 // Text with every leading and trailing character of code 32 or below
 // (blanks and control characters) removed.
 QString Trimmed(const QString& text);
+
+// At most the first maxBytes bytes of a text in the GBK code page (a Chinese
+// character is two bytes), never half a character.
+QString GbkLeft(const QString& text, int maxBytes);
 
 // Pick-list items are a code, one blank and a name.
 QString PickListItem(const QString& code, const QString& name);
@@ -24,7 +30,9 @@ QString PickListName(const QString& text);
 QComboBox* NewPickList(QWidget* parent);
 
 // Refills an editable pick list from a SELECT run on dataSet with its bound
-// values (the login's EducationSql and EducationBinds, say): one item per
-// row, the trimmed code and the trimmed name; no item chosen, no text.
+// values (the login's education-level statement, say): one item per row,
+// the trimmed code and the trimmed name; no item chosen, no text.
 void FillPickList(QComboBox* box, db::DataSet* dataSet, const QString& sql, const QVariantList& binds,
                   const QString& codeField, const QString& nameField);
+
+}  // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include "common/Statement.h"
+
+// The facts of the login, which every window reads: one object for the run,
+// empty until the login sets them. Windows read them here and never reach
+// into the main window for them.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    static Session& Current();
+
+    // "0" all rights, "4" query everything, "6" restricted.
+    QString RightsLevel;
+    // The operator's number (trimmed) and name.
+    QString OperatorNo;
+    QString OperatorName;
+    // The working date chosen at login.
+    QDate OperationDate;
+    // The SELECTs, with their bound values, that fill every pick list of
+    // education levels, departments, majors and classes.
+    Statement EducationSql;
+    Statement DepartmentSql;
+    Statement ProfessionSql;
+    Statement ClassSql;
+
+    bool FullRights() const { return RightsLevel == QLatin1String("0"); }
+    bool IsAdmin() const { return OperatorNo == QLatin1String("admin"); }
+
+    // Back to the empty facts of a program start.
+    void Clear();
+    // The login has set the facts: tells whoever shows them (the main
+    // window's status bar).
+    void AnnounceLogin() { emit LoggedIn(); }
+
+signals:
+    void LoggedIn();
+
+private:
+    Session() = default;
+};

@@ -1,0 +1,88 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace db {
+class DataSet;
+}
+
+namespace ui {
+
+// A card of edit boxes: a declared list of field-to-control bindings, in the
+// manner of QDataWidgetMapper. Declare them top to bottom as the window shows
+// them; that is also the order of Tab and Enter through the card.
+//
+//   Card card;
+//   card.Name("educationname", ComboBox2, levelItem)   // "01 大学本科" keeps 大学本科
+//       .Text("professionno", Edit1)
+//       .Code("departno", ComboBox1, departmentItem)    // "01 计算机系" keeps 01
+//       .Amount("tuition", Edit5);
+//   card.Show(*ADOQuery1);   // the current row into the controls
+//   card.Store(*ADOQuery1);  // the controls into the row being edited or appended
+class Card {
+public:
+    // What a pick list shows for a stored value, as "code name" (a look-up
+    // of the other half). Without one it shows the value itself.
+    using Display = std::function<QString(const QString& stored)>;
+
+    // A box whose text is the value, trimmed and, with gbkBytes, cut to that
+    // many bytes of the GBK code page.
+    Card& Text(const QString& field, QLineEdit* box, int gbkBytes = 0);
+    // A pick list of "code name" items whose field keeps the code: the text
+    // before the first blank ("" when there is none), trimmed.
+    Card& Code(const QString& field, QComboBox* list, Display display = {});
+    // A pick list whose field keeps the name: the text after the first blank
+    // (the whole text when there is none), cut to gbkBytes, trimmed.
+    Card& Name(const QString& field, QComboBox* list, Display display = {}, int gbkBytes = 0);
+    // An amount: shown in the general format ("4500", "1234.5"), stored as
+    // an exact db::Money; a text that is no amount refuses the save.
+    Card& Amount(const QString& field, QLineEdit* box);
+    // A tick box for a boolean field.
+    Card& Check(const QString& field, QCheckBox* box);
+
+    // Shows the data set's current row; an empty or closed data set shows
+    // every value empty.
+    void Show(const db::DataSet& dataSet) const;
+    // The values the controls hold, field by field in declared order. Texts
+    // are never NULL: an empty box is an empty text. Throws db::DbError for
+    // an amount box that holds no amount.
+    QList<QPair<QString, QVariant>> Values() const;
+    // Writes Values() into the data set's row under edit or append.
+    void Store(db::DataSet& dataSet) const;
+
+    // Empties every control but those kept.
+    void Clear(const QList<QWidget*>& keep = {}) const;
+    void SetEnabled(bool enabled) const;
+    QList<QWidget*> Controls() const;
+    QWidget* Control(const QString& field) const;
+    // A control's text as typed, untouched ("" for a tick box or an unknown field).
+    QString TypedText(const QString& field) const;
+    // Tab goes from each control to the next in declared order.
+    void ChainTabOrder() const;
+
+private:
+    enum class Kind { Text, Code, Name, Amount, Check };
+    struct Binding {
+        QString field;
+        Kind kind;
+        QPointer<QWidget> control;
+        Display display;
+        int gbkBytes = 0;
+    };
+    Card& Add(Binding binding);
+    static QString ControlText(const Binding& b);
+    static void SetControlText(const Binding& b, const QString& text);
+
+    QList<Binding> bindings_;
+};
+
+}  // namespace ui

@@ -1,0 +1,121 @@
+#include "platform/ui/Window.h"
+
+#include <QAction>
+#include <QHideEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/KeyNavigation.h"
+
+namespace ui {
+namespace {
+
+QPointer<QWidget> g_main;
+
+}  // namespace
+
+void SetMainWindow(QWidget* window) { g_main = window; }
+QWidget* MainWindow() { return g_main; }
+
+Window::Window(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+void Window::Place(Placement placement, QSize fixedSize) {
+    placement_ = placement;
+    if (fixedSize.isValid()) setFixedSize(fixedSize);
+}
+
+db::Connection* Window::WindowConnection() const { return connection_ ? connection_ : db::Connection::Main(); }
+
+bool Window::Run(const std::function<void()>& body) { return Guarded(this, body); }
+
+bool Window::Write(const std::function<void()>& body) {
+    return Guarded(this, [&] {
+        try {
+            db::Transaction tx(WindowConnection());
+            body();
+            tx.Commit();
+        } catch (...) {
+            // a row the database refused never stays in a grid
+            for (db::DataSet* dataSet : findChildren<db::DataSet*>())
+                if (dataSet->state() == db::DataSet::State::Edit || dataSet->state() == db::DataSet::State::Insert)
+                    dataSet->Cancel();
+            throw;
+        }
+    });
+}
+
+void Window::Info(const QString& text, Icon icon) { Message(text, InfoCaption, icon, Buttons::Ok, this); }
+
+void Window::Error(const QString& text) { Message(text, ErrorCaption, Icon::Error, Buttons::Ok, this); }
+
+bool Window::Ask(const QString& text) {
+    return Message(text, AskCaption, Icon::Question, Buttons::YesNo, this) == Answer::Yes;
+}
+
+void Window::ApplyPlacement() {
+    QWidget* main = MainWindow();
+    QRect area;
+    if (placement_ == Placement::CentreOnMain && main && main != this && main->isVisible())
+        area = main->frameGeometry();
+    else if (QScreen* s = screen())
+        area = s->availableGeometry();
+    if (area.isValid()) move(area.center() - rect().center());
+}
+
+// A spontaneous event comes from the window system (a window minimised and
+// restored); only the program's own showing and hiding count.
+void Window::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !showing_) {
+        showing_ = true;
+        if (!navigation_) {
+            // every control exists by now: the subclasses have built them
+            InstallKeyNavigation(this);
+            navigation_ = true;
+        }
+        ApplyPlacement();
+        Run([this] { FormShow(); });
+    }
+    QDialog::showEvent(event);
+}
+
+void Window::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && showing_) {
+        showing_ = false;
+        Run([this] { FormClose(); });
+    }
+}
+
+QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& caption, QStyle::StandardPixmap picture) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setIcon(bar->style()->standardIcon(picture));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(48);
+    b->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(b);
+    return b;
+}
+
+void SetToolButtonVisible(QToolButton* button, bool visible) {
+    if (auto* bar = qobject_cast<QToolBar*>(button->parentWidget()))
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == button) a->setVisible(visible);
+    button->setVisible(visible);  // at once, not only at the bar's next layout
+}
+
+void MakePasswordBox(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+}
+
+}  // namespace ui
