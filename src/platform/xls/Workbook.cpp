@@ -112,6 +112,16 @@ void Sheet::SetNumber(int row, int column, double value) {
     c.number = value;
 }
 
+void Sheet::SetBoolean(int row, int column, bool value) {
+    SetNumber(row, column, value ? 1 : 0);
+    At(row, column).kind = CellKind::Boolean;
+}
+
+void Sheet::SetStyleId(int row, int column, std::uint16_t id) {
+    if (id >= styles_.size()) throw XlsError(QStringLiteral("单元格格式编号无效。"));
+    At(row, column).style = id;
+}
+
 void Sheet::Clear(int row, int column) {
     if (!Find(row, column)) return;
     Cell& c = rows_[row].cells[column];
@@ -134,6 +144,11 @@ QString Sheet::Text(int row, int column) const {
 double Sheet::Number(int row, int column) const {
     const Cell* c = Find(row, column);
     return c && c->kind == CellKind::Number ? c->number : 0;
+}
+
+bool Sheet::Boolean(int row, int column) const {
+    const Cell* c = Find(row, column);
+    return c && c->kind == CellKind::Boolean && c->number != 0;
 }
 
 const Style& Sheet::StyleAt(int row, int column) const {
