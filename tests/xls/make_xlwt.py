@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes a small workbook with xlwt, as another program than ours would.
-Usage: make_xlwt.py FILE [--1904]  (--1904: the 1904 date system)"""
+Usage: make_xlwt.py FILE [--1904] [--short]  (--1904: the 1904 date system;
+--short: without the long texts)"""
 import datetime
 import sys
 
@@ -34,7 +35,8 @@ other.write(1, 2, datetime.time(17, 5, 0), xlwt.easyxf(num_format_str="hh:mm:ss"
 other.write(1, 3, True)
 other.write(2, 3, False)
 other.row(1).set_cell_error(4, 0x2A)  # #N/A
-other.write(1, 5, "备注" * 5000 + "end")           # 10,003 characters over several records
-other.write(2, 5, "note-" * 3000)                  # 15,000 8-bit characters
+long = "--short" not in sys.argv[2:]
+other.write(1, 5, "备注" * (5000 if long else 50) + "end")  # 10,003 characters over several records
+other.write(2, 5, "note-" * (3000 if long else 30))        # 15,000 8-bit characters
 other.write(1, 6, 110101199003071234)              # an ID number typed as a number
 book.save(sys.argv[1])
