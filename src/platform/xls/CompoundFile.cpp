@@ -134,17 +134,33 @@ quint64 Get64(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quin
 
 }  // namespace
 
-CompoundFileReader::CompoundFileReader(const QByteArray& file) : file_(file) {
+CompoundFileReader::CompoundFileReader(QIODevice& file) : file_(file), fileSize_(file.size()) {
     static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
-    if (file.size() < kSector || std::memcmp(file.constData(), signature, 8) != 0)
-        throw XlsError(QStringLiteral("文件不是Excel 97-2003工作簿"));
-    shift_ = Get16(file, 0x1E);
-    if ((shift_ != 9 && shift_ != 12) || Get16(file, 0x20) != 6) Damaged(QStringLiteral("复合文件头无效"));
+    if (fileSize_ < kSector) throw XlsError(QStringLiteral("文件不是Excel 97-2003工作簿"));
+    header_ = Bytes(0, kSector, QStringLiteral("文件头不完整"));
+    if (std::memcmp(header_.constData(), signature, 8) != 0) throw XlsError(QStringLiteral("文件不是Excel 97-2003工作簿"));
+    shift_ = Get16(header_, 0x1E);
+    if ((shift_ != 9 && shift_ != 12) || Get16(header_, 0x20) != 6) Damaged(QStringLiteral("复合文件头无效"));
     sectorSize_ = 1u << shift_;
-    const qint64 body = file.size() - qint64(sectorSize_);
+    const qint64 body = fileSize_ - qint64(sectorSize_);
     sectorCount_ = body <= 0 ? 0 : quint32(std::min<qint64>((body + sectorSize_ - 1) / sectorSize_, kEndOfChain - 1));
     ReadFat();
     ReadDirectory();
+}
+
+void CompoundFileReader::ReadInto(qint64 at, char* to, qint64 n, const QString& what) const {
+    if (at < 0 || n < 0 || at > fileSize_ - n || !file_.seek(at) || file_.read(to, n) != n) Damaged(what);
+}
+
+QByteArray CompoundFileReader::Bytes(qint64 at, qint64 n, const QString& what) const {
+    QByteArray b(qsizetype(n), Qt::Uninitialized);
+    ReadInto(at, b.data(), n, what);
+    return b;
+}
+
+QByteArray CompoundFileReader::Sector(quint32 sector, const QString& what) const {
+    if (sector >= sectorCount_) Damaged(what);
+    return Bytes((qint64(sector) + 1) << shift_, sectorSize_, what);
 }
 
 quint32 CompoundFileReader::Next(const std::vector<quint32>& table, quint32 sector) const {
@@ -155,49 +171,49 @@ quint32 CompoundFileReader::Next(const std::vector<quint32>& table, quint32 sect
 void CompoundFileReader::ReadFat() {
     // The FAT's own sectors: up to 109 listed in the header, the rest in
     // the DIFAT chain. There cannot be more than the file has sectors.
-    const quint32 fatCount = std::min(Get32(file_, 0x2C), sectorCount_);
+    const quint32 fatCount = std::min(Get32(header_, 0x2C), sectorCount_);
     std::vector<quint32> fatSectors;
-    for (int i = 0; i < kHeaderDifat && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Get32(file_, 0x4C + 4 * i));
-    quint32 difat = Get32(file_, 0x44);
+    for (int i = 0; i < kHeaderDifat && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Get32(header_, 0x4C + 4 * i));
+    quint32 difat = Get32(header_, 0x44);
     std::vector<bool> seen(sectorCount_, false);
     while (fatSectors.size() < fatCount) {
         if (difat >= sectorCount_ || seen[difat]) Damaged(QStringLiteral("分配表的扇区列表不完整"));
         seen[difat] = true;
-        const qint64 at = (qint64(difat) + 1) << shift_;
-        if (at + sectorSize_ > file_.size()) Damaged(QStringLiteral("分配表的扇区列表超出文件末尾"));
+        const QByteArray sector = Sector(difat, QStringLiteral("分配表的扇区列表超出文件末尾"));
         const quint32 ids = sectorSize_ / 4 - 1;
-        for (quint32 i = 0; i < ids && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Get32(file_, at + 4 * i));
-        difat = Get32(file_, at + 4 * ids);
+        for (quint32 i = 0; i < ids && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Get32(sector, 4 * i));
+        difat = Get32(sector, 4 * ids);
     }
-    fat_.reserve(size_t(fatSectors.size()) * (sectorSize_ / 4));
-    for (quint32 sector : fatSectors) {
-        const qint64 at = (qint64(sector) + 1) << shift_;
-        if (sector >= sectorCount_ || at + sectorSize_ > file_.size()) Damaged(QStringLiteral("分配表扇区超出文件末尾"));
-        for (quint32 i = 0; i < sectorSize_ / 4; ++i) fat_.push_back(Get32(file_, at + 4 * i));
+    fat_.resize(size_t(fatSectors.size()) * (sectorSize_ / 4));
+    for (size_t i = 0; i < fatSectors.size(); ++i) {
+        if (fatSectors[i] >= sectorCount_) Damaged(QStringLiteral("分配表扇区超出文件末尾"));
+        quint32* to = fat_.data() + i * (sectorSize_ / 4);
+        ReadInto((qint64(fatSectors[i]) + 1) << shift_, reinterpret_cast<char*>(to), sectorSize_,
+                 QStringLiteral("分配表扇区超出文件末尾"));
+        qFromLittleEndian<quint32>(to, sectorSize_ / 4, to);
     }
 }
 
 void CompoundFileReader::ReadDirectory() {
     std::vector<bool> seen(sectorCount_, false);
     const bool version3 = shift_ == 9;
-    for (quint32 s = Get32(file_, 0x30); s != kEndOfChain; s = Next(fat_, s)) {
+    for (quint32 s = Get32(header_, 0x30); s != kEndOfChain; s = Next(fat_, s)) {
         if (s >= sectorCount_ || seen[s]) Damaged(QStringLiteral("目录的扇区链无效"));
         seen[s] = true;
-        const qint64 sectorAt = (qint64(s) + 1) << shift_;
-        if (sectorAt + sectorSize_ > file_.size()) Damaged(QStringLiteral("目录超出文件末尾"));
-        for (qint64 at = sectorAt; at < sectorAt + sectorSize_; at += 128) {
+        const QByteArray sector = Sector(s, QStringLiteral("目录超出文件末尾"));
+        for (qsizetype at = 0; at < sector.size(); at += 128) {
             Entry e;
-            const quint16 nameBytes = Get16(file_, at + 64);
+            const quint16 nameBytes = Get16(sector, at + 64);
             if (nameBytes >= 2 && nameBytes <= 64 && nameBytes % 2 == 0) {
                 e.name.resize(nameBytes / 2 - 1);
-                qFromLittleEndian<quint16>(file_.constData() + at, e.name.size(), e.name.data());
+                qFromLittleEndian<quint16>(sector.constData() + at, e.name.size(), e.name.data());
             }
-            e.type = quint8(file_[at + 66]);
-            e.left = Get32(file_, at + 68);
-            e.right = Get32(file_, at + 72);
-            e.child = Get32(file_, at + 76);
-            e.start = Get32(file_, at + 116);
-            e.size = version3 ? Get32(file_, at + 120) : Get64(file_, at + 120);
+            e.type = quint8(sector[at + 66]);
+            e.left = Get32(sector, at + 68);
+            e.right = Get32(sector, at + 72);
+            e.child = Get32(sector, at + 76);
+            e.start = Get32(sector, at + 116);
+            e.size = version3 ? Get32(sector, at + 120) : Get64(sector, at + 120);
             entries_.push_back(std::move(e));
         }
     }
@@ -223,30 +239,48 @@ int CompoundFileReader::Find(const QString& name) const {
     return -1;
 }
 
-QByteArray CompoundFileReader::Chain(quint32 start, quint64 size) const {
-    if (size == 0) return {};
+std::vector<quint32> CompoundFileReader::Sectors(quint32 start, quint64 size) const {
     if (size > quint64(sectorCount_) * sectorSize_) Damaged(QStringLiteral("数据流比文件还长"));
-    const quint32 count = quint32((size + sectorSize_ - 1) / sectorSize_);
-    std::vector<quint32> sectors(count);
-    bool contiguous = true;
+    std::vector<quint32> sectors(size_t((size + sectorSize_ - 1) / sectorSize_));
     quint32 s = start;
-    for (quint32 k = 0; k < count; ++k) {
+    for (size_t k = 0; k < sectors.size(); ++k) {
         if (s >= sectorCount_) Damaged(QStringLiteral("数据流的扇区链无效"));
         sectors[k] = s;
-        contiguous = contiguous && s == start + k;
-        if (k + 1 < count) s = Next(fat_, s);
+        if (k + 1 < sectors.size()) s = Next(fat_, s);
     }
-    const qint64 first = (qint64(start) + 1) << shift_;
-    if (contiguous && first + qint64(size) <= file_.size())
-        return QByteArray::fromRawData(file_.constData() + first, qsizetype(size));
+    return sectors;
+}
+
+QByteArray CompoundFileReader::Chain(quint32 start, quint64 size) const {
+    CompoundStream stream;
+    stream.file_ = this;
+    stream.sectors_ = Sectors(start, size);
+    stream.size_ = qint64(size);
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    for (quint32 k = 0; k < count; ++k) {
-        const qint64 at = (qint64(sectors[k]) + 1) << shift_;
-        const qint64 len = std::min<qint64>(sectorSize_, qint64(size) - qint64(k) * sectorSize_);
-        if (at + len > file_.size()) Damaged(QStringLiteral("数据流超出文件末尾"));
-        std::memcpy(out.data() + qint64(k) * sectorSize_, file_.constData() + at, size_t(len));
-    }
+    stream.Read(0, out.data(), qint64(size));
     return out;
+}
+
+void CompoundStream::Read(qint64 pos, char* to, qint64 n) const {
+    if (pos < 0 || n < 0 || pos > size_ - n) throw XlsError(QStringLiteral("文件已损坏（读取超出了数据流的末尾）"));
+    if (!file_) {
+        std::memcpy(to, bytes_.constData() + pos, size_t(n));
+        return;
+    }
+    // Runs of consecutive sectors are read in one go.
+    const qint64 sector = file_->sectorSize_;
+    while (n > 0) {
+        const size_t k = size_t(pos / sector);
+        size_t run = 1;
+        while (k + run < sectors_.size() && sectors_[k + run] == sectors_[k] + run && qint64(run) * sector < n + pos % sector)
+            ++run;
+        const qint64 len = std::min<qint64>(n, qint64(run) * sector - pos % sector);
+        file_->ReadInto(((qint64(sectors_[k]) + 1) << file_->shift_) + pos % sector, to, len,
+                        QStringLiteral("数据流超出文件末尾"));
+        pos += len;
+        to += len;
+        n -= len;
+    }
 }
 
 QByteArray CompoundFileReader::MiniChain(quint32 start, quint64 size) const {
@@ -254,15 +288,15 @@ QByteArray CompoundFileReader::MiniChain(quint32 start, quint64 size) const {
     const QByteArray mini = Chain(entries_[0].start, entries_[0].size);
     // The mini FAT is a chain of ordinary sectors.
     std::vector<quint32> miniFat;
-    const quint32 miniFatSectors = std::min(Get32(file_, 0x40), sectorCount_);
+    const quint32 miniFatSectors = std::min(Get32(header_, 0x40), sectorCount_);
     std::vector<bool> seen(sectorCount_, false);
-    quint32 s = Get32(file_, 0x3C);
-    for (quint32 k = 0; k < miniFatSectors; ++k, s = Next(fat_, s)) {
-        const qint64 at = (qint64(s) + 1) << shift_;
-        if (s >= sectorCount_ || seen[s] || at + sectorSize_ > file_.size()) Damaged(QStringLiteral("小分配表无效"));
+    quint32 s = Get32(header_, 0x3C);
+    for (quint32 k = 0; k < miniFatSectors; ++k) {
+        if (s >= sectorCount_ || seen[s]) Damaged(QStringLiteral("小分配表无效"));
         seen[s] = true;
-        for (quint32 i = 0; i < sectorSize_ / 4; ++i) miniFat.push_back(Get32(file_, at + 4 * i));
-        if (k + 1 == miniFatSectors) break;
+        const QByteArray sector = Sector(s, QStringLiteral("小分配表无效"));
+        for (quint32 i = 0; i < sectorSize_ / 4; ++i) miniFat.push_back(Get32(sector, 4 * i));
+        if (k + 1 < miniFatSectors) s = Next(fat_, s);
     }
     const quint64 miniCount = quint64(mini.size()) / kMiniSector;
     if (size > miniCount * kMiniSector) Damaged(QStringLiteral("小数据流比容器还长"));
@@ -277,11 +311,19 @@ QByteArray CompoundFileReader::MiniChain(quint32 start, quint64 size) const {
     return out;
 }
 
-QByteArray CompoundFileReader::Stream(const QString& name) const {
+CompoundStream CompoundFileReader::Open(const QString& name) const {
+    CompoundStream stream;
     const int i = Find(name);
-    if (i < 0) return {};
+    if (i < 0) return stream;
     const Entry& e = entries_[size_t(i)];
-    return e.size < quint64(kMiniStreamCutoff) ? MiniChain(e.start, e.size) : Chain(e.start, e.size);
+    if (e.size < quint64(kMiniStreamCutoff)) {
+        stream.bytes_ = MiniChain(e.start, e.size);
+    } else {
+        stream.file_ = this;
+        stream.sectors_ = Sectors(e.start, e.size);
+    }
+    stream.size_ = qint64(e.size);
+    return stream;
 }
 
 }  // namespace xls

@@ -153,10 +153,15 @@ public:
     int ColumnStyleId(int column) const { return column < int(columns_.size()) ? columns_[column].style : -1; }
     int SheetStyleId() const { return sheetStyle_; }
     int ColumnInfoCount() const { return int(columns_.size()); }
-    // For readers: the id of a style, added to the table when new, and a
-    // cell's style by that id (creating the cell when absent).
+    // For readers: the id of a style, added to the table when new, and
+    // value cells with their style by that id.
     std::uint16_t AddStyle(const Style& style) { return StyleId(style); }
-    void SetStyleId(int row, int column, std::uint16_t id);
+    // Room for that many rows and text cells, so that a sheet read from a
+    // file does not grow step by step.
+    void Reserve(int rows, qsizetype texts);
+    void SetText(int row, int column, const QString& text, std::uint16_t styleId);
+    void SetNumber(int row, int column, double value, std::uint16_t styleId);
+    void SetBoolean(int row, int column, bool value, std::uint16_t styleId);
 
     // --- merged ranges
     void Merge(const Range& range);  // drops merges it overlaps
@@ -196,13 +201,17 @@ private:
     std::uint16_t StyleId(const Style& style);
     int DefaultStyleId(int row, int column) const;
     Cell& At(int row, int column);
+    void SetText(Cell& cell, const QString& text);
+    void SetNumber(Cell& cell, double value, CellKind kind);
+    void CheckStyleId(std::uint16_t id) const;
     const Cell* Find(int row, int column) const;
     void ShiftMerges(bool rows, int at, int count, bool remove);
 
     QString name_;
     std::vector<RowData> rows_;
     std::vector<ColumnData> columns_;
-    std::vector<QString> strings_;
+    size_t widest_ = 0;  // cells of the longest row, what a new row makes room for
+    QList<QString> strings_;  // grows by moving its elements' bytes
     std::vector<Style> styles_;
     QHash<Style, std::uint16_t> styleIds_;
     int sheetStyle_ = 0;

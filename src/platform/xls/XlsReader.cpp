@@ -61,52 +61,68 @@ struct Record {
     }
 };
 
-// The records of a workbook stream.
+// The records of a workbook stream, read through a window of the stream
+// that moves along, so that a large stream is never held whole.
 class Records {
 public:
-    explicit Records(const QByteArray& stream)
-        : data_(reinterpret_cast<const uchar*>(stream.constData())), size_(stream.size()) {}
+    explicit Records(const CompoundStream& stream) : stream_(stream), size_(stream.Size()) {}
     qsizetype Size() const { return size_; }
     // The record whose header is at `pos`; false when the stream ends there.
-    bool At(qsizetype pos, Record& r) const {
+    // Its data stays valid until the next call.
+    bool At(qsizetype pos, Record& r) {
         if (pos < 0 || pos > size_ - 4) return false;
-        r.type = qFromLittleEndian<quint16>(data_ + pos);
-        r.size = qFromLittleEndian<quint16>(data_ + pos + 2);
+        Window(pos, 4);
+        const uchar* header = reinterpret_cast<const uchar*>(window_.constData()) + (pos - start_);
+        r.type = qFromLittleEndian<quint16>(header);
+        r.size = qFromLittleEndian<quint16>(header + 2);
         if (r.size > size_ - pos - 4) Damaged(QStringLiteral("%1记录超出了工作簿的末尾").arg(Hex(r.type)));
-        r.data = data_ + pos + 4;
+        Window(pos, 4 + r.size);
+        r.data = reinterpret_cast<const uchar*>(window_.constData()) + (pos - start_) + 4;
         return true;
     }
 
 private:
-    const uchar* data_;
+    static constexpr qsizetype kWindow = 256 * 1024;  // more than the largest record
+
+    void Window(qsizetype pos, qsizetype n) {
+        if (pos >= start_ && pos + n <= start_ + length_) return;
+        if (window_.isEmpty()) window_.resize(qsizetype(std::min<qint64>(kWindow, size_)));
+        start_ = pos;
+        length_ = std::min<qsizetype>(window_.size(), size_ - pos);
+        stream_.Read(pos, window_.data(), length_);
+    }
+
+    const CompoundStream& stream_;
     qsizetype size_;
+    QByteArray window_;
+    qsizetype start_ = 0, length_ = 0;
 };
 
 // A text that may go on from one record into the CONTINUE records after
-// it (the shared strings, a formula's text result). Plain reads simply go on
-// in the next record; a run of characters that does so starts the next
-// record with a flags byte saying whether the characters go on as 8-bit or
-// 16-bit ones.
+// it (the shared strings, a formula's text result), taken record by record
+// as it is read. Plain reads simply go on in the next record; a run of
+// characters that does so starts the next record with a flags byte saying
+// whether the characters go on as 8-bit or 16-bit ones.
 class Pieces {
 public:
     struct OutOfData {};
 
-    void Add(const uchar* data, int size) { pieces_.push_back({data, size}); }
-    // Bytes that are left, this piece and the next ones.
-    qint64 Left() const {
-        qint64 n = 0;
-        for (size_t i = piece_; i < pieces_.size(); ++i) n += pieces_[i].size - (i == piece_ ? pos_ : 0);
-        return n;
-    }
+    // The record `first`, whose header is at `pos`, and the CONTINUE
+    // records after it.
+    Pieces(Records& records, qsizetype pos, const Record& first)
+        : records_(records), data_(first.data), size_(first.size), next_(pos + 4 + first.size) {}
+    // Where the records not yet taken begin.
+    qsizetype End() const { return next_; }
+
     quint8 U8() {
-        while (piece_ < pieces_.size() && pos_ >= pieces_[piece_].size) {
-            ++piece_;
-            pos_ = 0;
-        }
-        if (piece_ >= pieces_.size()) throw OutOfData{};
-        return pieces_[piece_].data[pos_++];
+        while (pos_ >= size_) Next();
+        return data_[pos_++];
     }
     quint16 U16() {
+        if (pos_ + 2 <= size_) {
+            pos_ += 2;
+            return qFromLittleEndian<quint16>(data_ + pos_ - 2);
+        }
         const quint16 lo = U8();
         return quint16(lo | (U8() << 8));
     }
@@ -116,38 +132,40 @@ public:
     }
     void Skip(qint64 n) {
         while (n > 0) {
-            if (piece_ >= pieces_.size()) throw OutOfData{};
-            const qint64 step = std::min<qint64>(n, pieces_[piece_].size - pos_);
+            if (pos_ >= size_) Next();
+            const qint64 step = std::min<qint64>(n, size_ - pos_);
             n -= step;
             pos_ += int(step);
-            if (n > 0) {
-                ++piece_;
-                pos_ = 0;
-            }
         }
     }
     QString Chars(int count, bool wide) {
+        const int width = wide ? 2 : 1;
+        // Most texts lie in one record.
+        if (count > 0 && pos_ < size_ && pos_ + qint64(count) * width <= size_) {
+            const uchar* from = data_ + pos_;
+            pos_ += count * width;
+            if (!wide) return QString::fromLatin1(reinterpret_cast<const char*>(from), count);
+            QString s(count, Qt::Uninitialized);
+            qFromLittleEndian<quint16>(from, count, s.data());
+            return s;
+        }
         QString s(count, Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(s.data());
         int done = 0;
         while (done < count) {
-            if (piece_ >= pieces_.size()) throw OutOfData{};
-            const Piece& p = pieces_[piece_];
-            if (pos_ >= p.size) {
-                ++piece_;
-                pos_ = 0;
-                if (piece_ < pieces_.size() && pieces_[piece_].size > 0) {
-                    wide = pieces_[piece_].data[0] & 1;
-                    pos_ = 1;
-                }
+            if (pos_ >= size_) {
+                Next();
+                if (size_ == 0) continue;
+                wide = data_[0] & 1;
+                pos_ = 1;
                 continue;
             }
-            const int take = std::min((p.size - pos_) / (wide ? 2 : 1), count - done);
+            const int take = std::min((size_ - pos_) / (wide ? 2 : 1), count - done);
             if (take == 0) {  // an odd byte left over: the characters go on in the next record
-                pos_ = p.size;
+                pos_ = size_;
                 continue;
             }
-            const uchar* from = p.data + pos_;
+            const uchar* from = data_ + pos_;
             if (wide) {
                 qFromLittleEndian<quint16>(from, take, out + done);
             } else {
@@ -160,13 +178,21 @@ public:
     }
 
 private:
-    struct Piece {
-        const uchar* data;
-        int size;
-    };
-    std::vector<Piece> pieces_;
-    size_t piece_ = 0;
+    // Moves to the next CONTINUE record.
+    void Next() {
+        Record r;
+        if (!records_.At(next_, r) || r.type != CONTINUE) throw OutOfData{};
+        data_ = r.data;
+        size_ = r.size;
+        pos_ = 0;
+        next_ += 4 + r.size;
+    }
+
+    Records& records_;
+    const uchar* data_;
+    int size_;
     int pos_ = 0;
+    qsizetype next_;
 };
 
 // Number formats Excel does not write into the file. Ids 27 to 36 and 50 to
@@ -293,7 +319,7 @@ struct Globals {
     bool biff8 = true;
     bool date1904 = false;
     CodePage codePage;
-    std::vector<QString> strings;      // shared strings
+    QList<QString> strings;            // shared strings
     std::vector<quint16> xfFormat;     // number format of each XF
     QHash<int, QString> formats;       // formats the file defines
     std::vector<BoundSheet> sheets;    // worksheets in tab order
@@ -324,31 +350,35 @@ struct Globals {
     }
 };
 
-// The shared strings: the SST record and the CONTINUE records after it.
-void ReadSharedStrings(const Records& records, qsizetype pos, const Record& sst, Globals& g) {
-    Pieces pieces;
+// The shared strings: the SST record at `pos` and the CONTINUE records
+// after it. Where the records after them begin.
+qsizetype ReadSharedStrings(Records& records, qsizetype pos, const Record& sst, Globals& g) {
     const quint32 count = sst.U32(4);
-    pieces.Add(sst.data + 8, sst.size - 8);
+    // Each string takes three bytes at least: no room is made for more.
+    qint64 bytes = sst.size;
     Record r;
-    for (pos += 4 + sst.size; records.At(pos, r) && r.type == CONTINUE; pos += 4 + r.size) pieces.Add(r.data, r.size);
-    // Each string takes at least three bytes: no room is kept for more.
-    g.strings.reserve(size_t(std::min<qint64>(count, pieces.Left() / 3)));
+    for (qsizetype at = pos + 4 + sst.size; records.At(at, r) && r.type == CONTINUE; at += 4 + r.size) bytes += r.size;
+    g.strings.reserve(qsizetype(std::min<qint64>(count, bytes / 3)));
+    records.At(pos, r);
+    Pieces pieces(records, pos, r);
     try {
+        pieces.Skip(8);
         for (quint32 i = 0; i < count; ++i) {
             const int chars = pieces.U16();
             const quint8 flags = pieces.U8();
             const int runs = flags & 0x08 ? pieces.U16() : 0;
             const quint32 phonetic = flags & 0x04 ? pieces.U32() : 0;
-            g.strings.push_back(pieces.Chars(chars, flags & 0x01));
+            g.strings.append(pieces.Chars(chars, flags & 0x01));
             pieces.Skip(4 * qint64(runs) + phonetic);
         }
     } catch (const Pieces::OutOfData&) {
         // A table cut short: the strings read so far stand; a cell that
         // refers to a missing one is refused.
     }
+    return pieces.End();
 }
 
-Globals ReadGlobals(const Records& records) {
+Globals ReadGlobals(Records& records) {
     Globals g;
     Record r;
     if (!records.At(0, r)) Damaged(QStringLiteral("工作簿是空的"));
@@ -361,8 +391,9 @@ Globals ReadGlobals(const Records& records) {
     std::vector<std::pair<quint32, QByteArray>> rawNames;  // BIFF5: decoded once the code page is known
     std::vector<std::pair<int, QByteArray>> rawFormats;
     qsizetype pos = 4 + r.size;
-    for (;; pos += 4 + r.size) {
+    for (qsizetype next;; pos = next) {
         if (!records.At(pos, r)) Damaged(QStringLiteral("工作簿的全局部分没有结束"));
+        next = pos + 4 + r.size;
         if (r.type == EOF_) break;
         switch (r.type) {
         case FILEPASS: throw XlsError(QStringLiteral("工作簿设有密码"));
@@ -391,7 +422,7 @@ Globals ReadGlobals(const Records& records) {
             break;
         }
         case SST:
-            if (g.biff8) ReadSharedStrings(records, pos, r, g);
+            if (g.biff8) next = ReadSharedStrings(records, pos, r, g);
             break;
         default: break;
         }
@@ -430,12 +461,14 @@ public:
         : g_(g), sheet_(sheet), index_(index), errors_(errors), styles_(styles) {}
 
     // Reads from the sheet's BOF to its EOF.
-    void Read(const Records& records, qsizetype pos, Budget& budget) {
+    void Read(Records& records, qsizetype pos, Budget& budget) {
+        Survey(records, pos, budget);
         Record r;
         int depth = 0;
         QList<Range> merges;
-        for (;; pos += 4 + r.size) {
+        for (qsizetype next;; pos = next) {
             if (!records.At(pos, r)) Damaged(QStringLiteral("工作表“%1”没有结束").arg(sheet_.Name()));
+            next = pos + 4 + r.size;
             budget.bytes -= 4 + r.size;
             if (budget.bytes < 0) Damaged(QStringLiteral("工作表的位置互相重叠"));
             if (sheet_.RowCount() > rows_) {
@@ -472,7 +505,7 @@ public:
                 break;
             case FORMULA: Formula(r); break;
             case STRING:
-                if (pending_) FormulaText(records, pos, r);
+                if (pending_) next = FormulaText(records, pos, r);
                 break;
             case MERGEDCELLS:
                 for (int i = 0, n = r.U16(0); i < n; ++i) {
@@ -490,6 +523,26 @@ public:
     }
 
 private:
+    // Walks the sheet's records once ahead to make room in the model for
+    // its rows and text cells, as far as the budget allows; damage is left
+    // for the reading to report.
+    void Survey(Records& records, qsizetype pos, const Budget& budget) {
+        Record r;
+        qsizetype bytes = budget.bytes, texts = 0;
+        int depth = 0, rows = 0;
+        for (; records.At(pos, r) && (bytes -= 4 + r.size) >= 0; pos += 4 + r.size) {
+            if (r.type == BOF) ++depth;
+            if (r.type == EOF_ && --depth <= 0) break;
+            if (depth != 1 || r.size < 2) continue;
+            switch (r.type) {
+            case LABELSST: case LABEL: case RSTRING: case FORMULA: ++texts; [[fallthrough]];
+            case NUMBER: case RK: case MULRK: case BOOLERR: rows = std::max(rows, r.U16(0) + 1); break;
+            default: break;
+            }
+        }
+        sheet_.Reserve(int(std::min<qint64>(rows, budget.rows)), texts);
+    }
+
     // Where the text of a formula's result goes, when its STRING record
     // comes.
     struct Pending {
@@ -501,34 +554,28 @@ private:
         pending_.reset();
         if (column >= kMaxColumns) Damaged(QStringLiteral("单元格的列号超出256列"));
     }
-    void Style(int row, int column, quint16 xf) {
-        std::uint16_t id = 0;
-        if (xf < styles_.style.size()) {
-            if (styles_.sheet[xf] != index_) {
-                xls::Style s;
-                s.numberFormat = g_.FormatOf(xf);
-                styles_.style[xf] = sheet_.AddStyle(s);
-                styles_.sheet[xf] = index_;
-            }
-            id = styles_.style[xf];
+    std::uint16_t Style(quint16 xf) {
+        if (xf >= styles_.style.size()) return 0;
+        if (styles_.sheet[xf] != index_) {
+            xls::Style s;
+            s.numberFormat = g_.FormatOf(xf);
+            styles_.style[xf] = sheet_.AddStyle(s);
+            styles_.sheet[xf] = index_;
         }
-        sheet_.SetStyleId(row, column, id);
+        return styles_.style[xf];
     }
     void Number(int row, int column, quint16 xf, double v) {
         Cell(column);
         if (!std::isfinite(v)) return Error(row, column, 0x24);
-        sheet_.SetNumber(row, column, v);
-        Style(row, column, xf);
+        sheet_.SetNumber(row, column, v, Style(xf));
     }
     void Text(int row, int column, quint16 xf, const QString& text) {
         Cell(column);
-        sheet_.SetText(row, column, text);
-        Style(row, column, xf);
+        sheet_.SetText(row, column, text, Style(xf));
     }
     void Boolean(int row, int column, quint16 xf, bool v) {
         Cell(column);
-        sheet_.SetBoolean(row, column, v);
-        Style(row, column, xf);
+        sheet_.SetBoolean(row, column, v, Style(xf));
     }
     void Error(int row, int column, quint8 code) {
         Cell(column);
@@ -554,26 +601,28 @@ private:
         default: Damaged(QStringLiteral("公式结果的类型无效"));
         }
     }
-    void FormulaText(const Records& records, qsizetype pos, const Record& r) {
+    // The text of a formula's result: the STRING record at `pos` and (BIFF8)
+    // the CONTINUE records after it. Where the records after them begin.
+    qsizetype FormulaText(Records& records, qsizetype pos, const Record& r) {
         const Pending p = *pending_;
         QString text;
+        qsizetype next = pos + 4 + r.size;
         if (g_.biff8) {
-            Pieces pieces;
-            pieces.Add(r.data, r.size);
-            Record c;
-            for (pos += 4 + r.size; records.At(pos, c) && c.type == CONTINUE; pos += 4 + c.size) pieces.Add(c.data, c.size);
+            Pieces pieces(records, pos, r);
             try {
                 const int chars = pieces.U16();
                 text = pieces.Chars(chars, pieces.U8() & 1);
             } catch (const Pieces::OutOfData&) {
                 Damaged(QStringLiteral("公式的文字结果不完整"));
             }
+            next = pieces.End();
         } else {
             const int n = r.U16(0);
             r.Need(2, n);
             text = g_.codePage.Decode(r.data + 2, n);
         }
         Text(p.row, p.column, p.xf, text);
+        return next;
     }
 
     Globals& g_;
@@ -585,8 +634,8 @@ private:
     int rows_ = 0;  // rows of the sheet counted against the budget
 };
 
-Workbook ReadStream(const QByteArray& stream, std::vector<ErrorCell>* errors) {
-    const Records records(stream);
+Workbook ReadStream(const CompoundStream& stream, std::vector<ErrorCell>* errors) {
+    Records records(stream);
     Globals g = ReadGlobals(records);
     Workbook book;
     Budget budget{records.Size() - g.end, 8 * qint64(kMaxRows) + 8 * qint64(records.Size())};
@@ -613,16 +662,15 @@ Workbook ReadWorkbook(const QString& path, std::vector<ErrorCell>* errors) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) throw fail(QStringLiteral("文件不存在"));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw fail(QStringLiteral("文件不能打开（%1）").arg(f.errorString()));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw fail(QStringLiteral("文件不能打开（%1）").arg(f.errorString()));
     try {
-        const QByteArray file = f.readAll();
-        if (file.isEmpty()) throw XlsError(QStringLiteral("文件是空的"));
-        if (file.startsWith("PK\x03\x04"))
+        if (f.size() == 0) throw XlsError(QStringLiteral("文件是空的"));
+        if (f.peek(4) == QByteArray("PK\x03\x04"))
             throw XlsError(QStringLiteral("文件是Excel 2007及以后版本的工作簿（.xlsx），不是Excel 97-2003工作簿"));
-        const CompoundFileReader container(file);
-        QByteArray stream;
-        if (container.HasStream(QStringLiteral("Workbook"))) stream = container.Stream(QStringLiteral("Workbook"));
-        else if (container.HasStream(QStringLiteral("Book"))) stream = container.Stream(QStringLiteral("Book"));
+        const CompoundFileReader container(f);
+        CompoundStream stream;
+        if (container.HasStream(QStringLiteral("Workbook"))) stream = container.Open(QStringLiteral("Workbook"));
+        else if (container.HasStream(QStringLiteral("Book"))) stream = container.Open(QStringLiteral("Book"));
         else if (container.HasStream(QStringLiteral("EncryptedPackage"))) throw XlsError(QStringLiteral("工作簿设有密码"));
         else throw XlsError(QStringLiteral("文件中没有Excel工作簿"));
         return ReadStream(stream, errors);
