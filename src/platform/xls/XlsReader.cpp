@@ -340,12 +340,9 @@ struct Globals {
         if (biff8) wide = r.U8(at++) & 1;
         r.Need(at, qint64(count) * (wide ? 2 : 1));
         if (!biff8) return codePage.Decode(r.data + at, count);
+        if (!wide) return QString::fromLatin1(reinterpret_cast<const char*>(r.data + at), count);
         QString s(count, Qt::Uninitialized);
-        if (wide) {
-            qFromLittleEndian<quint16>(r.data + at, count, s.data());
-        } else {
-            for (int i = 0; i < count; ++i) s[i] = QChar(char16_t(r.data[at + i]));
-        }
+        qFromLittleEndian<quint16>(r.data + at, count, s.data());
         return s;
     }
 };
@@ -354,7 +351,8 @@ struct Globals {
 // after it. Where the records after them begin.
 qsizetype ReadSharedStrings(Records& records, qsizetype pos, const Record& sst, Globals& g) {
     const quint32 count = sst.U32(4);
-    // Each string takes three bytes at least: no room is made for more.
+    // Room for the strings the file announces, but each takes three bytes
+    // at least: no room for more than the records can hold.
     qint64 bytes = sst.size;
     Record r;
     for (qsizetype at = pos + 4 + sst.size; records.At(at, r) && r.type == CONTINUE; at += 4 + r.size) bytes += r.size;

@@ -23,7 +23,7 @@ struct ErrorCell {
 //   macro sheets are left out); the date system of the workbook;
 // - text, number and true/false cells; a formula cell as the result the file
 //   stores for it (number, text or true/false); an error value as an empty
-//   cell, listed in `errors` when given;
+//   cell, listed in `errors` when given (the list is emptied first);
 // - each value cell's number format (dates and times are numbers with a date
 //   format, as Excel keeps them); merged ranges. Blank cells, fonts, borders,
 //   heights and widths are not read.
