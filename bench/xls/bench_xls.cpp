@@ -1,16 +1,19 @@
 // Workbook benchmark: exports a 30,000-row × 36-column grid and finishes it
-// as a titled report, then reads that file back as a table. Prints time and
-// peak memory (getrusage ru_maxrss) of each; each step runs in a process of
-// its own so that each peak is its own.
+// as a titled report; LibreOffice saves that workbook again, and our reader
+// and xlrd each read LibreOffice's file (each the best time of three
+// readings). Prints the time and peak memory (getrusage ru_maxrss) of each
+// step and the reader's against xlrd's; each step runs in a process of its
+// own so that each peak is its own.
 //
-//   bench_xls [FILE]          both steps, the report written to FILE
-//   bench_xls export FILE     the first step alone
-//   bench_xls read FILE       the second step alone
+//   bench_xls [FILE]          all steps, the report written to FILE
+//   bench_xls export FILE     the export alone
+//   bench_xls read FILE       our reader alone
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStatusBar>
 #include <cstdio>
 #include <sys/resource.h>
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int kRows = 30000;
 constexpr int kColumns = 36;
+constexpr int kReadings = 3;  // readings of the file by each reader
 
 double PeakMb() {
     rusage u{};
@@ -35,15 +39,36 @@ double PeakMb() {
     return u.ru_maxrss / 1024.0;
 }
 
+// Reads the workbook into the model three times, then its first sheet as a
+// table, as an import does. The last line gives the figures of the model
+// alone for the comparison: "rows columns first-ms best-ms peak-MB". The
+// first reading is the one an import in a fresh process makes; later ones
+// reuse memory the process already has, and the best of them is the least
+// disturbed by other work on a busy machine.
 int ReadBack(const QString& path) {
     QElapsedTimer t;
-    t.start();
+    qint64 firstMs = -1, bestMs = -1;
+    for (int i = 0; i < kReadings; ++i) {
+        t.start();
+        const xls::Workbook once = xls::ReadWorkbook(path);
+        const qint64 ms = t.elapsed();
+        if (i == 0) firstMs = ms;
+        bestMs = bestMs < 0 ? ms : std::min(bestMs, ms);
+    }
+    const double readPeak = PeakMb();
     xls::Workbook book = xls::ReadWorkbook(path);
+    const int rows = book.sheet(0).UsedRowCount(), columns = book.sheet(0).UsedColumnCount();
+    t.restart();
     book.sheet(0).DeleteRows(0, 2);  // the title rows, as an import cleans a sheet
     const xls::Table table = xls::ReadTable(book.sheet(0));
-    const qint64 ms = t.elapsed();
-    std::printf("read back as a table (%d rows x %lld columns): %lld ms, peak memory %.1f MB\n", table.RowCount(),
-                static_cast<long long>(table.columns.size()), static_cast<long long>(ms), PeakMb());
+    for (int r = 0; r < table.RowCount(); ++r)
+        for (int c = 0; c < table.columns.size(); ++c) table.Text(r, c);
+    std::printf("  then the first sheet as a table, every cell as text (%d rows x %lld columns): %lld ms, "
+                "peak memory %.1f MB\n",
+                table.RowCount(), static_cast<long long>(table.columns.size()), static_cast<long long>(t.elapsed()),
+                PeakMb());
+    std::printf("%d %d %lld %lld %.1f\n", rows, columns, static_cast<long long>(firstMs),
+                static_cast<long long>(bestMs), readPeak);
     return table.RowCount() == kRows + 1 ? 0 : 1;  // records and the footer row
 }
 
@@ -90,6 +115,25 @@ int Export(int argc, char** argv, const QString& path) {
     return 0;
 }
 
+// Runs a step in a process of its own: whether it ended well. Its output
+// goes to `output` when given, else to ours.
+bool Run(const QString& program, const QStringList& args, QByteArray* output = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    p.start(program, args);
+    const bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (output) *output = p.readAllStandardOutput();
+    return ok;
+}
+
+// The figures line a reading step ends with: rows, columns, first ms,
+// best ms, peak MB.
+QList<double> Figures(const QByteArray& output) {
+    QList<double> f;
+    for (const QByteArray& part : output.trimmed().split('\n').last().split(' ')) f << part.toDouble();
+    return f.size() == 5 ? f : QList<double>{};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,12 +146,41 @@ int main(int argc, char** argv) {
 
     QCoreApplication app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath("bench_xls.xls");
-    for (const char* s : {"export", "read"}) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(s), path});
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0) return p.exitCode();
+    const QString self = QCoreApplication::applicationFilePath();
+    if (!Run(self, {QStringLiteral("export"), path})) return 1;
+
+    QTemporaryDir out, profile;
+    QElapsedTimer t;
+    t.start();
+    QByteArray said;
+    if (!Run(QStringLiteral("soffice"),
+             {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+              QStringLiteral("--convert-to"), QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"),
+              out.path(), path},
+             &said)) {
+        std::printf("LibreOffice could not save the workbook again\n");
+        return 1;
     }
+    const QString libre = QDir(out.path()).filePath(QFileInfo(path).fileName());
+    std::printf("LibreOffice saved it again: %lld ms, file %.1f MB\n", static_cast<long long>(t.elapsed()),
+                QFileInfo(libre).size() / 1048576.0);
+
+    QByteArray ours, theirs;
+    const bool read = Run(self, {QStringLiteral("read"), libre}, &ours) &&
+                      Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral(BENCH_XLS_DIR "/xlrd_read.py"), libre}, &theirs);
+    const QList<double> a = Figures(ours), b = Figures(theirs);
+    if (!read || a.isEmpty() || b.isEmpty()) {
+        std::printf("reading LibreOffice's file failed\n");
+        return 1;
+    }
+    std::printf("reading LibreOffice's file (%.0f rows x %.0f columns), %d readings by each reader:\n", a[0], a[1],
+                kReadings);
+    std::printf("  our reader: first %.0f ms, best %.0f ms, peak memory %.1f MB\n", a[2], a[3], a[4]);
+    std::fputs(ours.left(ours.lastIndexOf('\n', ours.size() - 2) + 1).constData(), stdout);
+    std::printf("  xlrd:       first %.0f ms, best %.0f ms, peak memory %.1f MB (%.0f rows x %.0f columns)\n", b[2],
+                b[3], b[4], b[0], b[1]);
+    std::printf("  our reader is %.1fx as fast as xlrd at the first reading, %.1fx at the best, and takes %.2fx "
+                "its peak memory\n",
+                b[2] / std::max(1.0, a[2]), b[3] / std::max(1.0, a[3]), a[4] / b[4]);
     return 0;
 }

@@ -8,7 +8,8 @@ class Workbook;
 // Preparation of a workbook an import is about to read. They work on the
 // workbook read into memory (xls::ReadWorkbook): the operator's file is never
 // changed. Sheet names are the table names the Excel provider lists, in the
-// order of the sheets in the file (xls::JetTableNames).
+// provider's order: sorted by name, not in the order of the tabs
+// (xls::JetTableNames).
 
 // "Sheet1$" when a sheet is listed under exactly that name (letter case
 // counts), else the last listed name; "" when none is listed.

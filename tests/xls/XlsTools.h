@@ -1,32 +1,16 @@
 #pragma once
-// Tools of the workbook tests: the independent readers (xlrd through
-// Debian's Python, LibreOffice headless) and grids filled from a database
-// in memory.
-#include <QJsonArray>
-#include <QJsonObject>
+// Tools of the workbook tests: the independent readers and writers
+// (ExternalTools.h) and grids filled from a database in memory.
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "ExternalTools.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grid.h"
 
 namespace xlstest {
-
-// What xlrd reads: one object per file (see xlsdump.py).
-QJsonArray Xlrd(const QStringList& files, bool valuesOnly = false);
-QJsonObject XlrdSheet(const QString& file, int sheet = 0);
-// The cell object at a row and column counted from 0 (empty when absent).
-QJsonObject XlrdCell(const QJsonObject& sheet, int row, int column);
-// Runs a Python program under /usr/bin/python3 (Debian's modules); its stdout.
-QByteArray Python(const QString& program, const QStringList& args = {});
-
-// LibreOffice headless: converts the files into outDir with the filter
-// ("csv", "xls:MS Excel 95", "pdf"), on a profile of this test run.
-void Soffice(const QStringList& files, const QString& filter, const QString& outDir);
-// A CSV file as rows of fields (UTF-8, "," and '"').
-QList<QStringList> ReadCsv(const QString& path);
 
 // A grid over a table in an in-memory SQLite database.
 struct GridFixture {

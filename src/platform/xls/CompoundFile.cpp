@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/xls/Workbook.h"
@@ -17,6 +19,9 @@ constexpr int kSector = 512;
 constexpr int kIdsPerSector = kSector / 4;
 constexpr int kHeaderDifat = 109;
 constexpr int kMiniStreamCutoff = 4096;
+
+constexpr quint32 kNoStream = 0xFFFFFFFF;
+constexpr int kMiniSector = 64;
 
 void Put16(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
 void Put32(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
@@ -113,6 +118,212 @@ void WriteCompoundFile(QIODevice& out, const std::vector<QByteArray>& workbookSt
         Put32(sector, kSector - 4, d + 1 < difatSectors ? firstDifat + d + 1 : kEndOfChain);
         Write(out, sector);
     }
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+[[noreturn]] void Damaged(const QString& what) {
+    throw XlsError(QStringLiteral("文件已损坏（%1）").arg(what));
+}
+
+quint16 Get16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint32 Get32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint64 Get64(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint64>(b.constData() + at); }
+
+}  // namespace
+
+CompoundFileReader::CompoundFileReader(QIODevice& file) : file_(file), fileSize_(file.size()) {
+    static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+    if (fileSize_ < kSector) throw XlsError(QStringLiteral("文件不是Excel 97-2003工作簿"));
+    header_ = Bytes(0, kSector, QStringLiteral("文件头不完整"));
+    if (std::memcmp(header_.constData(), signature, 8) != 0) throw XlsError(QStringLiteral("文件不是Excel 97-2003工作簿"));
+    shift_ = Get16(header_, 0x1E);
+    if ((shift_ != 9 && shift_ != 12) || Get16(header_, 0x20) != 6) Damaged(QStringLiteral("复合文件头无效"));
+    sectorSize_ = 1u << shift_;
+    const qint64 body = fileSize_ - qint64(sectorSize_);
+    sectorCount_ = body <= 0 ? 0 : quint32(std::min<qint64>((body + sectorSize_ - 1) / sectorSize_, kEndOfChain - 1));
+    ReadFat();
+    ReadDirectory();
+}
+
+void CompoundFileReader::ReadInto(qint64 at, char* to, qint64 n, const QString& what) const {
+    if (at < 0 || n < 0 || at > fileSize_ - n || !file_.seek(at) || file_.read(to, n) != n) Damaged(what);
+}
+
+QByteArray CompoundFileReader::Bytes(qint64 at, qint64 n, const QString& what) const {
+    QByteArray b(qsizetype(n), Qt::Uninitialized);
+    ReadInto(at, b.data(), n, what);
+    return b;
+}
+
+QByteArray CompoundFileReader::Sector(quint32 sector, const QString& what) const {
+    if (sector >= sectorCount_) Damaged(what);
+    return Bytes((qint64(sector) + 1) << shift_, sectorSize_, what);
+}
+
+quint32 CompoundFileReader::Next(const std::vector<quint32>& table, quint32 sector) const {
+    if (sector >= table.size()) Damaged(QStringLiteral("扇区链超出分配表"));
+    return table[sector];
+}
+
+void CompoundFileReader::ReadFat() {
+    // The FAT's own sectors: up to 109 listed in the header, the rest in
+    // the DIFAT chain. There cannot be more than the file has sectors.
+    const quint32 fatCount = std::min(Get32(header_, 0x2C), sectorCount_);
+    std::vector<quint32> fatSectors;
+    for (int i = 0; i < kHeaderDifat && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Get32(header_, 0x4C + 4 * i));
+    quint32 difat = Get32(header_, 0x44);
+    std::vector<bool> seen(sectorCount_, false);
+    while (fatSectors.size() < fatCount) {
+        if (difat >= sectorCount_ || seen[difat]) Damaged(QStringLiteral("分配表的扇区列表不完整"));
+        seen[difat] = true;
+        const QByteArray sector = Sector(difat, QStringLiteral("分配表的扇区列表超出文件末尾"));
+        const quint32 ids = sectorSize_ / 4 - 1;
+        for (quint32 i = 0; i < ids && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Get32(sector, 4 * i));
+        difat = Get32(sector, 4 * ids);
+    }
+    fat_.resize(size_t(fatSectors.size()) * (sectorSize_ / 4));
+    for (size_t i = 0; i < fatSectors.size(); ++i) {
+        if (fatSectors[i] >= sectorCount_) Damaged(QStringLiteral("分配表扇区超出文件末尾"));
+        quint32* to = fat_.data() + i * (sectorSize_ / 4);
+        ReadInto((qint64(fatSectors[i]) + 1) << shift_, reinterpret_cast<char*>(to), sectorSize_,
+                 QStringLiteral("分配表扇区超出文件末尾"));
+        qFromLittleEndian<quint32>(to, sectorSize_ / 4, to);
+    }
+}
+
+void CompoundFileReader::ReadDirectory() {
+    std::vector<bool> seen(sectorCount_, false);
+    const bool version3 = shift_ == 9;
+    for (quint32 s = Get32(header_, 0x30); s != kEndOfChain; s = Next(fat_, s)) {
+        if (s >= sectorCount_ || seen[s]) Damaged(QStringLiteral("目录的扇区链无效"));
+        seen[s] = true;
+        const QByteArray sector = Sector(s, QStringLiteral("目录超出文件末尾"));
+        for (qsizetype at = 0; at < sector.size(); at += 128) {
+            Entry e;
+            const quint16 nameBytes = Get16(sector, at + 64);
+            if (nameBytes >= 2 && nameBytes <= 64 && nameBytes % 2 == 0) {
+                e.name.resize(nameBytes / 2 - 1);
+                qFromLittleEndian<quint16>(sector.constData() + at, e.name.size(), e.name.data());
+            }
+            e.type = quint8(sector[at + 66]);
+            e.left = Get32(sector, at + 68);
+            e.right = Get32(sector, at + 72);
+            e.child = Get32(sector, at + 76);
+            e.start = Get32(sector, at + 116);
+            e.size = version3 ? Get32(sector, at + 120) : Get64(sector, at + 120);
+            entries_.push_back(std::move(e));
+        }
+    }
+    if (entries_.empty() || entries_[0].type != 5) Damaged(QStringLiteral("没有根目录"));
+    // The streams directly under the root: a tree of siblings below the
+    // root's child, walked once per entry whatever links the file holds.
+    std::vector<bool> visited(entries_.size(), false);
+    std::vector<quint32> pending{entries_[0].child};
+    while (!pending.empty()) {
+        const quint32 i = pending.back();
+        pending.pop_back();
+        if (i == kNoStream || i >= entries_.size() || visited[i]) continue;
+        visited[i] = true;
+        pending.push_back(entries_[i].left);
+        pending.push_back(entries_[i].right);
+        if (entries_[i].type == 2) rootStreams_.push_back(int(i));
+    }
+}
+
+int CompoundFileReader::Find(const QString& name) const {
+    for (int i : rootStreams_)
+        if (entries_[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+std::vector<quint32> CompoundFileReader::Sectors(quint32 start, quint64 size) const {
+    if (size > quint64(sectorCount_) * sectorSize_) Damaged(QStringLiteral("数据流比文件还长"));
+    std::vector<quint32> sectors(size_t((size + sectorSize_ - 1) / sectorSize_));
+    quint32 s = start;
+    for (size_t k = 0; k < sectors.size(); ++k) {
+        if (s >= sectorCount_) Damaged(QStringLiteral("数据流的扇区链无效"));
+        sectors[k] = s;
+        if (k + 1 < sectors.size()) s = Next(fat_, s);
+    }
+    return sectors;
+}
+
+QByteArray CompoundFileReader::Chain(quint32 start, quint64 size) const {
+    CompoundStream stream;
+    stream.file_ = this;
+    stream.sectors_ = Sectors(start, size);
+    stream.size_ = qint64(size);
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    stream.Read(0, out.data(), qint64(size));
+    return out;
+}
+
+void CompoundStream::Read(qint64 pos, char* to, qint64 n) const {
+    if (pos < 0 || n < 0 || pos > size_ - n) throw XlsError(QStringLiteral("文件已损坏（读取超出了数据流的末尾）"));
+    if (!file_) {
+        std::memcpy(to, bytes_.constData() + pos, size_t(n));
+        return;
+    }
+    // Runs of consecutive sectors are read in one go.
+    const qint64 sector = file_->sectorSize_;
+    while (n > 0) {
+        const size_t k = size_t(pos / sector);
+        size_t run = 1;
+        while (k + run < sectors_.size() && sectors_[k + run] == sectors_[k] + run && qint64(run) * sector < n + pos % sector)
+            ++run;
+        const qint64 len = std::min<qint64>(n, qint64(run) * sector - pos % sector);
+        file_->ReadInto(((qint64(sectors_[k]) + 1) << file_->shift_) + pos % sector, to, len,
+                        QStringLiteral("数据流超出文件末尾"));
+        pos += len;
+        to += len;
+        n -= len;
+    }
+}
+
+QByteArray CompoundFileReader::MiniChain(quint32 start, quint64 size) const {
+    if (size == 0) return {};
+    const QByteArray mini = Chain(entries_[0].start, entries_[0].size);
+    // The mini FAT is a chain of ordinary sectors.
+    std::vector<quint32> miniFat;
+    const quint32 miniFatSectors = std::min(Get32(header_, 0x40), sectorCount_);
+    std::vector<bool> seen(sectorCount_, false);
+    quint32 s = Get32(header_, 0x3C);
+    for (quint32 k = 0; k < miniFatSectors; ++k) {
+        if (s >= sectorCount_ || seen[s]) Damaged(QStringLiteral("小分配表无效"));
+        seen[s] = true;
+        const QByteArray sector = Sector(s, QStringLiteral("小分配表无效"));
+        for (quint32 i = 0; i < sectorSize_ / 4; ++i) miniFat.push_back(Get32(sector, 4 * i));
+        if (k + 1 < miniFatSectors) s = Next(fat_, s);
+    }
+    const quint64 miniCount = quint64(mini.size()) / kMiniSector;
+    if (size > miniCount * kMiniSector) Damaged(QStringLiteral("小数据流比容器还长"));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    s = start;
+    for (quint64 done = 0; done < size; done += kMiniSector) {
+        if (s >= miniCount) Damaged(QStringLiteral("小数据流的扇区链无效"));
+        const quint64 len = std::min<quint64>(kMiniSector, size - done);
+        std::memcpy(out.data() + done, mini.constData() + quint64(s) * kMiniSector, size_t(len));
+        if (done + len < size) s = Next(miniFat, s);
+    }
+    return out;
+}
+
+CompoundStream CompoundFileReader::Open(const QString& name) const {
+    CompoundStream stream;
+    const int i = Find(name);
+    if (i < 0) return stream;
+    const Entry& e = entries_[size_t(i)];
+    if (e.size < quint64(kMiniStreamCutoff)) {
+        stream.bytes_ = MiniChain(e.start, e.size);
+    } else {
+        stream.file_ = this;
+        stream.sectors_ = Sectors(e.start, e.size);
+    }
+    stream.size_ = qint64(e.size);
+    return stream;
 }
 
 }  // namespace xls

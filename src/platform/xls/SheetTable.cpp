@@ -3,9 +3,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace xls {
+
+// ---------------------------------------------------------------- sheet listing
 
 QString JetTableName(const QString& sheetName) {
     bool plain = !sheetName.isEmpty() && !sheetName[0].isDigit();
@@ -19,6 +24,10 @@ QString JetTableName(const QString& sheetName) {
 QStringList JetTableNames(const Workbook& book) {
     QStringList names;
     for (const QString& n : book.SheetNames()) names << JetTableName(n);
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     return names;
 }
 
@@ -33,31 +42,214 @@ int FindJetTable(const Workbook& book, const QString& tableName) {
     return -1;
 }
 
-bool IsDateFormat(const QString& format) {
-    bool quoted = false, bracket = false;
-    for (QChar ch : format) {
-        if (ch == '"') quoted = !quoted;
-        else if (!quoted && ch == '[') bracket = true;
-        else if (!quoted && ch == ']') bracket = false;
-        else if (!quoted && !bracket && QStringLiteral("ymdhsYMDHS").contains(ch)) return true;
+// ---------------------------------------------------------------- cell to text
+
+NumberShape ShapeOfFormat(const QString& format) {
+    bool date = false, time = false, month = false, elapsed = false;
+    int decimals = 0;
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = format[i];
+        if (ch == ';') break;  // the first section is the one for dates
+        if (ch == '"') {
+            while (++i < n && format[i] != '"') {
+            }
+            continue;
+        }
+        if (ch == '\\' || ch == '_' || ch == '*') {  // an escaped, padding or fill character follows
+            ++i;
+            continue;
+        }
+        if (ch == '[') {
+            const qsizetype close = format.indexOf(']', i);
+            if (close < 0) break;
+            const QString inner = format.mid(i + 1, close - i - 1).toLower();
+            if (!inner.isEmpty() && (inner.count('h') == inner.size() || inner.count('m') == inner.size() ||
+                                     inner.count('s') == inner.size()))
+                elapsed = time = true;
+            i = close;
+            continue;
+        }
+        const QChar c = ch.toLower();
+        if (c == 'a') {
+            if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) i += 4;
+            else if (format.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) i += 2;
+        } else if (c == 'y' || c == 'd') {
+            date = true;
+        } else if (c == 'h') {
+            time = true;
+        } else if (c == 'm') {
+            month = true;
+        } else if (c == 's') {
+            time = true;
+            qsizetype j = i;
+            while (j < n && format[j].toLower() == 's') ++j;
+            if (j < n && format[j] == '.') {
+                int zeros = 0;
+                while (j + 1 < n && format[j + 1] == '0') ++j, ++zeros;
+                decimals = std::max(decimals, std::min(zeros, 3));
+            }
+            i = j;
+        }
     }
-    return false;
+    NumberShape shape;
+    if (elapsed) shape.kind = NumberShape::Duration;
+    else if (date && time) shape.kind = NumberShape::DateTime;
+    else if (date) shape.kind = NumberShape::Date;
+    else if (time) shape.kind = NumberShape::Time;
+    else if (month) shape.kind = NumberShape::Date;
+    shape.decimals = std::uint8_t(decimals);
+    return shape;
+}
+
+bool IsDateFormat(const QString& format) { return ShapeOfFormat(format).kind != NumberShape::Number; }
+
+QString NumberText(double value) {
+    if (!std::isfinite(value)) return QString();
+    if (value == 0) return QStringLiteral("0");
+    // 15 significant digits, correctly rounded: "d.dddddddddddddde±x".
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    QString digits = QString::fromLatin1(buf, 1) + QString::fromLatin1(buf + 2, 14);
+    const int exponent = std::atoi(buf + 17);
+    while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
+    const int point = exponent + 1;  // digits before the decimal point
+    QString text;
+    if (point <= 0) text = QStringLiteral("0.") + QString(-point, '0') + digits;
+    else if (point >= digits.size()) text = digits + QString(point - digits.size(), '0');
+    else text = digits.left(point) + '.' + digits.mid(point);
+    return value < 0 ? '-' + text : text;
+}
+
+namespace {
+
+const QDate k1900Base(1899, 12, 30);
+const QDate k1904Base(1904, 1, 1);
+const QDate kLastDay(9999, 12, 31);
+
+// The real day of a day number; invalid for the 1900 system's days 0 and
+// 60, which have none.
+QDate RealDay(qint64 days, bool date1904) {
+    if (date1904) return k1904Base.addDays(days);
+    if (days == 0 || days == 60) return {};
+    return k1900Base.addDays(days < 60 ? days + 1 : days);
+}
+
+QString DayText(qint64 days, bool date1904) {
+    if (!date1904 && days == 0) return QStringLiteral("1900-01-00");
+    if (!date1904 && days == 60) return QStringLiteral("1900-02-29");
+    return RealDay(days, date1904).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A date or time value rounded to the unit of its format and split into
+// days and the time of day. False for values shown as "####".
+struct Serial {
+    qint64 perSecond = 1;  // units of the time per second
+    qint64 total = 0;      // the whole value in units
+    qint64 days = 0;
+    qint64 time = 0;       // units since midnight
+};
+bool SplitSerial(double v, NumberShape shape, bool date1904, Serial& s) {
+    const qint64 lastDay = (date1904 ? k1904Base : k1900Base).daysTo(kLastDay);
+    if (!(v >= 0) || v >= double(lastDay + 1)) return false;
+    const int decimals = shape.kind == NumberShape::Date ? 3 : shape.decimals;
+    for (int i = 0; i < decimals; ++i) s.perSecond *= 10;
+    const qint64 perDay = 86400 * s.perSecond;
+    s.total = std::llround(v * double(perDay));
+    s.days = s.total / perDay;
+    s.time = s.total % perDay;
+    return s.days <= lastDay;
+}
+
+QString TimeText(qint64 units, qint64 perSecond) {
+    const qint64 seconds = units / perSecond;
+    QString t = QStringLiteral("%1:%2:%3")
+                    .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (perSecond > 1) {
+        const int digits = perSecond == 10 ? 1 : perSecond == 100 ? 2 : 3;
+        t += '.' + QStringLiteral("%1").arg(units % perSecond, digits, 10, QLatin1Char('0'));
+    }
+    return t;
+}
+
+QTime TimeOfDay(qint64 units, qint64 perSecond) { return QTime::fromMSecsSinceStartOfDay(int(units * 1000 / perSecond)); }
+
+QString NumberCellText(double v, NumberShape shape, bool date1904) {
+    Serial s;
+    if (shape.kind == NumberShape::Number || !SplitSerial(v, shape, date1904, s)) return NumberText(v);
+    switch (shape.kind) {
+    case NumberShape::Date: return DayText(s.days, date1904);
+    case NumberShape::DateTime: return DayText(s.days, date1904) + ' ' + TimeText(s.time, s.perSecond);
+    case NumberShape::Time: return TimeText(s.time, s.perSecond);
+    case NumberShape::Duration: return TimeText(s.total, s.perSecond);
+    case NumberShape::Number: break;
+    }
+    return NumberText(v);
+}
+
+QVariant NumberCellValue(double v, NumberShape shape, bool date1904) {
+    Serial s;
+    if (shape.kind == NumberShape::Number || !SplitSerial(v, shape, date1904, s)) return v;
+    const QDate day = RealDay(s.days, date1904);
+    switch (shape.kind) {
+    case NumberShape::Date:
+        if (day.isValid()) return day;
+        break;
+    case NumberShape::DateTime:
+        if (day.isValid()) return QDateTime(day, TimeOfDay(s.time, s.perSecond));
+        break;
+    case NumberShape::Time: return TimeOfDay(s.time, s.perSecond);
+    case NumberShape::Duration:
+        if (s.days == 0) return TimeOfDay(s.time, s.perSecond);
+        break;
+    case NumberShape::Number: break;
+    }
+    return v;
+}
+
+const QString kTrue = QStringLiteral("TRUE");
+const QString kFalse = QStringLiteral("FALSE");
+
+}  // namespace
+
+QString CellText(const Sheet& sheet, int row, int column) {
+    switch (sheet.Kind(row, column)) {
+    case CellKind::Empty: return QString();
+    case CellKind::Text: return sheet.Text(row, column);
+    case CellKind::Boolean: return sheet.Boolean(row, column) ? kTrue : kFalse;
+    case CellKind::Number: break;
+    }
+    return NumberCellText(sheet.Number(row, column), ShapeOfFormat(sheet.StyleAt(row, column).numberFormat),
+                          sheet.Date1904());
+}
+
+QVariant CellValue(const Sheet& sheet, int row, int column) {
+    switch (sheet.Kind(row, column)) {
+    case CellKind::Empty: return QVariant();
+    case CellKind::Text: return sheet.Text(row, column);
+    case CellKind::Boolean: return sheet.Boolean(row, column);
+    case CellKind::Number: break;
+    }
+    return NumberCellValue(sheet.Number(row, column), ShapeOfFormat(sheet.StyleAt(row, column).numberFormat),
+                           sheet.Date1904());
 }
 
 QString CellText(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return QString();
     switch (value.typeId()) {
-    case QMetaType::Double: {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e19) return QString::number(d, 'f', 0);
-        return QString::number(d, 'g', 15);
-    }
+    case QMetaType::Double:
+    case QMetaType::Float: return NumberText(value.toDouble());
+    case QMetaType::Bool: return value.toBool() ? kTrue : kFalse;
     case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case QMetaType::QTime: return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     default: return value.toString();
     }
 }
+
+// ---------------------------------------------------------------- tables
 
 int Table::ColumnIndex(const QString& name) const {
     const QString n = name.trimmed();
@@ -76,45 +268,28 @@ std::vector<int> Table::RequireColumns(const QStringList& names) const {
     return result;
 }
 
-QString Table::Text(int row, int column) const { return CellText(Value(row, column)); }
-
-namespace {
-
-QVariant CellValue(const Sheet& s, int r, int c) {
-    switch (s.Kind(r, c)) {
-    case CellKind::Empty: return QVariant();
-    case CellKind::Text: return s.Text(r, c);
-    case CellKind::Number: break;
-    }
-    const double v = s.Number(r, c);
-    const QString& f = s.StyleAt(r, c).numberFormat;
-    if (!IsDateFormat(f)) return v;
-    const QDate base(1899, 12, 30);
-    const double days = std::floor(v);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(std::llround((v - days) * 86400000.0)) % 86400000);
-    const bool hasDate = f.contains('y', Qt::CaseInsensitive) || f.contains('d', Qt::CaseInsensitive);
-    const bool hasTime = f.contains('h', Qt::CaseInsensitive) || f.contains('s', Qt::CaseInsensitive);
-    if (hasDate && hasTime) return QDateTime(base.addDays(qint64(days)), time);
-    if (!hasDate && hasTime) return time;
-    return base.addDays(qint64(days));
+QVariant Table::Value(int row, int column) const {
+    if (sheet_.Kind(row + 1, column) != CellKind::Number) return CellValue(sheet_, row + 1, column);
+    return NumberCellValue(sheet_.Number(row + 1, column), shapes_[size_t(sheet_.StyleIdAt(row + 1, column))],
+                           sheet_.Date1904());
 }
 
-}  // namespace
+QString Table::Text(int row, int column) const {
+    if (sheet_.Kind(row + 1, column) != CellKind::Number) return CellText(sheet_, row + 1, column);
+    return NumberCellText(sheet_.Number(row + 1, column), shapes_[size_t(sheet_.StyleIdAt(row + 1, column))],
+                          sheet_.Date1904());
+}
 
 Table ReadTable(const Sheet& sheet) {
     Table t;
+    t.sheet_ = sheet;
+    for (int id = 0; id < sheet.StyleCount(); ++id) t.shapes_.push_back(ShapeOfFormat(sheet.StyleById(id).numberFormat));
     const int columns = sheet.UsedColumnCount();
-    const int rows = sheet.UsedRowCount();
+    t.rowCount_ = std::max(0, sheet.UsedRowCount() - 1);
     for (int c = 0; c < columns; ++c) {
-        QString heading = CellText(CellValue(sheet, 0, c));
+        QString heading = CellText(sheet, 0, c);
         if (heading.isEmpty()) heading = QStringLiteral("F%1").arg(c + 1);
         t.columns << heading;
-    }
-    t.rows.reserve(size_t(std::max(0, rows - 1)));
-    for (int r = 1; r < rows; ++r) {
-        std::vector<QVariant> row(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) row[size_t(c)] = CellValue(sheet, r, c);
-        t.rows.push_back(std::move(row));
     }
     return t;
 }

@@ -78,12 +78,19 @@ Sheet::Cell& Sheet::At(int row, int column) {
     if (row < 0 || column < 0 || row >= kAllRows || column >= kAllColumns)
         throw XlsError(QStringLiteral("单元格位置超出工作表范围。"));
     if (row >= RowCount()) rows_.resize(size_t(row) + 1);
-    std::vector<Cell>& cells = rows_[row].cells;
-    while (int(cells.size()) <= column) {
-        Cell c;
-        c.style = std::uint16_t(DefaultStyleId(row, int(cells.size())));
-        cells.push_back(c);
+    RowData& r = rows_[row];
+    std::vector<Cell>& cells = r.cells;
+    if (size_t(column) < cells.size()) return cells[column];
+    // Rows of a table are alike: a new row makes room for the longest.
+    if (cells.empty()) cells.reserve(std::max(widest_, size_t(column) + 1));
+    Cell blank;
+    for (size_t c = cells.size(); c <= size_t(column); ++c) {
+        blank.style = std::uint16_t(r.style >= 0                                       ? r.style
+                                    : c < columns_.size() && columns_[c].style >= 0 ? columns_[c].style
+                                                                                    : sheetStyle_);
+        cells.push_back(blank);
     }
+    widest_ = std::max(widest_, cells.size());
     return cells[column];
 }
 
@@ -92,24 +99,56 @@ const Sheet::Cell* Sheet::Find(int row, int column) const {
     return &rows_[row].cells[column];
 }
 
-void Sheet::SetText(int row, int column, const QString& text) {
-    Cell& c = At(row, column);
+void Sheet::SetText(Cell& c, const QString& text) {
     if (c.kind == CellKind::Text) {
         strings_[c.text] = text;
     } else {
         c.text = std::int32_t(strings_.size());
-        strings_.push_back(text);
+        strings_.append(text);
         c.kind = CellKind::Text;
     }
     c.number = 0;
 }
 
-void Sheet::SetNumber(int row, int column, double value) {
-    Cell& c = At(row, column);
+void Sheet::SetNumber(Cell& c, double value, CellKind kind) {
     if (c.kind == CellKind::Text) strings_[c.text].clear();
-    c.kind = CellKind::Number;
+    c.kind = kind;
     c.text = -1;
     c.number = value;
+}
+
+void Sheet::Reserve(int rows, qsizetype texts) {
+    rows_.reserve(size_t(std::clamp(rows, 0, kAllRows)));
+    strings_.reserve(std::max<qsizetype>(texts, 0));
+}
+
+void Sheet::CheckStyleId(std::uint16_t id) const {
+    if (id >= styles_.size()) throw XlsError(QStringLiteral("单元格格式编号无效。"));
+}
+
+void Sheet::SetText(int row, int column, const QString& text) { SetText(At(row, column), text); }
+void Sheet::SetNumber(int row, int column, double value) { SetNumber(At(row, column), value, CellKind::Number); }
+void Sheet::SetBoolean(int row, int column, bool value) {
+    SetNumber(At(row, column), value ? 1 : 0, CellKind::Boolean);
+}
+
+void Sheet::SetText(int row, int column, const QString& text, std::uint16_t styleId) {
+    CheckStyleId(styleId);
+    Cell& c = At(row, column);
+    SetText(c, text);
+    c.style = styleId;
+}
+void Sheet::SetNumber(int row, int column, double value, std::uint16_t styleId) {
+    CheckStyleId(styleId);
+    Cell& c = At(row, column);
+    SetNumber(c, value, CellKind::Number);
+    c.style = styleId;
+}
+void Sheet::SetBoolean(int row, int column, bool value, std::uint16_t styleId) {
+    CheckStyleId(styleId);
+    Cell& c = At(row, column);
+    SetNumber(c, value ? 1 : 0, CellKind::Boolean);
+    c.style = styleId;
 }
 
 void Sheet::Clear(int row, int column) {
@@ -134,6 +173,11 @@ QString Sheet::Text(int row, int column) const {
 double Sheet::Number(int row, int column) const {
     const Cell* c = Find(row, column);
     return c && c->kind == CellKind::Number ? c->number : 0;
+}
+
+bool Sheet::Boolean(int row, int column) const {
+    const Cell* c = Find(row, column);
+    return c && c->kind == CellKind::Boolean && c->number != 0;
 }
 
 const Style& Sheet::StyleAt(int row, int column) const {

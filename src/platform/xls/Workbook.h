@@ -83,7 +83,7 @@ QString ColumnLetters(int column);
 // The column of spreadsheet letters ("AH" 33); -1 when they are not letters.
 int ColumnFromLetters(const QString& letters);
 
-enum class CellKind : std::uint8_t { Empty, Text, Number };
+enum class CellKind : std::uint8_t { Empty, Text, Number, Boolean };
 
 // One worksheet: cells holding text or numbers, each with a style; row
 // heights, column widths and styles of whole rows, columns and the sheet;
@@ -98,11 +98,18 @@ public:
     // --- cells
     void SetText(int row, int column, const QString& text);
     void SetNumber(int row, int column, double value);
+    void SetBoolean(int row, int column, bool value);
     void Clear(int row, int column);
     CellKind Kind(int row, int column) const;
     QString Text(int row, int column) const;    // "" unless a text cell
     double Number(int row, int column) const;   // 0 unless a number cell
+    bool Boolean(int row, int column) const;    // false unless a true/false cell
     const Style& StyleAt(int row, int column) const;
+
+    // Day numbers of date cells count from 1900-01-00 (Excel's default) or,
+    // in workbooks kept in the 1904 date system, from 1904-01-01.
+    bool Date1904() const { return date1904_; }
+    void SetDate1904(bool on) { date1904_ = on; }
 
     // Rows and columns that hold anything (values or formatted cells).
     int RowCount() const { return int(rows_.size()); }
@@ -146,9 +153,21 @@ public:
     int ColumnStyleId(int column) const { return column < int(columns_.size()) ? columns_[column].style : -1; }
     int SheetStyleId() const { return sheetStyle_; }
     int ColumnInfoCount() const { return int(columns_.size()); }
+    // For readers: the id of a style, added to the table when new, and
+    // value cells with their style by that id.
+    std::uint16_t AddStyle(const Style& style) { return StyleId(style); }
+    // Room for that many rows and text cells, so that a sheet read from a
+    // file does not grow step by step.
+    void Reserve(int rows, qsizetype texts);
+    void SetText(int row, int column, const QString& text, std::uint16_t styleId);
+    void SetNumber(int row, int column, double value, std::uint16_t styleId);
+    void SetBoolean(int row, int column, bool value, std::uint16_t styleId);
 
     // --- merged ranges
     void Merge(const Range& range);  // drops merges it overlaps
+    // Merges as a file lists them, unchecked (a damaged file may list
+    // overlapping ones).
+    void AppendMerges(const QList<Range>& ranges) { merges_ += ranges; }
     const QList<Range>& Merges() const { return merges_; }
 
     // --- structure
@@ -182,17 +201,22 @@ private:
     std::uint16_t StyleId(const Style& style);
     int DefaultStyleId(int row, int column) const;
     Cell& At(int row, int column);
+    void SetText(Cell& cell, const QString& text);
+    void SetNumber(Cell& cell, double value, CellKind kind);
+    void CheckStyleId(std::uint16_t id) const;
     const Cell* Find(int row, int column) const;
     void ShiftMerges(bool rows, int at, int count, bool remove);
 
     QString name_;
     std::vector<RowData> rows_;
     std::vector<ColumnData> columns_;
-    std::vector<QString> strings_;
+    size_t widest_ = 0;  // cells of the longest row, what a new row makes room for
+    QList<QString> strings_;  // grows by moving its elements' bytes
     std::vector<Style> styles_;
     QHash<Style, std::uint16_t> styleIds_;
     int sheetStyle_ = 0;
     QList<Range> merges_;
+    bool date1904_ = false;
 };
 
 // Sheets with names, in order.

@@ -25,7 +25,8 @@ enum : quint16 {
     PRECISION = 0x000E, BOOKBOOL = 0x00DA, FONT = 0x0031, FORMAT = 0x041E, XF = 0x00E0, STYLE = 0x0293,
     BOUNDSHEET = 0x0085, SST = 0x00FC, CONTINUE = 0x003C, EXTSST = 0x00FF, DEFAULTROWHEIGHT = 0x0225,
     WSBOOL = 0x0081, DEFCOLWIDTH = 0x0055, COLINFO = 0x007D, DIMENSIONS = 0x0200, ROW = 0x0208,
-    LABELSST = 0x00FD, NUMBER = 0x0203, RK = 0x027E, BLANK = 0x0201, WINDOW2 = 0x023E, MERGEDCELLS = 0x00E5
+    LABELSST = 0x00FD, NUMBER = 0x0203, RK = 0x027E, BLANK = 0x0201, BOOLERR = 0x0205, WINDOW2 = 0x023E,
+    MERGEDCELLS = 0x00E5
 };
 
 class Biff {
@@ -248,13 +249,17 @@ void WriteSst(Biff& b, const StringTable& st) {
         const QString& s = *st.strings[i];
         const bool compressed = Biff::Compressible(s);
         const int charSize = compressed ? 1 : 2;
-        if (room() < 3 + charSize) next();
+        // The header and the first character (two UTF-16 units of a
+        // character outside the basic plane) stay in one record.
+        if (room() < 3 + 2 * charSize) next();
         if (i % perBucket == 0) buckets.push_back({quint32(b.Pos()), quint16(b.Pos() - recStart)});
         b.U16(quint16(s.size()));
         b.U8(compressed ? 0 : 1);
         int done = 0;
         for (;;) {
-            const int fit = std::min(int(s.size()) - done, room() / charSize);
+            int fit = std::min(int(s.size()) - done, room() / charSize);
+            // A surrogate pair is never split between two records.
+            if (done + fit < s.size() && fit > 0 && s[done + fit - 1].isHighSurrogate()) --fit;
             b.Chars(s, done, fit, compressed);
             done += fit;
             if (done >= s.size()) break;
@@ -410,6 +415,11 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                         qToLittleEndian(v, rec + 10);
                         len = 14;
                     }
+                } else if (cell.kind == CellKind::Boolean) {
+                    put16(0, BOOLERR);
+                    rec[10] = char(cell.number != 0 ? 1 : 0);
+                    rec[11] = 0;
+                    len = 8;
                 } else if (written(r, c, cell)) {
                     put16(0, BLANK);
                 } else {
@@ -455,9 +465,12 @@ namespace {
 // The stream in parts: the globals, then each sheet.
 std::vector<QByteArray> StreamParts(const Workbook& book) {
     if (book.SheetCount() == 0) throw XlsError(QStringLiteral("工作簿中没有工作表，不能保存。"));
+    const bool date1904 = book.sheet(0).Date1904();
     for (int i = 0; i < book.SheetCount(); ++i) {
         CheckSize(book.sheet(i));
         Workbook::CheckSheetName(book.sheet(i).Name());
+        if (book.sheet(i).Date1904() != date1904)
+            throw XlsError(QStringLiteral("工作簿的工作表使用不同的日期系统（1900年和1904年），不能保存。"));
     }
 
     StyleTable styles;
@@ -498,7 +511,7 @@ std::vector<QByteArray> StreamParts(const Workbook& book) {
     b.Record(WINDOW1, {0x0000, 0x0000, 0x3FCF, 0x2A4E, 0x0038, 0, 0, 1, 0x0258});
     b.Record(BACKUP, {0});
     b.Record(HIDEOBJ, {0});
-    b.Record(DATEMODE, {0});
+    b.Record(DATEMODE, {quint16(date1904 ? 1 : 0)});
     b.Record(PRECISION, {1});
     b.Record(BOOKBOOL, {0});
 
