@@ -37,11 +37,7 @@ CodeTableWindow::CodeTableWindow(const CodeTableLayout& layout, QWidget* parent)
     DBGridEh1 = new ui::Grid(this);
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->SetDataSet(ADOQuery1);
-    QHeaderView* header = DBGridEh1->View()->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignCenter);
-    QPalette titles = header->palette();
-    titles.setColor(QPalette::ButtonText, QColor(0, 128, 0));
-    header->setPalette(titles);
+    GreenTitles(*DBGridEh1);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
@@ -207,19 +203,33 @@ void CodeTableWindow::ToolButton2Click() {
 }
 
 void CodeTableWindow::Delete() {
-    if (!Ask(QStringLiteral("您是否要删除该条记录？"))) {
-        ADOQuery1->Cancel();
-        DBGridEh1->ShowCurrentRow();  // the row stays marked
-        return;
+    if (DeleteCurrentRow(*this, *DBGridEh1)) ShowCurrentRow();
+}
+
+void GreenTitles(ui::Grid& grid) {
+    QHeaderView* header = grid.View()->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    QPalette titles = header->palette();
+    titles.setColor(QPalette::ButtonText, QColor(0, 128, 0));
+    header->setPalette(titles);
+}
+
+bool DeleteCurrentRow(ui::Window& window, ui::Grid& grid) {
+    db::DataSet& dataSet = *grid.DataSet();
+    if (!window.Ask(QStringLiteral("您是否要删除该条记录？"))) {
+        dataSet.Cancel();
+        grid.ShowCurrentRow();  // the row stays marked
+        return false;
     }
     try {
-        db::Transaction tx;
-        ADOQuery1->Delete();
+        db::Transaction tx(window.WindowConnection());
+        dataSet.Delete();
         tx.Commit();
-        ShowCurrentRow();
+        return true;
     } catch (const std::exception&) {
-        ADOQuery1->Cancel();
-        Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
+        dataSet.Cancel();
+        window.Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
+        return false;
     }
 }
 

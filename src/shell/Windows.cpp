@@ -7,7 +7,9 @@
 #include "reference/Bxsz.h"
 #include "reference/Czxm.h"
 #include "reference/Profession.h"
+#include "reference/Sfbzsz.h"
 #include "reference/Stuclass.h"
+#include "reference/Szclasss.h"
 #include "reference/Xlcc.h"
 #include "reference/Xxzt1.h"
 #include "shell/Bf.h"
@@ -52,12 +54,12 @@ const QList<WindowEntry>& WindowTable() {
         {"sfcl", "澜岳学院计财处收费管理系统", "", "", {}},  // made by start-up itself
         {"bm", "学院部系设置", "N6", "", Make(bm)},
         {"zysz", "专业设置", "N11", "", Make(zysz)},
-        {"sfbz", "收费标准设置", "N7", "", {}},
+        {"sfbz", "收费标准设置", "N7", "", Make(sfbz)},
         {"stuinto", "学生信息查询修改", "N13", "ToolButton4", {}},
         {"plsf", "批量收费数据导入", "N9", "ToolButton1", {}},
         {"newstuinfo", "学生信息导入", "N8", "", {}},
         {"yhscdr", "银行卡文件导入", "", "", {}},
-        {"classsz", "班级设置", "N20", "", {}},
+        {"classsz", "班级设置", "N20", "", Make(classsz)},
         {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},
         {"sfbzxg", "收费标准修改", "N21", "", {}},
         {"sfcx", "收费信息查询", "N18", "ToolButton6", {}},

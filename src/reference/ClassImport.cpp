@@ -1,0 +1,108 @@
+#include "reference/ClassImport.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <iterator>
+
+#include "common/WorkbookPreparation.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/PickList.h"
+#include "platform/xls/SheetTable.h"
+
+namespace reference {
+namespace {
+
+// The workbook's headings, the class columns they fill and how many
+// characters those hold, in the order of ClassRecord.
+struct Heading {
+    const char* heading;
+    const char* column;
+    int width;
+};
+const Heading kHeadings[] = {{"行政班代码", "classno", 30},
+                             {"行政班名称", "classname", 60},
+                             {"所属专业代码", "professionno", 20},
+                             {"年级", "admissiondate", 10},
+                             {"学院代码", "departno", 10}};
+
+QString ClassRecord::* const kFieldsOf[] = {&ClassRecord::classno, &ClassRecord::classname, &ClassRecord::professionno,
+                                             &ClassRecord::admissiondate, &ClassRecord::departno};
+
+constexpr int kFields = int(std::size(kHeadings));
+
+// Why a row cannot become a class, or "" when it can.
+QString Refusal(const ClassRecord& r, const QHash<QString, int>& seen) {
+    bool blank = true;
+    for (int i = 0; i < kFields; ++i) blank = blank && (r.*kFieldsOf[i]).isEmpty();
+    if (blank) return QStringLiteral("空行");
+    if (r.classno.isEmpty()) return QStringLiteral("行政班代码为空");
+    const auto earlier = seen.constFind(r.classno.toUpper());
+    if (earlier != seen.constEnd())
+        return earlier.value() == 0 ? QStringLiteral("班级编号“%1”已存在").arg(r.classno)
+                                    : QStringLiteral("班级编号“%1”与第%2行重复").arg(r.classno).arg(earlier.value());
+    for (int i = 0; i < kFields; ++i)
+        if ((r.*kFieldsOf[i]).size() > kHeadings[i].width)
+            return QStringLiteral("%1超过%2个字").arg(QString::fromUtf8(kHeadings[i].heading)).arg(kHeadings[i].width);
+    return QString();
+}
+
+}  // namespace
+
+QList<ClassRecord> ReadClassSheet(const xls::Workbook& book) {
+    const int sheet = xls::FindJetTable(book, GetExcelSheetName(book));
+    if (sheet < 0) throw xls::XlsError(QStringLiteral("工作簿中没有工作表。"));
+    const xls::Table table = xls::ReadTable(book.sheet(sheet));
+    if (table.RowCount() == 0)
+        throw xls::XlsError(QStringLiteral("工作表“%1”中没有班级记录。").arg(book.sheet(sheet).Name()));
+    QStringList names;
+    for (const Heading& h : kHeadings) names << QString::fromUtf8(h.heading);
+    const std::vector<int> source = table.RequireColumns(names);
+    QList<ClassRecord> rows;
+    rows.reserve(table.RowCount());
+    for (int r = 0; r < table.RowCount(); ++r) {
+        ClassRecord record;
+        record.sheetRow = r + 2;
+        for (int i = 0; i < kFields; ++i) record.*kFieldsOf[i] = ui::Trimmed(table.Text(r, source[size_t(i)]));
+        rows << record;
+    }
+    return rows;
+}
+
+ClassImportResult ImportClasses(db::Connection& c, const QList<ClassRecord>& rows, const std::function<void(int)>& step) {
+    // class numbers taken, upper case: 0 for a class already stored, else the
+    // sheet row that brought it
+    QHash<QString, int> seen;
+    QSqlQuery stored = c.Exec(QStringLiteral("SELECT classno FROM class"));
+    while (stored.next()) seen.insert(ui::Trimmed(stored.value(0).toString()).toUpper(), 0);
+
+    ClassImportResult result;
+    QStringList columns;
+    for (const Heading& h : kHeadings) columns << QString::fromLatin1(h.column);
+    const QString insert =
+        QStringLiteral("INSERT INTO class (%1) VALUES (?, ?, ?, ?, ?)").arg(columns.join(QStringLiteral(", ")));
+    for (int i = 0; i < rows.size(); ++i) {
+        const ClassRecord& r = rows[i];
+        const QString refusal = Refusal(r, seen);
+        if (refusal.isEmpty()) {
+            QVariantList binds;
+            for (int f = 0; f < kFields; ++f) binds << r.*kFieldsOf[f];
+            c.Exec(insert, binds);
+            seen.insert(r.classno.toUpper(), r.sheetRow);
+            ++result.inserted;
+        } else {
+            result.leftOut << QStringLiteral("第%1行：%2").arg(r.sheetRow).arg(refusal);
+        }
+        if (step) step(i + 1);
+    }
+    return result;
+}
+
+void FillClassLevels(db::Connection& c) {
+    c.Exec(QStringLiteral(
+        "UPDATE class SET Educationname = (SELECT p.educationname FROM profession p "
+        "WHERE p.professionno = class.professionno ORDER BY p.professionno LIMIT 1) "
+        "WHERE (Educationname IS NULL OR Educationname = '') "
+        "AND EXISTS (SELECT 1 FROM profession p WHERE p.professionno = class.professionno)"));
+}
+
+}  // namespace reference

@@ -1,0 +1,366 @@
+#include "reference/Sfbzsz.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <optional>
+#include <utility>
+
+#include "common/Session.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Money.h"
+#include "platform/ui/PickList.h"
+#include "reference/CodeTableWindow.h"
+#include "reference/StandardsPush.h"
+
+Tsfbz* sfbz = nullptr;
+
+namespace {
+
+// The amounts of a standard, the boxes that show them and how the card
+// names them.
+struct AmountColumn {
+    const char* field;
+    const char* title;  // grid title
+    const char* label;  // card label, without its colon
+};
+const AmountColumn kAmounts[] = {{"tuitionstandard", "学费标准", "学费标准"},
+                                 {"accommodationstandard", "住宿费标准", "住宿费"},
+                                 {"bookfeestandard", "教材费标准", "教材费"},
+                                 {"Mitrainingstandard", "军训费及其他", "军训费"}};
+
+// The standards of a grade and level, each with the name of the major of its
+// number; the key and schooldate are selected but not shown.
+const char* const kStandardsSql =
+    "select coststandard.xid, coststandard.professionno, coststandard.Educationname, profession.professionname, "
+    "coststandard.admissiondate, coststandard.schooldate, coststandard.tuitionstandard, "
+    "coststandard.accommodationstandard, coststandard.bookfeestandard, coststandard.Mitrainingstandard "
+    "from coststandard, profession where profession.professionno = coststandard.professionno "
+    "and coststandard.admissiondate = ? and coststandard.Educationname = ? "
+    "order by coststandard.professionno, coststandard.xid";
+
+QStringList Years() {
+    QStringList years;
+    for (int y = 2009; y <= 2099; ++y) years << QString::number(y);
+    return years;
+}
+
+// Refills a year list; the text typed or chosen before stays.
+void FillYears(QComboBox* box) {
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(Years());
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+QLabel* BlueLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QPalette blue = label->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(blue);
+    return label;
+}
+
+}  // namespace
+
+Tsfbz::Tsfbz(QWidget* parent) : ui::Window(parent) {
+    setWindowTitle(QStringLiteral("收费标准设置"));
+    Place(ui::Placement::CentreOnScreen, {920, 588});
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolButton4 = ui::AddToolButton(ToolBar1, "ToolButton4", ui::EditBar::ModifyCaption, QStyle::SP_FileDialogDetailedView);
+    ToolButton2 = ui::AddToolButton(ToolBar1, "ToolButton2", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    ToolButton3 = ui::AddToolButton(ToolBar1, "ToolButton3", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    ToolButton10 = ui::AddToolButton(ToolBar1, "ToolButton10", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+
+    ADOQuery1 = new db::DataSet(this);
+    ADOQuery1->SetBaseTable("coststandard", {"xid"}, "xid");  // a row of the join writes its standard only
+    ADOQuery2 = new db::DataSet(this);
+    ADOQuery3 = new db::DataSet(this);
+    ADOQuery4 = new db::DataSet(this);
+    DBGridEh1 = new ui::Grid(this);
+    DBGridEh1->setObjectName("DBGridEh1");
+    DBGridEh1->SetDataSet(ADOQuery1);
+    reference::GreenTitles(*DBGridEh1);
+
+    // the grade and level worked on, and what is done with them
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName("GroupBox1");
+    ComboBox1 = ui::NewPickList(GroupBox1);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox2 = ui::NewPickList(GroupBox1);
+    ComboBox2->setObjectName("ComboBox2");
+    ComboBox3 = ui::NewPickList(GroupBox1);
+    ComboBox3->setObjectName("ComboBox3");
+    auto* lists = new QFormLayout(GroupBox1);
+    lists->addRow(QStringLiteral("级次："), ComboBox1);
+    lists->addRow(QStringLiteral("学历层次："), ComboBox2);
+    lists->addRow(QStringLiteral("收费年份："), ComboBox3);
+    Button2 = new QPushButton(QStringLiteral("查询选择级次费用标准"), GroupBox1);
+    Button1 = new QPushButton(QStringLiteral("增加新级次费用标准"), GroupBox1);
+    Button3 = new QPushButton(QStringLiteral("删除选择级次费用标准"), GroupBox1);
+    Button4 = new QPushButton(QStringLiteral("根据标准修改收费表"), GroupBox1);
+    for (auto [button, name] : {std::pair{Button2, "Button2"}, {Button1, "Button1"}, {Button3, "Button3"},
+                                {Button4, "Button4"}}) {
+        button->setObjectName(name);
+        lists->addRow(button);
+    }
+
+    // the card of the current row
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName("GroupBox2");
+    auto* card = new QFormLayout(GroupBox2);
+    Edit1 = new QLineEdit(GroupBox2);
+    Edit2 = new QLineEdit(GroupBox2);
+    card->addRow(BlueLabel(QStringLiteral("专业编号："), GroupBox2), Edit1);
+    card->addRow(BlueLabel(QStringLiteral("专业名称："), GroupBox2), Edit2);
+    QLineEdit** amountBoxes[] = {&Edit3, &Edit4, &Edit5, &Edit6};
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* box = *amountBoxes[i] = new QLineEdit(GroupBox2);
+        card->addRow(QString::fromUtf8(kAmounts[i].label) + QStringLiteral("："), box);
+        Card.Amount(QString::fromLatin1(kAmounts[i].field), box);
+    }
+    QLineEdit* boxes[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6};
+    for (int i = 0; i < 6; ++i) boxes[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+    Edit1->setEnabled(false);
+    Edit2->setEnabled(false);
+    Card.ChainTabOrder();
+
+    // only "修改" opens the amounts, and only its "保存" writes them; what
+    // reloads the grid waits until the row being modified is saved or given up
+    Bar = new ui::EditBar(this, nullptr, ToolButton4, ToolButton3, ToolButton2);
+    Bar->SetCard(Card.Controls());
+    Bar->SetBrowseOnly({Button1, Button2, Button3, Button4});
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(GroupBox1);
+    side->addWidget(GroupBox2);
+    side->addStretch(1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(DBGridEh1, 1);
+    middle->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(ToolBar1);
+    layout->addLayout(middle, 1);
+    GroupBox1->setFixedWidth(280);
+    GroupBox2->setFixedWidth(280);
+
+    connect(ToolButton4, &QToolButton::clicked, this, &Tsfbz::ToolButton4Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &Tsfbz::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &Tsfbz::ToolButton3Click);
+    connect(ToolButton10, &QToolButton::clicked, this, &Tsfbz::ToolButton10Click);
+    connect(Button1, &QPushButton::clicked, this, &Tsfbz::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &Tsfbz::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &Tsfbz::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &Tsfbz::Button4Click);
+    connect(DBGridEh1, &ui::Grid::RowChanged, this, &Tsfbz::FillStandardCard);
+    connect(DBGridEh1->View()->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tsfbz::DBGridEh1TitleClick);
+}
+
+// --- showing and closing
+
+// The grid stays empty until the operator asks for a grade and level.
+void Tsfbz::FormShow() {
+    for (db::DataSet* d : {ADOQuery1, ADOQuery2, ADOQuery3}) d->Close();
+    FillYears(ComboBox1);
+    FillYears(ComboBox3);
+    ComboBox3->setEditText(QString());
+    const Session& s = Session::Current();
+    ui::FillPickList(ComboBox2, ADOQuery4, s.EducationSql.text, s.EducationSql.binds, "ecode", "educationname");
+    Bar->Reshow();  // a window closed while modifying still reads "放弃"
+}
+
+void Tsfbz::FormClose() {
+    for (db::DataSet* d : {ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4}) d->Close();
+}
+
+void Tsfbz::ToolButton10Click() { close(); }
+
+QString Tsfbz::Grade() const { return ui::Trimmed(ComboBox1->currentText()); }
+
+QString Tsfbz::Level() const { return ui::Trimmed(ui::PickListName(ComboBox2->currentText()).left(60)); }
+
+void Tsfbz::OpenStandards(const QString& grade, const QString& level) {
+    ADOQuery1->Open(QString::fromLatin1(kStandardsSql), {grade, level});
+    ADOQuery1->SetFieldVisible("xid", false);
+    ADOQuery1->SetFieldVisible("schooldate", false);
+    const QList<QPair<QString, QString>> titles = {{"professionno", QStringLiteral("专业号")},
+                                                   {"Educationname", QStringLiteral("学历层次")},
+                                                   {"professionname", QStringLiteral("专业名称")},
+                                                   {"admissiondate", QStringLiteral("级次")}};
+    for (const auto& [field, title] : titles) ADOQuery1->SetDisplayLabel(field, title);
+    for (const AmountColumn& a : kAmounts) ADOQuery1->SetDisplayLabel(a.field, QString::fromUtf8(a.title));
+    DBGridEh1->View()->resizeColumnsToContents();
+}
+
+// --- the buttons of a grade and level
+
+void Tsfbz::Button2Click() {
+    Run([&] {
+        OpenStandards(Grade(), Level());
+        if (ADOQuery1->IsEmpty()) Info(QStringLiteral("该届次专业不存在，请增加。"), ui::Icon::Error);
+        DBGridEh1->View()->setFocus();
+    });
+}
+
+// Every major of the level gets a row of the grade with four zero amounts,
+// but only while the grade and level have none.
+void Tsfbz::Button1Click() {
+    const QString grade = Grade(), level = Level();
+    if (grade.isEmpty() || level.isEmpty()) {
+        Error(QStringLiteral("请选择级次和学历层次。"));
+        return;
+    }
+    Write([&] {
+        ADOQuery3->Open("select xid from coststandard where admissiondate = ? and Educationname = ?", {grade, level});
+        if (!ADOQuery3->IsEmpty()) {
+            Info(QStringLiteral("该届次专业已存在，请查询。"), ui::Icon::Error);
+            return;
+        }
+        WindowConnection()->Exec(
+            "insert into coststandard (professionno, admissiondate, Educationname, tuitionstandard, "
+            "accommodationstandard, bookfeestandard, Mitrainingstandard) "
+            "select professionno, ?, ?, 0, 0, 0, 0 from profession where Educationname = ?",
+            {grade, level, level});
+        OpenStandards(grade, level);
+        // the card shows the first row, with the name of its major of this level
+        const QString number = ui::Trimmed(ADOQuery1->AsString("professionno"));
+        ADOQuery2->Open("select professionname from profession where professionno = ? and Educationname = ?",
+                        {number, level});
+        Edit1->setText(number);
+        Edit2->setText(ui::Trimmed(ADOQuery2->AsString("professionname")));
+        Card.Show(*ADOQuery1);
+    });
+}
+
+// The standards of the grade and level chosen go, those of other levels stay.
+void Tsfbz::Button3Click() {
+    const QString grade = Grade(), level = Level();
+    if (!Ask(QStringLiteral("您确定删除该届次专业费用标准吗？\n级次：%1　学历层次：%2").arg(grade, level))) return;
+    Write([&] {
+        WindowConnection()->Exec("delete from coststandard where admissiondate = ? and Educationname = ?",
+                                 {grade, level});
+        ADOQuery1->Close();
+    });
+}
+
+// The push of the grade's and level's standards into the ledger of the fee
+// year chosen.
+void Tsfbz::Button4Click() {
+    const QString year = ui::Trimmed(ComboBox3->currentText());
+    if (year.isEmpty()) {
+        Error(QStringLiteral("请选择更新收费表的收费年份。"));
+        return;
+    }
+    const QString grade = Grade(), level = Level();
+    if (Write([&] {
+            reference::PushStandards(*WindowConnection(), year, grade, level);
+            OpenStandards(grade, level);
+        }))
+        Info(QStringLiteral("更改收费标准成功。"));
+}
+
+// --- the card
+
+void Tsfbz::ToolButton4Click() {
+    Run([&] {
+        if (Bar->ToggleModifying() == ui::EditMode::Modifying) Edit3->setFocus();
+    });
+}
+
+// Whatever the outcome the window goes back to browsing.
+void Tsfbz::ToolButton3Click() {
+    Run([&] { Save(); });
+    Bar->Browse();
+}
+
+void Tsfbz::Save() {
+    if (Bar->Mode() != ui::EditMode::Modifying) return;
+    // every amount is checked before anything is written
+    QLineEdit* boxes[] = {Edit3, Edit4, Edit5, Edit6};
+    for (int i = 0; i < 4; ++i) {
+        const QString label = QString::fromUtf8(kAmounts[i].label);
+        const std::optional<db::Money> amount = db::Money::Parse(boxes[i]->text());
+        if (!amount) {
+            Error(QStringLiteral("%1“%2”不是正确的金额，没有保存。").arg(label, boxes[i]->text()));
+            return;
+        }
+        if (amount->IsNegative()) {
+            Error(QStringLiteral("%1不能是负数，没有保存。").arg(label));
+            return;
+        }
+    }
+    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) {
+        Error(QStringLiteral("保存失败。"));
+        return;
+    }
+    const QVariant key = ADOQuery1->Value("xid");
+    try {
+        db::Transaction tx(WindowConnection());
+        ADOQuery1->Edit();
+        Card.Store(*ADOQuery1);
+        ADOQuery1->Post();
+        tx.Commit();
+    } catch (const std::exception& e) {
+        ADOQuery1->Cancel();
+        ui::Message(QStringLiteral("保存失败。"), ErrorCaption, ui::Icon::Error, ui::Buttons::Ok, this,
+                    QString::fromUtf8(e.what()));
+        return;
+    }
+    // the row as the database holds it now
+    ADOQuery1->Open();
+    ADOQuery1->Locate("xid", key, false);
+    DBGridEh1->ShowCurrentRow();
+    Info(QStringLiteral("保存成功。"));
+}
+
+void Tsfbz::ToolButton2Click() {
+    Run([&] {
+        reference::DeleteCurrentRow(*this, *DBGridEh1);
+        FillStandardCard();
+    });
+}
+
+void Tsfbz::FillStandardCard() {
+    Run([&] {
+        if (!ADOQuery1->Active()) return;
+        const QString number = ui::Trimmed(ADOQuery1->AsString("professionno"));
+        Edit1->setText(number);
+        ADOQuery2->Open("select professionname from profession where professionno = ?", {number});
+        Edit2->setText(ui::Trimmed(ADOQuery2->AsString("professionname")));
+        Card.Show(*ADOQuery1);
+    });
+}
+
+// --- a column heading
+
+// The heading of an amount sets that amount of the current row for the whole
+// grade and level the lists hold; any other heading reloads the grid. While
+// a row is being modified the grid stays as it is.
+void Tsfbz::DBGridEh1TitleClick(int column) {
+    if (!ADOQuery1->Active() || Bar->Mode() != ui::EditMode::Browse) return;
+    const QString field = ADOQuery1->FieldName(column);
+    const QString grade = Grade(), level = Level();
+    for (const AmountColumn& a : kAmounts) {
+        if (field.compare(QLatin1String(a.field), Qt::CaseInsensitive) != 0) continue;
+        if (ADOQuery1->IsEmpty()) return;
+        db::Money amount;
+        if (!Run([&] { amount = db::Money::FromVariant(ADOQuery1->Value(field)); })) return;
+        if (!Ask(QStringLiteral("您真的要成批修改吗？"))) return;
+        Write([&] {
+            WindowConnection()->Exec(QStringLiteral("update coststandard set %1 = ? where admissiondate = ? and "
+                                                    "Educationname = ?")
+                                         .arg(QLatin1String(a.field)),
+                                     {amount.ToBind(), grade, level});
+            OpenStandards(grade, level);
+        });
+        return;
+    }
+    if (ADOQuery1->RecordCount() > 1) Run([&] { OpenStandards(grade, level); });
+}

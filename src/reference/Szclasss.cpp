@@ -1,0 +1,177 @@
+#include "reference/Szclasss.h"
+
+#include <QDate>
+#include <algorithm>
+#include <QVBoxLayout>
+
+#include "common/Session.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/PickList.h"
+#include "platform/xls/XlsReader.h"
+#include "reference/ClassImport.h"
+#include "shell/Jd.h"
+
+Tclasssz* classsz = nullptr;
+
+namespace {
+
+// The progress window through the import's phases.
+void ShowPhase(const QString& text, int rows = -1) {
+    if (!jd) return;
+    jd->Label1->setText(text);
+    jd->ProgressBar1->setVisible(rows >= 0);
+    jd->ProgressBar1->setRange(0, std::max(rows, 1));
+    jd->ProgressBar1->setValue(0);
+    jd->Show();
+    jd->Refresh();
+}
+
+void ShowRow(int row) {
+    if (!jd) return;
+    jd->Label1->setText(QStringLiteral("导入第%1条记录").arg(row));
+    jd->ProgressBar1->setValue(row);
+    jd->Refresh();
+}
+
+}  // namespace
+
+Tclasssz::Tclasssz(QWidget* parent)
+    : CodeTableWindow(
+          {.caption = QStringLiteral("班级设置"),
+           .size = {900, 500},
+           .table = "class",
+           .columns = {{"Educationname", QStringLiteral("学历层次："), QStringLiteral("学历层次"), 30},
+                       {"classno", QStringLiteral("班级编号："), QStringLiteral("班级编号"), 30},
+                       {"departno", QStringLiteral("部系编号："), QStringLiteral("部系编号"), 10},
+                       {"professionno", QStringLiteral("专业编号："), QStringLiteral("专业编号"), 20},
+                       {"classname", QStringLiteral("班级名称："), QStringLiteral("班级名称"), 60},
+                       {"admissiondate", QStringLiteral("级次："), QStringLiteral("级次"), 10}},
+           .orderBy = "admissiondate, departno, professionno, classno",
+           .keyField = "classno",
+           .generatedKey = "xid",
+           .requiredField = "classno",
+           .emptyMessage = QStringLiteral("班级编号不允许空。")},
+          parent) {
+    ComboBox3 = ui::NewPickList(this);
+    ComboBox3->setObjectName("ComboBox3");
+    ComboBox1 = ui::NewPickList(this);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox2 = ui::NewPickList(this);
+    ComboBox2->setObjectName("ComboBox2");
+    Edit4 = new QLineEdit(this);
+    Edit4->setObjectName("Edit4");
+    ADOQuery2 = new db::DataSet(this);
+    ADOQuery3 = new db::DataSet(this);
+    ADOQuery4 = new db::DataSet(this);
+
+    // a stored number or level shows with the other half of its item
+    auto department = [this](const QString& number) {
+        ADOQuery2->Open("select departname from department where departno = ?", {number});
+        return ui::PickListItem(number, ui::Trimmed(ADOQuery2->AsString("departname")));
+    };
+    auto major = [this](const QString& number) {
+        ADOQuery3->Open("select professionname from profession where professionno = ?", {number});
+        return ui::PickListItem(number, ui::Trimmed(ADOQuery3->AsString("professionname")));
+    };
+    auto level = [this](const QString& name) {
+        ADOQuery4->Open("select ecode from education where educationname = ?", {name});
+        return ui::PickListItem(ui::Trimmed(ADOQuery4->AsString("ecode")), name);
+    };
+    Card.Name("Educationname", ComboBox3, level, 30)
+        .Text("classno", Edit1)
+        .Text("classname", Edit2)
+        .Code("departno", ComboBox1, department)
+        .Code("professionno", ComboBox2, major)
+        .Text("admissiondate", Edit4);
+    FinishCard();
+
+    // the import: its grade box and its button, under the card
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName("GroupBox2");
+    auto* importRow = new QHBoxLayout(GroupBox2);
+    auto* importLabel = new QLabel(QStringLiteral("导入新班级级次："), GroupBox2);
+    Edit3 = new QLineEdit(GroupBox2);
+    Edit3->setObjectName("Edit3");
+    importLabel->setBuddy(Edit3);
+    importRow->addWidget(importLabel);
+    importRow->addWidget(Edit3, 1);
+    Button1 = new QPushButton(QStringLiteral("导入新一级班级信息    "), this);
+    Button1->setObjectName("Button1");
+    const int row = EntryLayout()->rowCount();
+    EntryLayout()->addWidget(Button1, row, 0, 1, 2);
+    EntryLayout()->addWidget(GroupBox2, row + 1, 0, 1, 2);
+    // an import reloads the grid, whose current row a save in progress writes
+    Bar->SetBrowseOnly({Button1});
+
+    connect(ComboBox1, &QComboBox::textActivated, this, &Tclasssz::ComboBox1Change);
+    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &Tclasssz::ComboBox1Change);
+    connect(Button1, &QPushButton::clicked, this, &Tclasssz::Button1Click);
+}
+
+void Tclasssz::PrepareShow() {
+    const Session& s = Session::Current();
+    ui::FillPickList(ComboBox1, ADOQuery2, s.DepartmentSql.text, s.DepartmentSql.binds, "departno", "departname");
+    ui::FillPickList(ComboBox2, ADOQuery3, s.ProfessionSql.text, s.ProfessionSql.binds, "professionno",
+                     "professionname");
+    ui::FillPickList(ComboBox3, ADOQuery4, s.EducationSql.text, s.EducationSql.binds, "ecode", "educationname");
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->setText(QString::number(QDate::currentDate().year()));
+}
+
+// The number box stays open: a class can be renumbered.
+void Tclasssz::StartModifying() {
+    ShowCurrentRow();
+    ComboBox3->setFocus();
+}
+
+void Tclasssz::ComboBox1Change() {
+    Run([&] {
+        const QString department = ui::PickListCode(ComboBox1->currentText());
+        const QString level = ui::Trimmed(ui::PickListName(ComboBox3->currentText()));
+        ui::FillPickList(ComboBox2, ADOQuery3,
+                         "select professionno, professionname from profession where departno = ? and "
+                         "educationname = ? order by professionno",
+                         {department, level}, "professionno", "professionname");
+    });
+}
+
+// --- the import
+
+void Tclasssz::Button1Click() {
+    const QString path = ui::GetOpenFileName(this, QStringLiteral("选择班级信息表"), QStringLiteral("*.xls (*.xls)"));
+    if (path.isEmpty()) {
+        Error(QStringLiteral("没有选定源数据文件，请重新选定。"));
+        return;
+    }
+    reference::ClassImportResult result;
+    const bool done = Write([&] {
+        // the operator's file is only read
+        const xls::Workbook book = xls::ReadWorkbook(path);
+        if (jd) jd->ProgressBar1->SetStep(1);
+        ShowPhase(QStringLiteral("正在进行导入准备,请稍候...."));
+        setEnabled(false);
+        const QList<reference::ClassRecord> rows = reference::ReadClassSheet(book);
+        ShowPhase(QStringLiteral("开始导入数据到班级表。"), int(rows.size()));
+        result = reference::ImportClasses(*WindowConnection(), rows, ShowRow);
+        ShowPhase(QStringLiteral("正在更新信息..."));
+        reference::FillClassLevels(*WindowConnection());
+    });
+    if (!done) return;  // rolled back: the table and the grid are as they were
+    Run([&] {
+        ADOQuery1->Open();
+        DBGridEh1->View()->resizeColumnsToContents();
+        ShowCurrentRow();
+    });
+    setEnabled(true);
+    if (jd) jd->Close();
+    Info(QStringLiteral("导入成功。"));
+    if (result.leftOut.isEmpty()) return;
+    // a long list is offered whole under the box's details
+    const int shown = 20;
+    QString text = QStringLiteral("以下%1行没有导入：\n").arg(result.leftOut.size()) +
+                   result.leftOut.mid(0, shown).join('\n');
+    if (result.leftOut.size() > shown) text += QStringLiteral("\n……");
+    ui::Message(text, InfoCaption, ui::Icon::Exclamation, ui::Buttons::Ok, this,
+                result.leftOut.size() > shown ? result.leftOut.join('\n') : QString());
+}

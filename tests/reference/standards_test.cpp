@@ -1,0 +1,258 @@
+// The fee standards window: a grade and level created, listed, edited one
+// row at a time or by a column heading, deleted, and pushed into the ledger;
+// every write limited to the grade and level chosen.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include "platform/db/Money.h"
+#include "reference/Sfbzsz.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+const QString kHeadings = QStringLiteral("专业号|学历层次|专业名称|级次|学费标准|住宿费标准|教材费标准|军训费及其他");
+
+void Seed(Program& p) {
+    p.Exec("insert into education (ecode, educationname) values ('01', '大学本科'), ('02', '大学专科')");
+    p.Exec("insert into profession (professionno, professionname, departno, educationname) values "
+           "('M1', '软件技术', '01', '大学专科'), ('M2', '网络技术', '01', '大学专科'), "
+           "('B1', '计算机科学', '01', '大学本科')");
+}
+
+// Standards: major, grade, level and the four amounts.
+void AddStandard(Program& p, const QString& major, const QString& grade, const QString& level,
+                 const QStringList& amounts = {"0", "0", "0", "0"}) {
+    p.Exec("insert into coststandard (professionno, admissiondate, Educationname, tuitionstandard, "
+           "accommodationstandard, bookfeestandard, Mitrainingstandard) values (?, ?, ?, ?, ?, ?, ?)",
+           {major, grade, level, amounts[0], amounts[1], amounts[2], amounts[3]});
+}
+
+// Every standard as "major|grade|level|tuition|accommodation|books|training".
+QStringList Standards(Program& p) {
+    QSqlQuery q = p.t.conn().Exec(
+        "select professionno, admissiondate, Educationname, tuitionstandard, accommodationstandard, "
+        "bookfeestandard, Mitrainingstandard from coststandard order by admissiondate, professionno");
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        for (int i = 3; i < 7; ++i) cells << db::Money::FromVariant(q.value(i)).ToFixed();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+void Choose(const QString& grade, const QString& level) {
+    sfbz->ComboBox1->setEditText(grade);
+    sfbz->ComboBox2->setEditText(level);
+}
+
+// Clicks the heading of the grid column with that title.
+void ClickHeading(const QString& title) {
+    QHeaderView* header = sfbz->DBGridEh1->View()->horizontalHeader();
+    int column = -1;
+    for (int c = 0; c < sfbz->ADOQuery1->FieldCount(); ++c)
+        if (sfbz->ADOQuery1->DisplayLabel(c) == title) column = c;
+    QVERIFY2(column >= 0, qPrintable(title));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+}
+
+void TypeAmounts(const QStringList& amounts) {
+    QLineEdit* boxes[] = {sfbz->Edit3, sfbz->Edit4, sfbz->Edit5, sfbz->Edit6};
+    for (int i = 0; i < 4; ++i) boxes[i]->setText(amounts[i]);
+}
+
+QStringList Items(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
+}  // namespace
+
+class StandardsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void newGradeOfALevel() {
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2012", "大学专科", {"100", "0", "0", "0"});
+        sfbz->show();
+        QCOMPARE(Items(sfbz->ComboBox1).size(), 91);
+        QCOMPARE(Items(sfbz->ComboBox3).first(), QString("2009"));
+        QCOMPARE(Items(sfbz->ComboBox2), (QStringList{"01 大学本科", "02 大学专科"}));
+        QVERIFY(sfbz->ComboBox1->currentText().isEmpty() && sfbz->ComboBox3->currentText().isEmpty());
+        QVERIFY(!sfbz->ADOQuery1->Active());
+        for (QWidget* w : QList<QWidget*>{sfbz->Edit1, sfbz->Edit3, sfbz->Edit6, sfbz->ToolButton3})
+            QVERIFY(!w->isEnabled());
+
+        // a grade and level without standards
+        Choose("2013", "02 大学专科");
+        Reply();
+        Click(sfbz, "Button2");
+        QCOMPARE(Boxes(), QStringList{"提示信息|error|该届次专业不存在，请增加。"});
+        QCOMPARE(GridRows(sfbz->DBGridEh1), QStringList{kHeadings});
+
+        // one zero row per major of the level, the card on the first
+        Click(sfbz, "Button1");
+        QCOMPARE(Boxes(), QStringList());
+        QCOMPARE(GridRows(sfbz->DBGridEh1), (QStringList{kHeadings, "M1|大学专科|软件技术|2013|0|0|0|0",
+                                                         "M2|大学专科|网络技术|2013|0|0|0|0"}));
+        QCOMPARE(sfbz->Edit1->text(), QString("M1"));
+        QCOMPARE(sfbz->Edit2->text(), QString("软件技术"));
+        QCOMPARE(sfbz->Edit3->text(), QString("0"));
+
+        // a second time, also after a major joined the level, nothing is added
+        p.Exec("insert into profession (professionno, professionname, educationname) values ('M3', '物联网', '大学专科')");
+        Reply();
+        Click(sfbz, "Button1");
+        // a grade without a level would make standards of no level
+        Choose("2014", "");
+        Reply();
+        Click(sfbz, "Button1");
+        QCOMPARE(Boxes(), (QStringList{"提示信息|error|该届次专业已存在，请查询。", "错误信息|error|请选择级次和学历层次。"}));
+        QCOMPARE(Standards(p), (QStringList{"M1|2012|大学专科|100.00|0.00|0.00|0.00", "M1|2013|大学专科|0.00|0.00|0.00|0.00",
+                                            "M2|2013|大学专科|0.00|0.00|0.00|0.00"}));
+        sfbz->close();
+    }
+
+    void editOneRow_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("box");  // "" when saved
+        QTest::addColumn<QString>("shown");   // the grid's amounts afterwards
+        QTest::addColumn<QString>("stored");  // the database's
+        const QString kept = "1|2|3|4", keptStored = "1.00|2.00|3.00|4.00";
+        QTest::newRow("amounts") << QStringList{"4500", " 1234.5 ", "0", "300.25"} << "" << "4500|1234.5|0|300.25"
+                                 << "4500.00|1234.50|0.00|300.25";
+        QTest::newRow("letters") << QStringList{"4500", "abc", "0", "0"}
+                                 << "错误信息|error|住宿费“abc”不是正确的金额，没有保存。" << kept << keptStored;
+        QTest::newRow("a third decimal") << QStringList{"4500", "0", "0", "1.005"}
+                                         << "错误信息|error|军训费“1.005”不是正确的金额，没有保存。" << kept
+                                         << keptStored;
+        QTest::newRow("negative") << QStringList{"-1", "0", "0", "0"} << "错误信息|error|学费标准不能是负数，没有保存。"
+                                  << kept << keptStored;
+        QTest::newRow("empty") << QStringList{"", "0", "0", "0"} << "错误信息|error|学费标准“”不是正确的金额，没有保存。"
+                               << kept << keptStored;
+    }
+    void editOneRow() {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, box);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科");
+        AddStandard(p, "M2", "2013", "大学专科", {"1", "2", "3", "4"});
+        sfbz->show();
+        QApplication::setActiveWindow(sfbz);
+        QVERIFY(QTest::qWaitForWindowActive(sfbz));
+        Choose("2013", "02 大学专科");
+        Click(sfbz, "Button2");
+        ClickRow(sfbz->DBGridEh1, "professionno", "M2");
+        QCOMPARE(sfbz->Edit2->text(), QString("网络技术"));
+        QCOMPARE(sfbz->Edit6->text(), QString("4"));
+        QVERIFY(!sfbz->ToolButton3->isEnabled());
+
+        Click(sfbz, "ToolButton4");
+        QCOMPARE(sfbz->ToolButton4->text(), QString("放弃"));
+        QCOMPARE(FocusName(), QString("Edit3"));
+        QVERIFY(sfbz->Edit3->isEnabled() && !sfbz->Edit1->isEnabled() && !sfbz->ToolButton2->isEnabled());
+        QVERIFY(!sfbz->Button2->isEnabled() && !sfbz->Button4->isEnabled());
+        TypeAmounts(typed);
+        Reply();
+        Click(sfbz, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{box.isEmpty() ? QStringLiteral("提示信息|exclamation|保存成功。") : box});
+        QCOMPARE(GridRows(sfbz->DBGridEh1).value(2), "M2|大学专科|网络技术|2013|" + shown);
+        QCOMPARE(Standards(p), (QStringList{"M1|2013|大学专科|0.00|0.00|0.00|0.00", "M2|2013|大学专科|" + stored}));
+        QCOMPARE(sfbz->EditMode(), ui::EditMode::Browse);
+        QVERIFY(!sfbz->ToolButton3->isEnabled() && sfbz->Button2->isEnabled());
+        sfbz->close();
+    }
+
+    // A heading sets the current row's amount for the grade and level of the
+    // lists; the deletes take one row, or the grade and level chosen.
+    void headingClickAndDeletes() {
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科", {"1234.56", "0", "0", "0"});
+        AddStandard(p, "M2", "2013", "大学专科", {"0", "800", "0", "0"});
+        AddStandard(p, "B1", "2013", "大学本科");
+        AddStandard(p, "M1", "2012", "大学专科");
+        sfbz->show();
+        Choose("2013", "02 大学专科");
+        Click(sfbz, "Button2");
+        ClickRow(sfbz->DBGridEh1, "professionno", "M1");
+
+        Reply(ui::Answer::No);
+        ClickHeading("学费标准");
+        QCOMPARE(p.t.Count("coststandard", "tuitionstandard = 0"), 3);
+        Reply(ui::Answer::Yes);
+        ClickHeading("学费标准");
+        QCOMPARE(Boxes(), QStringList(2, "提示|question|您真的要成批修改吗？"));
+        QCOMPARE(Standards(p), (QStringList{"M1|2012|大学专科|0.00|0.00|0.00|0.00", "B1|2013|大学本科|0.00|0.00|0.00|0.00",
+                                            "M1|2013|大学专科|1234.56|0.00|0.00|0.00",
+                                            "M2|2013|大学专科|1234.56|800.00|0.00|0.00"}));
+        QCOMPARE(GridRows(sfbz->DBGridEh1), (QStringList{kHeadings, "M1|大学专科|软件技术|2013|1234.56|0|0|0",
+                                                         "M2|大学专科|网络技术|2013|1234.56|800|0|0"}));
+        // any other heading reloads the grid and asks nothing
+        ClickHeading("专业名称");
+        QCOMPARE(Boxes(), QStringList());
+
+        // one row: its standard goes, its major stays
+        ClickRow(sfbz->DBGridEh1, "professionno", "M2");
+        Reply(ui::Answer::Yes);
+        Click(sfbz, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除该条记录？"});
+        QCOMPARE(p.t.Count("coststandard", "professionno = 'M2'"), 0);
+        QCOMPARE(p.t.Count("profession", "professionno = 'M2'"), 1);
+        QCOMPARE(sfbz->Edit1->text(), QString("M1"));
+
+        // the grade and level chosen: the other level and grade stay
+        Reply(ui::Answer::Yes);
+        Click(sfbz, "Button3");
+        QCOMPARE(Boxes(), QStringList{"提示|question|您确定删除该届次专业费用标准吗？\n级次：2013　学历层次：大学专科"});
+        QCOMPARE(Standards(p), (QStringList{"M1|2012|大学专科|0.00|0.00|0.00|0.00", "B1|2013|大学本科|0.00|0.00|0.00|0.00"}));
+        QVERIFY(!sfbz->ADOQuery1->Active());
+        sfbz->close();
+    }
+
+    // "根据标准修改收费表" pushes the standards into the fee year chosen.
+    void pushIntoTheLedger() {
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科", {"4500", "1200", "300.5", "80"});
+        p.Exec("insert into costdata (idnum, schoolyear, admissiondate, Educationname, professionno, bookfeestandard) "
+               "values ('A', '2013', '2013', '大学专科', 'M1', 0), ('B', '2014', '2013', '大学专科', 'M1', 50)");
+        sfbz->show();
+        Choose("2013", "02 大学专科");
+        Reply();
+        Click(sfbz, "Button4");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|请选择更新收费表的收费年份。"});
+        QCOMPARE(p.Scalar("select count(*) from costdata where tuitionstandard <> 0"), QString("0"));
+        for (const QString year : {"2013", "2014"}) {
+            sfbz->ComboBox3->setEditText(year);
+            Reply();
+            Click(sfbz, "Button4");
+            QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|更改收费标准成功。"});
+        }
+        QSqlQuery q = p.t.conn().Exec("select idnum, tuitionstandard, accommodationstandard, bookfeestandard, "
+                                      "Mitrainingstandard from costdata order by idnum");
+        QStringList ledger;
+        while (q.next())
+            ledger << q.value(0).toString() + "|" + db::Money::FromVariant(q.value(1)).ToFixed() + "|" +
+                          db::Money::FromVariant(q.value(2)).ToFixed() + "|" +
+                          db::Money::FromVariant(q.value(3)).ToFixed() + "|" +
+                          db::Money::FromVariant(q.value(4)).ToFixed();
+        QCOMPARE(ledger, (QStringList{"A|4500.00|1200.00|300.50|80.00", "B|4500.00|1200.00|0.00|0.00"}));
+        QCOMPARE(GridRows(sfbz->DBGridEh1).size(), 2);
+        sfbz->close();
+    }
+};
+
+VELDOR_TEST_MAIN(StandardsTest)
+#include "standards_test.moc"
