@@ -439,6 +439,11 @@ private slots:
         QCOMPARE(GetExcelSheetName(read), QString("Zeta$"));
         QCOMPARE(GetLastSheetName(read), QString("eta"));
         QCOMPARE(ReadTable(read, GetExcelSheetName(read)).columns, QStringList{"Zeta"});
+        // Chinese names in the code page's (pinyin) order, not by their code points
+        Workbook chinese;
+        for (const char* name : {"新生班级", "说明"}) chinese.AddSheet(name);
+        QCOMPARE(JetTableNames(chinese), (QStringList{"说明$", "新生班级$"}));
+        QCOMPARE(GetExcelSheetName(chinese), QString("新生班级$"));
     }
 };
 

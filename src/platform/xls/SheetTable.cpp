@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -24,10 +25,14 @@ QString JetTableName(const QString& sheetName) {
 QStringList JetTableNames(const Workbook& book) {
     QStringList names;
     for (const QString& n : book.SheetNames()) names << JetTableName(n);
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    // The provider of a Chinese workstation sorts in the order of the GBK
+    // code page (Chinese names by their pinyin), letter case ignored.
+    QStringEncoder gbk("GBK");
+    std::vector<std::pair<QByteArray, QString>> keyed;
+    for (const QString& n : names) keyed.emplace_back(gbk.encode(n.toUpper()), n);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    names.clear();
+    for (const auto& k : keyed) names << k.second;
     return names;
 }
 

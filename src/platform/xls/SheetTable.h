@@ -16,9 +16,10 @@ namespace xls {
 // but letters, digits and "_" or begins with a digit ("'x y$'").
 QString JetTableName(const QString& sheetName);
 // The table names of all sheets in the provider's order: sorted by the
-// listed name, letter case ignored (names differing only in case by their
-// characters' codes), so that "'x y$'" comes before "A2013$" and "data$"
-// before "list$" whatever the order of the tabs. Everything else keeps the
+// listed name in the order of the GBK code page (Chinese names by their
+// pinyin, "说明$" before "新生$"), letter case ignored, so that "'x y$'"
+// comes before "A2013$" and "data$" before "list$" whatever the order of
+// the tabs. Everything else keeps the
 // order of the sheets in the file.
 QStringList JetTableNames(const Workbook& book);
 // The sheet a table name names ("Sheet1$", "'x y$'", "[Sheet1$]"; letter
