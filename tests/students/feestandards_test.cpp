@@ -517,7 +517,12 @@ private slots:
         QTest::keyClick(sfbzxg->ComboBox6, Qt::Key_Tab);
         QVERIFY(Boxes().isEmpty());
         QVERIFY(FocusName() != "ComboBox6");
-        sfbzxg->close();
+        // closing the window is no leaving of the box
+        sfbzxg->ComboBox6->setFocus();
+        sfbzxg->ComboBox6->setEditText(QString());
+        Click(sfbzxg, "ToolButton10");
+        QVERIFY(!sfbzxg->isVisible());
+        QVERIFY(Boxes().isEmpty());
     }
 };
 
