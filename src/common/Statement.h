@@ -20,6 +20,6 @@ struct Statement {
         return *this;
     }
     friend Statement operator+(Statement a, const Statement& b) { return a += b; }
-    friend Statement operator+(const QString& text, const Statement& s) { return Statement{text} + s; }
+    friend Statement operator+(const QString& text, const Statement& s) { return Statement{text, {}} + s; }
     friend bool operator==(const Statement&, const Statement&) = default;
 };

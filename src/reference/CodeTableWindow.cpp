@@ -1,11 +1,11 @@
 #include "reference/CodeTableWindow.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 
 namespace reference {
@@ -37,7 +37,7 @@ CodeTableWindow::CodeTableWindow(const CodeTableLayout& layout, QWidget* parent)
     DBGridEh1 = new ui::Grid(this);
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->SetDataSet(ADOQuery1);
-    GreenTitles(*DBGridEh1);
+    ui::GreenTitles(DBGridEh1);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
@@ -55,12 +55,7 @@ CodeTableWindow::CodeTableWindow(const CodeTableLayout& layout, QWidget* parent)
     side->addWidget(entries);
     side->addStretch(1);
     middle->addLayout(side, 2);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(4);
-    box->addWidget(ToolBar1);
-    box->addLayout(middle, 1);
-    box->addWidget(StatusBar1);
+    ui::LayOutUnderToolBar(this, ToolBar1, middle, StatusBar1);
 
     connect(ToolButton1, &QToolButton::clicked, this, &CodeTableWindow::ToolButton1Click);
     connect(ToolButton4, &QToolButton::clicked, this, &CodeTableWindow::ToolButton4Click);
@@ -110,9 +105,7 @@ void CodeTableWindow::FormShow() {
     PrepareShow();
 }
 
-void CodeTableWindow::FormClose() {
-    for (db::DataSet* dataSet : findChildren<db::DataSet*>()) dataSet->Close();
-}
+void CodeTableWindow::FormClose() { ui::CloseDataSets(this); }
 
 void CodeTableWindow::ToolButton10Click() { close(); }
 
@@ -204,14 +197,6 @@ void CodeTableWindow::ToolButton2Click() {
 
 void CodeTableWindow::Delete() {
     if (DeleteCurrentRow(*this, *DBGridEh1)) ShowCurrentRow();
-}
-
-void GreenTitles(ui::Grid& grid) {
-    QHeaderView* header = grid.View()->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignCenter);
-    QPalette titles = header->palette();
-    titles.setColor(QPalette::ButtonText, QColor(0, 128, 0));
-    header->setPalette(titles);
 }
 
 bool DeleteCurrentRow(ui::Window& window, ui::Grid& grid) {

@@ -113,9 +113,6 @@ private:
     QGridLayout* entryLayout_;
 };
 
-// Column titles of the reference grids: centred, in green.
-void GreenTitles(ui::Grid& grid);
-
 // "删除" of a grid's current row: asks "您是否要删除该条记录？" and deletes the
 // row through the grid's data set in a transaction of its own; a refusal of
 // the database is told as one that cannot be done now. True when the row went.

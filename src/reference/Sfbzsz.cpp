@@ -11,6 +11,7 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
+#include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 #include "reference/CodeTableWindow.h"
 #include "reference/StandardsPush.h"
@@ -85,7 +86,7 @@ Tsfbz::Tsfbz(QWidget* parent) : ui::Window(parent) {
     DBGridEh1 = new ui::Grid(this);
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->SetDataSet(ADOQuery1);
-    reference::GreenTitles(*DBGridEh1);
+    ui::GreenTitles(DBGridEh1);
 
     // the grade and level worked on, and what is done with them
     GroupBox1 = new QGroupBox(this);

@@ -16,6 +16,8 @@
 #include "shell/Jd.h"
 #include "shell/Users.h"
 #include "shell/Usersetup1.h"
+#include "students/Sfbzxg.h"
+#include "students/Xxztbgcx1.h"
 
 namespace shell {
 namespace {
@@ -61,7 +63,7 @@ const QList<WindowEntry>& WindowTable() {
         {"yhscdr", "银行卡文件导入", "", "", {}},
         {"classsz", "班级设置", "N20", "", Make(classsz)},
         {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},
-        {"sfbzxg", "收费标准修改", "N21", "", {}},
+        {"sfbzxg", "收费标准修改", "N21", "", Make(sfbzxg)},
         {"sfcx", "收费信息查询", "N18", "ToolButton6", {}},
         {"sftj", "收费统计", "N14", "ToolButton5", {}},
         {"jfjz", "网银代扣记账", "N22", "ToolButton3", {}},
@@ -90,7 +92,7 @@ const QList<WindowEntry>& WindowTable() {
         {"jkfs", "缴款方式选择", "", "", {}},
         {"kfxx", "导出上传银行扣费信息", "N31", "", {}},
         {"xxztbg", "变更学习状态", "", "", {}},
-        {"xxztbgcx1", "学生学习状态变更查询", "N51", "", {}},
+        {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},
         {"zsfsb", "应交住宿费信息导入", "N52", "", {}},
         {"dkfpsx", "贷款分配顺序", "", "", {}},
         {"dkxg", "银行代扣信息修改", "", "", {}},

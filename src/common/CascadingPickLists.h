@@ -1,0 +1,76 @@
+#pragma once
+#include <QString>
+
+#include "common/Statement.h"
+
+class QComboBox;
+
+namespace db {
+class DataSet;
+}
+
+// The department, major and class pick lists of the query windows, which
+// narrow one another: leaving the department box lists that department's
+// majors; leaving the major box lists the classes of the major (or of the
+// department) and of the chosen grade. A window fills the three lists when
+// it is shown and calls DepartmentLeft and MajorLeft from the exits of its
+// boxes. Every list keeps its box's text when its items are replaced; only
+// the steps that say so empty a box.
+class CascadingPickLists {
+public:
+    // How leaving the major box narrows the classes for an operator without
+    // full rights (with full rights the major alone narrows them).
+    enum class BelowFullRights {
+        // the department, and the major when its code is not empty
+        // (cash payment query)
+        DepartmentAndCodedMajor,
+        // the department and the major, also a major without a code
+        // (daily refund query, per-student fee standard window)
+        DepartmentAndMajor,
+        // the major alone when one is chosen, else the department, which
+        // may then not be empty (study-state change query)
+        MajorOrDepartment,
+    };
+
+    struct Boxes {
+        QComboBox* department;
+        QComboBox* major;
+        QComboBox* classes;
+        QComboBox* grade;  // nullptr: the class list is not narrowed by grade
+    };
+
+    CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, BelowFullRights rule);
+
+    // The department box was left. Returns false when it refused an empty
+    // department (below full rights) and changed nothing.
+    bool DepartmentLeft() const;
+    // The major box was left. Returns false when it refused an empty
+    // department and changed nothing.
+    bool MajorLeft() const;
+
+private:
+    Boxes boxes_;
+    db::DataSet* majors_;
+    db::DataSet* classes_;
+    BelowFullRights rule_;
+};
+
+// Below full rights a query window needs a department: shows "部系不能为空。"
+// (a box without owner) and returns true when `department` is empty and the
+// operator's rights are not full.
+bool RefuseWithoutDepartment(const QString& department);
+
+// Replaces the items of a pick list by the rows of a SELECT: the trimmed
+// code, one blank and the trimmed name. The box keeps its text and no item
+// is chosen. An empty statement (no login yet) leaves the list empty.
+void RefillPickList(QComboBox* box, db::DataSet* dataSet, const Statement& select, const QString& codeField,
+                    const QString& nameField);
+
+// Replaces the items of a grade or year list by the years from..to as
+// four-digit texts, ascending; the box keeps its text.
+void RefillYears(QComboBox* box, int from, int to);
+
+// The name part of a pick-list text as the query windows compare it: at
+// most 60 characters after the first blank (of the whole text when it holds
+// none), trimmed.
+QString PickedName(const QString& text);

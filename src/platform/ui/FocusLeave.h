@@ -1,0 +1,15 @@
+#pragma once
+#include <functional>
+
+class QWidget;
+
+namespace ui {
+
+// Calls `left` each time the input focus leaves the control for another
+// control (Tab, Enter, a click into another box or the grid): the control's
+// exit. Not when its window loses the focus to another window, nor when the
+// control's own drop-down list opens. What `left` throws is shown in an
+// error box.
+void OnFocusLeave(QWidget* control, std::function<void()> left);
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+#include "platform/ui/FormParts.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PickList.h"
+
+namespace ui {
+
+QToolBar* NewToolBar(QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setIconSize(QSize(24, 24));
+    return bar;
+}
+
+QComboBox* NewNamedPickList(QWidget* parent, const char* name) {
+    QComboBox* box = NewPickList(parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QLineEdit* NewNamedEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+void GreenTitles(Grid* grid) {
+    QHeaderView* header = grid->View()->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    QPalette titles = header->palette();
+    titles.setColor(QPalette::ButtonText, QColor(0, 128, 0));
+    header->setPalette(titles);
+}
+
+QGridLayout* LayOutLabelledBoxes(QWidget* group, const QList<QPair<QString, QWidget*>>& boxes, int perLine) {
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setVerticalSpacing(4);
+    for (int i = 0; i < boxes.size(); ++i) {
+        QWidget* box = boxes[i].second;
+        auto* label = new QLabel(boxes[i].first, box->parentWidget());
+        label->setBuddy(box);
+        layout->addWidget(label, i / perLine, (i % perLine) * 2, Qt::AlignRight);
+        layout->addWidget(box, i / perLine, (i % perLine) * 2 + 1);
+        if (i > 0) QWidget::setTabOrder(boxes[i - 1].second, box);
+    }
+    for (int pair = 0; pair < perLine; ++pair) layout->setColumnStretch(pair * 2 + 1, 1);
+    return layout;
+}
+
+void LayOutUnderToolBar(QWidget* window, QToolBar* toolBar, QLayout* body, QStatusBar* statusBar) {
+    auto* box = new QVBoxLayout(window);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(4);
+    box->addWidget(toolBar);
+    box->addLayout(body, 1);
+    box->addWidget(statusBar);
+}
+
+void CloseDataSets(QWidget* window) {
+    for (db::DataSet* dataSet : window->findChildren<db::DataSet*>()) dataSet->Close();
+}
+
+}  // namespace ui
