@@ -30,10 +30,10 @@ struct CodeTableSpec {
     bool centreOnMain = false;     // else centred on the screen
     QString table;
     QList<CodeColumn> columns;     // grid columns in their order; the first is the key
-    QString orderBy;               // "" or the ORDER BY list of the grid
-    QString keyField;              // looked up case-insensitively by "保存"; "" for none
-    QString generatedKey;          // filled by the database, not shown
-    QString emptyMessage;          // refusal of an empty key
+    QString orderBy = {};          // "" or the ORDER BY list of the grid
+    QString keyField = {};         // looked up case-insensitively by "保存"; "" for none
+    QString generatedKey = {};     // filled by the database, not shown
+    QString emptyMessage = {};     // refusal of an empty key
 };
 
 // A code-table window: a read-only grid of one table beside edit boxes under
