@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "platform/db/DbError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 #include "shell/SysCover.h"
 #include "shell/Veldform.h"
@@ -24,7 +25,7 @@ void DestroyProgramWindows() {
 }
 
 int RunProgram(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     app.setApplicationName("veldor");
     Q_INIT_RESOURCE(resources);
 
@@ -37,7 +38,7 @@ int RunProgram(int argc, char** argv) {
     try {
         CreateProgramWindows();
     } catch (const db::DbError& e) {
-        ui::Message(e.message(), QStringLiteral("错误信息"), ui::Icon::Error);
+        ui::Message(e.message(), QStringLiteral("错误信息"), ui::Icon::Error, ui::Buttons::Ok, nullptr, e.detail());
         delete cover;
         DestroyProgramWindows();
         return 1;

@@ -135,7 +135,8 @@ private slots:
         if (uniqueKey) {
             QCOMPARE(Boxes(), QStringList{Duplicate()});
             QCOMPARE(p.t.Count(table), 3);
-            QCOMPARE(w->ADOQuery1->RecordCount(), 2);
+            // the failed save read the table again: the grid shows the other row
+            QCOMPARE(w->ADOQuery1->RecordCount(), 3);
             VerifyBrowsing(w);
         } else {
             QCOMPARE(Boxes(), QStringList{Saved()});
@@ -146,6 +147,7 @@ private slots:
             QCOMPARE(Boxes(), QStringList{DeleteQuestion()});
         }
         p.Exec("delete from " + table + " where " + key + " = 'K4'");
+        w->ADOQuery1->Requery();  // as the window's next showing reads the table
 
         // deleting: No keeps the row, Yes deletes it and shows the next one
         ClickRow(w, key, "K2");

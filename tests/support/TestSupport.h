@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/db/Connection.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Messages.h"
 
 namespace testsupport {
@@ -53,7 +54,7 @@ QStringList MessageTexts();
 
 #define VELDOR_TEST_MAIN(TestObject)             \
     int main(int argc, char** argv) {            \
-        QApplication app(argc, argv);            \
+        ui::Application app(argc, argv);         \
         testsupport::Init();                     \
         TestObject tc;                           \
         QTEST_SET_MAIN_SOURCE_PATH               \

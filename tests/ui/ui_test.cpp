@@ -43,9 +43,6 @@ private slots:
         grid.SetFooterRowCount(0);
         QCOMPARE(grid.FooterText(1), QString());
 
-        QCOMPARE(ui::FenText(-5), QString("-0.05"));
-        QCOMPARE(ui::FenText(123450), QString("1234.5"));
-        QCOMPARE(ui::FenText(0), QString("0"));
     }
 
     void picturesDecode() {

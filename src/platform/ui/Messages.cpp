@@ -17,15 +17,17 @@ Answer FirstButton(Buttons b) {
 
 }  // namespace
 
-Answer Message(const QString& text, const QString& caption, Icon icon, Buttons buttons, QWidget* parent) {
+Answer Message(const QString& text, const QString& caption, Icon icon, Buttons buttons, QWidget* parent,
+               const QString& detail) {
     if (g_recording) {
         const Answer a = g_answers.isEmpty() ? FirstButton(buttons) : g_answers.dequeue();
-        g_messages << RecordedMessage{text, caption, icon, buttons, a};
+        g_messages << RecordedMessage{text, caption, icon, buttons, a, detail};
         return a;
     }
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(text);
+    if (!detail.isEmpty()) box.setDetailedText(detail);
     switch (icon) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
