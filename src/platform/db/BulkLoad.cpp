@@ -42,16 +42,51 @@ bool IsNull(const QVariant& v) {
 }
 
 // A text in COPY's text format: backslash, tab and line ends escaped.
-void AppendCopyText(QByteArray& out, const QByteArray& utf8) {
-    for (const char ch : utf8) {
-        switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += ch;
+void AppendCopyText(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);  // UTF-8 takes at most three bytes a UTF-16 unit
+    char* p = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (c == '\\' || c == '\t' || c == '\n' || c == '\r') {
+                *p++ = '\\';
+                *p++ = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
+            } else {
+                *p++ = char(c);
+            }
+        } else if (c < 0x800) {
+            *p++ = char(0xc0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char32_t u = QChar::surrogateToUcs4(c, text[++i].unicode());
+            *p++ = char(0xf0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3f));
+            *p++ = char(0x80 | ((u >> 6) & 0x3f));
+            *p++ = char(0x80 | (u & 0x3f));
+        } else {
+            *p++ = char(0xe0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+            *p++ = char(0x80 | (c & 0x3f));
         }
     }
+    out.resize(p - out.data());
+}
+
+// A whole number of fen as its decimal text with two decimals.
+void AppendFen(QByteArray& out, qint64 fen) {
+    char digits[24];
+    int n = 0;
+    quint64 a = fen < 0 ? quint64(-fen) : quint64(fen);
+    do {
+        digits[n++] = char('0' + a % 10);
+        a /= 10;
+    } while (a || n < 3);
+    if (fen < 0) out += '-';
+    while (n > 2) out += digits[--n];
+    out += '.';
+    out += digits[1];
+    out += digits[0];
 }
 
 void AppendCopyValue(QByteArray& out, const QVariant& v) {
@@ -61,10 +96,13 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
         return;
     }
     if (v.typeId() == moneyType) {
-        out += v.value<Money>().ToFixed().toLatin1();
+        AppendFen(out, static_cast<const Money*>(v.constData())->Fen());
         return;
     }
     switch (v.typeId()) {
+    case QMetaType::QString:
+        AppendCopyText(out, *static_cast<const QString*>(v.constData()));
+        break;
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short:
         out += QByteArray::number(v.toLongLong());
         break;
@@ -87,7 +125,7 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
         out += "\\\\x" + v.toByteArray().toHex();  // bytea in hex, its backslash escaped
         break;
     default:
-        AppendCopyText(out, v.toString().toUtf8());
+        AppendCopyText(out, v.toString());
     }
 }
 
@@ -131,13 +169,7 @@ BulkLoad::BulkLoad(Connection& connection, const QString& table, const QStringLi
         ownTransaction_ = true;
     }
     if (connection_.IsPostgres()) {
-        PGconn* pg = PgHandle(connection_);
-        const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(", ")).toUtf8();
-        PGresult* r = PQexec(pg, sql.constData());
-        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
-        const QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-        PQclear(r);
-        if (!ok) Fail(EngineFailureLine(Backend::PostgreSQL, state), QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+        copy_ = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(", ")).toUtf8();
         buffer_.reserve(kCopyChunk + 4096);
     } else {
         sqlite3* db = SqliteHandle(connection_);
@@ -155,7 +187,6 @@ BulkLoad::BulkLoad(Connection& connection, const QString& table, const QStringLi
 
 BulkLoad::~BulkLoad() {
     if (!done_) {
-        if (connection_.IsPostgres() && connection_.InTransaction()) EndCopy("abandoned");
         if (connection_.InTransaction()) connection_.failed_ = true;
         if (ownTransaction_) connection_.Rollback();
     }
@@ -197,40 +228,35 @@ void BulkLoad::Add(const QVariantList& row) {
     ++rows_;
 }
 
+// Sends the rows gathered so far by one COPY, so that the connection is free
+// for other statements between two rows of the load.
 void BulkLoad::FlushCopy() {
+    if (buffer_.isEmpty()) return;
     PGconn* pg = PgHandle(connection_);
-    if (!buffer_.isEmpty() && PQputCopyData(pg, buffer_.constData(), int(buffer_.size())) != 1) {
-        const QString detail = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
-        Fail(EngineFailureLine(Backend::PostgreSQL, QString()), detail);
-    }
+    PGresult* r = PQexec(pg, copy_.constData());
+    const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+    QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+    PQclear(r);
+    if (!started) Fail(EngineFailureLine(Backend::PostgreSQL, state), QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+    const bool sent = PQputCopyData(pg, buffer_.constData(), int(buffer_.size())) == 1;
     buffer_.clear();
-}
-
-// Ends COPY; with an error text the server throws the rows away. Returns
-// through Fail when the server refused the rows.
-void BulkLoad::EndCopy(const char* error) {
-    PGconn* pg = PgHandle(connection_);
-    if (!pg) return;
-    PQputCopyEnd(pg, error);
-    QString state, detail;
-    bool ok = true;
-    while (PGresult* r = PQgetResult(pg)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+    PQputCopyEnd(pg, sent ? nullptr : "not sent");
+    QString detail = sent ? QString() : QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    bool ok = sent;
+    while (PGresult* result = PQgetResult(pg)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
             ok = false;
-            state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-            detail = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            detail = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
         }
-        PQclear(r);
+        PQclear(result);
     }
-    if (!ok && !error) Fail(EngineFailureLine(Backend::PostgreSQL, state), detail);
+    if (!ok) Fail(EngineFailureLine(Backend::PostgreSQL, state), detail);
 }
 
 int BulkLoad::Finish() {
     if (done_) return rows_;
-    if (connection_.IsPostgres()) {
-        FlushCopy();
-        EndCopy(nullptr);
-    }
+    if (connection_.IsPostgres()) FlushCopy();
     sqlite3_finalize(Statement(statement_));
     statement_ = nullptr;
     done_ = true;

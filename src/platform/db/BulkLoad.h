@@ -10,8 +10,10 @@ class Connection;
 
 // Inserts many rows into one table at once: the staging of an import, the
 // creation of a fee-year ledger, the rows of a bank file. On SQLite one
-// prepared statement runs for every row; on PostgreSQL the rows stream in by
-// COPY. The load runs inside the caller's transaction (when there is none,
+// prepared statement runs for every row; on PostgreSQL the rows go in by
+// COPY, a megabyte at a time (other statements may run between two rows;
+// a row's error shows when its part is sent, at the latest in Finish). The
+// load runs inside the caller's transaction (when there is none,
 // in one of its own that Finish commits), so a failure leaves nothing of
 // it behind:
 //
@@ -42,7 +44,6 @@ public:
 private:
     void Fail(const QString& line, const QString& detail);
     void FlushCopy();
-    void EndCopy(const char* error);
 
     Connection& connection_;
     int columns_;
@@ -50,7 +51,8 @@ private:
     bool done_ = false;
     int rows_ = 0;
     void* statement_ = nullptr;  // SQLite: the prepared INSERT
-    QByteArray buffer_;          // PostgreSQL: COPY data not sent yet
+    QByteArray copy_;            // PostgreSQL: the COPY statement
+    QByteArray buffer_;          // PostgreSQL: rows not sent yet
 };
 
 // The same in one call, for rows already in memory.

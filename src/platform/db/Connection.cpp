@@ -26,11 +26,17 @@ const char* const kPgOptions =
     "connect_timeout=10;keepalives=1;keepalives_idle=60;keepalives_interval=10;keepalives_count=6;"
     "tcp_user_timeout=120000;application_name=veldor";
 
+// The engine's own words for the box's detail, without the quoted line of
+// SQL that PostgreSQL adds to some errors.
 QString EngineText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty()) t = e.driverText().trimmed();
     if (t.isEmpty()) t = e.text().trimmed();
-    return t;
+    QStringList lines = t.split('\n');
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(QLatin1String("LINE ")) || line.trimmed() == QLatin1String("^");
+    });
+    return lines.join('\n');
 }
 
 PGconn* PgHandle(const QSqlDatabase& d) {

@@ -65,7 +65,9 @@ QVariant DecimalCell(const QVariant& v) {
     case QMetaType::QString: {
         const QString text = v.toString();
         if (const auto m = Money::FromExactDecimal(text)) return QVariant::fromValue(*m);
-        return text.toDouble();
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok ? QVariant(d) : v;  // SQLite keeps a text that is no number as it is
     }
     case QMetaType::Double: {
         const double d = v.toDouble();
