@@ -158,7 +158,7 @@ std::optional<Money> Money::FromExactDecimal(QStringView s) {
 
 Money Money::FromVariant(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return Money();
-    if (value.canConvert<Money>() && value.metaType() == QMetaType::fromType<Money>()) return value.value<Money>();
+    if (value.metaType() == QMetaType::fromType<Money>()) return *static_cast<const Money*>(value.constData());
     switch (value.typeId()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
     case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: {
