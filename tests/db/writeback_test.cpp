@@ -156,12 +156,16 @@ private slots:
         // a row of "sale" must name an existing item; checked at the commit
         schema::ExecDdl(t.conn(), "CREATE TABLE sale (xid {ID}, code VARCHAR(10) REFERENCES item (code) "
                                   "DEFERRABLE INITIALLY DEFERRED)");
-        db::DataSet ds;
+        db::DataSet ds, card;  // card: a row being edited, not posted yet
         OpenItems(ds);
+        OpenItems(card);
         QWidget window;
         window.setEnabled(false);
         const bool ok = ui::Guarded(&window, [&] {
             db::Transaction tx;
+            QVERIFY(card.Locate("code", "A"));
+            card.Edit();
+            card.SetValue("name", "pending");
             ds.Append();
             ds.SetValue("code", "N");
             ds.SetValue("name", "New");
@@ -182,6 +186,8 @@ private slots:
         QCOMPARE(t.Count("sale"), 0);
         QCOMPARE(Codes(ds), QStringList({"A", "B", "C"}));
         QCOMPARE(ds.state(), db::DataSet::State::Browse);
+        QCOMPARE(card.state(), db::DataSet::State::Browse);
+        QCOMPARE(card.AsString("name"), QString("Alpha"));
 
         QVERIFY(ui::Guarded(&window, [&] {
             db::Transaction tx;

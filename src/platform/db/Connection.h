@@ -72,8 +72,9 @@ public:
     // Transactions nest: only the outermost Begin/Commit reach the server; a
     // Rollback at any depth rolls the whole transaction back. When the
     // transaction fails (a statement, the commit, a lost connection), every
-    // data set that wrote in it reads its rows again, so that it shows what
-    // the database holds and no unsaved row stays behind.
+    // data set that edited, appended, wrote or deleted in it reads its rows
+    // again, so that it shows what the database holds and no unsaved row
+    // stays behind.
     void Begin();
     void Commit();
     void Rollback();
@@ -88,7 +89,7 @@ private:
     friend class BulkLoad;
     void Register(DataSet* dataSet);
     void Unregister(DataSet* dataSet);
-    void Touch(DataSet* dataSet);  // it writes inside the open transaction
+    void Touch(DataSet* dataSet);  // it changes rows inside the open transaction
 
     void OpenDatabase();
     QString Server() const;

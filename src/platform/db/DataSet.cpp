@@ -422,6 +422,7 @@ void DataSet::Append() {
     if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开。"));
     LeaveEdit();
     RequireBaseTable();
+    connection()->Touch(this);
     beginInsertRows(QModelIndex(), rowCount_, rowCount_);
     cells_.resize(cells_.size() + fields_.size());
     ++rowCount_;
@@ -438,6 +439,7 @@ void DataSet::Edit() {
     if (state_ == State::Edit || state_ == State::Insert) return;
     if (rowCount_ == 0) throw DbError(QStringLiteral("没有可修改的记录。"));
     RequireBaseTable();
+    connection()->Touch(this);
     original_.assign(cells_.begin() + size_t(current_) * fields_.size(),
                      cells_.begin() + size_t(current_ + 1) * fields_.size());
     modified_.assign(fields_.size(), false);
