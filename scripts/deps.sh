@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-  libgl-dev libzip-dev libsqlite3-dev libsodium-dev libshp-dev libjpeg62-turbo-dev
+  libgl-dev libzip-dev libsqlite3-dev libsodium-dev libpq-dev libshp-dev libjpeg62-turbo-dev
   fonts-wqy-microhei qt6-translations-l10n)
 test_pkgs=(postgresql postgresql-client xvfb xauth python3 python3-xlrd python3-xlwt
   libreoffice-calc-nogui poppler-utils)

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs the data-set benchmark on SQLite and on a private PostgreSQL server.
+# Runs the data-set and bulk-load benchmark on SQLite and on a private
+# PostgreSQL server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-bin="$root/build/bin/bench_dataset"
-"$bin" "Driver=SQLite;Database=bench.db"
 pgdir=$("$root/scripts/pg.sh")
 trap '"$root/scripts/pg.sh" stop "$pgdir"' EXIT
-"$bin" "Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres"
+VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_dataset"

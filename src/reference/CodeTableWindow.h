@@ -32,11 +32,11 @@ struct CodeTableLayout {
     ui::Placement placement = ui::Placement::CentreOnScreen;
     QString table;
     QList<CodeColumn> columns;     // grid columns in their order
-    QString orderBy;               // "" or the ORDER BY list of the grid
-    QString keyField;              // looked up case-insensitively by "保存"; "" for none
-    QString generatedKey;          // filled by the database, not shown
-    QString requiredField;         // its box may not be empty; the key when ""
-    QString emptyMessage;          // refusal of an empty required box
+    QString orderBy = {};          // "" or the ORDER BY list of the grid
+    QString keyField = {};         // looked up case-insensitively by "保存"; "" for none
+    QString generatedKey = {};     // filled by the database, not shown
+    QString requiredField = {};    // its box may not be empty; the key when ""
+    QString emptyMessage = {};     // refusal of an empty required box
 };
 
 // A code-table window: a read-only grid of one table beside a card of edit

@@ -9,7 +9,7 @@
 #include "platform/ui/PickList.h"
 #include "platform/xls/XlsReader.h"
 #include "reference/ClassImport.h"
-#include "shell/Jd.h"
+#include "common/Jd.h"
 
 Tclasssz* classsz = nullptr;
 

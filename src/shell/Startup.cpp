@@ -6,6 +6,7 @@
 
 #include "common/Session.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Language.h"
 #include "platform/ui/Messages.h"
 #include "shell/SysCover.h"
@@ -36,7 +37,7 @@ void ShowProgramMainWindow() {
 }
 
 int RunProgram(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     app.setApplicationName("veldor");
     ui::UseChineseTexts();
     Q_INIT_RESOURCE(resources);
@@ -48,20 +49,21 @@ int RunProgram(int argc, char** argv) {
     QThread::msleep(5000);
 
     // whatever stops the windows from being made ends the program after one box
-    QString failure;
+    QString failure, detail;
     bool failed = true;
     try {
         CreateProgramWindows();
         failed = false;
     } catch (const db::DbError& e) {
         failure = e.message();
+        detail = e.detail();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
         failure = QStringLiteral("未知错误。");
     }
     if (failed) {
-        ui::Message(failure, QStringLiteral("错误信息"), ui::Icon::Error);
+        ui::Message(failure, QStringLiteral("错误信息"), ui::Icon::Error, ui::Buttons::Ok, nullptr, detail);
         delete cover;
         DestroyProgramWindows();
         return 1;

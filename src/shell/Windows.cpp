@@ -13,7 +13,7 @@
 #include "reference/Xlcc.h"
 #include "reference/Xxzt1.h"
 #include "shell/Bf.h"
-#include "shell/Jd.h"
+#include "common/Jd.h"
 #include "shell/Users.h"
 #include "shell/Usersetup1.h"
 #include "students/Sfbzxg.h"

@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 
+#include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "schema/Schema.h"
 
@@ -17,14 +18,13 @@ void CreateWorkTable(db::Connection& c, const QString& table, const QStringList&
 
 void StageRows(db::Connection& c, const QString& table, const QStringList& columns,
                const std::vector<QStringList>& rows) {
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i) marks << "?";
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), marks.join(", "));
+    db::BulkLoad load(c, table, columns);
     for (const QStringList& row : rows) {
-        QVariantList binds;
-        for (int i = 0; i < columns.size(); ++i) binds << row.value(i);
-        c.Exec(sql, binds);
+        QVariantList values;
+        for (int i = 0; i < columns.size(); ++i) values << row.value(i);
+        load.Add(values);
     }
+    load.Finish();
 }
 
 QString IdNumber(const QString& text) { return text.trimmed().toUpper().left(18); }

@@ -14,7 +14,7 @@ namespace students {
 // are staged, and the text columns given.
 void CreateWorkTable(db::Connection& c, const QString& table, const QStringList& columns);
 
-// Appends rows (one text per column) to a work table, inside the caller's
+// Appends rows (one text per column) to a work table by bulk load, inside the caller's
 // transaction.
 void StageRows(db::Connection& c, const QString& table, const QStringList& columns,
                const std::vector<QStringList>& rows);

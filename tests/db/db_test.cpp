@@ -8,7 +8,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Guard.h"
 #include "schema/Schema.h"
-#include "shell/Jd.h"
+#include "common/Jd.h"
 #include "support/TestSupport.h"
 
 using testsupport::TestDb;

@@ -177,7 +177,7 @@ private slots:
         Save();
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].startsWith("错误信息|error|没有找到要修改的记录"), qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].startsWith("错误信息|error|该记录已被其他用户修改或删除"), qPrintable(boxes[0]));
         QCOMPARE(usersetup->EditMode(), ui::EditMode::Browse);
         QCOMPARE(usersetup->ToolButton4->text(), QString("修改"));
         QVERIFY(usersetup->ToolButton1->isEnabled() && !usersetup->ToolButton3->isEnabled());

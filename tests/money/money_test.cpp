@@ -58,6 +58,32 @@ private slots:
         QCOMPARE(Money::FromVariant(value).Fen(), fen);
     }
 
+    // PostgreSQL's NUMERIC texts: a whole number of fen is taken as it is,
+    // anything finer is no amount.
+    void takesExactDecimals_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("fen");
+        QTest::newRow("two decimals") << "10.10" << true << qint64(1010);
+        QTest::newRow("trailing zeros") << "15.1500" << true << qint64(1515);
+        QTest::newRow("whole") << "-3" << true << qint64(-300);
+        QTest::newRow("largest") << "99999999999999.99" << true << qint64(9999999999999999);
+        QTest::newRow("part of a fen") << "0.333" << false << qint64(0);
+        QTest::newRow("below a fen") << "0.001" << false << qint64(0);
+        QTest::newRow("exponent") << "1e3" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("dot only") << "." << false << qint64(0);
+        QTest::newRow("too large") << "999999999999999999" << false << qint64(0);
+    }
+    void takesExactDecimals() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, fen);
+        const auto m = Money::FromExactDecimal(text);
+        QCOMPARE(bool(m), ok);
+        if (ok) QCOMPARE(m->Fen(), fen);
+    }
+
     void showsAndComputes() {
         const struct { qint64 fen; const char* fixed; const char* general; const char* grouped; } cases[] = {
             {450000, "4500.00", "4500", "4,500.00"},

@@ -9,7 +9,7 @@
 
 #include "platform/xls/XlsWriter.h"
 #include "reference/Szclasss.h"
-#include "shell/Jd.h"
+#include "common/Jd.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;

@@ -152,9 +152,11 @@ private slots:
         Add(w, "k4", "z");
         QCOMPARE(Boxes(), QStringList{kDuplicate});
         QCOMPARE(p.t.Count(table), 3);
-        QCOMPARE(w->ADOQuery1->RecordCount(), 2);
+        // the failed save read the table again: the grid shows the other row
+        QCOMPARE(w->ADOQuery1->RecordCount(), 3);
         VerifyBrowsing(w);
         p.Exec("delete from " + table + " where " + key + " = 'K4'");
+        w->ADOQuery1->Requery();  // as the window's next showing reads the table
 
         // deleting: No keeps the row, and the grid keeps it marked; Yes
         // deletes it and shows the next one
@@ -209,7 +211,7 @@ private slots:
         Click(w, "ToolButton3");
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].startsWith("错误信息|error|没有找到要修改的记录"), qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].startsWith("错误信息|error|该记录已被其他用户修改或删除"), qPrintable(boxes[0]));
         VerifyBrowsing(w);
         w->close();
         w->show();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/db/Connection.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 
@@ -154,7 +155,7 @@ void Type(const QString& text);
 
 #define VELDOR_TEST_MAIN(TestObject)             \
     int main(int argc, char** argv) {            \
-        QApplication app(argc, argv);            \
+        ui::Application app(argc, argv);         \
         testsupport::Init();                     \
         TestObject tc;                           \
         QTEST_SET_MAIN_SOURCE_PATH               \

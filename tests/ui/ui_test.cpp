@@ -85,9 +85,6 @@ private slots:
         grid.SetFooterRowCount(0);
         QCOMPARE(grid.FooterText(1), QString());
 
-        QCOMPARE(ui::FenText(-5), QString("-0.05"));
-        QCOMPARE(ui::FenText(123450), QString("1234.5"));
-        QCOMPARE(ui::FenText(0), QString("0"));
     }
 
     void picturesDecode() {
@@ -199,7 +196,8 @@ private slots:
         }));
         QCOMPARE(MessageTexts().size(), 1);
         QCOMPARE(t.Count("codes"), 1);
-        QCOMPARE(data->RecordCount(), 0);
+        // the data set is read again as the database holds it: the committed row only
+        QCOMPARE(data->RecordCount(), 1);
         QCOMPARE(data->state(), db::DataSet::State::Browse);
         QVERIFY(!t.conn().InTransaction());
     }

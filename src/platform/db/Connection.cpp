@@ -1,11 +1,16 @@
 #include "platform/db/Connection.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/files/OwnerOnly.h"
 
 namespace db {
@@ -14,11 +19,39 @@ namespace {
 Connection* g_main = nullptr;
 QAtomicInt g_counter;
 
-QString ErrorText(const QSqlError& e) {
+// libpq options of every PostgreSQL connection: keep-alives notice a server
+// that stopped answering within about two minutes, and data the server does
+// not acknowledge for two minutes ends the connection; a long statement is
+// never cut off (no statement timeout).
+const char* const kPgOptions =
+    "connect_timeout=10;keepalives=1;keepalives_idle=60;keepalives_interval=10;keepalives_count=6;"
+    "tcp_user_timeout=120000;application_name=veldor";
+
+// The engine's own words for the box's detail, without the quoted line of
+// SQL that PostgreSQL adds to some errors.
+QString EngineText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty()) t = e.driverText().trimmed();
     if (t.isEmpty()) t = e.text().trimmed();
-    return t;
+    QStringList lines = t.split('\n');
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(QLatin1String("LINE ")) || line.trimmed() == QLatin1String("^");
+    });
+    return lines.join('\n');
+}
+
+PGconn* PgHandle(const QSqlDatabase& d) {
+    if (!d.driver() || d.driverName() != QLatin1String("QPSQL")) return nullptr;
+    const QVariant v = d.driver()->handle();
+    if (!v.isValid()) return nullptr;
+    return *static_cast<PGconn* const*>(v.constData());
+}
+
+// A statement that only reads, safe to run again after a reconnection.
+bool IsRead(const QString& sql) {
+    const QString s = sql.trimmed();
+    return s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+           s.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -27,6 +60,8 @@ Connection::Connection() : name_(QStringLiteral("veldor-%1").arg(g_counter.fetch
 
 Connection::~Connection() {
     if (g_main == this) g_main = nullptr;
+    for (const QPointer<DataSet>& ds : std::as_const(open_))
+        if (ds && ds->registeredOn_ == this) ds->registeredOn_ = nullptr;
     Close();
     QSqlDatabase::removeDatabase(name_);
 }
@@ -34,81 +69,160 @@ Connection::~Connection() {
 void Connection::Open(const ConnectionSettings& settings) {
     Close();
     settings_ = settings;
-    const bool pg = settings.backend == Backend::PostgreSQL;
+    OpenDatabase();
+    wanted_ = true;
+}
+
+void Connection::OpenDatabase() {
+    const bool pg = settings_.backend == Backend::PostgreSQL;
+    const QString driver = pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     QSqlDatabase d = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
-                                                    : QSqlDatabase::addDatabase(pg ? "QPSQL" : "QSQLITE", name_);
-    if (d.driverName() != (pg ? "QPSQL" : "QSQLITE")) {
+                                                    : QSqlDatabase::addDatabase(driver, name_);
+    if (d.driverName() != driver) {
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
-        d = QSqlDatabase::addDatabase(pg ? "QPSQL" : "QSQLITE", name_);
+        d = QSqlDatabase::addDatabase(driver, name_);
     }
-    if (!d.isValid())
-        throw DbError(QStringLiteral("无法加载数据库驱动（%1）。").arg(pg ? "QPSQL" : "QSQLITE"));
-    d.setDatabaseName(settings.database);
+    if (!d.isValid()) throw DbError(QStringLiteral("无法加载数据库驱动（%1）。").arg(driver));
+    d.setDatabaseName(settings_.database);
+    const QString where = pg ? Server() : QDir::toNativeSeparators(settings_.database);
     if (pg) {
-        d.setHostName(settings.host);
-        if (settings.port) d.setPort(settings.port);
-        d.setUserName(settings.user);
-        d.setPassword(settings.password);
-        d.setConnectOptions("connect_timeout=10");
+        d.setHostName(settings_.host);
+        if (settings_.port) d.setPort(settings_.port);
+        d.setUserName(settings_.user);
+        d.setPassword(settings_.password);
+        d.setConnectOptions(QString::fromLatin1(kPgOptions));
     } else {
         d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
-        files::CreateOwnerOnly(settings.database);  // a new database file is readable by its owner only
+        files::CreateOwnerOnly(settings_.database);  // a new database file is readable by its owner only
     }
-    d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!d.open())
-        throw DbError(QStringLiteral("无法连接数据库：%1").arg(ErrorText(d.lastError())));
-    try {
-        if (pg) {
-            Exec("SET client_min_messages TO warning");
-        } else {
-            // Touching the catalogue makes SQLite read the header: a file that
-            // is not a database fails here, before anything is written.
-            Exec("SELECT count(*) FROM sqlite_master");
-            Exec("PRAGMA foreign_keys = ON");
-        }
-    } catch (const DbError& e) {
-        Close();
-        throw DbError(QStringLiteral("无法打开数据库 %1：%2").arg(settings.database, e.message()));
+    d.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!d.open()) {
+        const QString detail = EngineText(d.lastError());
+        throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
+                         : QStringLiteral("无法打开数据库文件：%1。").arg(where),
+                      detail);
     }
+    depth_ = 0;
+    failed_ = false;
+    QSqlQuery q(d);
+    const bool ok = pg ? q.exec("SET client_min_messages TO warning")
+                       // Touching the catalogue makes SQLite read the header: a file
+                       // that is not a database fails here, before anything is written.
+                       : q.exec("SELECT count(*) FROM sqlite_master") && q.exec("PRAGMA foreign_keys = ON");
+    if (!ok) {
+        const QString detail = EngineText(q.lastError());
+        q = QSqlQuery();
+        d.close();
+        throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
+                         : QStringLiteral("无法打开数据库文件：%1。它不是数据库文件，或已损坏。").arg(where),
+                      detail);
+    }
+}
+
+QString Connection::Server() const {
+    return QStringLiteral("%1%2 上的数据库 %3")
+        .arg(settings_.host.isEmpty() ? QStringLiteral("localhost") : settings_.host,
+             settings_.port ? ":" + QString::number(settings_.port) : QString(), settings_.database);
+}
+
+QString Connection::Describe() const {
+    return IsPostgres() ? QStringLiteral("数据库服务器 ") + Server()
+                        : QStringLiteral("数据库文件 ") + QDir::toNativeSeparators(settings_.database);
 }
 
 void Connection::Close() {
+    wanted_ = false;
+    depth_ = 0;
+    failed_ = false;
+    touched_.clear();
     if (!QSqlDatabase::contains(name_)) return;
     QSqlDatabase d = QSqlDatabase::database(name_, false);
     if (d.isOpen()) d.close();
-    depth_ = 0;
-    failed_ = false;
 }
 
 bool Connection::IsOpen() const {
-    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+    return wanted_ && QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
 QSqlDatabase Connection::Database() const { return QSqlDatabase::database(name_, false); }
 
-QSqlQuery Connection::Exec(const QString& sql, const QVariantList& binds) {
-    if (!IsOpen()) throw DbError(QStringLiteral("数据库没有连接。"));
-    QSqlQuery q(Database());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    bool ok;
-    if (binds.isEmpty()) {
-        // statements without values run directly: PostgreSQL prepares no DDL
-        ok = q.exec(sql);
-    } else {
-        if (!q.prepare(sql)) {
-            if (depth_ > 0) failed_ = true;
-            throw DbError(QStringLiteral("%1\n%2").arg(ErrorText(q.lastError()), sql));
+bool Connection::ConnectionLost() const { return wanted_ && !Database().isOpen(); }
+
+void Connection::EnsureConnected() {
+    if (!wanted_) throw DbError(QStringLiteral("数据库没有连接。"));
+    if (depth_ > 0) return;  // inside a transaction a lost connection fails the statement
+    if (PGconn* c = PgHandle(Database())) {
+        // Reads what the server sent meanwhile without waiting: a server that
+        // ended the session has sent its last words and closed the socket.
+        for (int i = 0; i < 2 && PQstatus(c) == CONNECTION_OK; ++i)
+            if (!PQconsumeInput(c)) break;
+    }
+    if (!Database().isOpen()) Reconnect();
+}
+
+void Connection::Reconnect() {
+    QSqlDatabase d = Database();
+    if (d.isOpen()) d.close();
+    touched_.clear();
+    OpenDatabase();
+    // the rows of every open data set are read again on the new session
+    const QList<QPointer<DataSet>> sets = open_;
+    for (const QPointer<DataSet>& ds : sets) {
+        if (!ds || !ds->Active()) continue;
+        try {
+            ds->Requery();
+        } catch (const DbError&) {
+            ds->Close();  // its query needs what the old session had (a temporary table)
         }
-        for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
-        ok = q.exec();
     }
-    if (!ok) {
-        if (depth_ > 0) failed_ = true;
-        throw DbError(QStringLiteral("%1\n%2").arg(ErrorText(q.lastError()), sql));
+}
+
+void Connection::Fail(const QSqlError& error, const QString& what) {
+    const bool lost = IsPostgres() && (ConnectionLost() || IsConnectionLoss(error.nativeErrorCode()));
+    const bool inTransaction = depth_ > 0;
+    if (inTransaction) failed_ = true;
+    QString line = lost ? LostConnectionLine(inTransaction) : EngineFailureLine(backend(), error.nativeErrorCode());
+    if (!what.isEmpty() && !lost) line = what + line;
+    throw DbError(line, EngineText(error));
+}
+
+QSqlQuery Connection::Exec(const QString& sql, const QVariantList& binds) {
+    EnsureConnected();
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery q(Database());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        bool ok;
+        if (binds.isEmpty()) {
+            // statements without values run directly: PostgreSQL prepares no DDL
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            if (ok) {
+                static const int moneyType = qMetaTypeId<Money>();
+                for (int i = 0; i < binds.size(); ++i) {
+                    const QVariant& v = binds[i];
+                    if (v.typeId() != moneyType) {
+                        q.bindValue(i, v);
+                    } else {
+                        // SQLite keeps NUMERIC as a double: a number compares with
+                        // computed amounts, where a text would never be equal
+                        const Money m = v.value<Money>();
+                        q.bindValue(i, IsPostgres() ? QVariant(m.ToFixed()) : QVariant(m.ToDouble()));
+                    }
+                }
+                ok = q.exec();
+            }
+        }
+        if (ok) return q;
+        if (attempt == 0 && depth_ == 0 && ConnectionLost() && IsRead(sql)) {
+            q = QSqlQuery();
+            Reconnect();
+            continue;
+        }
+        Fail(q.lastError());
     }
-    return q;
 }
 
 int Connection::ExecAffected(const QString& sql, const QVariantList& binds) {
@@ -121,11 +235,34 @@ QVariant Connection::Scalar(const QString& sql, const QVariantList& binds) {
     return q.next() ? q.value(0) : QVariant();
 }
 
+Money Connection::ScalarMoney(const QString& sql, const QVariantList& binds) {
+    return Money::FromVariant(Scalar(sql, binds));
+}
+
+QStringList Connection::TableNames() {
+    const QString sql =
+        IsPostgres() ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema NOT IN "
+                                      "('pg_catalog', 'information_schema') AND table_schema NOT LIKE 'pg_temp%' "
+                                      "ORDER BY table_name")
+                     : QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT "
+                                      "LIKE 'sqlite%' ORDER BY name");
+    QStringList names;
+    QSqlQuery q = Exec(sql);
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
 void Connection::Begin() {
     if (depth_ == 0) {
-        if (!Database().transaction())
-            throw DbError(QStringLiteral("无法开始事务：%1").arg(ErrorText(Database().lastError())));
+        EnsureConnected();
+        bool ok = Database().transaction();
+        if (!ok && ConnectionLost()) {
+            Reconnect();
+            ok = Database().transaction();
+        }
+        if (!ok) Fail(Database().lastError(), QStringLiteral("无法开始事务："));
         failed_ = false;
+        touched_.clear();
     }
     ++depth_;
 }
@@ -140,19 +277,56 @@ void Connection::Commit() {
         Rollback();
         throw DbError(QStringLiteral("事务中的语句失败，已全部撤销。"));
     }
-    depth_ = 0;
     if (!Database().commit()) {
-        const QString err = ErrorText(Database().lastError());
-        Database().rollback();
-        throw DbError(QStringLiteral("无法提交事务：%1").arg(err));
+        const QSqlError error = Database().lastError();
+        const bool lost = ConnectionLost();
+        if (!lost) Database().rollback();
+        depth_ = 0;
+        failed_ = false;
+        RestoreTouched();
+        throw DbError(lost ? LostConnectionLine(true) : EngineFailureLine(backend(), error.nativeErrorCode()),
+                      EngineText(error));
     }
+    depth_ = 0;
+    touched_.clear();
 }
 
 void Connection::Rollback() {
     if (depth_ == 0) return;
     depth_ = 0;
     failed_ = false;
-    Database().rollback();
+    if (Database().isOpen()) Database().rollback();
+    RestoreTouched();
+}
+
+void Connection::RestoreTouched() noexcept {
+    const QList<QPointer<DataSet>> sets = std::exchange(touched_, {});
+    for (const QPointer<DataSet>& ds : sets) {
+        if (!ds || !ds->Active()) continue;
+        try {
+            ds->Requery();
+        } catch (...) {
+            // not readable now: better no rows than rows the database does not hold
+            try {
+                ds->Close();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+void Connection::Register(DataSet* dataSet) {
+    if (!open_.contains(dataSet)) open_ << dataSet;
+}
+
+void Connection::Unregister(DataSet* dataSet) {
+    open_.removeAll(dataSet);
+    touched_.removeAll(dataSet);
+    open_.removeAll(nullptr);
+}
+
+void Connection::Touch(DataSet* dataSet) {
+    if (depth_ > 0 && !touched_.contains(dataSet)) touched_ << dataSet;
 }
 
 Connection* Connection::Main() { return g_main; }

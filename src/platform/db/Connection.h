@@ -1,16 +1,36 @@
 #pragma once
+#include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
 #include "platform/db/ConnectionString.h"
+#include "platform/db/Money.h"
 
 namespace db {
 
+class DataSet;
+
 // One database connection. The main window owns the program's connection;
 // every data set and statement runs on it unless given another.
+//
+// Errors: every failure is a DbError whose message is one Chinese line
+// saying what failed and whose detail is the engine's own text; the SQL text
+// is never part of it.
+//
+// Lost connections: when the server dropped the connection (a restart, a
+// terminated session), the next action opens it again by itself with the
+// same settings, and every data set open on it reads its rows again. A read
+// outside a transaction that meets the dropped connection is run again on
+// the new one; Begin() does the same. A statement inside a transaction that
+// meets it fails with "与数据库服务器的连接中断…", the handler's wrapper rolls
+// back, and the next action reconnects. Keep-alives on the connection notice
+// a server that stopped answering; no statement is ever cut off for being
+// long.
 class Connection {
 public:
     Connection();
@@ -18,26 +38,43 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens the connection; throws DbError with the server's own message.
-    // A SQLite file that is not a database is refused here.
+    // Opens the connection. A SQLite file that is not a database is refused
+    // here; the error names the file or the server.
     void Open(const ConnectionSettings& settings);
+    // Closes it for good: the next statement says "数据库没有连接。".
     void Close();
     bool IsOpen() const;
     const ConnectionSettings& Settings() const { return settings_; }
     Backend backend() const { return settings_.backend; }
     bool IsPostgres() const { return settings_.backend == Backend::PostgreSQL; }
     QSqlDatabase Database() const;
+    // The database for messages: "数据库文件 <path>" or "数据库服务器 <host>
+    // 上的数据库 <name>".
+    QString Describe() const;
 
     // Runs one statement with bound values; throws DbError on failure.
-    // The returned query is positioned before its first row.
+    // The returned query is positioned before its first row. A bound Money
+    // (Money::ToBind) goes to the server as a number of that back end.
+    // NUMERIC values come back exactly: read them with Money::FromVariant.
     QSqlQuery Exec(const QString& sql, const QVariantList& binds = {});
     // Runs a statement and returns the rows it changed.
     int ExecAffected(const QString& sql, const QVariantList& binds = {});
     // First column of the first row, or an invalid QVariant when no row.
     QVariant Scalar(const QString& sql, const QVariantList& binds = {});
+    // First column of the first row as an amount; 0 for no row or NULL.
+    // Compute amounts in SQL through MoneySql: ScalarMoney("SELECT " +
+    // MoneySql("SUM(paid)") + " FROM …").
+    Money ScalarMoney(const QString& sql, const QVariantList& binds = {});
+
+    // Tables and views of the database, without the engine's own.
+    QStringList TableNames();
 
     // Transactions nest: only the outermost Begin/Commit reach the server; a
-    // Rollback at any depth rolls the whole transaction back.
+    // Rollback at any depth rolls the whole transaction back. When the
+    // transaction fails (a statement, the commit, a lost connection), every
+    // data set that edited, appended, wrote or deleted in it reads its rows
+    // again, so that it shows what the database holds and no unsaved row
+    // stays behind.
     void Begin();
     void Commit();
     void Rollback();
@@ -48,10 +85,27 @@ public:
     static void SetMain(Connection* connection);
 
 private:
+    friend class DataSet;
+    friend class BulkLoad;
+    void Register(DataSet* dataSet);
+    void Unregister(DataSet* dataSet);
+    void Touch(DataSet* dataSet);  // it changes rows inside the open transaction
+
+    void OpenDatabase();
+    QString Server() const;
+    bool ConnectionLost() const;
+    void EnsureConnected();
+    void Reconnect();
+    void RestoreTouched() noexcept;
+    [[noreturn]] void Fail(const QSqlError& error, const QString& what = QString());
+
     QString name_;
     ConnectionSettings settings_;
+    bool wanted_ = false;  // opened and not closed since
     int depth_ = 0;
     bool failed_ = false;
+    QList<QPointer<DataSet>> open_;
+    QList<QPointer<DataSet>> touched_;
 };
 
 // Runs its scope in one transaction: Commit() at the end, or everything is

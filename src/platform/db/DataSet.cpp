@@ -6,14 +6,20 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <optional>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 namespace db {
 
+namespace {
+const int kMoneyType = qMetaTypeId<Money>();
+}  // namespace
+
 QString DefaultText(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return QString();
+    if (value.typeId() == kMoneyType) return value.value<Money>().ToGeneral();
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -37,14 +43,63 @@ bool IsNumericType(int typeId) {
     case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
         return true;
     default:
-        return false;
+        return typeId == kMoneyType;
     }
 }
 
-QString FormatNumber(double v, const QString& format) {
+// The value as an amount when it is one: a Money, a number, or a decimal text.
+std::optional<Money> AmountOf(const QVariant& v) {
+    try {
+        if (v.typeId() == QMetaType::QString) return Money::FromDecimal(v.toString());
+        if (IsNumericType(v.typeId())) return Money::FromVariant(v);
+    } catch (const DbError&) {
+    }
+    return std::nullopt;
+}
+
+// A value of a column of decimal numbers as a cell keeps it: an amount (a
+// whole number of fen, give or take the last bits of a double that SQL
+// added up) as Money, any other number as a double.
+QVariant DecimalCell(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        if (const auto m = Money::FromExactDecimal(text)) return QVariant::fromValue(*m);
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok ? QVariant(d) : v;  // SQLite keeps a text that is no number as it is
+    }
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        const double fen = d * 100.0;
+        if (!std::isfinite(fen) || std::abs(fen) > 9e15) return v;
+        const double whole = std::round(fen);
+        if (std::abs(fen - whole) > std::max(1e-6, std::abs(fen) * 1e-11)) return v;
+        return QVariant::fromValue(Money::FromFen(std::int64_t(whole)));
+    }
+    case QMetaType::Int: case QMetaType::LongLong: {
+        const qlonglong y = v.toLongLong();
+        if (std::abs(y) > 9'000'000'000'000LL) return v;
+        return QVariant::fromValue(Money::FromFen(y * 100));
+    }
+    default:
+        return v;
+    }
+}
+
+QString FormatNumber(const QVariant& value, const QString& format) {
     // Only the fixed-decimals pictures ("0", "0.0", "0.00", "#,##0.00") occur.
     const int dot = format.indexOf('.');
     const int decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
+    if (decimals == 2) {
+        // an amount: exact to the fen
+        const auto m = AmountOf(value);
+        if (!m) return DefaultText(value);
+        return format.contains(',') ? m->ToGrouped() : m->ToFixed();
+    }
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok) return DefaultText(value);
     const double scale = std::pow(10.0, decimals);
     double rounded = std::round(std::abs(v) * scale) / scale;
     if (v < 0) rounded = -rounded;
@@ -62,6 +117,10 @@ QString FormatNumber(double v, const QString& format) {
 
 bool SameValue(const QVariant& a, const QVariant& b, bool caseInsensitive) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (a.typeId() == kMoneyType || b.typeId() == kMoneyType) {
+        const auto ma = AmountOf(a), mb = AmountOf(b);
+        if (ma && mb) return *ma == *mb;
+    }
     if (IsNumericType(a.typeId()) && IsNumericType(b.typeId())) return a.toDouble() == b.toDouble();
     const QString sa = DefaultText(a), sb = DefaultText(b);
     return sa.compare(sb, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
@@ -70,6 +129,13 @@ bool SameValue(const QVariant& a, const QVariant& b, bool caseInsensitive) {
 }  // namespace
 
 DataSet::DataSet(QObject* parent, Connection* connection) : QAbstractTableModel(parent), connection_(connection) {}
+
+DataSet::~DataSet() { Unregister(); }
+
+void DataSet::Unregister() {
+    if (registeredOn_) registeredOn_->Unregister(this);
+    registeredOn_ = nullptr;
+}
 
 Connection* DataSet::connection() const {
     Connection* c = connection_ ? connection_ : Connection::Main();
@@ -95,8 +161,56 @@ void DataSet::Open(const QString& sql, const QVariantList& binds) {
 
 void DataSet::Open() {
     Close();
+    Connection* c = connection();
+    QSqlQuery q = c->Exec(sql_, binds_);
+    Load(q);
+    registeredOn_ = c;
+    c->Register(this);
+    SetCurrent(0);
+    eof_ = rowCount_ == 0;
+    bof_ = true;
+    emit Opened();
+}
+
+void DataSet::Requery() {
+    if (state_ == State::Inactive) return;
+    // the current row, to come back to it
+    QVariantList key;
+    const int oldRow = current_;
+    if (rowCount_ > 0 && state_ != State::Insert) {
+        for (const QString& k : keys_) {
+            const int c = FieldIndex(k);
+            if (c < 0) {
+                key.clear();
+                break;
+            }
+            key << (state_ == State::Edit && !original_.empty() ? original_[c] : Cell(current_, c));
+        }
+    }
     QSqlQuery q = connection()->Exec(sql_, binds_);
+    Load(q);
+    int row = std::min(oldRow, rowCount_ - 1);
+    if (!key.isEmpty()) {
+        for (int r = 0; r < rowCount_; ++r) {
+            bool all = true;
+            for (int i = 0; i < key.size() && all; ++i) all = SameValue(Cell(r, FieldIndex(keys_[i])), key[i], false);
+            if (all) {
+                row = r;
+                break;
+            }
+        }
+    }
+    SetCurrent(row);
+    eof_ = rowCount_ == 0;
+    bof_ = rowCount_ == 0 || current_ == 0;
+    emit Opened();
+}
+
+void DataSet::Load(QSqlQuery& q) {
     beginResetModel();
+    state_ = State::Browse;
+    original_.clear();
+    modified_.clear();
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     std::vector<FieldInfo> oldInfo;
@@ -105,11 +219,16 @@ void DataSet::Open() {
     fields_.clear();
     index_.clear();
     info_.resize(n);
+    // columns of decimal numbers: NUMERIC (its exact text on PostgreSQL, a
+    // double or a whole number on SQLite), floating point, computed numbers
+    std::vector<bool> decimal(n, false);
     for (int i = 0; i < n; ++i) {
         const QString name = rec.fieldName(i);
         fields_ << name;
         if (!index_.contains(name.toLower())) index_.insert(name.toLower(), i);
-        info_[i].numeric = IsNumericType(rec.field(i).metaType().id());
+        const int type = rec.field(i).metaType().id();
+        info_[i].numeric = IsNumericType(type);
+        decimal[i] = type == QMetaType::Double;
         // keep display settings a window made for a field of the same name
         const int old = oldFields.indexOf(name);
         if (old >= 0) {
@@ -120,23 +239,21 @@ void DataSet::Open() {
     }
     cells_.clear();
     rowCount_ = 0;
+    current_ = 0;
     while (q.next()) {
         for (int i = 0; i < n; ++i) {
             QVariant v = q.value(i);
+            if (decimal[i] && !v.isNull()) v = DecimalCell(v);
             if (!info_[i].numeric && !v.isNull() && IsNumericType(v.typeId())) info_[i].numeric = true;
             cells_.push_back(std::move(v));
         }
         ++rowCount_;
     }
-    state_ = State::Browse;
     endResetModel();
-    SetCurrent(0);
-    eof_ = rowCount_ == 0;
-    bof_ = true;
-    emit Opened();
 }
 
 void DataSet::Close() {
+    Unregister();
     if (state_ == State::Inactive) return;
     beginResetModel();
     cells_.clear();
@@ -163,22 +280,26 @@ void DataSet::SetCurrent(int row) {
     if (changed || true) emit CurrentChanged(current_);
 }
 
+void DataSet::LeaveEdit() {
+    if (state_ == State::Edit || state_ == State::Insert) Cancel();
+}
+
 void DataSet::First() {
-    if (state_ == State::Edit || state_ == State::Insert) Post();
+    LeaveEdit();
     SetCurrent(0);
     bof_ = true;
     eof_ = rowCount_ == 0;
 }
 
 void DataSet::Last() {
-    if (state_ == State::Edit || state_ == State::Insert) Post();
+    LeaveEdit();
     SetCurrent(rowCount_ - 1);
     eof_ = rowCount_ == 0;
     bof_ = rowCount_ == 0;
 }
 
 void DataSet::Next() {
-    if (state_ == State::Edit || state_ == State::Insert) Post();
+    LeaveEdit();
     if (current_ + 1 >= rowCount_) {
         eof_ = true;
         return;
@@ -188,7 +309,7 @@ void DataSet::Next() {
 }
 
 void DataSet::Prior() {
-    if (state_ == State::Edit || state_ == State::Insert) Post();
+    LeaveEdit();
     if (current_ <= 0) {
         bof_ = true;
         return;
@@ -198,7 +319,7 @@ void DataSet::Prior() {
 }
 
 void DataSet::MoveTo(int row) {
-    if (state_ == State::Edit || state_ == State::Insert) Post();
+    LeaveEdit();
     SetCurrent(row);
     eof_ = rowCount_ == 0;
     bof_ = rowCount_ == 0 || current_ == 0;
@@ -209,6 +330,7 @@ bool DataSet::Locate(const QString& field, const QVariant& value, bool caseInsen
 }
 
 bool DataSet::Locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive) {
+    LeaveEdit();
     std::vector<int> cols;
     for (const QString& f : fields) {
         const int c = FieldIndex(f);
@@ -240,6 +362,7 @@ QVariant DataSet::Value(const QString& field) const {
 }
 
 QString DataSet::AsString(const QString& field) const { return DefaultText(Value(field)); }
+Money DataSet::AsMoney(const QString& field) const { return Money::FromVariant(Value(field)); }
 double DataSet::AsFloat(const QString& field) const { return Value(field).toDouble(); }
 int DataSet::AsInteger(const QString& field) const { return Value(field).toInt(); }
 
@@ -287,11 +410,7 @@ QString DataSet::DisplayText(int row, int column) const {
     const QVariant v = Value(row, column);
     if (v.isNull()) return QString();
     const QString& format = info_[column].format;
-    if (!format.isEmpty() && (IsNumericType(v.typeId()) || v.canConvert<double>())) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok) return FormatNumber(d, format);
-    }
+    if (!format.isEmpty() && (IsNumericType(v.typeId()) || v.typeId() == QMetaType::QString)) return FormatNumber(v, format);
     return DefaultText(v);
 }
 
@@ -301,8 +420,9 @@ void DataSet::RequireBaseTable() const {
 
 void DataSet::Append() {
     if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开。"));
-    if (state_ == State::Edit || state_ == State::Insert) Post();
+    LeaveEdit();
     RequireBaseTable();
+    connection()->Touch(this);
     beginInsertRows(QModelIndex(), rowCount_, rowCount_);
     cells_.resize(cells_.size() + fields_.size());
     ++rowCount_;
@@ -319,6 +439,7 @@ void DataSet::Edit() {
     if (state_ == State::Edit || state_ == State::Insert) return;
     if (rowCount_ == 0) throw DbError(QStringLiteral("没有可修改的记录。"));
     RequireBaseTable();
+    connection()->Touch(this);
     original_.assign(cells_.begin() + size_t(current_) * fields_.size(),
                      cells_.begin() + size_t(current_ + 1) * fields_.size());
     modified_.assign(fields_.size(), false);
@@ -345,8 +466,10 @@ QString DataSet::KeyWhere(int row, QVariantList& binds) const {
 void DataSet::Post() {
     if (state_ != State::Edit && state_ != State::Insert) return;
     Connection* c = connection();
+    c->Touch(this);
     QStringList cols;
     QVariantList binds;
+    std::vector<int> changed;
     for (int i = 0; i < fields_.size(); ++i) {
         if (!modified_[i]) continue;
         if (!generatedKey_.isEmpty() && fields_[i].compare(generatedKey_, Qt::CaseInsensitive) == 0 &&
@@ -354,6 +477,7 @@ void DataSet::Post() {
             continue;
         cols << fields_[i];
         binds << Cell(current_, i);
+        changed.push_back(i);
     }
     if (state_ == State::Insert) {
         QString sql;
@@ -376,14 +500,36 @@ void DataSet::Post() {
         QStringList sets;
         for (const QString& col : cols) sets << col + " = ?";
         QVariantList all = binds;
-        const QString where = KeyWhere(current_, all);
+        QString where = KeyWhere(current_, all);
+        // the changed fields still hold what this data set read: nobody
+        // changed the row meanwhile
+        for (int i : changed) {
+            const QVariant& old = original_[i];
+            if (old.isNull()) {
+                where += " AND " + fields_[i] + " IS NULL";
+            } else if (old.typeId() == kMoneyType) {
+                // SQLite may hold an amount a few bits off the fen
+                where += " AND " + MoneySql(fields_[i]) + " = ?";
+                all << old;
+            } else if (old.typeId() != QMetaType::QDateTime) {  // read back to the millisecond only
+                where += " AND " + fields_[i] + " = ?";
+                all << old;
+            }
+        }
         const int n = c->ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(", "), where), all);
-        if (n == 0) throw DbError(QStringLiteral("没有找到要修改的记录，可能已被其他用户修改或删除。"));
+        if (n == 0) Conflict(c, QStringLiteral("该记录已被其他用户修改或删除，没有保存。"));
     }
     state_ = State::Browse;
     original_.clear();
     modified_.clear();
     emit dataChanged(index(current_, 0), index(current_, std::max(0, int(fields_.size()) - 1)));
+}
+
+void DataSet::Conflict(Connection* c, const QString& message) {
+    // Outside a transaction the rows are read again here; inside one the
+    // rollback that follows reads them again.
+    if (!c->InTransaction()) Requery();
+    throw DbError(message);
 }
 
 void DataSet::Cancel() {
@@ -411,10 +557,12 @@ void DataSet::Delete() {
     if (state_ == State::Inactive || rowCount_ == 0) throw DbError(QStringLiteral("没有可删除的记录。"));
     if (state_ == State::Edit) Cancel();
     RequireBaseTable();
+    Connection* c = connection();
+    c->Touch(this);
     QVariantList binds;
     const QString where = KeyWhere(current_, binds);
-    const int n = connection()->ExecAffected(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), binds);
-    if (n == 0) throw DbError(QStringLiteral("没有找到要删除的记录，可能已被其他用户删除。"));
+    const int n = c->ExecAffected(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), binds);
+    if (n == 0) Conflict(c, QStringLiteral("该记录已被其他用户删除。"));
     RemoveRow(current_);
     eof_ = rowCount_ == 0;
     bof_ = rowCount_ == 0;

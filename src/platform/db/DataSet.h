@@ -7,6 +7,10 @@
 #include <QVariantList>
 #include <vector>
 
+#include "platform/db/Money.h"
+
+class QSqlQuery;
+
 namespace db {
 
 class Connection;
@@ -14,12 +18,29 @@ class Connection;
 // The rows of one SELECT, kept in memory, with a current row, fields read and
 // written by name, and write-back of appended, edited and deleted rows to one
 // base table by key. It is also the model behind the grids.
+//
+// Writes happen only in Post and Delete, which a handler calls inside its
+// transaction. Moving to another row never writes: First, Last, Next, Prior,
+// MoveTo, Locate and Append first cancel a row being edited or appended (an
+// appended row goes away) and then move. A window that must keep an edit
+// refuses the move before it reaches the data set.
+//
+// Post of an edited row finds the row by its key and by the values the
+// changed fields had when they were read; when another workstation changed
+// or deleted the row meanwhile, nothing is written and Post throws
+// "该记录已被其他用户修改或删除，没有保存。". Delete finds the row by its key.
+// When the transaction a data set wrote in fails, or the connection was
+// lost and opened again, the data set reads its rows again (Requery).
+//
+// Amounts: NUMERIC values are read exactly; read them with AsMoney, set them
+// with SetValue(field, money.ToBind()).
 class DataSet : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     explicit DataSet(QObject* parent = nullptr, Connection* connection = nullptr);
+    ~DataSet() override;
 
     // --- the query
     void SetSql(const QString& sql, const QVariantList& binds = {});
@@ -28,6 +49,10 @@ public:
     void Open();
     void Open(const QString& sql, const QVariantList& binds = {});
     void Close();
+    // Reads the rows again with the same statement and values and stays on
+    // the same row (found by its key when the data set has one). A row
+    // being edited or appended is dropped.
+    void Requery();
     bool Active() const { return state_ != State::Inactive; }
     State state() const { return state_; }
     Connection* connection() const;
@@ -63,6 +88,10 @@ public:
     QVariant Value(const QString& field) const;
     QVariant Value(int row, int column) const;
     QString AsString(const QString& field) const;
+    // An amount, exact to the fen; NULL is 0. Throws DbError for a value that
+    // is not a number.
+    Money AsMoney(const QString& field) const;
+    // Numbers that are not amounts only (a count, a rate).
     double AsFloat(const QString& field) const;
     int AsInteger(const QString& field) const;
     void SetValue(const QString& field, const QVariant& value);  // in Edit or Insert state
@@ -72,7 +101,8 @@ public:
     QString DisplayLabel(int column) const;
     void SetFieldVisible(const QString& field, bool visible);
     bool FieldVisible(int column) const;
-    void SetDisplayFormat(const QString& field, const QString& format);  // "0.00"
+    // "0.00", "#,##0.00" (amounts, through Money), "0", "0.0".
+    void SetDisplayFormat(const QString& field, const QString& format);
     QString DisplayText(int row, int column) const;
 
     // --- editing
@@ -94,6 +124,7 @@ signals:
     void Closed();
 
 private:
+    friend class Connection;
     struct FieldInfo {
         QString label;
         QString format;
@@ -103,12 +134,17 @@ private:
     QVariant& Cell(int row, int column) { return cells_[size_t(row) * fields_.size() + column]; }
     const QVariant& Cell(int row, int column) const { return cells_[size_t(row) * fields_.size() + column]; }
     void SetCurrent(int row);
+    void LeaveEdit();
+    void Load(QSqlQuery& query);
+    void Unregister();
     void RemoveRow(int row);
     void RequireBaseTable() const;
     void RequireField(int index, const QString& name) const;
     QString KeyWhere(int row, QVariantList& binds) const;
+    [[noreturn]] void Conflict(Connection* connection, const QString& message);
 
     Connection* connection_;
+    Connection* registeredOn_ = nullptr;  // the connection it was opened on
     QString sql_;
     QVariantList binds_;
     QString table_;
@@ -131,7 +167,8 @@ private:
 };
 
 // Text of a value as the grids and messages show it: no value is "", dates
-// are yyyy-MM-dd, numbers in their shortest exact form.
+// are yyyy-MM-dd, numbers in their shortest exact form, amounts as
+// Money::ToGeneral.
 QString DefaultText(const QVariant& value);
 
 }  // namespace db

@@ -6,14 +6,21 @@ namespace db {
 
 // An error of the database or of the data-access layer. Handlers let it pass
 // to their wrapper, which rolls back and shows the message.
+//
+// message() is what the operator reads first: one Chinese line saying what
+// failed ("数据库已满，保存失败。"). detail() is the database engine's own
+// text, shown only in the box's details; it is empty for errors of the layer
+// itself. The text of an SQL statement is never part of either.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit DbError(const QString& message, const QString& detail = QString())
+        : std::runtime_error(message.toStdString()), message_(message), detail_(detail) {}
     const QString& message() const { return message_; }
+    const QString& detail() const { return detail_; }
 
 private:
     QString message_;
+    QString detail_;
 };
 
 }  // namespace db

@@ -83,6 +83,16 @@ std::optional<Money> ToMoney(const Decimal& d) {
     return Money::FromFen(d.negative ? -fen : fen);
 }
 
+// QVariant conversions, so that a Money in a data set's cell reads as text
+// and as a number where a caller asks a QVariant for one.
+[[maybe_unused]] const bool g_converters = [] {
+    QMetaType::registerConverter<Money, QString>(&Money::ToGeneral);
+    QMetaType::registerConverter<Money, double>(&Money::ToDouble);
+    QMetaType::registerConverter<Money, qlonglong>([](const Money& m) { return qRound64(m.ToDouble()); });
+    QMetaType::registerConverter<Money, int>([](const Money& m) { return int(qRound64(m.ToDouble())); });
+    return true;
+}();
+
 QString Group(QString digits) {
     for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ',');
     return digits;
@@ -116,9 +126,39 @@ Money Money::FromDouble(double value) {
     return *m;
 }
 
+std::optional<Money> Money::FromExactDecimal(QStringView s) {
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
+    std::int64_t fen = 0;
+    int digits = 0, decimals = 0;
+    bool dot = false;
+    for (; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == u'.' && !dot) {
+            dot = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9') return std::nullopt;
+        if (dot && decimals >= 2) {
+            if (c != u'0') return std::nullopt;  // a part of a fen
+            continue;
+        }
+        if (dot) ++decimals;
+        if (fen > kMaxFen / 10) return std::nullopt;
+        fen = fen * 10 + (c - u'0');
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    for (; decimals < 2; ++decimals) fen *= 10;
+    if (fen > kMaxFen) return std::nullopt;
+    return FromFen(negative ? -fen : fen);
+}
+
 Money Money::FromVariant(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return Money();
-    if (value.canConvert<Money>() && value.metaType() == QMetaType::fromType<Money>()) return value.value<Money>();
+    if (value.metaType() == QMetaType::fromType<Money>()) return *static_cast<const Money*>(value.constData());
     switch (value.typeId()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
     case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: {

@@ -9,6 +9,14 @@ namespace db {
 // An amount of money in whole fen (1/100 yuan), exact. Every amount the
 // program reads, computes, shows or stores is a Money; no double ever holds
 // one. Rounding to the fen is half away from zero.
+//
+// How a window handles an amount:
+//   read     Money m = dataSet.AsMoney("tuition");          (or Money::FromText(box text))
+//            Money s = connection.ScalarMoney("SELECT " + MoneySql("SUM(tuition)") + " FROM …");
+//   compute  m + n, m - n, m * count, m.MulDiv(part, whole); compare with < == >
+//   show     m.ToGeneral() in a box or grid, m.ToFixed() / m.ToGrouped() where two decimals are due
+//   store    bind m.ToBind() (dataSet.SetValue(field, m.ToBind()) or a statement's value);
+//            an amount SQL computes is wrapped: "SET paid = " + MoneySql("paid + ?")
 class Money {
 public:
     constexpr Money() = default;
@@ -30,6 +38,9 @@ public:
     // A number that is not an amount yet (a spreadsheet cell), rounded to the
     // fen through its shortest decimal text, so 0.1+0.2 gives 0.30.
     static Money FromDouble(double value);
+    // A decimal text that is a whole number of fen ("10.10", "15.150", "-3"),
+    // without rounding; nullopt for anything else ("0.333", "1e3", "").
+    static std::optional<Money> FromExactDecimal(QStringView text);
 
     constexpr std::int64_t Fen() const { return fen_; }
     constexpr bool IsZero() const { return fen_ == 0; }
@@ -41,8 +52,11 @@ public:
     QString ToGeneral() const;
     // "#,##0.00": "1,234,567.89".
     QString ToGrouped() const;
-    // The value to bind for a NUMERIC(14,2) column: its decimal text.
-    QVariant ToBind() const { return ToFixed(); }
+    // The value to bind for a NUMERIC(14,2) column or to compare with one.
+    // The connection binds it as its decimal text on PostgreSQL and as the
+    // number SQLite itself keeps for the column there, so that "= ?" and
+    // "> ?" compare numbers on both back ends.
+    QVariant ToBind() const { return QVariant::fromValue(*this); }
     // Only for a spreadsheet cell or a chart: never computed with.
     double ToDouble() const { return double(fen_) / 100.0; }
 

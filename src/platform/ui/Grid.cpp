@@ -4,36 +4,31 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"
 
 namespace ui {
 
-qint64 SumFen(const db::DataSet& dataSet, int column) {
-    qint64 sum = 0;
+namespace {
+
+// Sum of a column, exact: every value is taken to the fen first.
+db::Money SumOf(const db::DataSet& dataSet, int column) {
+    db::Money sum;
     for (int r = 0; r < dataSet.RecordCount(); ++r) {
         const QVariant v = dataSet.Value(r, column);
         if (v.isNull()) continue;
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok) sum += std::llround(d * 100.0);
+        try {
+            sum += db::Money::FromVariant(v);
+        } catch (const db::DbError&) {
+            // a text that is no number adds nothing
+        }
     }
     return sum;
 }
 
-QString FenText(qint64 fen) {
-    const bool neg = fen < 0;
-    const qint64 a = neg ? -fen : fen;
-    QString text = QString::number(a / 100);
-    const int cents = int(a % 100);
-    if (cents) {
-        text += '.' + QString::number(cents).rightJustified(2, '0');
-        if (text.endsWith('0')) text.chop(1);
-    }
-    return neg ? '-' + text : text;
-}
+}  // namespace
 
 class FooterBar : public QWidget {
 public:
@@ -188,8 +183,8 @@ QString Grid::FooterText(int column) const {
     case FooterKind::Count: return QString::number(dataSet_->RecordCount());
     case FooterKind::Sum: {
         auto sum = sums_.constFind(column);
-        if (sum == sums_.constEnd()) sum = sums_.insert(column, SumFen(*dataSet_, column));
-        return FenText(*sum);
+        if (sum == sums_.constEnd()) sum = sums_.insert(column, SumOf(*dataSet_, column));
+        return sum->ToGeneral();
     }
     }
     return QString();

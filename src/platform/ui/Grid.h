@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "platform/db/Money.h"
+
 namespace db {
 class DataSet;
 }
@@ -16,7 +18,8 @@ class FooterBar;
 
 // The data grid: a read-only table over a DataSet with an optional footer row
 // ("合计", a record count and sums of chosen columns) that follows the
-// columns when they are resized or scrolled.
+// columns when they are resized or scrolled. Sums are exact amounts (Money),
+// shown as Money::ToGeneral.
 class Grid : public QWidget {
     Q_OBJECT
 public:
@@ -75,13 +78,8 @@ private:
     bool following_ = false;  // the view follows a move of the data set
     int announced_ = -1;      // the row RowChanged last told
     void Announce(int row);
-    mutable QHash<int, qint64> sums_;  // column -> sum in fen, until the rows change
+    mutable QHash<int, db::Money> sums_;  // column -> sum, until the rows change
     friend class FooterBar;
 };
-
-// Sum of a column in fen, exact: every value is taken to the fen first.
-qint64 SumFen(const db::DataSet& dataSet, int column);
-// An amount in fen as the default number format shows it ("1234.5", "-3").
-QString FenText(qint64 fen);
 
 }  // namespace ui

@@ -16,25 +16,33 @@ QList<std::function<void()>>& Hooks() {
     return hooks;
 }
 
-void Recover(QWidget* window, const QString& message) {
+void Recover(QWidget* window, const QString& message, const QString& detail = QString()) {
     if (db::Connection* c = db::Connection::Main(); c && c->InTransaction()) c->Rollback();
     if (window) window->setEnabled(true);
     for (const auto& hook : Hooks()) hook();
-    Message(message, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window);
+    Message(message, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, detail);
 }
 
 }  // namespace
+
+void RecoverFromCurrentException(QWidget* window) {
+    try {
+        throw;
+    } catch (const db::DbError& e) {
+        Recover(window, e.message(), e.detail());
+    } catch (const std::exception& e) {
+        Recover(window, QString::fromUtf8(e.what()));
+    } catch (...) {
+        Recover(window, QStringLiteral("未知错误。"));
+    }
+}
 
 bool Guarded(QWidget* window, const std::function<void()>& body) {
     try {
         body();
         return true;
-    } catch (const db::DbError& e) {
-        Recover(window, e.message());
-    } catch (const std::exception& e) {
-        Recover(window, QString::fromUtf8(e.what()));
     } catch (...) {
-        Recover(window, QStringLiteral("未知错误。"));
+        RecoverFromCurrentException(window);
     }
     return false;
 }

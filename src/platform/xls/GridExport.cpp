@@ -1,8 +1,10 @@
 #include "platform/xls/GridExport.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Money.h"
 #include "platform/ui/Grid.h"
 #include "platform/xls/XlsWriter.h"
 
@@ -10,13 +12,16 @@ namespace xls {
 
 namespace {
 
-bool IsNumber(const QVariant& v) {
+// The number a cell is written as; an amount goes through Money, so the
+// cell holds the nearest double to the exact amount.
+std::optional<double> NumberOf(const QVariant& v) {
+    if (v.typeId() == qMetaTypeId<db::Money>()) return v.value<db::Money>().ToDouble();
     switch (v.typeId()) {
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
     case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-        return true;
+        return v.toDouble();
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -40,7 +45,7 @@ Workbook GridWorkbook(const ui::Grid& grid, const QString& sheetName) {
         for (int i = 0; i < columns.size(); ++i) {
             const QVariant v = ds->Value(r, columns[i]);
             if (v.isNull()) continue;
-            if (IsNumber(v)) sheet.SetNumber(r + 1, i, v.toDouble());
+            if (const auto number = NumberOf(v)) sheet.SetNumber(r + 1, i, *number);
             else sheet.SetText(r + 1, i, ds->DisplayText(r, columns[i]));
         }
     }
@@ -48,9 +53,8 @@ Workbook GridWorkbook(const ui::Grid& grid, const QString& sheetName) {
         for (int i = 0; i < columns.size(); ++i) {
             const QString text = grid.FooterText(columns[i]);
             if (text.isEmpty()) continue;
-            bool isNumber = false;
-            const double d = text.toDouble(&isNumber);
-            if (isNumber) sheet.SetNumber(n + 1 + f, i, d);
+            // a count or a sum (an amount)
+            if (const auto sum = db::Money::Parse(text)) sheet.SetNumber(n + 1 + f, i, sum->ToDouble());
             else sheet.SetText(n + 1 + f, i, text);
         }
     }

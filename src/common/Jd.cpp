@@ -1,4 +1,4 @@
-#include "shell/Jd.h"
+#include "common/Jd.h"
 
 #include "platform/ui/Guard.h"
 

@@ -1,0 +1,274 @@
+#include "platform/db/BulkLoad.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
+#include "platform/db/Money.h"
+
+namespace db {
+namespace {
+
+constexpr qsizetype kCopyChunk = 1 << 20;
+
+sqlite3* SqliteHandle(Connection& c) {
+    const QVariant v = c.Database().driver()->handle();
+    return v.isValid() ? *static_cast<sqlite3* const*>(v.constData()) : nullptr;
+}
+
+PGconn* PgHandle(Connection& c) {
+    const QVariant v = c.Database().driver()->handle();
+    return v.isValid() ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
+}
+
+sqlite3_stmt* Statement(void* p) { return static_cast<sqlite3_stmt*>(p); }
+
+// NULL as the connection's statements take it: also a null text, date or
+// byte array.
+bool IsNull(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+    default: return false;
+    }
+}
+
+// A text in COPY's text format: backslash, tab and line ends escaped.
+void AppendCopyText(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);  // UTF-8 takes at most three bytes a UTF-16 unit
+    char* p = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            if (c == '\\' || c == '\t' || c == '\n' || c == '\r') {
+                *p++ = '\\';
+                *p++ = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
+            } else {
+                *p++ = char(c);
+            }
+        } else if (c < 0x800) {
+            *p++ = char(0xc0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char32_t u = QChar::surrogateToUcs4(c, text[++i].unicode());
+            *p++ = char(0xf0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3f));
+            *p++ = char(0x80 | ((u >> 6) & 0x3f));
+            *p++ = char(0x80 | (u & 0x3f));
+        } else {
+            *p++ = char(0xe0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+            *p++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    out.resize(p - out.data());
+}
+
+// A whole number of fen as its decimal text with two decimals.
+void AppendFen(QByteArray& out, qint64 fen) {
+    char digits[24];
+    int n = 0;
+    quint64 a = fen < 0 ? quint64(-fen) : quint64(fen);
+    do {
+        digits[n++] = char('0' + a % 10);
+        a /= 10;
+    } while (a || n < 3);
+    if (fen < 0) out += '-';
+    while (n > 2) out += digits[--n];
+    out += '.';
+    out += digits[1];
+    out += digits[0];
+}
+
+void AppendCopyValue(QByteArray& out, const QVariant& v) {
+    static const int moneyType = qMetaTypeId<Money>();
+    if (IsNull(v)) {
+        out += "\\N";
+        return;
+    }
+    if (v.typeId() == moneyType) {
+        AppendFen(out, static_cast<const Money*>(v.constData())->Fen());
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        AppendCopyText(out, *static_cast<const QString*>(v.constData()));
+        break;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short:
+        out += QByteArray::number(v.toLongLong());
+        break;
+    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::UShort:
+        out += QByteArray::number(v.toULongLong());
+        break;
+    case QMetaType::Double: case QMetaType::Float:
+        out += QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        break;
+    case QMetaType::Bool:
+        out += v.toBool() ? "t" : "f";
+        break;
+    case QMetaType::QDate:
+        out += v.toDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case QMetaType::QDateTime:
+        out += v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toLatin1();
+        break;
+    case QMetaType::QByteArray:
+        out += "\\\\x" + v.toByteArray().toHex();  // bytea in hex, its backslash escaped
+        break;
+    default:
+        AppendCopyText(out, v.toString());
+    }
+}
+
+// Binds one value as the SQLite driver of the connection would, amounts as
+// the double SQLite keeps for them.
+int BindSqlite(sqlite3_stmt* s, int i, const QVariant& v) {
+    static const int moneyType = qMetaTypeId<Money>();
+    if (IsNull(v)) return sqlite3_bind_null(s, i);
+    if (v.typeId() == moneyType) return sqlite3_bind_double(s, i, v.value<Money>().ToDouble());
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
+    case QMetaType::UShort: case QMetaType::Bool:
+        return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(s, i, qint64(v.toULongLong()));
+    case QMetaType::Double: case QMetaType::Float:
+        return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        // the row's own text lives until the row is inserted
+        const QString* text = static_cast<const QString*>(v.constData());
+        return sqlite3_bind_text16(s, i, text->utf16(), int(text->size() * 2), SQLITE_STATIC);
+    }
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+}  // namespace
+
+BulkLoad::BulkLoad(Connection& connection, const QString& table, const QStringList& columns)
+    : connection_(connection), columns_(int(columns.size())) {
+    if (columns.isEmpty()) throw DbError(QStringLiteral("批量写入没有指定字段。"));
+    if (!connection_.InTransaction()) {
+        connection_.Begin();
+        ownTransaction_ = true;
+    }
+    if (connection_.IsPostgres()) {
+        copy_ = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(", ")).toUtf8();
+        buffer_.reserve(kCopyChunk + 4096);
+    } else {
+        sqlite3* db = SqliteHandle(connection_);
+        QStringList marks;
+        for (int i = 0; i < columns_; ++i) marks << "?";
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), marks.join(", ")).toUtf8();
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK)
+            Fail(EngineFailureLine(Backend::SQLite, QString::number(sqlite3_extended_errcode(db))),
+                 QString::fromUtf8(sqlite3_errmsg(db)));
+        statement_ = s;
+    }
+}
+
+BulkLoad::~BulkLoad() {
+    if (!done_) {
+        if (connection_.InTransaction()) connection_.failed_ = true;
+        if (ownTransaction_) connection_.Rollback();
+    }
+    sqlite3_finalize(Statement(statement_));
+}
+
+void BulkLoad::Fail(const QString& line, const QString& detail) {
+    done_ = true;
+    const bool lost = connection_.ConnectionLost();
+    if (connection_.InTransaction()) connection_.failed_ = true;
+    sqlite3_finalize(Statement(statement_));
+    statement_ = nullptr;
+    if (ownTransaction_) connection_.Rollback();
+    throw DbError(lost ? LostConnectionLine(true) : line, detail);
+}
+
+void BulkLoad::Add(const QVariantList& row) {
+    if (done_) throw DbError(QStringLiteral("批量写入已经结束。"));
+    if (row.size() != columns_)
+        throw DbError(QStringLiteral("批量写入的一行有%1个值，应为%2个。").arg(row.size()).arg(columns_));
+    if (connection_.IsPostgres()) {
+        for (int i = 0; i < columns_; ++i) {
+            if (i) buffer_ += '\t';
+            AppendCopyValue(buffer_, row[i]);
+        }
+        buffer_ += '\n';
+        if (buffer_.size() >= kCopyChunk) FlushCopy();
+    } else {
+        sqlite3_stmt* s = Statement(statement_);
+        for (int i = 0; i < columns_; ++i) BindSqlite(s, i + 1, row[i]);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            sqlite3* db = sqlite3_db_handle(s);
+            Fail(EngineFailureLine(Backend::SQLite, QString::number(sqlite3_extended_errcode(db))),
+                 QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+    }
+    ++rows_;
+}
+
+// Sends the rows gathered so far by one COPY, so that the connection is free
+// for other statements between two rows of the load.
+void BulkLoad::FlushCopy() {
+    if (buffer_.isEmpty()) return;
+    PGconn* pg = PgHandle(connection_);
+    PGresult* r = PQexec(pg, copy_.constData());
+    const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+    QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+    PQclear(r);
+    if (!started) Fail(EngineFailureLine(Backend::PostgreSQL, state), QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+    const bool sent = PQputCopyData(pg, buffer_.constData(), int(buffer_.size())) == 1;
+    buffer_.clear();
+    PQputCopyEnd(pg, sent ? nullptr : "not sent");
+    QString detail = sent ? QString() : QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    bool ok = sent;
+    while (PGresult* result = PQgetResult(pg)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            ok = false;
+            state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            detail = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        }
+        PQclear(result);
+    }
+    if (!ok) Fail(EngineFailureLine(Backend::PostgreSQL, state), detail);
+}
+
+int BulkLoad::Finish() {
+    if (done_) return rows_;
+    if (connection_.IsPostgres()) FlushCopy();
+    sqlite3_finalize(Statement(statement_));
+    statement_ = nullptr;
+    done_ = true;
+    if (ownTransaction_) connection_.Commit();
+    return rows_;
+}
+
+int BulkInsert(Connection& connection, const QString& table, const QStringList& columns,
+               const QList<QVariantList>& rows) {
+    BulkLoad load(connection, table, columns);
+    for (const QVariantList& row : rows) load.Add(row);
+    return load.Finish();
+}
+
+}  // namespace db

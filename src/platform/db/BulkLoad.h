@@ -1,0 +1,62 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace db {
+
+class Connection;
+
+// Inserts many rows into one table at once: the staging of an import, the
+// creation of a fee-year ledger, the rows of a bank file. On SQLite one
+// prepared statement runs for every row; on PostgreSQL the rows go in by
+// COPY, a megabyte at a time (other statements may run between two rows;
+// a row's error shows when its part is sent, at the latest in Finish). The
+// load runs inside the caller's transaction (when there is none,
+// in one of its own that Finish commits), so a failure leaves nothing of
+// it behind:
+//
+//   db::Transaction tx;
+//   db::BulkLoad load(*connection, "lsxx", {"idnum", "stuname", "tuition"});
+//   for (const Row& r : rows) load.Add({r.id, r.name, r.tuition.ToBind()});
+//   load.Finish();
+//   tx.Commit();
+//
+// The table and column names come from fixed lists in the code. Values are
+// data, never SQL: texts, whole numbers, amounts (Money::ToBind), dates
+// (QDate), bool, bytes, NULL (an invalid or null QVariant), and doubles only
+// for numbers that are not amounts. Errors are DbError, as for statements.
+class BulkLoad {
+public:
+    BulkLoad(Connection& connection, const QString& table, const QStringList& columns);
+    // A load not finished is abandoned: nothing of it stays once the
+    // transaction rolls back (which it must: the transaction has failed).
+    ~BulkLoad();
+    BulkLoad(const BulkLoad&) = delete;
+    BulkLoad& operator=(const BulkLoad&) = delete;
+
+    // One row, its values in the order of the columns.
+    void Add(const QVariantList& row);
+    // Ends the load; returns the number of rows loaded.
+    int Finish();
+
+private:
+    void Fail(const QString& line, const QString& detail);
+    void FlushCopy();
+
+    Connection& connection_;
+    int columns_;
+    bool ownTransaction_ = false;
+    bool done_ = false;
+    int rows_ = 0;
+    void* statement_ = nullptr;  // SQLite: the prepared INSERT
+    QByteArray copy_;            // PostgreSQL: the COPY statement
+    QByteArray buffer_;          // PostgreSQL: rows not sent yet
+};
+
+// The same in one call, for rows already in memory.
+int BulkInsert(Connection& connection, const QString& table, const QStringList& columns,
+               const QList<QVariantList>& rows);
+
+}  // namespace db

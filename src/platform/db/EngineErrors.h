@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+#include "platform/db/ConnectionString.h"
+
+namespace db {
+
+// The first line an operator reads for a failure of the database engine,
+// chosen by the engine's own code: SQLite's result code (a number) or
+// PostgreSQL's SQLSTATE. The engine's text goes into the error's detail.
+QString EngineFailureLine(Backend backend, const QString& code);
+
+// The line for a connection the server dropped. Inside a handler's
+// transaction everything the handler did is undone, and the line says so.
+QString LostConnectionLine(bool inTransaction);
+
+// True for a PostgreSQL SQLSTATE that means the session is gone.
+bool IsConnectionLoss(const QString& sqlstate);
+
+}  // namespace db

@@ -1,0 +1,259 @@
+// The connection: a dropped session is opened again, a database of another
+// program is refused untouched, errors read as a Chinese line with the
+// engine's text as detail, and the bulk load keeps every value.
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include "platform/db/BulkLoad.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
+#include "platform/db/Money.h"
+#include "platform/ui/Guard.h"
+#include "schema/Schema.h"
+#include "shell/Startup.h"
+#include "support/TestSupport.h"
+
+using db::Money;
+using testsupport::TestDb;
+
+namespace {
+
+bool OnPostgres() { return testsupport::Backend() == db::Backend::PostgreSQL; }
+
+void MakeItems(TestDb& t) {
+    schema::ExecDdl(t.conn(), "CREATE TABLE item (xid {ID}, code VARCHAR(10) NOT NULL UNIQUE, name VARCHAR(40))");
+    for (const char* code : {"A", "B"}) t.conn().Exec("INSERT INTO item (code, name) VALUES (?, 'x')", {code});
+}
+
+QStringList Column(const db::DataSet& ds, int column) {
+    QStringList values;
+    for (int r = 0; r < ds.RecordCount(); ++r) values << db::DefaultText(ds.Value(r, column));
+    return values;
+}
+
+}  // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private:
+    // Ends the server session of the connection from another session, as a
+    // server restart or an administrator does, and waits until it is gone.
+    static void DropSession(db::Connection& victim, db::Connection& admin) {
+        const int pid = victim.Scalar("SELECT pg_backend_pid()").toInt();
+        admin.Exec("SELECT pg_terminate_backend(?)", {pid});
+        QElapsedTimer waited;
+        waited.start();
+        while (admin.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt() > 0 &&
+               waited.elapsed() < 10000)
+            QTest::qWait(20);
+    }
+
+private slots:
+    void droppedSessionIsOpenedAgain() {
+        if (!OnPostgres()) QSKIP("a SQLite file has no server session");
+        TestDb t;
+        MakeItems(t);
+        db::Connection admin;
+        admin.Open(t.settings());
+        db::DataSet ds;
+        ds.SetBaseTable("item", {"xid"}, "xid");
+        ds.Open("SELECT xid, code FROM item ORDER BY code");
+        QWidget window;
+        auto addItem = [&](const QString& code) {
+            return ui::Guarded(&window, [&] {
+                db::Transaction tx;
+                t.conn().Exec("INSERT INTO item (code) VALUES (?)", {code});
+                tx.Commit();
+            });
+        };
+
+        // between two actions: the next one reconnects and works, and the open
+        // data set shows what happened meanwhile
+        admin.Exec("INSERT INTO item (code) VALUES ('M')");
+        DropSession(t.conn(), admin);
+        QVERIFY(addItem("N"));
+        QCOMPARE(testsupport::MessageTexts(), QStringList());
+        QCOMPARE(Column(ds, 1), QStringList({"A", "B", "M"}));
+        DropSession(t.conn(), admin);
+        QCOMPARE(t.conn().Scalar("SELECT COUNT(*) FROM item").toInt(), 4);
+
+        // in the middle of a handler: nothing of it stays, one message, and
+        // the window goes on working
+        ds.Requery();
+        window.setEnabled(false);
+        const bool ok = ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            ds.Append();
+            ds.SetValue("code", "P");
+            ds.Post();
+            t.conn().Exec("UPDATE item SET name = 'changed'");
+            DropSession(t.conn(), admin);
+            t.conn().Exec("DELETE FROM item WHERE code = 'A'");
+            tx.Commit();
+        });
+        QVERIFY(!ok);
+        QVERIFY(window.isEnabled());
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, db::LostConnectionLine(true));
+        QVERIFY(!boxes[0].detail.isEmpty());
+        QCOMPARE(admin.Scalar("SELECT COUNT(*) FROM item WHERE code = 'P' OR name = 'changed'").toInt(), 0);
+        QCOMPARE(Column(ds, 1), QStringList({"A", "B", "M", "N"}));
+        QVERIFY(addItem("Q"));
+        QCOMPARE(admin.Scalar("SELECT COUNT(*) FROM item").toInt(), 5);
+    }
+
+    // A database that holds tables of another program is refused and left as
+    // it was; the message names the file or the server.
+    void foreignDatabaseIsRefusedUntouched() {
+        TestDb t(false);
+        t.conn().Exec("CREATE TABLE notes (id INTEGER, body VARCHAR(100))");
+        t.conn().Exec("INSERT INTO notes (id, body) VALUES (1, 'kept')");
+        QString message;
+        try {
+            CreateProgramWindows(t.ProgramDir());
+        } catch (const db::DbError& e) {
+            message = e.message();
+        }
+        DestroyProgramWindows();
+        QVERIFY(!message.isEmpty());
+        const QString name = OnPostgres() ? t.settings().database : QDir::toNativeSeparators(t.settings().database);
+        QVERIFY2(message.contains(name), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("不是收费系统的数据库")), qPrintable(message));
+        QCOMPARE(t.conn().TableNames(), QStringList{"notes"});
+        QCOMPARE(t.conn().Scalar("SELECT body FROM notes").toString(), QString("kept"));
+
+        // an empty database gets the schema
+        TestDb empty(false);
+        schema::Ensure(empty.conn());
+        QVERIFY(empty.conn().TableNames().contains("schema_version"));
+        QVERIFY(schema::CurrentVersion(empty.conn()) > 0);
+    }
+
+    void openErrorsNameTheDatabase() {
+        db::ConnectionSettings s;
+        if (OnPostgres()) {
+            s = db::ConnectionSettings::Parse(qEnvironmentVariable("VELDOR_TEST_PG"));
+            s.database = "no_such_fee_database";
+        } else {
+            s.database = QDir::temp().filePath("no-such-folder/fee.db");
+        }
+        db::Connection c;
+        try {
+            c.Open(s);
+            QFAIL("opened");
+        } catch (const db::DbError& e) {
+            const QString start = OnPostgres() ? QStringLiteral("无法连接数据库服务器：") : QStringLiteral("无法打开数据库文件：");
+            QVERIFY2(e.message().startsWith(start), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(OnPostgres() ? s.database : QDir::toNativeSeparators(s.database)),
+                     qPrintable(e.message()));
+            QVERIFY(!e.detail().isEmpty());
+        }
+    }
+
+    // What an operator reads when the database refuses a statement: the line
+    // first, the engine's text as detail, never the statement.
+    void errorsReadAsOneChineseLine_data() {
+        QTest::addColumn<QString>("setup");  // "" where the back end cannot show the case
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("line");
+        const bool pg = OnPostgres();
+        QTest::newRow("duplicate key") << "SELECT 1" << "INSERT INTO item (code, name) VALUES ('A', 'twice')"
+                                       << "数据重复（编号或关键字已存在），没有保存。";
+        QTest::newRow("required value") << "SELECT 1" << "INSERT INTO item (name) VALUES ('no code')"
+                                        << "必填的数据为空，没有保存。";
+        QTest::newRow("read-only database")
+            << (pg ? "SET default_transaction_read_only = on" : "PRAGMA query_only = 1")
+            << "INSERT INTO item (code, name) VALUES ('R', 'read only')" << "数据库只读，不能保存。";
+        // the file may not grow beyond its pages
+        QTest::newRow("full database") << (pg ? "" : "PRAGMA max_page_count = 1")
+                                       << "INSERT INTO item (code, name) VALUES ('F', hex(zeroblob(100000)))"
+                                       << "数据库已满，保存失败。";
+        QTest::newRow("text too long") << (pg ? "SELECT 1" : "")
+                                       << "INSERT INTO item (code, name) VALUES ('LONGER THAN TEN', 'x')"
+                                       << "文字太长，没有保存。";
+        QTest::newRow("statement of the program") << "SELECT 1" << "SELEC code FROM item WHERE code = 'A'"
+                                                  << "数据库语句执行出错。";
+    }
+    void errorsReadAsOneChineseLine() {
+        QFETCH(QString, setup);
+        QFETCH(QString, sql);
+        QFETCH(QString, line);
+        if (setup.isEmpty()) QSKIP("the back end cannot show this case");
+        TestDb t;
+        MakeItems(t);
+        t.conn().Exec(setup);
+        QWidget window;
+        QVERIFY(!ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            t.conn().Exec(sql);
+            tx.Commit();
+        }));
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, line);
+        QVERIFY(!boxes[0].detail.isEmpty());
+        QVERIFY2(!boxes[0].detail.contains(sql) && !boxes[0].detail.contains("LINE 1"), qPrintable(boxes[0].detail));
+        QCOMPARE(t.Count("item"), 2);
+    }
+
+    void bulkLoadKeepsEveryValue() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE staging (xid {ID}, code VARCHAR(10) NOT NULL, name VARCHAR(40), "
+                                  "n INTEGER, amount NUMERIC(14,2), d DATE)");
+        const QStringList columns = {"code", "name", "n", "amount", "d"};
+        const QList<QVariantList> rows = {
+            {"1", "tab\there", 1, Money::FromText("0.10").ToBind(), QDate(2024, 2, 29)},
+            {"2", "line\nbreak\r", -2, Money::FromText("1234567.89").ToBind(), QDate()},
+            {"3", "back\\slash \\N", QVariant(), Money::FromText("-0.07").ToBind(), QDate(1999, 12, 31)},
+            {"4", QStringLiteral("引号'\"中文"), 4, QVariant(), QDate(2000, 1, 1)},
+            {"5", "", 5, Money().ToBind(), QDate(2000, 1, 1)},
+            {"6", QString(), 6, Money::FromText("4500").ToBind(), QDate(2000, 1, 1)},
+        };
+        QCOMPARE(db::BulkInsert(t.conn(), "staging", columns, rows), int(rows.size()));
+        QVERIFY(!t.conn().InTransaction());
+        db::DataSet ds;
+        ds.Open("SELECT code, name, n, amount, d FROM staging ORDER BY code");
+        QCOMPARE(ds.RecordCount(), int(rows.size()));
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            for (int c = 0; c < columns.size(); ++c) {
+                const QVariant& want = rows[r][c];
+                const QVariant got = ds.Value(r, c);
+                const bool null = want.isNull() || (want.typeId() == QMetaType::QString && want.toString().isNull()) ||
+                                  (want.typeId() == QMetaType::QDate && want.toDate().isNull());
+                if (null) {
+                    QVERIFY2(got.isNull(), qPrintable(QString("%1/%2").arg(r).arg(columns[c])));
+                } else if (c == 3) {
+                    QCOMPARE(Money::FromVariant(got), Money::FromVariant(want));
+                } else {
+                    QCOMPARE(db::DefaultText(got), db::DefaultText(want));
+                }
+            }
+        }
+        QCOMPARE(t.Count("staging", "name = ''"), 1);
+
+        // a refused row: nothing of the load stays, nor what the handler did before it
+        QWidget window;
+        QVERIFY(!ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            t.conn().Exec("DELETE FROM staging");
+            db::BulkLoad load(t.conn(), "staging", columns);
+            for (int i = 0; i < 5000; ++i)
+                load.Add({i == 4321 ? QVariant() : QVariant(QString::number(i)), "x", i, Money::FromFen(i).ToBind(),
+                          QDate(2024, 1, 1)});
+            load.Finish();
+            tx.Commit();
+        }));
+        QCOMPARE(testsupport::MessageTexts(), QStringList{"必填的数据为空，没有保存。"});
+        QCOMPARE(t.Count("staging"), int(rows.size()));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::BulkInsert(t.conn(), "staging", columns, {{"too", "few"}}));
+        QCOMPARE(t.Count("staging"), int(rows.size()));
+        QVERIFY(!t.conn().InTransaction());
+    }
+};
+
+VELDOR_TEST_MAIN(ConnectionTest)
+#include "connection_test.moc"

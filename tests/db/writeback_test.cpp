@@ -1,0 +1,205 @@
+// Two workstations on one database: a data set writes a row back only when
+// the row still holds what it read, and a handler whose transaction fails
+// leaves its data sets as the database holds them.
+#include <QWidget>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "platform/ui/Guard.h"
+#include "schema/Schema.h"
+#include "support/TestSupport.h"
+
+using db::Money;
+using testsupport::TestDb;
+
+namespace {
+
+const QString kChanged = QStringLiteral("该记录已被其他用户修改或删除，没有保存。");
+const QString kDeleted = QStringLiteral("该记录已被其他用户删除。");
+
+// The fee-item table of the test, with its rows.
+void MakeItems(TestDb& t) {
+    schema::ExecDdl(t.conn(), "CREATE TABLE item (xid {ID}, code VARCHAR(10) NOT NULL UNIQUE, name VARCHAR(40), "
+                              "price NUMERIC(14,2))");
+    for (auto [code, name, price] : {std::tuple{"A", "Alpha", "10.10"}, {"B", "Beta", "0.30"}, {"C", "Gamma", "7"}})
+        t.conn().Exec("INSERT INTO item (code, name, price) VALUES (?, ?, ?)", {code, name, price});
+}
+
+// The data set of workstation A: the whole table by its key.
+void OpenItems(db::DataSet& ds) {
+    ds.SetBaseTable("item", {"xid"}, "xid");
+    ds.Open("SELECT xid, code, name, price FROM item ORDER BY code");
+}
+
+// Workstation A with its data set and window, and workstation B's connection.
+struct TwoWorkstations {
+    TestDb t;
+    db::Connection b;
+    db::DataSet ds;
+    QWidget window;
+    TwoWorkstations() {
+        MakeItems(t);
+        b.Open(t.settings());
+        OpenItems(ds);
+    }
+};
+
+QStringList Codes(const db::DataSet& ds) {
+    QStringList codes;
+    for (int r = 0; r < ds.RecordCount(); ++r) codes << ds.Value(r, 1).toString();
+    return codes;
+}
+
+}  // namespace
+
+class WritebackTest : public QObject {
+    Q_OBJECT
+private:
+    // A "保存" of one field of the current row, as a window's handler does it.
+    bool Save(QWidget& window, db::DataSet& ds, const QString& field, const QVariant& value) {
+        return ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            ds.Edit();
+            ds.SetValue(field, value);
+            ds.Post();
+            tx.Commit();
+        });
+    }
+
+private slots:
+    void changedRowsAreNotOverwritten() {
+        TwoWorkstations w;
+        auto& [t, b, ds, window] = w;
+
+        // B renames Alpha; A, with its old rows, renames it too: refused
+        b.Exec("UPDATE item SET name = 'B''s name' WHERE code = 'A'");
+        QVERIFY(ds.Locate("code", "A"));
+        QVERIFY(!Save(window, ds, "name", "A's name"));
+        auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, kChanged);
+        QCOMPARE(t.conn().Scalar("SELECT name FROM item WHERE code = 'A'").toString(), QString("B's name"));
+        // A now shows B's name, and a second try writes
+        QCOMPARE(ds.AsString("code"), QString("A"));
+        QCOMPARE(ds.AsString("name"), QString("B's name"));
+        QVERIFY(Save(window, ds, "name", "A's name"));
+        QCOMPARE(t.conn().Scalar("SELECT name FROM item WHERE code = 'A'").toString(), QString("A's name"));
+
+        // a field B did not change is written, and B's change stays
+        b.Exec("UPDATE item SET price = 99 WHERE code = 'B'");
+        QVERIFY(ds.Locate("code", "B"));
+        QVERIFY(Save(window, ds, "name", "Beta 2"));
+        QCOMPARE(b.ScalarMoney("SELECT price FROM item WHERE code = 'B'"), Money::FromText("99"));
+        QCOMPARE(b.Scalar("SELECT name FROM item WHERE code = 'B'").toString(), QString("Beta 2"));
+
+        // an amount is compared as an amount: a price SQLite holds a few bits
+        // off the fen is no change of another user
+        b.Exec("UPDATE item SET price = ? WHERE code = 'C'", {0.1 + 0.2});
+        ds.Requery();
+        QVERIFY(ds.Locate("code", "C"));
+        QCOMPARE(ds.AsMoney("price"), Money::FromText("0.30"));
+        QVERIFY(Save(window, ds, "price", Money::FromText("0.40").ToBind()));
+        QCOMPARE(b.ScalarMoney("SELECT price FROM item WHERE code = 'C'"), Money::FromText("0.40"));
+        b.Exec("UPDATE item SET price = 5 WHERE code = 'C'");
+        QVERIFY(!Save(window, ds, "price", Money::FromText("0.50").ToBind()));
+        QCOMPARE(b.ScalarMoney("SELECT price FROM item WHERE code = 'C'"), Money::FromText("5"));
+        QCOMPARE(testsupport::MessageTexts(), QStringList{kChanged});
+    }
+
+    void deletedRowsAreReported() {
+        TwoWorkstations w;
+        auto& [t, b, ds, window] = w;
+
+        b.Exec("DELETE FROM item WHERE code = 'B'");
+        QVERIFY(ds.Locate("code", "B"));
+        QVERIFY(!Save(window, ds, "name", "gone"));
+        QCOMPARE(testsupport::MessageTexts(), QStringList{kChanged});
+        QCOMPARE(Codes(ds), QStringList({"A", "C"}));
+        QCOMPARE(t.Count("item"), 2);
+
+        b.Exec("DELETE FROM item WHERE code = 'C'");
+        QVERIFY(ds.Locate("code", "C"));
+        QVERIFY(!ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            ds.Delete();
+            tx.Commit();
+        }));
+        QCOMPARE(testsupport::MessageTexts(), QStringList{kDeleted});
+        QCOMPARE(Codes(ds), QStringList({"A"}));
+        QCOMPARE(t.Count("item"), 1);
+
+        // outside a transaction the data set reads its rows again at once
+        b.Exec("INSERT INTO item (code, name) VALUES ('D', 'Delta')");
+        b.Exec("UPDATE item SET name = 'x' WHERE code = 'A'");
+        QVERIFY(ds.Locate("code", "A"));
+        ds.Edit();
+        ds.SetValue("name", "y");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ds.Post());
+        QCOMPARE(ds.state(), db::DataSet::State::Browse);
+        QCOMPARE(Codes(ds), QStringList({"A", "D"}));
+        QCOMPARE(ds.AsString("name"), QString("x"));
+    }
+
+    // A handler fails after its data set wrote a row, at a later statement or
+    // at the commit: the row is in neither the database nor the data set, and
+    // saving it again works (no "编号重复" for a row that is not there).
+    void failedTransactionsPutDataSetsBack_data() {
+        QTest::addColumn<bool>("atCommit");
+        QTest::newRow("a later statement fails") << false;
+        QTest::newRow("the commit fails") << true;
+    }
+    void failedTransactionsPutDataSetsBack() {
+        QFETCH(bool, atCommit);
+        TestDb t;
+        MakeItems(t);
+        // a row of "sale" must name an existing item; checked at the commit
+        schema::ExecDdl(t.conn(), "CREATE TABLE sale (xid {ID}, code VARCHAR(10) REFERENCES item (code) "
+                                  "DEFERRABLE INITIALLY DEFERRED)");
+        db::DataSet ds, card;  // card: a row being edited, not posted yet
+        OpenItems(ds);
+        OpenItems(card);
+        QWidget window;
+        window.setEnabled(false);
+        const bool ok = ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            QVERIFY(card.Locate("code", "A"));
+            card.Edit();
+            card.SetValue("name", "pending");
+            ds.Append();
+            ds.SetValue("code", "N");
+            ds.SetValue("name", "New");
+            ds.SetValue("price", Money::FromText("1.50").ToBind());
+            ds.Post();
+            QVERIFY(!ds.Value("xid").isNull());
+            if (atCommit) t.conn().Exec("INSERT INTO sale (code) VALUES ('nothing')");
+            else t.conn().Exec("INSERT INTO item (code) VALUES (NULL)");
+            tx.Commit();
+        });
+        QVERIFY(!ok);
+        QVERIFY(window.isEnabled());
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(!boxes[0].detail.isEmpty(), qPrintable(boxes[0].text));
+        QVERIFY(!t.conn().InTransaction());
+        QCOMPARE(t.Count("item"), 3);
+        QCOMPARE(t.Count("sale"), 0);
+        QCOMPARE(Codes(ds), QStringList({"A", "B", "C"}));
+        QCOMPARE(ds.state(), db::DataSet::State::Browse);
+        QCOMPARE(card.state(), db::DataSet::State::Browse);
+        QCOMPARE(card.AsString("name"), QString("Alpha"));
+
+        QVERIFY(ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            ds.Append();
+            ds.SetValue("code", "N");
+            ds.Post();
+            tx.Commit();
+        }));
+        QCOMPARE(t.Count("item", "code = 'N'"), 1);
+        QCOMPARE(Codes(ds), QStringList({"A", "B", "C", "N"}));
+    }
+};
+
+VELDOR_TEST_MAIN(WritebackTest)
+#include "writeback_test.moc"
