@@ -14,6 +14,7 @@
 #include "shell/Jd.h"
 #include "shell/Users.h"
 #include "shell/Usersetup1.h"
+#include "students/Newxx.h"
 
 namespace shell {
 namespace {
@@ -55,7 +56,7 @@ const QList<WindowEntry>& WindowTable() {
         {"sfbz", "收费标准设置", "N7", "", {}},
         {"stuinto", "学生信息查询修改", "N13", "ToolButton4", {}},
         {"plsf", "批量收费数据导入", "N9", "ToolButton1", {}},
-        {"newstuinfo", "学生信息导入", "N8", "", {}},
+        {"newstuinfo", "学生信息导入", "N8", "", Make(newstuinfo)},
         {"yhscdr", "银行卡文件导入", "", "", {}},
         {"classsz", "班级设置", "N20", "", {}},
         {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},
