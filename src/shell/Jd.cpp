@@ -38,7 +38,8 @@ void Tjd::Show() {
     show();
     QElapsedTimer waited;
     waited.start();
-    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 500)
+    // mapped: the window system has shown it since it was last hidden
+    while (!(testAttribute(Qt::WA_Mapped) && windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 

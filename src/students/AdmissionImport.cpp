@@ -89,9 +89,11 @@ ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, co
     }
     CreateWorkTable(c, "lqzy", PlanFields());
     StageRows(c, "lqzy", PlanFields(), rows);
+    IndexWorkTable(c, "lqzy", "zydh");
     for (size_t i = 0; i < rows.size(); ++i) tick();
     CreateWorkTable(c, "lqpc", BatchFields());
     StageRows(c, "lqpc", BatchFields(), files.batches.rows);
+    IndexWorkTable(c, "lqpc", "pcdm");
     for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
 
     // one ledger row per ID number that has none in any fee year
@@ -127,12 +129,15 @@ ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, co
     return counts;
 }
 
+// The ID number leads every look-up of a student's ledger rows: the grade
+// is compared through COALESCE, which no index serves, so that neither
+// back end walks the index of a whole fee year and grade per student.
 QString AdmissionResultSql() {
     return QStringLiteral(
         "SELECT \"身份证号\", \"考生号\", \"学生姓名\", \"说明\" FROM ("
         "SELECT sfzh AS \"身份证号\", ksh AS \"考生号\", xm AS \"学生姓名\", '' AS \"说明\", 0 AS grp, xid AS k "
-        "FROM lqxx WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh AND c.admissiondate = ? "
-        "AND c.schoolyear = ?) "
+        "FROM lqxx WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh AND c.schoolyear = ? "
+        "AND COALESCE(c.admissiondate, '') = ?) "
         "UNION ALL SELECT sfzh, ksh, xm, reason, 1, xid FROM skipped) r ORDER BY grp, k");
 }
 

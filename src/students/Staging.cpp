@@ -46,6 +46,11 @@ void StageRows(db::Connection& c, const QString& table, const QStringList& colum
 
 QString IdNumber(const QString& text) { return text.trimmed().toUpper().left(18); }
 
+void IndexWorkTable(db::Connection& c, const QString& table, const QString& column) {
+    c.Exec(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)").arg(table, column));
+    c.Exec(QStringLiteral("ANALYZE %1").arg(table));
+}
+
 const QStringList& SkippedColumns() {
     static const QStringList columns = {"sfzh", "ksh", "xh", "xm", "zydm", "nj", "reason"};
     return columns;
@@ -75,7 +80,7 @@ int StageScreened(db::Connection& c, const QString& table, const QStringList& co
     }
     StageInPieces(c, table, columns, taken, step);
     StageInPieces(c, "skipped", SkippedColumns(), skipped, step);
-    c.Exec(QStringLiteral("CREATE INDEX %1_id ON %1 (%2)").arg(table, columns[idColumn]));
+    IndexWorkTable(c, table, columns[idColumn]);
     return int(skipped.size());
 }
 

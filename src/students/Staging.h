@@ -24,6 +24,10 @@ void StageRows(db::Connection& c, const QString& table, const QStringList& colum
 // An ID-card number as stored: trimmed, upper case, at most 18 characters.
 QString IdNumber(const QString& text);
 
+// An index on a work table's column for the statements that look its rows
+// up, and the table's statistics for the planner.
+void IndexWorkTable(db::Connection& c, const QString& table, const QString& column);
+
 // Columns of the work table "skipped": the rows an import leaves out for
 // their ID number, as the result lists show them (ID number, examinee
 // number, student number, name, major number, grade) and why.

@@ -72,34 +72,51 @@ int FillEmpty(db::Connection& c, const QString& table, const QString& column, co
                           {year});
 }
 
+// The smallest number of each name of a code table (names without a number
+// left out), as a work table indexed on the name: the look-ups of thousands
+// of staged rows then cost one index search each.
+void NameCodes(db::Connection& c, const QString& map, const QString& table, const QString& name, const QString& code,
+               const QString& condition = QString()) {
+    c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(map));
+    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %3 AS name, MIN(%4) AS code FROM %2 WHERE %4 <> ''%5 "
+                          "GROUP BY %3")
+               .arg(map, table, name, code, condition));
+    IndexWorkTable(c, map, "name");
+}
+
 // Empty class and department numbers of the staged students taken from the
 // classes and departments of the same name.
 int FillCodes(db::Connection& c, const QString& table, const QString& classCondition) {
-    return UpdateChanged(c, table, {"classno"}, {"k.classno"},
-                         QStringLiteral("FROM class k WHERE k.classname = %1.classname%2").arg(table, classCondition),
-                         "k.classno", "(classno = '' OR classno IS NULL) AND " + kStaged) +
-           UpdateChanged(c, table, {"departno"}, {"d.departno"},
-                         QStringLiteral("FROM department d WHERE d.departname = %1.departname").arg(table), "d.departno",
+    NameCodes(c, "classcodes", "class", "classname", "classno", classCondition);
+    NameCodes(c, "departcodes", "department", "departname", "departno");
+    return UpdateChanged(c, table, {"classno"}, {"k.code"},
+                         QStringLiteral("FROM classcodes k WHERE k.name = %1.classname").arg(table), QString(),
+                         "(classno = '' OR classno IS NULL) AND " + kStaged) +
+           UpdateChanged(c, table, {"departno"}, {"d.code"},
+                         QStringLiteral("FROM departcodes d WHERE d.name = %1.departname").arg(table), QString(),
                          "(departno = '' OR departno IS NULL) AND " + kStaged);
 }
 
 // The level (or `level`) and the bank number of the ledger row of grade and
 // fee year `year`; a ledger row without a bank number keeps the register's.
+// The ID number leads the look-up (no index serves the grade's COALESCE).
 int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QString& levels, const QString& year,
                            const QString& level = QStringLiteral("d.Educationname")) {
     const QString ledger = levels.isEmpty() ? QString() : QStringLiteral(" AND d.Educationname IN (%1)").arg(levels);
     return UpdateChanged(c, table, {"Educationname", "bankno"},
                          {level, QStringLiteral("COALESCE(NULLIF(d.bankno, ''), %1.bankno)").arg(table)},
-                         QStringLiteral("FROM costdata d WHERE d.idnum = %1.idnum%2 AND d.admissiondate = ? "
-                                        "AND d.schoolyear = ?")
+                         QStringLiteral("FROM costdata d WHERE d.idnum = %1.idnum%2 AND d.schoolyear = ? "
+                                        "AND COALESCE(d.admissiondate, '') = ?")
                              .arg(table, ledger),
                          "d.idno", kStaged, {year, year});
 }
 
+// A staged row without a major number takes the number of the major of its
+// major name.
 void FillMajorNumbers(db::Connection& c) {
-    c.Exec("UPDATE lsxx SET 专业代码 = (SELECT p.professionno FROM profession p WHERE p.professionname = lsxx.专业名称 "
-           "ORDER BY p.professionno LIMIT 1) WHERE (专业代码 IS NULL OR 专业代码 = '') AND EXISTS "
-           "(SELECT 1 FROM profession p WHERE p.professionname = lsxx.专业名称)");
+    NameCodes(c, "majorcodes", "profession", "professionname", "professionno");
+    UpdateChanged(c, "lsxx", {"专业代码"}, {"p.code"}, "FROM majorcodes p WHERE p.name = lsxx.专业名称", QString(),
+                  "专业代码 IS NULL OR 专业代码 = ''");
 }
 
 // A result list of a register followed by the rows left out.
@@ -228,7 +245,7 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
         changed += FillEmpty(c, "zstudent", "sclassname", "普通全日制", year);
         changed += FillEmpty(c, "zstudent", "Educationname", "中专", year);
         changed += LevelAndBankFromLedger(c, "zstudent", "'中专'", year);
-        changed += FillCodes(c, "zstudent", " AND k.Educationname = '中专'");
+        changed += FillCodes(c, "zstudent", " AND Educationname = '中专'");
         break;
     }
     return counts;

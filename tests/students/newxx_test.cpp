@@ -87,6 +87,19 @@ void SaveBook(const QList<QStringList>& rows, const QString& path) { xls::SaveWo
 
 bool NoProgressLeft() { return !newstuinfo->ProgressBar1 && !newstuinfo->StatusBar1->findChild<QProgressBar*>() && !jd->isVisible(); }
 
+// The progress window's texts of a workbook import, painted while the
+// import window took no input; nothing of them left afterwards.
+void CheckWorkbookProgress(const ProgressLog& log) {
+    QCOMPARE(log.texts.value(0), QString("正在进行导入准备,请稍候...."));
+    QCOMPARE(log.texts.value(1), QString("开始导入数据到原始表。"));
+    QVERIFY(log.texts.contains("导入第1条记录"));
+    QCOMPARE(log.texts.last(), QString("正在添加和更新信息..."));
+    QVERIFY(!log.enabled.isEmpty() && !log.enabled.contains(true));
+    QVERIFY(newstuinfo->isEnabled());
+    QVERIFY(NoProgressLeft());
+}
+
+
 }  // namespace
 
 class NewxxTest : public QObject {
@@ -309,16 +322,12 @@ private slots:
                  (QStringList{"身份证号|考生号|学号|学生姓名|专业编号|级次",
                               "110101199000000101|13150101000001|2013001|王一|M01|2013",
                               "11010119900000010X|13150101000002|2013002|王二|M02|2013"}));
-        QCOMPARE(log.texts.value(0), QString("正在进行导入准备,请稍候...."));
-        QCOMPARE(log.texts.value(1), QString("开始导入数据到原始表。"));
-        QVERIFY(log.texts.contains("导入第1条记录"));
-        QCOMPARE(log.texts.last(), QString("正在添加和更新信息..."));
-        QVERIFY(!log.enabled.isEmpty() && !log.enabled.contains(true));
-        QVERIFY(newstuinfo->isEnabled());
-        QVERIFY(NoProgressLeft());
+        CheckWorkbookProgress(log);
 
         // again: nobody new, the registered students refreshed
+        ProgressLog again;
         Import(newstuinfo->RadioButton2, file);
+        CheckWorkbookProgress(again);
         QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入新学生，已有学生的信息已更新。")}));
         QCOMPARE(p.t.Count("student"), 2);
         newstuinfo->close();
