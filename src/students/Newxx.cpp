@@ -243,7 +243,8 @@ void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year)
         }
     });
     RemoveStatusBar();
-    if (ok) Info(AdmissionMessage(read, counts));
+    if (!ok) return ADOQuery1->Close();  // no list of an import that did not happen
+    Info(AdmissionMessage(read, counts));
 }
 
 // A student workbook: prepared and read in memory with the progress window
@@ -294,7 +295,7 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
             counts = students::ImportStudentWorkbook(*WindowConnection(), kind, rows, year, step);
             ShowResult(students::StudentResultSql(kind), students::StudentResultBinds(kind, year), counts);
         }))
-        return;
+        return ADOQuery1->Close();
     setEnabled(true);
     jd->Close();
     Info(WorkbookMessage(counts));
