@@ -1,5 +1,9 @@
 #include "common/Jd.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+
 #include "platform/ui/Guard.h"
 
 Tjd* jd = nullptr;
@@ -26,7 +30,18 @@ Tjd::Tjd(QWidget* parent) : ui::Window(parent, Qt::FramelessWindowHint | Qt::Win
     Q_UNUSED(hooked);
 }
 
-void Tjd::Show() { show(); }
+// The work that follows runs on this thread and processes no events: the
+// window system is given the moment it needs to put the window on screen,
+// or none of the repaints would be seen until the work is over. Input is
+// not taken meanwhile.
+void Tjd::Show() {
+    show();
+    QElapsedTimer waited;
+    waited.start();
+    // mapped: the window system has shown it since it was last hidden
+    while (!(testAttribute(Qt::WA_Mapped) && windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+}
 
 void Tjd::Refresh() {
     if (isVisible()) repaint();

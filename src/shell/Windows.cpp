@@ -16,6 +16,7 @@
 #include "common/Jd.h"
 #include "shell/Users.h"
 #include "shell/Usersetup1.h"
+#include "students/Newxx.h"
 #include "students/Sfbzxg.h"
 #include "students/Xxztbgcx1.h"
 
@@ -59,7 +60,7 @@ const QList<WindowEntry>& WindowTable() {
         {"sfbz", "收费标准设置", "N7", "", Make(sfbz)},
         {"stuinto", "学生信息查询修改", "N13", "ToolButton4", {}},
         {"plsf", "批量收费数据导入", "N9", "ToolButton1", {}},
-        {"newstuinfo", "学生信息导入", "N8", "", {}},
+        {"newstuinfo", "学生信息导入", "N8", "", Make(newstuinfo)},
         {"yhscdr", "银行卡文件导入", "", "", {}},
         {"classsz", "班级设置", "N20", "", Make(classsz)},
         {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},

@@ -56,24 +56,21 @@ AdmissionFiles ReadAdmissionFiles(const QString& chosenFile) {
     return {read(table, AdmittedStudentFields()), read("T_QBJHK", PlanFields()), read("TD_PCDM", BatchFields())};
 }
 
-int ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
-                     const std::function<void()>& step) {
+ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
+                              const std::function<void()>& step) {
     auto tick = [&] {
         if (step) step();
     };
-    CreateWorkTable(c, "lqxx", AdmittedStudentFields());
-    CreateWorkTable(c, "lqzy", PlanFields());
-    CreateWorkTable(c, "lqpc", BatchFields());
-
+    ImportCounts counts;
     std::vector<QStringList> rows;
     rows.reserve(files.students.rows.size());
     for (QStringList row : files.students.rows) {
-        row[0] = IdNumber(row[0]);
         row[7] = Sex(row[7]);
         rows.push_back(std::move(row));
-        tick();
     }
-    StageRows(c, "lqxx", AdmittedStudentFields(), rows);
+    counts.skipped = StageScreened(
+        c, "lqxx", AdmittedStudentFields(), rows, 0,
+        [](const QStringList& r) { return QStringList{r[0], r[1], QString(), r[2], QString(), QString()}; }, step);
 
     std::vector<Major> majors;
     if (mongolian) {
@@ -89,47 +86,59 @@ int ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QStri
             }
         }
         rows.push_back(std::move(row));
-        tick();
     }
+    CreateWorkTable(c, "lqzy", PlanFields());
     StageRows(c, "lqzy", PlanFields(), rows);
+    IndexWorkTable(c, "lqzy", "zydh");
+    for (size_t i = 0; i < rows.size(); ++i) tick();
+    CreateWorkTable(c, "lqpc", BatchFields());
     StageRows(c, "lqpc", BatchFields(), files.batches.rows);
+    IndexWorkTable(c, "lqpc", "pcdm");
     for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
 
     // one ledger row per ID number that has none in any fee year
-    const int made = c.ExecAffected(
+    counts.made = c.ExecAffected(
         "INSERT INTO costdata (idnum,sclassname,state,stutestno,stuname,gender,Educationname,professionname,"
         "schoolyear,admissiondate,tuition,accommodation,bookfee,loan,refund1,refund,tloan,aloan,bloan,loanbz) "
         "SELECT sfzh,'普通全日制','在读',ksh,xm,xbdm,pcdm,lqzy,?,?,0,0,0,0,0,0,0,0,0,0 FROM lqxx "
-        "WHERE xid IN (SELECT MIN(xid) FROM lqxx WHERE sfzh <> '' GROUP BY sfzh) "
-        "AND NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh)",
+        "WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh) ORDER BY xid",
         {year, year});
     tick();
-    // the batch's level code, then the level's name
-    c.Exec("UPDATE costdata SET Educationname = (SELECT p.Gbccdm FROM lqxx x, lqpc p WHERE p.pcdm = x.pcdm "
-           "AND x.sfzh = costdata.idnum ORDER BY x.xid, p.xid LIMIT 1) "
-           "WHERE EXISTS (SELECT 1 FROM lqxx x, lqpc p WHERE p.pcdm = x.pcdm AND x.sfzh = costdata.idnum)");
+
+    // the rows of the staged students in this fee year
+    const QString staged = QStringLiteral("schoolyear = ? AND idnum IN (SELECT sfzh FROM lqxx)");
+    // the level of the student's batch: its name, or its code where no level has that code
+    counts.changed += UpdateChanged(
+        c, "costdata", {"Educationname"},
+        {"COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' AND SUBSTR(e.ecode, 2, 1) = "
+         "p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm)"},
+        "FROM lqxx x, lqpc p WHERE p.pcdm = x.pcdm AND x.sfzh = costdata.idnum", "p.xid", staged, {}, {year});
     tick();
-    c.Exec("UPDATE costdata SET Educationname = (SELECT e.educationname FROM education e "
-           "WHERE SUBSTR(e.ecode, 2, 1) = costdata.Educationname ORDER BY e.ecode LIMIT 1) "
-           "WHERE LENGTH(Educationname) = 1 AND EXISTS (SELECT 1 FROM education e "
-           "WHERE SUBSTR(e.ecode, 2, 1) = costdata.Educationname)");
+    // a level still held as its one-character code gets its name
+    counts.changed += UpdateChanged(c, "costdata", {"Educationname"}, {"e.educationname"},
+                                    "FROM education e WHERE SUBSTR(e.ecode, 2, 1) = costdata.Educationname", "e.ecode",
+                                    staged + " AND LENGTH(Educationname) = 1", {}, {year});
     tick();
     // the plan's major where the row still holds the plan code
-    const QString plan = QStringLiteral(
+    counts.changed += UpdateChanged(
+        c, "costdata", {"professionno", "professionname"}, {"z.zydm", "z.zymc"},
         "FROM lqxx x, lqzy z WHERE x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
-        "AND costdata.professionname = z.zydh AND x.sfzh = costdata.idnum");
-    c.Exec(QStringLiteral("UPDATE costdata SET (professionno, professionname) = (SELECT z.zydm, z.zymc %1 "
-                          "ORDER BY x.xid, z.xid LIMIT 1) WHERE EXISTS (SELECT 1 %1)")
-               .arg(plan));
+        "AND costdata.professionname = z.zydh AND x.sfzh = costdata.idnum",
+        "z.xid", staged, {}, {year});
     tick();
-    return made;
+    return counts;
 }
 
+// The ID number leads every look-up of a student's ledger rows: the grade
+// is compared through COALESCE, which no index serves, so that neither
+// back end walks the index of a whole fee year and grade per student.
 QString AdmissionResultSql() {
     return QStringLiteral(
-        "SELECT sfzh AS \"身份证号\", ksh AS \"考生号\", xm AS \"学生姓名\" FROM lqxx WHERE NOT EXISTS "
-        "(SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh AND c.admissiondate = ? AND c.schoolyear = ?) "
-        "ORDER BY xid");
+        "SELECT \"身份证号\", \"考生号\", \"学生姓名\", \"说明\" FROM ("
+        "SELECT sfzh AS \"身份证号\", ksh AS \"考生号\", xm AS \"学生姓名\", '' AS \"说明\", 0 AS grp, xid AS k "
+        "FROM lqxx WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh AND c.schoolyear = ? "
+        "AND COALESCE(c.admissiondate, '') = ?) "
+        "UNION ALL SELECT sfzh, ksh, xm, reason, 1, xid FROM skipped) r ORDER BY grp, k");
 }
 
 QVariantList AdmissionResultBinds(const QString& year) { return {year, year}; }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/dbf/DbfTable.h"
+#include "students/Staging.h"
 
 namespace db {
 class Connection;
@@ -31,15 +32,18 @@ AdmissionFiles ReadAdmissionFiles(const QString& chosenFile);
 
 // Stages the files in the session's work tables lqxx, lqzy and lqpc and
 // makes one ledger row of fee year `year` for every admitted student whose
-// ID number has no ledger row yet, with level and major from the batch and
-// the plan. With `mongolian` the plan's majors become the college's majors
-// taught in Mongolian. Runs in the caller's transaction; returns the rows
-// made. `step` is called once per staged row and statement.
-int ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
-                     const std::function<void()>& step = {});
+// ID number has no ledger row yet; the level and major of the staged
+// students' rows of that fee year follow the batch and the plan. With
+// `mongolian` the plan's majors become the college's majors taught in
+// Mongolian. Students whose ID number is missing, not 18 characters long or
+// repeated in the file are left out (work table "skipped"). Runs in the
+// caller's transaction; `made` counts the ledger rows made. `step` is
+// called once per row of each file and once per statement.
+ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
+                              const std::function<void()>& step = {});
 
 // The result list: staged students without a ledger row of grade and fee
-// year `year`.
+// year `year`, then the students left out, with why ("说明").
 QString AdmissionResultSql();
 QVariantList AdmissionResultBinds(const QString& year);
 

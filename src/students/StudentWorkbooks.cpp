@@ -42,59 +42,94 @@ QString MapLevel(const QString& text) {
     return text;
 }
 
-// The register row of a staged ID number is refreshed from the last row
-// staged for it.
-void UpdateFromStaged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
-                      const QString& extra = QString()) {
-    const QString match = QStringLiteral("FROM lsxx l WHERE l.身份证号 = %1.idnum").arg(table);
-    c.Exec(QStringLiteral("UPDATE %1 SET (%2) = (SELECT %3 %4 ORDER BY l.xid DESC LIMIT 1) WHERE EXISTS (SELECT 1 %4)%5")
-               .arg(table, columns.join(", "), values.join(", "), match, extra));
+// Register or ledger rows of the staged students.
+const QString kStaged = QStringLiteral("idnum IN (SELECT 身份证号 FROM lsxx)");
+
+// The rows of the staged students refreshed from their staged row.
+int RefreshFromStaged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
+                      const QString& where = QString(), const QVariantList& binds = {}) {
+    return UpdateChanged(c, table, columns, values, QStringLiteral("FROM lsxx l WHERE l.身份证号 = %1.idnum").arg(table),
+                         QString(), kStaged + where, {}, binds);
 }
 
 // One row per staged ID number not yet in the table; the count made.
 int InsertStaged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
                  const QVariantList& binds = {}) {
     return c.ExecAffected(
-        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM lsxx l WHERE l.xid IN (SELECT MAX(xid) FROM lsxx "
-                       "WHERE 身份证号 <> '' GROUP BY 身份证号) AND NOT EXISTS (SELECT 1 FROM %1 t WHERE t.idnum = l.身份证号)")
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM lsxx l WHERE NOT EXISTS (SELECT 1 FROM %1 t WHERE "
+                       "t.idnum = l.身份证号) ORDER BY l.xid")
             .arg(table, columns.join(", "), values.join(", ")),
         binds);
 }
 
-// Empty class and department numbers taken from the classes and
-// departments of the same name.
-void FillCodes(db::Connection& c, const QString& table, const QString& classCondition) {
-    c.Exec(QStringLiteral("UPDATE %1 SET classno = (SELECT k.classno FROM class k WHERE k.classname = %1.classname%2 "
-                          "ORDER BY k.classno LIMIT 1) WHERE (classno = '' OR classno IS NULL) AND EXISTS "
-                          "(SELECT 1 FROM class k WHERE k.classname = %1.classname%2)")
-               .arg(table, classCondition));
-    c.Exec(QStringLiteral("UPDATE %1 SET departno = (SELECT d.departno FROM department d WHERE d.departname = "
-                          "%1.departname ORDER BY d.departno LIMIT 1) WHERE (departno = '' OR departno IS NULL) AND "
-                          "EXISTS (SELECT 1 FROM department d WHERE d.departname = %1.departname)")
-               .arg(table));
+// An empty column of the staged students' register rows of grade `year`
+// takes the value.
+int FillEmpty(db::Connection& c, const QString& table, const QString& column, const QString& value,
+              const QString& year, const QString& where = QString()) {
+    return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 = '%3' WHERE (%2 IS NULL OR %2 = '') AND admissiondate = ? "
+                                         "AND %4%5")
+                              .arg(table, column, value, kStaged, where),
+                          {year});
 }
 
-// The level and bank number of the ledger row of grade and fee year `year`.
-void LevelAndBankFromLedger(db::Connection& c, const QString& table, const QString& levels, const QString& year) {
-    const QString match = QStringLiteral(
-        "FROM costdata d WHERE d.idnum = %1.idnum AND d.Educationname IN (%2) AND d.admissiondate = ? "
-        "AND d.schoolyear = ?")
-                              .arg(table, levels);
-    c.Exec(QStringLiteral("UPDATE %1 SET (Educationname, bankno) = (SELECT d.Educationname, d.bankno %2 "
-                          "ORDER BY d.idno LIMIT 1) WHERE EXISTS (SELECT 1 %2)")
-               .arg(table, match),
-           {year, year, year, year});
+// The smallest number of each name of a code table (names without a number
+// left out), as a work table indexed on the name: the look-ups of thousands
+// of staged rows then cost one index search each.
+void NameCodes(db::Connection& c, const QString& map, const QString& table, const QString& name, const QString& code,
+               const QString& condition = QString()) {
+    c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(map));
+    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %3 AS name, MIN(%4) AS code FROM %2 WHERE %4 <> ''%5 "
+                          "GROUP BY %3")
+               .arg(map, table, name, code, condition));
+    IndexWorkTable(c, map, "name");
 }
 
+// Empty class and department numbers of the staged students taken from the
+// classes and departments of the same name.
+int FillCodes(db::Connection& c, const QString& table, const QString& classCondition) {
+    NameCodes(c, "classcodes", "class", "classname", "classno", classCondition);
+    NameCodes(c, "departcodes", "department", "departname", "departno");
+    return UpdateChanged(c, table, {"classno"}, {"k.code"},
+                         QStringLiteral("FROM classcodes k WHERE k.name = %1.classname").arg(table), QString(),
+                         "(classno = '' OR classno IS NULL) AND " + kStaged) +
+           UpdateChanged(c, table, {"departno"}, {"d.code"},
+                         QStringLiteral("FROM departcodes d WHERE d.name = %1.departname").arg(table), QString(),
+                         "(departno = '' OR departno IS NULL) AND " + kStaged);
+}
+
+// The level (or `level`) and the bank number of the ledger row of grade and
+// fee year `year`; a ledger row without a bank number keeps the register's.
+// The ID number leads the look-up (no index serves the grade's COALESCE).
+int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QString& levels, const QString& year,
+                           const QString& level = QStringLiteral("d.Educationname")) {
+    const QString ledger = levels.isEmpty() ? QString() : QStringLiteral(" AND d.Educationname IN (%1)").arg(levels);
+    return UpdateChanged(c, table, {"Educationname", "bankno"},
+                         {level, QStringLiteral("COALESCE(NULLIF(d.bankno, ''), %1.bankno)").arg(table)},
+                         QStringLiteral("FROM costdata d WHERE d.idnum = %1.idnum%2 AND d.schoolyear = ? "
+                                        "AND COALESCE(d.admissiondate, '') = ?")
+                             .arg(table, ledger),
+                         "d.idno", kStaged, {year, year});
+}
+
+// A staged row without a major number takes the number of the major of its
+// major name.
 void FillMajorNumbers(db::Connection& c) {
-    c.Exec("UPDATE lsxx SET 专业代码 = (SELECT p.professionno FROM profession p WHERE p.professionname = lsxx.专业名称 "
-           "ORDER BY p.professionno LIMIT 1) WHERE (专业代码 IS NULL OR 专业代码 = '') AND EXISTS "
-           "(SELECT 1 FROM profession p WHERE p.professionname = lsxx.专业名称)");
+    NameCodes(c, "majorcodes", "profession", "professionname", "professionno");
+    UpdateChanged(c, "lsxx", {"专业代码"}, {"p.code"}, "FROM majorcodes p WHERE p.name = lsxx.专业名称", QString(),
+                  "专业代码 IS NULL OR 专业代码 = ''");
 }
 
-const QString kResultColumns = QStringLiteral(
-    "idnum AS \"身份证号\", stutestno AS \"考生号\", stuno AS \"学号\", stuname AS \"学生姓名\", "
-    "professionno AS \"专业编号\", admissiondate AS \"级次\"");
+// A result list of a register followed by the rows left out.
+QString ResultSql(const QString& table, const QString& where) {
+    return QStringLiteral(
+               "SELECT \"身份证号\", \"考生号\", \"学号\", \"学生姓名\", \"专业编号\", \"级次\", \"说明\" FROM ("
+               "SELECT idnum AS \"身份证号\", stutestno AS \"考生号\", stuno AS \"学号\", stuname AS \"学生姓名\", "
+               "professionno AS \"专业编号\", admissiondate AS \"级次\", '' AS \"说明\", 0 AS grp, "
+               "COALESCE(professionno, '') AS k1, COALESCE(classno, '') AS k2, xid AS k3 FROM %1%2 "
+               "UNION ALL SELECT sfzh, ksh, xh, xm, zydm, nj, reason, 1, '', '', xid FROM skipped) r "
+               "ORDER BY grp, k1, k2, k3")
+        .arg(table, where);
+}
 
 }  // namespace
 
@@ -124,110 +159,106 @@ std::vector<QStringList> ReadStudentSheet(const xls::Workbook& book, StudentWork
     for (int r = 0; r < table.RowCount(); ++r) {
         QStringList row;
         for (int i = 0; i < staged.size(); ++i) row << QString();
+        bool blank = true;
         for (int i = 0; i < headings.size(); ++i) {
             const QString column = QString::fromUtf8(headings[i].column);
             QString text = table.Text(r, source[size_t(i)]).trimmed();
+            blank = blank && text.isEmpty();
             if (column == QStringLiteral("身份证号")) text = IdNumber(text);
             if (column == QStringLiteral("层次") && kind == StudentWorkbook::Registration) text = MapLevel(text);
             row[staged.indexOf(column)] = text;
         }
-        rows.push_back(std::move(row));
+        if (!blank) rows.push_back(std::move(row));
     }
     return rows;
 }
 
-int ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const std::vector<QStringList>& rows,
-                          const QString& year, const std::function<void()>& step) {
-    CreateWorkTable(c, "lsxx", StagedStudentColumns());
-    StageRows(c, "lsxx", StagedStudentColumns(), rows);
-    if (step)
-        for (size_t i = 0; i < rows.size(); ++i) step();
+ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const std::vector<QStringList>& rows,
+                                   const QString& year, const std::function<void()>& step) {
+    const QStringList& staged = StagedStudentColumns();
+    const int grade = staged.indexOf(kind == StudentWorkbook::Registration ? "年级" : "当前所在级");
+    const bool card = kind == StudentWorkbook::Secondary;  // 考生号 holds the bank card number
+    ImportCounts counts;
+    counts.skipped = StageScreened(
+        c, "lsxx", staged, rows, staged.indexOf("身份证号"),
+        [&](const QStringList& r) {
+            return QStringList{r[6], card ? QString() : r[3], r[0], r[1], r[10], r[grade]};
+        },
+        step);
 
-    int made = 0;
+    int& changed = counts.changed;
     switch (kind) {
     case StudentWorkbook::Registration:
         FillMajorNumbers(c);
-        UpdateFromStaged(c, "student",
-                         {"sclassname", "state", "stutestno", "stuno", "classname", "professionno", "professionname",
-                          "departname", "admissiondate", "stuname", "gender"},
-                         {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码", "l.专业名称", "l.学院",
-                          "l.年级", "l.姓名", "l.性别"},
-                         " AND (Educationname = '大学专科' OR Educationname = '大学本科')");
-        made = InsertStaged(c, "student",
-                            {"Educationname", "idnum", "sclassname", "state", "stutestno", "stuno", "classname",
-                             "professionno", "professionname", "departname", "admissiondate", "stuname", "gender"},
-                            {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码",
-                             "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"});
-        c.Exec("UPDATE student SET sclassname = '普通全日制' WHERE (sclassname IS NULL OR sclassname = '') "
-               "AND admissiondate = ?",
-               {year});
-        c.Exec("UPDATE student SET Educationname = '大学专科' WHERE (Educationname IS NULL OR Educationname = '') "
-               "AND sclassname = '三二分段' AND admissiondate = ?",
-               {year});
-        LevelAndBankFromLedger(c, "student", "'大学专科','大学本科'", year);
-        FillCodes(c, "student", QString());
+        changed += RefreshFromStaged(c, "student",
+                                     {"sclassname", "state", "stutestno", "stuno", "classname", "professionno",
+                                      "professionname", "departname", "admissiondate", "stuname", "gender"},
+                                     {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码", "l.专业名称",
+                                      "l.学院", "l.年级", "l.姓名", "l.性别"},
+                                     " AND (Educationname = '大学专科' OR Educationname = '大学本科')");
+        counts.made = InsertStaged(c, "student",
+                                   {"Educationname", "idnum", "sclassname", "state", "stutestno", "stuno", "classname",
+                                    "professionno", "professionname", "departname", "admissiondate", "stuname", "gender"},
+                                   {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
+                                    "l.专业代码", "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"});
+        changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
+        changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
+        changed += LevelAndBankFromLedger(c, "student", "'大学专科','大学本科'", year);
+        changed += FillCodes(c, "student", QString());
         break;
     case StudentWorkbook::Transfer: {
         FillMajorNumbers(c);
-        UpdateFromStaged(c, "student",
-                         {"sclassname", "Educationname", "state", "stuno", "classname", "professionno",
-                          "professionname", "departname", "admissiondate", "stuname", "gender"},
-                         {"l.学生类别", "'大学专科'", "'在读'", "l.学号", "l.行政班", "l.专业代码", "l.专业名称", "l.学院",
-                          "l.当前所在级", "l.姓名", "l.性别"});
-        UpdateFromStaged(c, "costdata",
-                         {"stuno", "classname", "professionno", "professionname", "departname", "admissiondate",
-                          "stuname", "gender"},
-                         {"l.学号", "l.行政班", "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"});
+        changed += RefreshFromStaged(c, "student",
+                                     {"sclassname", "Educationname", "state", "stuno", "classname", "professionno",
+                                      "professionname", "departname", "admissiondate", "stuname", "gender"},
+                                     {"l.学生类别", "'大学专科'", "'在读'", "l.学号", "l.行政班", "l.专业代码",
+                                      "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"});
+        changed += RefreshFromStaged(c, "costdata",
+                                     {"stuno", "classname", "professionno", "professionname", "departname",
+                                      "admissiondate", "stuname", "gender"},
+                                     {"l.学号", "l.行政班", "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名",
+                                      "l.性别"},
+                                     " AND schoolyear = ?", {year});
         const QStringList columns = {"idnum", "Educationname", "sclassname", "state", "stutestno", "stuno",
                                      "classname", "professionno", "professionname", "departname", "admissiondate",
                                      "stuname", "gender"};
         const QStringList values = {"l.身份证号", "'大学专科'", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
                                     "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"};
-        made = InsertStaged(c, "student", columns, values);
-        InsertStaged(c, "costdata", columns + QStringList{"schoolyear"}, values + QStringList{"?"}, {year});
-        c.Exec("UPDATE student SET Educationname = '大学专科', bankno = (SELECT d.bankno FROM costdata d "
-               "WHERE d.idnum = student.idnum AND d.admissiondate = ? AND d.schoolyear = ? ORDER BY d.idno LIMIT 1) "
-               "WHERE EXISTS (SELECT 1 FROM costdata d WHERE d.idnum = student.idnum AND d.admissiondate = ? "
-               "AND d.schoolyear = ?)",
-               {year, year, year, year});
-        FillCodes(c, "student", QString());
+        counts.made = InsertStaged(c, "student", columns, values);
+        changed += InsertStaged(c, "costdata", columns + QStringList{"schoolyear"}, values + QStringList{"?"}, {year});
+        changed += LevelAndBankFromLedger(c, "student", QString(), year, "'大学专科'");
+        changed += FillCodes(c, "student", QString());
         break;
     }
     case StudentWorkbook::Secondary:
-        UpdateFromStaged(c, "zstudent",
-                         {"sclassname", "state", "bankno", "stuno", "classname", "departname", "admissiondate",
-                          "stuname"},
-                         {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院", "l.当前所在级", "l.姓名"},
-                         " AND Educationname = '中专'");
-        made = InsertStaged(c, "zstudent",
-                            {"Educationname", "idnum", "sclassname", "state", "bankno", "stuno", "classname",
-                             "departname", "admissiondate", "stuname"},
-                            {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院",
-                             "l.当前所在级", "l.姓名"});
-        c.Exec("UPDATE zstudent SET sclassname = '普通全日制' WHERE (sclassname IS NULL OR sclassname = '') "
-               "AND admissiondate = ?",
-               {year});
-        c.Exec("UPDATE zstudent SET Educationname = '中专' WHERE (Educationname IS NULL OR Educationname = '') "
-               "AND admissiondate = ?",
-               {year});
-        LevelAndBankFromLedger(c, "zstudent", "'中专'", year);
-        FillCodes(c, "zstudent", " AND k.Educationname = '中专'");
+        changed += RefreshFromStaged(c, "zstudent",
+                                     {"sclassname", "state", "bankno", "stuno", "classname", "departname",
+                                      "admissiondate", "stuname"},
+                                     {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院", "l.当前所在级",
+                                      "l.姓名"},
+                                     " AND Educationname = '中专'");
+        counts.made = InsertStaged(c, "zstudent",
+                                   {"Educationname", "idnum", "sclassname", "state", "bankno", "stuno", "classname",
+                                    "departname", "admissiondate", "stuname"},
+                                   {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
+                                    "l.学院", "l.当前所在级", "l.姓名"});
+        changed += FillEmpty(c, "zstudent", "sclassname", "普通全日制", year);
+        changed += FillEmpty(c, "zstudent", "Educationname", "中专", year);
+        changed += LevelAndBankFromLedger(c, "zstudent", "'中专'", year);
+        changed += FillCodes(c, "zstudent", " AND Educationname = '中专'");
         break;
     }
-    return made;
+    return counts;
 }
 
 QString StudentResultSql(StudentWorkbook kind) {
     switch (kind) {
     case StudentWorkbook::Registration:
-        return "SELECT " + kResultColumns +
-               " FROM student WHERE admissiondate = ? AND EXISTS (SELECT 1 FROM lsxx l WHERE l.身份证号 = "
-               "student.idnum) ORDER BY professionno, classno";
-    case StudentWorkbook::Transfer:
-        return "SELECT " + kResultColumns + " FROM student ORDER BY professionno, classno";
+        return ResultSql("student", " WHERE admissiondate = ? AND idnum IN (SELECT 身份证号 FROM lsxx)");
+    case StudentWorkbook::Transfer: return ResultSql("student", QString());
     case StudentWorkbook::Secondary: break;
     }
-    return "SELECT " + kResultColumns + " FROM zstudent ORDER BY professionno, classno";
+    return ResultSql("zstudent", QString());
 }
 
 QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year) {

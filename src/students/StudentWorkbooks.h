@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "students/Staging.h"
+
 namespace db {
 class Connection;
 }
@@ -30,18 +32,23 @@ void CleanStudentSheet(xls::Workbook& book);
 // The rows of the sheet GetExcelSheetName picks, one text per staged column
 // (StagedStudentColumns; columns the kind does not stage stay empty): texts
 // trimmed, ID numbers upper case, the registration's levels mapped to their
-// names. A heading the kind needs and the sheet lacks throws XlsError.
+// names; rows with no text at all are passed over. A heading the kind needs
+// and the sheet lacks throws XlsError.
 std::vector<QStringList> ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kind);
 
 // Stages the rows in the session's lsxx and carries them into the register
 // (student or zstudent) and, for transfer students, into the ledger of fee
 // year `year`; `year` is also the grade whose empty categories and levels
-// are filled. Runs in the caller's transaction; returns the register rows
-// made. `step` is called once per staged row.
-int ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const std::vector<QStringList>& rows,
-                          const QString& year, const std::function<void()>& step = {});
+// are filled. Every statement keeps to the staged students (and to the
+// ledger rows of fee year `year`). Rows whose ID number is missing, not 18
+// characters long or repeated in the file are left out (work table
+// "skipped"). Runs in the caller's transaction; `made` counts the register
+// rows made. `step` is called once per row of the sheet as it is staged.
+ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const std::vector<QStringList>& rows,
+                                   const QString& year, const std::function<void()>& step = {});
 
-// The result list after an import of that kind.
+// The result list after an import of that kind, then the rows left out,
+// with why ("说明").
 QString StudentResultSql(StudentWorkbook kind);
 QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year);
 

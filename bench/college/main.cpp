@@ -1,0 +1,231 @@
+// Imports a college of 20,000 new students through the student import
+// window: the admission dBASE set into the ledger and the registration
+// workbook into the register, each run twice (the second finds everyone),
+// next to staging the same rows alone. Prints the times, the longest time
+// the window went without repainting its progress, and the peak memory.
+// SQLite always; PostgreSQL when VELDOR_TEST_PG names a server (as ./test
+// sets it), e.g.
+//   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_college
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/Messages.h"
+#include "platform/xls/XlsReader.h"
+#include "platform/xls/XlsWriter.h"
+#include "schema/Schema.h"
+#include "common/Jd.h"
+#include "students/AdmissionImport.h"
+#include "students/Newxx.h"
+#include "students/StudentWorkbooks.h"
+#include "support/DbfWriter.h"
+
+namespace {
+
+const int kStudents = 20000;
+
+long PeakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+QString Id(int i) { return QStringLiteral("1501021995%1").arg(i, 8, 10, QChar('0')); }
+
+void WriteFiles(const QString& dir) {
+    QList<QStringList> admitted;
+    for (int i = 0; i < kStudents; ++i)
+        admitted << QStringList{Id(i), QStringLiteral("13150%1").arg(i, 9, 10, QChar('0')), QStringLiteral("学生%1").arg(i),
+                                QString::number(1 + i % 2), QStringLiteral("%1").arg(i % 60, 2, 10, QChar('0')), "T1", "5",
+                                QString::number(1 + i % 2)};
+    testsupport::WriteDbf(dir + "/T_TDD.DBF",
+                          {{"SFZH", 20}, {"KSH", 14}, {"XM", 10}, {"PCDM", 2}, {"LQZY", 4}, {"TDDW", 4}, {"KLDM", 2},
+                           {"XBDM", 3}},
+                          admitted);
+    QList<QStringList> plan;
+    for (int b = 1; b <= 2; ++b)
+        for (int m = 0; m < 60; ++m)
+            plan << QStringList{QStringLiteral("%1").arg(m, 2, 10, QChar('0')), QStringLiteral("P%1").arg(m),
+                                QStringLiteral("专业%1").arg(m), "T1", QString::number(b), "5"};
+    testsupport::WriteDbf(dir + "/T_QBJHK.DBF",
+                          {{"ZYDH", 4}, {"ZYDM", 6}, {"ZYMC", 20}, {"TDDW", 4}, {"PCDM", 2}, {"KLDM", 2}}, plan);
+    testsupport::WriteDbf(dir + "/TD_PCDM.DBF", {{"PCDM", 2}, {"PCMC", 10}, {"GBPCDM", 4}, {"GBCCDM", 1}},
+                          {{"1", "专科批", "41", "2"}, {"2", "本科批", "31", "1"}});
+
+    xls::Workbook book;
+    xls::Sheet& sheet = book.AddSheet("Sheet1");
+    sheet.SetText(0, 0, "学生基本信息表");
+    sheet.SetText(1, 0, "2013级");
+    const QStringList headings = {"▲学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号",
+                                  "学生类别", "层次", "学院", "专业代码", "专业名称", "入学日期"};
+    for (int c = 0; c < headings.size(); ++c) sheet.SetText(2, c, headings[c]);
+    for (int i = 0; i < kStudents; ++i) {
+        const QStringList row = {QStringLiteral("2013%1").arg(i, 5, 10, QChar('0')), QStringLiteral("学生%1").arg(i),
+                                 i % 2 ? "女" : "男", QStringLiteral("13150%1").arg(i, 9, 10, QChar('0')),
+                                 QStringLiteral("班级%1").arg(i % 400), "2013", Id(i), "普通全日制",
+                                 i % 2 ? "本科" : "专科", QStringLiteral("学院%1").arg(i % 12), "",
+                                 QStringLiteral("专业%1").arg(i % 60), "2013-09-01"};
+        for (int c = 0; c < row.size(); ++c)
+            if (!row[c].isEmpty()) sheet.SetText(3 + i, c, row[c]);
+    }
+    xls::SaveWorkbook(book, dir + "/registration.xls");
+}
+
+// The reference rows and the students of earlier grades.
+void Fill(db::Connection& c) {
+    db::Transaction tx(&c);
+    c.Exec("INSERT INTO education (ecode, educationname) VALUES ('01', '大学本科'), ('02', '大学专科')");
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+    c.Exec(numbers.arg(59) + "INSERT INTO profession (professionno, professionname) "
+                             "SELECT 'M' || CAST(i AS VARCHAR(10)), '专业' || CAST(i AS VARCHAR(10)) FROM n");
+    c.Exec(numbers.arg(399) + "INSERT INTO class (classno, classname) "
+                              "SELECT 'C' || CAST(i AS VARCHAR(10)), '班级' || CAST(i AS VARCHAR(10)) FROM n");
+    c.Exec(numbers.arg(11) + "INSERT INTO department (departno, departname) "
+                             "SELECT 'D' || CAST(i AS VARCHAR(10)), '学院' || CAST(i AS VARCHAR(10)) FROM n");
+    c.Exec(numbers.arg(59999) +
+           "INSERT INTO student (idnum, stuname, admissiondate, Educationname, sclassname, state, bankno) "
+           "SELECT '1501021990' || CAST(10000000 + i AS VARCHAR(10)), '老生', CAST(2010 + i % 3 AS VARCHAR(4)), "
+           "'大学专科', '普通全日制', '在读', '6217' || CAST(i AS VARCHAR(10)) FROM n");
+    c.Exec(numbers.arg(119999) +
+           "INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, stuname, tuition) "
+           "SELECT '1501021990' || CAST(10000000 + i % 60000 AS VARCHAR(10)), CAST(2011 + i / 60000 AS VARCHAR(4)), "
+           "CAST(2010 + (i % 60000) % 3 AS VARCHAR(4)), '大学专科', '老生', 4800 FROM n");
+    tx.Commit();
+}
+
+// Repaints of the progress displays, to find the longest time without one.
+class Repaints : public QObject {
+public:
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    int count = 0;
+    void Start() {
+        clock.start();
+        last = longest = 0;
+        count = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            (qobject_cast<QProgressBar*>(watched) || (jd && watched == jd->Label1))) {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++count;
+        }
+        return false;
+    }
+};
+
+struct Run {
+    qint64 ms;
+    qint64 longestGap;  // including the time from the last repaint to the end
+    int repaints;
+};
+
+Run Import(QRadioButton* kind, const QString& path, Repaints& paints) {
+    kind->setChecked(true);
+    newstuinfo->ComboBox1->setEditText("2013");
+    ui::testing::QueuePath(path);
+    ui::testing::QueueAnswer(ui::Answer::Yes);
+    ui::testing::QueueAnswer(ui::Answer::Ok);
+    paints.Start();
+    newstuinfo->Button1Click();
+    const qint64 ms = paints.clock.elapsed();
+    const QList<ui::RecordedMessage> boxes = ui::testing::TakeMessages();
+    if (boxes.size() != 2) throw db::DbError(boxes.isEmpty() ? QString("no message") : boxes.last().text);
+    std::printf("    %s\n", qPrintable(boxes.last().text));
+    return {ms, std::max(paints.longest, ms - paints.last), paints.count};
+}
+
+qint64 StageAlone(db::Connection& c, const QString& table, const QStringList& columns,
+                  const std::vector<QStringList>& rows) {
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(&c);
+    students::CreateWorkTable(c, table, columns);
+    students::StageRows(c, table, columns, rows);
+    tx.Commit();
+    return t.elapsed();
+}
+
+void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& files) {
+    db::Connection c;
+    c.Open(settings);
+    db::Connection::SetMain(&c);
+    schema::Ensure(c);
+    Fill(c);
+
+    newstuinfo = new Tnewstuinfo;
+    newstuinfo->show();
+    QApplication::processEvents();
+    Repaints paints;
+    qApp->installEventFilter(&paints);
+
+    auto print = [&](const char* what, const Run& r) {
+        std::printf("%s: %-34s %6lld ms, longest without a repaint %4lld ms (%d repaints)\n", qPrintable(backend), what,
+                    r.ms, r.longestGap, r.repaints);
+    };
+    print("admission files, 20,000 new", Import(newstuinfo->RadioButton1, files + "/T_TDD.DBF", paints));
+    print("admission files again", Import(newstuinfo->RadioButton1, files + "/T_TDD.DBF", paints));
+    print("registration workbook, 20,000 new", Import(newstuinfo->RadioButton2, files + "/registration.xls", paints));
+    print("registration workbook again", Import(newstuinfo->RadioButton2, files + "/registration.xls", paints));
+    qApp->removeEventFilter(&paints);
+
+    // the same rows staged alone, as the imports stage them
+    const students::AdmissionFiles admitted = students::ReadAdmissionFiles(files + "/T_TDD.DBF");
+    std::printf("%s: %-34s %6lld ms\n", qPrintable(backend), "staging the 20,000 admitted alone",
+                StageAlone(c, "lqxx", students::AdmittedStudentFields(), admitted.students.rows));
+    xls::Workbook book = xls::ReadWorkbook(files + "/registration.xls");
+    students::CleanStudentSheet(book);
+    const std::vector<QStringList> rows = students::ReadStudentSheet(book, students::StudentWorkbook::Registration);
+    std::printf("%s: %-34s %6lld ms\n", qPrintable(backend), "staging the 20,000 registered alone",
+                StageAlone(c, "lsxx", students::StagedStudentColumns(), rows));
+    std::printf("%s: peak memory %ld MB\n", qPrintable(backend), PeakMb());
+
+    delete newstuinfo;
+    db::Connection::SetMain(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
+    QApplication app(argc, argv);
+    ui::testing::EnableRecording();
+    ui::testing::EnableScriptedDialogs();
+    jd = new Tjd;
+    QTemporaryDir dir;
+    try {
+        QElapsedTimer t;
+        t.start();
+        WriteFiles(dir.path());
+        std::printf("files of 20,000 students written in %lld ms\n", t.elapsed());
+        Bench("sqlite", db::ConnectionSettings::Parse("Driver=SQLite;Database=college.db", dir.path()), dir.path());
+        const QString pg = qEnvironmentVariable("VELDOR_TEST_PG");
+        if (!pg.isEmpty()) {
+            db::ConnectionSettings s = db::ConnectionSettings::Parse(pg);
+            {
+                db::Connection admin;
+                admin.Open(s);
+                admin.Exec("DROP DATABASE IF EXISTS veldor_bench_college");
+                admin.Exec("CREATE DATABASE veldor_bench_college");
+            }
+            s.database = "veldor_bench_college";
+            Bench("postgresql", s, dir.path());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    delete jd;
+    return 0;
+}
