@@ -9,7 +9,7 @@
 // gradmark = 1 ".
 struct Statement {
     QString text;
-    QVariantList binds;
+    QVariantList binds = {};
 
     bool IsEmpty() const { return text.trimmed().isEmpty(); }
 

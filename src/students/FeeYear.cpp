@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "students/LedgerRows.h"
 
 namespace students {
 namespace {
@@ -39,8 +40,6 @@ QString GradeBetween(const QString& column, QVariantList& binds, int from, int t
     return QStringLiteral("LENGTH(%1) = 4 AND %1 >= ? AND %1 <= ?").arg(column);
 }
 
-const QString kUnpaid = QStringLiteral("tuition = 0 AND accommodation = 0 AND bookfee = 0 AND Mitraining = 0");
-
 }  // namespace
 
 int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
@@ -59,13 +58,13 @@ int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
     where += " AND " + GradeBetween("admissiondate", binds, y - 4, y);
     where += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?)").arg(reg);
     binds << run.year;
-    where += run.registerFilter.sql;
+    where += run.registerFilter.text;
     binds += run.registerFilter.binds;
     // one row per ID number, even when the register holds it twice
     const QString sql =
         QStringLiteral("INSERT INTO costdata (%1,schoolyear,tuition,accommodation,bookfee,loan,refund1,refund,tloan,"
                        "aloan,bloan,loanbz) SELECT %1,?,0,0,0,0,0,0,0,0,0,0 FROM %2 WHERE xid IN "
-                       "(SELECT MIN(xid) FROM %2 WHERE %3 GROUP BY idnum)")
+                       "(SELECT MIN(xid) FROM %2 WHERE %3 GROUP BY idnum) ON CONFLICT (idnum, schoolyear) DO NOTHING")
             .arg(kCopied, reg, where);
     return c.ExecAffected(sql, binds);
 }
@@ -121,7 +120,7 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
         }
         sql += " AND EXISTS (SELECT 1 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?)";
         binds << last;
-        sql += run.ledgerFilter.sql;
+        sql += run.ledgerFilter.text;
         binds += run.ledgerFilter.binds;
         c.Exec(sql, binds);
     }
@@ -130,7 +129,7 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
 int PurgeUnpaid(db::Connection& c, const FeeYearRun& run) {
     if (run.grade.isEmpty()) return 0;
     QVariantList binds{run.grade};
-    QString sql = "DELETE FROM costdata WHERE " + kUnpaid + " AND admissiondate = ?" + run.registerFilter.sql;
+    QString sql = "DELETE FROM costdata WHERE " + NoMoneyRecorded() + " AND admissiondate = ?" + run.registerFilter.text;
     binds += run.registerFilter.binds;
     // a student still registered in the grade, in either register, keeps his rows
     for (const char* reg : {"student", "zstudent"}) {
@@ -162,7 +161,7 @@ int ResyncFromRegister(db::Connection& c, const FeeYearRun& run) {
 }
 
 int TidyUnmatched(db::Connection& c) {
-    return c.ExecAffected("DELETE FROM costdata WHERE " + kUnpaid +
+    return c.ExecAffected("DELETE FROM costdata WHERE " + NoMoneyRecorded() +
                           " AND NOT EXISTS (SELECT 1 FROM student s WHERE s.idnum = costdata.idnum)"
                           " AND NOT EXISTS (SELECT 1 FROM zstudent s WHERE s.idnum = costdata.idnum)");
 }

@@ -102,7 +102,7 @@ private slots:
             QCOMPARE(window->windowTitle().isEmpty(), false);
             ++opened;
         }
-        QCOMPARE(opened, 9);  // bm zysz xjcc xmsz dwbhsz stucls xxzt usersetup bfhf
+        QCOMPARE(opened, 10);  // bm zysz stuinto xjcc xmsz dwbhsz stucls xxzt usersetup bfhf
         QVERIFY(Boxes().isEmpty());
     }
 

@@ -2,6 +2,7 @@
 // row, card changes, flags, carry-over of last year's due, purge, resync and
 // tidy-up, on each back end.
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "reference/StandardsPush.h"
 #include "students/FeeYear.h"
@@ -93,8 +94,10 @@ private slots:
         QCOMPARE(Cell(t, "stuname", "A1", "2013"), QString("甲"));
         QCOMPARE(Cell(t, "bankno", "A1", "2013"), QString("6222"));
         QCOMPARE(t.Count("costdata", "schoolyear = '2013' AND tuition = 0 AND tuitionstandard = 0 AND bz2 = 0"), 4);
-        // a second run makes nothing new
+        // a second run makes nothing new, and the ledger itself refuses a second row
         QCOMPARE(students::CreateFeeYearRows(t.conn(), run), 0);
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 t.conn().Exec("INSERT INTO costdata (idnum, schoolyear) VALUES ('A1', '2013')"));
         // the 2+3 student gets a row in the fee year of his grade
         QCOMPARE(students::CreateFeeYearRows(t.conn(), Run("2012")), 3);  // B1, C1 and E1
         QCOMPARE(t.Count("costdata", "idnum = 'E1'"), 1);
@@ -190,11 +193,15 @@ private slots:
         Ledger(t, "L1", "丁", "2012", "2012");               // over all fee years
         Ledger(t, "P1", "戊", "2013", "2012", ", Mitraining", {"0.01"});  // paid something: kept
         Ledger(t, "O1", "己", "2013", "2011");               // other grade: kept
+        // a loan or a refund is money too: kept
+        Ledger(t, "Q1", "庚", "2013", "2012", ", mloan", {"0.01"});
+        Ledger(t, "R1", "辛", "2013", "2012", ", refund", {"20"});
         const FeeYearRun noGrade = Run("2013");
         QCOMPARE(students::PurgeUnpaid(t.conn(), noGrade), 0);
-        const FeeYearRun run = Run("2013", "2012");
+        FeeYearRun run = Run("2013", "2012");
+        run.registerFilter = {" and stuname <> ?", {"别人"}};  // the query's conditions, unprefixed
         QCOMPARE(students::PurgeUnpaid(t.conn(), run), 2);
-        QCOMPARE(t.Count("costdata"), 4);
+        QCOMPARE(t.Count("costdata"), 6);
         QCOMPARE(t.Count("costdata", "idnum = 'L1'"), 0);
 
         // resync copies the register's department into rows of the same id, name and grade
@@ -204,7 +211,7 @@ private slots:
 
         // tidy-up: unpaid rows in neither register go, whatever their grade
         QCOMPARE(students::TidyUnmatched(t.conn()), 1);  // O1
-        QCOMPARE(t.Count("costdata"), 3);
+        QCOMPARE(t.Count("costdata"), 5);
     }
 
     void pushesStandardsOnlyIntoMatchingRows() {
