@@ -72,58 +72,71 @@ int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
 int ApplyCardChanges(db::Connection& c, const FeeYearRun& run) {
     const QString latest = QStringLiteral(
         "(SELECT a.newbankno FROM adminbank a WHERE a.idnum = costdata.idnum AND a.bnum = ? ORDER BY a.xid DESC LIMIT 1)");
-    return c.ExecAffected(QStringLiteral("UPDATE costdata SET bankno = %1 WHERE schoolyear = ? AND bankno <> COALESCE(%1, bankno)")
+    // the few ID numbers with a change lead to their rows, not the other way round
+    return c.ExecAffected(QStringLiteral("UPDATE costdata SET bankno = %1 WHERE schoolyear = ? AND idnum IN "
+                                         "(SELECT a.idnum FROM adminbank a WHERE a.bnum = ?) "
+                                         "AND bankno <> COALESCE(%1, bankno)")
                               .arg(latest),
-                          {run.currentYear, run.year, run.currentYear});
+                          {run.currentYear, run.year, run.currentYear, run.currentYear});
 }
 
 void FillEmptyFlags(db::Connection& c, const FeeYearRun& run) {
-    c.Exec("UPDATE costdata SET gradmark = 0 WHERE schoolyear = ? AND gradmark IS NULL", {run.year});
-    c.Exec("UPDATE costdata SET loanbz = 0 WHERE schoolyear = ? AND loanbz IS NULL", {run.year});
+    c.Exec("UPDATE costdata SET gradmark = COALESCE(gradmark, 0), loanbz = COALESCE(loanbz, 0) "
+           "WHERE schoolyear = ? AND (gradmark IS NULL OR loanbz IS NULL)",
+           {run.year});
 }
 
 void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
+    // Which returning students carry over, by level and category: a
+    // full-time 专科 student in his second and third year, a full-time 本科
+    // student in his second to fourth, a 专科 student of any other category
+    // in his second year. The rules touch different rows and read only last
+    // year's, so one statement does the work of all of them.
     struct Rule {
-        const char* column;
         const char* level;
-        const char* category;  // nullptr: neither "三二分段" nor "普通全日制"
+        const char* category;  // nullptr: any category but "普通全日制"
         int years;
     };
     static const Rule rules[] = {
-        {"tuitionstandard", "大学专科", "普通全日制", 2}, {"accommodationstandard", "大学专科", "普通全日制", 2},
-        {"tuitionstandard", "大学本科", "普通全日制", 3}, {"accommodationstandard", "大学本科", "普通全日制", 3},
-        {"tuitionstandard", "大学专科", "三二分段", 1},   {"accommodationstandard", "大学专科", "三二分段", 1},
-        {"tuitionstandard", "大学专科", nullptr, 1},      {"accommodationstandard", "大学专科", nullptr, 1},
-    };
+        {"大学专科", "普通全日制", 2}, {"大学本科", "普通全日制", 3}, {"大学专科", nullptr, 1}};
     const int y = Year(run);
     const QString last = YearText(y - 1);
+    // for all rows of the query a due amount is taken only where it is still
+    // 0; the card's student takes last year's whatever he has
+    auto take = [&](const char* column) {
+        return run.single ? QStringLiteral("a.%1").arg(column)
+                          : QStringLiteral("CASE WHEN b.%1 = 0 THEN a.%1 ELSE b.%1 END").arg(column);
+    };
+    QVariantList binds{last, run.year};
+    QString sql = QStringLiteral("UPDATE costdata AS b SET (tuitionstandard, accommodationstandard) = "
+                                 "(SELECT %1, %2 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?) "
+                                 "WHERE b.schoolyear = ?")
+                      .arg(take("tuitionstandard"), take("accommodationstandard"));
+    if (run.single) {
+        sql += " AND b.idnum = ?";
+        binds << run.idnum;
+    } else {
+        sql += " AND (b.tuitionstandard = 0 OR b.accommodationstandard = 0)";
+    }
+    QStringList which;
     for (const Rule& r : rules) {
-        QVariantList binds{last, run.year};
-        QString sql = QStringLiteral(
-                          "UPDATE costdata AS b SET %1 = (SELECT a.%1 FROM costdata a WHERE a.idnum = b.idnum "
-                          "AND a.schoolyear = ? ORDER BY a.idno LIMIT 1) WHERE b.schoolyear = ?")
-                          .arg(r.column);
-        if (run.single) {
-            sql += " AND b.idnum = ?";
-            binds << run.idnum;
-        } else {
-            sql += QStringLiteral(" AND b.%1 = 0").arg(r.column);
-        }
-        sql += " AND " + GradeBetween("b.admissiondate", binds, y - r.years, y - 1);
-        sql += " AND b.Educationname = ?";
+        QString rule = "b.Educationname = ?";
         binds << QString::fromUtf8(r.level);
         if (r.category) {
-            sql += " AND b.sclassname = ?";
+            rule += " AND b.sclassname = ?";
             binds << QString::fromUtf8(r.category);
         } else {
-            sql += " AND b.sclassname NOT IN ('三二分段','普通全日制')";
+            rule += " AND b.sclassname <> '普通全日制'";
         }
-        sql += " AND EXISTS (SELECT 1 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?)";
-        binds << last;
-        sql += run.ledgerFilter.text;
-        binds += run.ledgerFilter.binds;
-        c.Exec(sql, binds);
+        rule += " AND " + GradeBetween("b.admissiondate", binds, y - r.years, y - 1);
+        which << '(' + rule + ')';
     }
+    sql += " AND (" + which.join(" OR ") + ')';
+    sql += " AND EXISTS (SELECT 1 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?)";
+    binds << last;
+    sql += run.ledgerFilter.text;
+    binds += run.ledgerFilter.binds;
+    c.Exec(sql, binds);
 }
 
 int PurgeUnpaid(db::Connection& c, const FeeYearRun& run) {

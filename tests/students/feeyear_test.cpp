@@ -154,8 +154,9 @@ private slots:
         // second-year 专科 full-time student: last year's due comes over where still 0
         Ledger(t, "A1", "甲", "2012", "2012", ", tuitionstandard, accommodationstandard", {"4500.10", "1200"});
         Ledger(t, "A1", "甲", "2013", "2012");
-        // due already set by the standards: kept by the all-rows mode
-        Ledger(t, "B1", "乙", "2012", "2012", ", tuitionstandard", {"4500"});
+        // due already set by the standards: kept by the all-rows mode, while
+        // the accommodation still 0 is carried
+        Ledger(t, "B1", "乙", "2012", "2012", ", tuitionstandard, accommodationstandard", {"4500", "900"});
         Ledger(t, "B1", "乙", "2013", "2012", ", tuitionstandard", {"5000"});
         // first-year student: never touched
         Ledger(t, "C1", "丙", "2012", "2013", ", tuitionstandard", {"4500"});
@@ -167,6 +168,7 @@ private slots:
         QCOMPARE(Amount(t, "tuitionstandard", "A1", "2013"), QString("4500.10"));
         QCOMPARE(Amount(t, "accommodationstandard", "A1", "2013"), QString("1200.00"));
         QCOMPARE(Amount(t, "tuitionstandard", "B1", "2013"), QString("5000.00"));
+        QCOMPARE(Amount(t, "accommodationstandard", "B1", "2013"), QString("900.00"));
         QCOMPARE(Amount(t, "tuitionstandard", "C1", "2013"), QString("0.00"));
         QCOMPARE(Amount(t, "tuitionstandard", "D1", "2013"), QString("0.00"));
         // the single mode replaces the card student's due whatever it is
@@ -181,6 +183,45 @@ private slots:
         all.ledgerFilter = {" and b.stuname = ?", {"别人"}};
         students::CarryOverStandards(t.conn(), all);
         QCOMPARE(Amount(t, "tuitionstandard", "E1", "2013"), QString("0.00"));
+    }
+
+    // The years that carry over differ by level and category: full-time
+    // 专科 second and third year, full-time 本科 second to fourth, other
+    // 专科 categories second year only; nothing else.
+    void carryOverPerLevelAndCategory_data() {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("category");  // "" for none
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<bool>("carried");
+        const QString zk = "大学专科", bk = "大学本科";
+        QTest::newRow("专科 full-time, 2nd year") << zk << "普通全日制" << "2012" << true;
+        QTest::newRow("专科 full-time, 3rd year") << zk << "普通全日制" << "2011" << true;
+        QTest::newRow("专科 full-time, 4th year") << zk << "普通全日制" << "2010" << false;
+        QTest::newRow("本科 full-time, 4th year") << bk << "普通全日制" << "2010" << true;
+        QTest::newRow("本科 full-time, 5th year") << bk << "普通全日制" << "2009" << false;
+        QTest::newRow("专科 3+2, 2nd year") << zk << "三二分段" << "2012" << true;
+        QTest::newRow("专科 3+2, 3rd year") << zk << "三二分段" << "2011" << false;
+        QTest::newRow("专科 other, 2nd year") << zk << "2+3未转段" << "2012" << true;
+        QTest::newRow("专科 other, 3rd year") << zk << "2+3未转段" << "2011" << false;
+        QTest::newRow("本科 3+2") << bk << "三二分段" << "2012" << false;
+        QTest::newRow("专科 without category") << zk << "" << "2012" << false;
+        QTest::newRow("first year") << zk << "普通全日制" << "2013" << false;
+    }
+    void carryOverPerLevelAndCategory() {
+        QFETCH(QString, level);
+        QFETCH(QString, category);
+        QFETCH(QString, grade);
+        QFETCH(bool, carried);
+        TestDb t;
+        const QVariant cat = category.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(category);
+        t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, sclassname, "
+                      "tuitionstandard, accommodationstandard) VALUES ('A1', '2012', ?, ?, ?, 4500, 1200.5), "
+                      "('A1', '2013', ?, ?, ?, 0, 0)",
+                      {grade, level, cat, grade, level, cat});
+        students::CarryOverStandards(t.conn(), Run("2013"));
+        QCOMPARE(Amount(t, "tuitionstandard", "A1", "2013"), QString(carried ? "4500.00" : "0.00"));
+        QCOMPARE(Amount(t, "accommodationstandard", "A1", "2013"), QString(carried ? "1200.50" : "0.00"));
+        QCOMPARE(Amount(t, "tuitionstandard", "A1", "2012"), QString("4500.00"));
     }
 
     void purgeResyncAndTidy() {
