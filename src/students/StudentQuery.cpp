@@ -25,7 +25,7 @@ QString RegisterOf(const QString& levelName) {
 QString ContainsPattern(const QString& text) {
     QString escaped;
     for (const QChar c : text) {
-        if (c == '\\' || c == '%' || c == '_') escaped += '\\';
+        if (c == '!' || c == '%' || c == '_') escaped += '!';
         escaped += c;
     }
     return '%' + escaped + '%';
@@ -44,7 +44,7 @@ StudentQuery BuildStudentQuery(const QueryBoxes& boxes) {
     add(SplitPicked(boxes.department).code, "departno");
     add(SplitPicked(boxes.major).code, "professionno");
     const QString name = ui::Trimmed(boxes.name);
-    if (!name.isEmpty()) add(ContainsPattern(name), "stuname", QStringLiteral(" like ? escape '\\'"));
+    if (!name.isEmpty()) add(ContainsPattern(name), "stuname", QStringLiteral(" like ? escape '!'"));
     add(IdNumberText(boxes.idnum), "idnum");
     add(ui::Trimmed(boxes.examineeNo), "stutestno");
     add(SplitPicked(boxes.className).code, "classno");

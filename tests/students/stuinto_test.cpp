@@ -81,6 +81,8 @@ private slots:
         QTest::newRow("part of the name") << "Edit6" << "小" << QStringList{kS4};
         QTest::newRow("% and _ are characters") << "Edit6" << "_五%" << QStringList{kS3};
         QTest::newRow("a quote is a character") << "Edit6" << "王'" << QStringList{};
+        QTest::newRow("the escape mark is a character") << "Edit6" << "五!" << QStringList{};  // not "五%"
+        QTest::newRow("a backslash is a character") << "Edit6" << "五\\" << QStringList{};
         QTest::newRow("ID typed with a small x") << "Edit7" << " 11010119900101001x " << QStringList{kS1};
         QTest::newRow("examinee number") << "Edit8" << "T003" << QStringList{kS3};
         QTest::newRow("class") << "ComboBox7" << "C2 2012英语1班" << QStringList{kS2};
