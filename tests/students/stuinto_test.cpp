@@ -299,23 +299,38 @@ private slots:
         QCOMPARE(stuinto->ToolButton5->text(), QString("放弃"));
         QVERIFY(!stuinto->ToolButton1->isEnabled() && stuinto->Edit1->isEnabled());
         QCOMPARE(stuinto->Edit1->text(), QString());
+        // a quote in every box of the card is just a character
         FillCard(" 66010119900101006x ", " 孙'七 ", "O'");
+        Choose(stuinto->ComboBox11, "2 大学'专科");
         Choose(stuinto->ComboBox13, "9 普通'全日制");
+        Choose(stuinto->ComboBox14, "1 在'读");
+        Choose(stuinto->ComboBox9, "2'13");
+        Choose(stuinto->ComboBox4, "0'1 计算'机系");
+        Choose(stuinto->ComboBox5, "M'1 软件'技术");
+        Choose(stuinto->ComboBox6, "C'1 2013'软件1班");
+        Choose(stuinto->ComboBox16, "女'");
         Choose(stuinto->ComboBox8, "2013");
         Save();
         QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(stuinto->EditMode(), ui::EditMode::Browse);
         const QString id = QStringLiteral("66010119900101006X");
-        QCOMPARE(p.t.Count("student", "idnum = ? and stuname = ? and stutestno = ? and stuno = ? and bankno = ? and "
-                                      "sclassname = ? and Educationname = '大学专科' and state = '在读' and "
-                                      "admissiondate = '2013' and departno = '01' and departname = '计算机系' and "
-                                      "professionno = 'M1' and professionname = '软件技术' and classno = 'C1' and "
-                                      "classname = '2013软件1班' and gender = '女' and gradmark = 0",
-                           {id, "孙'七", "O'考", "O'学", "O'卡", "普通'全日制"}),
-                 1);
-        QCOMPARE(p.t.Count("costdata", "idnum = ? and schoolyear = '2013' and stuname = ? and loanbz = 0 and "
-                                       "tuition = 0 and tuitionstandard = 0 and sclassname = ?",
-                           {id, "孙'七", "普通'全日制"}),
+        const QList<QPair<QString, QString>> stored = {
+            {"idnum", id},          {"stuname", "孙'七"},         {"stutestno", "O'考"},
+            {"stuno", "O'学"},       {"bankno", "O'卡"},           {"Educationname", "大学'专科"},
+            {"sclassname", "普通'全日制"}, {"state", "在'读"},      {"admissiondate", "2'13"},
+            {"departno", "0'1"},     {"departname", "计算'机系"},  {"professionno", "M'1"},
+            {"professionname", "软件'技术"}, {"classno", "C'1"},  {"classname", "2013'软件1班"},
+            {"gender", "女'"}};
+        QStringList where;
+        QVariantList values;
+        for (const auto& [column, value] : stored) {
+            where << column + " = ?";
+            values << value;
+        }
+        QCOMPARE(p.t.Count("student", where.join(" and ") + " and gradmark = 0", values), 1);
+        QCOMPARE(p.t.Count("costdata", where.join(" and ") + " and schoolyear = '2013' and loanbz = 0 and "
+                                                             "tuition = 0 and tuitionstandard = 0",
+                           values),
                  1);
         QVERIFY(GridIds().contains(id));
         QCOMPARE(p.t.Count("Rtatestudent"), 0);
