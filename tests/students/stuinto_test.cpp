@@ -343,6 +343,16 @@ private slots:
         QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(p.t.Count("student", "idnum = '770101199001010077'"), 1);
         QCOMPARE(p.t.Count("costdata", "idnum = '770101199001010077'"), 0);
+        // without an ID number: no ledger row either, and no clash with another student without one
+        for (int i = 0; i < 2; ++i) {
+            Click(stuinto, "ToolButton5");
+            FillCard(QString(), "无号");
+            Choose(stuinto->ComboBox8, "2013");
+            Save();
+            QCOMPARE(Boxes(), QStringList{kSaved});
+        }
+        QCOMPARE(p.t.Count("student", "idnum = ''"), 2);
+        QCOMPARE(p.t.Count("costdata", "idnum = '' or stuname = '无号'"), 0);
 
         // refused before writing, and still adding: a taken ID number, an
         // over-long code
@@ -361,7 +371,7 @@ private slots:
         Save();
         QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(Cell(p, "student", "professionname", "880101199001010088"), QString(60, QChar(u'长')));
-        QCOMPARE(p.t.Count("student"), 7);
+        QCOMPARE(p.t.Count("student"), 9);
 
         // "放弃" leaves the grid empty until the next query or add
         Click(stuinto, "ToolButton5");
