@@ -17,6 +17,7 @@ const QList<Step>& AllSteps() {
         {31, "fee standards", CreateCostStandard},
         {40, "students and fee ledger", CreateStudentTables},
         {50, "bank card changes", CreateAdminBank},
+        {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
     };
     return steps;
 }

@@ -1,7 +1,10 @@
 #include "schema/StudentTables.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "schema/Schema.h"
 
 namespace schema {
@@ -66,6 +69,19 @@ void CreateAdminBank(db::Connection& c) {
             "CREATE TABLE adminbank (xid {ID}, bdate DATE, bnum VARCHAR(4), idnum VARCHAR(18), stuname VARCHAR(60), "
             "oldbankno VARCHAR(40), newbankno VARCHAR(40), usebankno VARCHAR(40), Reason VARCHAR(200))");
     ExecDdl(c, "CREATE INDEX adminbank_idnum ON adminbank (idnum, bnum)");
+}
+
+void MakeLedgerRowsUnique(db::Connection& c) {
+    QSqlQuery q = c.Exec(
+        "SELECT idnum, schoolyear FROM costdata WHERE idnum IS NOT NULL AND schoolyear IS NOT NULL "
+        "GROUP BY idnum, schoolyear HAVING COUNT(*) > 1 ORDER BY schoolyear, idnum LIMIT 10");
+    QStringList twice;
+    while (q.next()) twice << q.value(0).toString() + "/" + q.value(1).toString();
+    if (!twice.isEmpty())
+        throw db::DbError(QStringLiteral("收费表中有同一身份证号同一收费年份的多条记录（%1），请先合并后再启动程序。")
+                              .arg(twice.join(QStringLiteral("、"))));
+    c.Exec("DROP INDEX costdata_idnum_year");
+    ExecDdl(c, "CREATE UNIQUE INDEX costdata_idnum_year ON costdata (idnum, schoolyear)");
 }
 
 }  // namespace schema

@@ -14,5 +14,7 @@ void CreateCostStandard(db::Connection& c);
 void CreateStudentTables(db::Connection& c);
 // The bank card change log.
 void CreateAdminBank(db::Connection& c);
+// One ledger row per ID number and fee year, kept by the database.
+void MakeLedgerRowsUnique(db::Connection& c);
 
 }  // namespace schema

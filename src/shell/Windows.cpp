@@ -16,8 +16,10 @@
 #include "common/Jd.h"
 #include "shell/Users.h"
 #include "shell/Usersetup1.h"
+#include "students/Bgxxzt.h"
 #include "students/Newxx.h"
 #include "students/Sfbzxg.h"
+#include "students/Stucx.h"
 #include "students/Xxztbgcx1.h"
 
 namespace shell {
@@ -58,7 +60,7 @@ const QList<WindowEntry>& WindowTable() {
         {"bm", "学院部系设置", "N6", "", Make(bm)},
         {"zysz", "专业设置", "N11", "", Make(zysz)},
         {"sfbz", "收费标准设置", "N7", "", Make(sfbz)},
-        {"stuinto", "学生信息查询修改", "N13", "ToolButton4", {}},
+        {"stuinto", "学生信息查询修改", "N13", "ToolButton4", Make(stuinto)},
         {"plsf", "批量收费数据导入", "N9", "ToolButton1", {}},
         {"newstuinfo", "学生信息导入", "N8", "", Make(newstuinfo)},
         {"yhscdr", "银行卡文件导入", "", "", {}},
@@ -92,7 +94,7 @@ const QList<WindowEntry>& WindowTable() {
         {"sffx", "收费统计分析", "N49", "ToolButton10", {}},
         {"jkfs", "缴款方式选择", "", "", {}},
         {"kfxx", "导出上传银行扣费信息", "N31", "", {}},
-        {"xxztbg", "变更学习状态", "", "", {}},
+        {"xxztbg", "变更学习状态", "", "", Make(xxztbg)},
         {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},
         {"zsfsb", "应交住宿费信息导入", "N52", "", {}},
         {"dkfpsx", "贷款分配顺序", "", "", {}},

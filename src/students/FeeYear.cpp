@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "students/LedgerRows.h"
 
 namespace students {
 namespace {
@@ -39,8 +40,6 @@ QString GradeBetween(const QString& column, QVariantList& binds, int from, int t
     return QStringLiteral("LENGTH(%1) = 4 AND %1 >= ? AND %1 <= ?").arg(column);
 }
 
-const QString kUnpaid = QStringLiteral("tuition = 0 AND accommodation = 0 AND bookfee = 0 AND Mitraining = 0");
-
 }  // namespace
 
 int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
@@ -59,13 +58,13 @@ int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
     where += " AND " + GradeBetween("admissiondate", binds, y - 4, y);
     where += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?)").arg(reg);
     binds << run.year;
-    where += run.registerFilter.sql;
+    where += run.registerFilter.text;
     binds += run.registerFilter.binds;
     // one row per ID number, even when the register holds it twice
     const QString sql =
         QStringLiteral("INSERT INTO costdata (%1,schoolyear,tuition,accommodation,bookfee,loan,refund1,refund,tloan,"
                        "aloan,bloan,loanbz) SELECT %1,?,0,0,0,0,0,0,0,0,0,0 FROM %2 WHERE xid IN "
-                       "(SELECT MIN(xid) FROM %2 WHERE %3 GROUP BY idnum)")
+                       "(SELECT MIN(xid) FROM %2 WHERE %3 GROUP BY idnum) ON CONFLICT (idnum, schoolyear) DO NOTHING")
             .arg(kCopied, reg, where);
     return c.ExecAffected(sql, binds);
 }
@@ -73,64 +72,77 @@ int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
 int ApplyCardChanges(db::Connection& c, const FeeYearRun& run) {
     const QString latest = QStringLiteral(
         "(SELECT a.newbankno FROM adminbank a WHERE a.idnum = costdata.idnum AND a.bnum = ? ORDER BY a.xid DESC LIMIT 1)");
-    return c.ExecAffected(QStringLiteral("UPDATE costdata SET bankno = %1 WHERE schoolyear = ? AND bankno <> COALESCE(%1, bankno)")
+    // the few ID numbers with a change lead to their rows, not the other way round
+    return c.ExecAffected(QStringLiteral("UPDATE costdata SET bankno = %1 WHERE schoolyear = ? AND idnum IN "
+                                         "(SELECT a.idnum FROM adminbank a WHERE a.bnum = ?) "
+                                         "AND bankno <> COALESCE(%1, bankno)")
                               .arg(latest),
-                          {run.currentYear, run.year, run.currentYear});
+                          {run.currentYear, run.year, run.currentYear, run.currentYear});
 }
 
 void FillEmptyFlags(db::Connection& c, const FeeYearRun& run) {
-    c.Exec("UPDATE costdata SET gradmark = 0 WHERE schoolyear = ? AND gradmark IS NULL", {run.year});
-    c.Exec("UPDATE costdata SET loanbz = 0 WHERE schoolyear = ? AND loanbz IS NULL", {run.year});
+    c.Exec("UPDATE costdata SET gradmark = COALESCE(gradmark, 0), loanbz = COALESCE(loanbz, 0) "
+           "WHERE schoolyear = ? AND (gradmark IS NULL OR loanbz IS NULL)",
+           {run.year});
 }
 
 void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
+    // Which returning students carry over, by level and category: a
+    // full-time 专科 student in his second and third year, a full-time 本科
+    // student in his second to fourth, a 专科 student of any other category
+    // in his second year. The rules touch different rows and read only last
+    // year's, so one statement does the work of all of them.
     struct Rule {
-        const char* column;
         const char* level;
-        const char* category;  // nullptr: neither "三二分段" nor "普通全日制"
+        const char* category;  // nullptr: any category but "普通全日制"
         int years;
     };
     static const Rule rules[] = {
-        {"tuitionstandard", "大学专科", "普通全日制", 2}, {"accommodationstandard", "大学专科", "普通全日制", 2},
-        {"tuitionstandard", "大学本科", "普通全日制", 3}, {"accommodationstandard", "大学本科", "普通全日制", 3},
-        {"tuitionstandard", "大学专科", "三二分段", 1},   {"accommodationstandard", "大学专科", "三二分段", 1},
-        {"tuitionstandard", "大学专科", nullptr, 1},      {"accommodationstandard", "大学专科", nullptr, 1},
-    };
+        {"大学专科", "普通全日制", 2}, {"大学本科", "普通全日制", 3}, {"大学专科", nullptr, 1}};
     const int y = Year(run);
     const QString last = YearText(y - 1);
+    // for all rows of the query a due amount is taken only where it is still
+    // 0; the card's student takes last year's whatever he has
+    auto take = [&](const char* column) {
+        return run.single ? QStringLiteral("a.%1").arg(column)
+                          : QStringLiteral("CASE WHEN b.%1 = 0 THEN a.%1 ELSE b.%1 END").arg(column);
+    };
+    QVariantList binds{last, run.year};
+    QString sql = QStringLiteral("UPDATE costdata AS b SET (tuitionstandard, accommodationstandard) = "
+                                 "(SELECT %1, %2 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?) "
+                                 "WHERE b.schoolyear = ?")
+                      .arg(take("tuitionstandard"), take("accommodationstandard"));
+    if (run.single) {
+        sql += " AND b.idnum = ?";
+        binds << run.idnum;
+    } else {
+        sql += " AND (b.tuitionstandard = 0 OR b.accommodationstandard = 0)";
+    }
+    QStringList which;
     for (const Rule& r : rules) {
-        QVariantList binds{last, run.year};
-        QString sql = QStringLiteral(
-                          "UPDATE costdata AS b SET %1 = (SELECT a.%1 FROM costdata a WHERE a.idnum = b.idnum "
-                          "AND a.schoolyear = ? ORDER BY a.idno LIMIT 1) WHERE b.schoolyear = ?")
-                          .arg(r.column);
-        if (run.single) {
-            sql += " AND b.idnum = ?";
-            binds << run.idnum;
-        } else {
-            sql += QStringLiteral(" AND b.%1 = 0").arg(r.column);
-        }
-        sql += " AND " + GradeBetween("b.admissiondate", binds, y - r.years, y - 1);
-        sql += " AND b.Educationname = ?";
+        QString rule = "b.Educationname = ?";
         binds << QString::fromUtf8(r.level);
         if (r.category) {
-            sql += " AND b.sclassname = ?";
+            rule += " AND b.sclassname = ?";
             binds << QString::fromUtf8(r.category);
         } else {
-            sql += " AND b.sclassname NOT IN ('三二分段','普通全日制')";
+            rule += " AND b.sclassname <> '普通全日制'";
         }
-        sql += " AND EXISTS (SELECT 1 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?)";
-        binds << last;
-        sql += run.ledgerFilter.sql;
-        binds += run.ledgerFilter.binds;
-        c.Exec(sql, binds);
+        rule += " AND " + GradeBetween("b.admissiondate", binds, y - r.years, y - 1);
+        which << '(' + rule + ')';
     }
+    sql += " AND (" + which.join(" OR ") + ')';
+    sql += " AND EXISTS (SELECT 1 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?)";
+    binds << last;
+    sql += run.ledgerFilter.text;
+    binds += run.ledgerFilter.binds;
+    c.Exec(sql, binds);
 }
 
 int PurgeUnpaid(db::Connection& c, const FeeYearRun& run) {
     if (run.grade.isEmpty()) return 0;
     QVariantList binds{run.grade};
-    QString sql = "DELETE FROM costdata WHERE " + kUnpaid + " AND admissiondate = ?" + run.registerFilter.sql;
+    QString sql = "DELETE FROM costdata WHERE " + NoMoneyRecorded() + " AND admissiondate = ?" + run.registerFilter.text;
     binds += run.registerFilter.binds;
     // a student still registered in the grade, in either register, keeps his rows
     for (const char* reg : {"student", "zstudent"}) {
@@ -162,7 +174,7 @@ int ResyncFromRegister(db::Connection& c, const FeeYearRun& run) {
 }
 
 int TidyUnmatched(db::Connection& c) {
-    return c.ExecAffected("DELETE FROM costdata WHERE " + kUnpaid +
+    return c.ExecAffected("DELETE FROM costdata WHERE " + NoMoneyRecorded() +
                           " AND NOT EXISTS (SELECT 1 FROM student s WHERE s.idnum = costdata.idnum)"
                           " AND NOT EXISTS (SELECT 1 FROM zstudent s WHERE s.idnum = costdata.idnum)");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
-#include <QVariantList>
+
+#include "common/Statement.h"
 
 namespace db {
 class Connection;
@@ -8,16 +9,10 @@ class Connection;
 
 namespace students {
 
-// Conditions of the student window's last query, each piece beginning
-// " and ", with their bound values.
-struct QueryFilter {
-    QString sql;
-    QVariantList binds;
-};
-
 // What "更新" works on: the fee year, the grade and register of the query,
 // the card's student for a single update, and the last query's conditions
-// on the register's columns and on the ledger's (prefixed "b.").
+// on the register's columns and on the ledger's (prefixed "b."), each
+// piece beginning " and ", with their bound values.
 struct FeeYearRun {
     QString year;           // fee year, four digits
     QString grade;          // may be empty
@@ -25,8 +20,8 @@ struct FeeYearRun {
     bool single = false;    // only the card's student
     QString idnum;          // the card's ID number
     QString currentYear;    // calendar year of the card changes applied
-    QueryFilter registerFilter;
-    QueryFilter ledgerFilter;
+    Statement registerFilter;
+    Statement ledgerFilter;
 };
 
 // Each statement runs inside the caller's transaction.
@@ -34,7 +29,8 @@ struct FeeYearRun {
 // One ledger row of the fee year for every student in study (在读, 复读) of
 // the register whose grade is one of the fee year's five years, who has an
 // ID number and no row of that fee year yet; students of category
-// "2+3未转段" only in the fee year of their grade. Returns the rows made.
+// "2+3未转段" only in the fee year of their grade. A row another
+// workstation has just made is skipped. Returns the rows made.
 int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run);
 // Card numbers changed in the current calendar year replace those of the
 // fee year's rows; the last change recorded wins.
@@ -45,14 +41,15 @@ void FillEmptyFlags(db::Connection& c, const FeeYearRun& run);
 // rows of returning students, by level and category; for all rows of the
 // query only where the due amount is still 0, for the card's student always.
 void CarryOverStandards(db::Connection& c, const FeeYearRun& run);
-// Deletes, over all fee years, the unpaid rows of the grade that match the
-// query and whose ID number no register holds for that grade. Nothing
-// without a grade.
+// Deletes, over all fee years, the rows of the grade on which no money was
+// ever recorded, that match the query and whose ID number no register holds
+// for that grade. Nothing without a grade.
 int PurgeUnpaid(db::Connection& c, const FeeYearRun& run);
 // Copies the register's data of the grade into the fee year's rows of the
 // same ID number, name and grade.
 int ResyncFromRegister(db::Connection& c, const FeeYearRun& run);
-// Deletes every unpaid ledger row whose ID number is in neither register.
+// Deletes every ledger row on which no money was ever recorded and whose ID
+// number is in neither register.
 int TidyUnmatched(db::Connection& c);
 
 }  // namespace students

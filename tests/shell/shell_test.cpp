@@ -102,7 +102,7 @@ private slots:
             QCOMPARE(window->windowTitle().isEmpty(), false);
             ++opened;
         }
-        QCOMPARE(opened, 14);  // bm zysz sfbz newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf
+        QCOMPARE(opened, 15);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf
         QVERIFY(Boxes().isEmpty());
     }
 

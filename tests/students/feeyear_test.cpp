@@ -2,6 +2,7 @@
 // row, card changes, flags, carry-over of last year's due, purge, resync and
 // tidy-up, on each back end.
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "reference/StandardsPush.h"
 #include "students/FeeYear.h"
@@ -93,8 +94,10 @@ private slots:
         QCOMPARE(Cell(t, "stuname", "A1", "2013"), QString("甲"));
         QCOMPARE(Cell(t, "bankno", "A1", "2013"), QString("6222"));
         QCOMPARE(t.Count("costdata", "schoolyear = '2013' AND tuition = 0 AND tuitionstandard = 0 AND bz2 = 0"), 4);
-        // a second run makes nothing new
+        // a second run makes nothing new, and the ledger itself refuses a second row
         QCOMPARE(students::CreateFeeYearRows(t.conn(), run), 0);
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 t.conn().Exec("INSERT INTO costdata (idnum, schoolyear) VALUES ('A1', '2013')"));
         // the 2+3 student gets a row in the fee year of his grade
         QCOMPARE(students::CreateFeeYearRows(t.conn(), Run("2012")), 3);  // B1, C1 and E1
         QCOMPARE(t.Count("costdata", "idnum = 'E1'"), 1);
@@ -151,8 +154,9 @@ private slots:
         // second-year 专科 full-time student: last year's due comes over where still 0
         Ledger(t, "A1", "甲", "2012", "2012", ", tuitionstandard, accommodationstandard", {"4500.10", "1200"});
         Ledger(t, "A1", "甲", "2013", "2012");
-        // due already set by the standards: kept by the all-rows mode
-        Ledger(t, "B1", "乙", "2012", "2012", ", tuitionstandard", {"4500"});
+        // due already set by the standards: kept by the all-rows mode, while
+        // the accommodation still 0 is carried
+        Ledger(t, "B1", "乙", "2012", "2012", ", tuitionstandard, accommodationstandard", {"4500", "900"});
         Ledger(t, "B1", "乙", "2013", "2012", ", tuitionstandard", {"5000"});
         // first-year student: never touched
         Ledger(t, "C1", "丙", "2012", "2013", ", tuitionstandard", {"4500"});
@@ -164,6 +168,7 @@ private slots:
         QCOMPARE(Amount(t, "tuitionstandard", "A1", "2013"), QString("4500.10"));
         QCOMPARE(Amount(t, "accommodationstandard", "A1", "2013"), QString("1200.00"));
         QCOMPARE(Amount(t, "tuitionstandard", "B1", "2013"), QString("5000.00"));
+        QCOMPARE(Amount(t, "accommodationstandard", "B1", "2013"), QString("900.00"));
         QCOMPARE(Amount(t, "tuitionstandard", "C1", "2013"), QString("0.00"));
         QCOMPARE(Amount(t, "tuitionstandard", "D1", "2013"), QString("0.00"));
         // the single mode replaces the card student's due whatever it is
@@ -180,6 +185,45 @@ private slots:
         QCOMPARE(Amount(t, "tuitionstandard", "E1", "2013"), QString("0.00"));
     }
 
+    // The years that carry over differ by level and category: full-time
+    // 专科 second and third year, full-time 本科 second to fourth, other
+    // 专科 categories second year only; nothing else.
+    void carryOverPerLevelAndCategory_data() {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("category");  // "" for none
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<bool>("carried");
+        const QString zk = "大学专科", bk = "大学本科";
+        QTest::newRow("专科 full-time, 2nd year") << zk << "普通全日制" << "2012" << true;
+        QTest::newRow("专科 full-time, 3rd year") << zk << "普通全日制" << "2011" << true;
+        QTest::newRow("专科 full-time, 4th year") << zk << "普通全日制" << "2010" << false;
+        QTest::newRow("本科 full-time, 4th year") << bk << "普通全日制" << "2010" << true;
+        QTest::newRow("本科 full-time, 5th year") << bk << "普通全日制" << "2009" << false;
+        QTest::newRow("专科 3+2, 2nd year") << zk << "三二分段" << "2012" << true;
+        QTest::newRow("专科 3+2, 3rd year") << zk << "三二分段" << "2011" << false;
+        QTest::newRow("专科 other, 2nd year") << zk << "2+3未转段" << "2012" << true;
+        QTest::newRow("专科 other, 3rd year") << zk << "2+3未转段" << "2011" << false;
+        QTest::newRow("本科 3+2") << bk << "三二分段" << "2012" << false;
+        QTest::newRow("专科 without category") << zk << "" << "2012" << false;
+        QTest::newRow("first year") << zk << "普通全日制" << "2013" << false;
+    }
+    void carryOverPerLevelAndCategory() {
+        QFETCH(QString, level);
+        QFETCH(QString, category);
+        QFETCH(QString, grade);
+        QFETCH(bool, carried);
+        TestDb t;
+        const QVariant cat = category.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(category);
+        t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, sclassname, "
+                      "tuitionstandard, accommodationstandard) VALUES ('A1', '2012', ?, ?, ?, 4500, 1200.5), "
+                      "('A1', '2013', ?, ?, ?, 0, 0)",
+                      {grade, level, cat, grade, level, cat});
+        students::CarryOverStandards(t.conn(), Run("2013"));
+        QCOMPARE(Amount(t, "tuitionstandard", "A1", "2013"), QString(carried ? "4500.00" : "0.00"));
+        QCOMPARE(Amount(t, "accommodationstandard", "A1", "2013"), QString(carried ? "1200.50" : "0.00"));
+        QCOMPARE(Amount(t, "tuitionstandard", "A1", "2012"), QString("4500.00"));
+    }
+
     void purgeResyncAndTidy() {
         TestDb t;
         Register(t, "student", {"A1", "甲", "2012", "在读", "普通全日制", "大学专科", "09"});
@@ -190,11 +234,15 @@ private slots:
         Ledger(t, "L1", "丁", "2012", "2012");               // over all fee years
         Ledger(t, "P1", "戊", "2013", "2012", ", Mitraining", {"0.01"});  // paid something: kept
         Ledger(t, "O1", "己", "2013", "2011");               // other grade: kept
+        // a loan or a refund is money too: kept
+        Ledger(t, "Q1", "庚", "2013", "2012", ", mloan", {"0.01"});
+        Ledger(t, "R1", "辛", "2013", "2012", ", refund", {"20"});
         const FeeYearRun noGrade = Run("2013");
         QCOMPARE(students::PurgeUnpaid(t.conn(), noGrade), 0);
-        const FeeYearRun run = Run("2013", "2012");
+        FeeYearRun run = Run("2013", "2012");
+        run.registerFilter = {" and stuname <> ?", {"别人"}};  // the query's conditions, unprefixed
         QCOMPARE(students::PurgeUnpaid(t.conn(), run), 2);
-        QCOMPARE(t.Count("costdata"), 4);
+        QCOMPARE(t.Count("costdata"), 6);
         QCOMPARE(t.Count("costdata", "idnum = 'L1'"), 0);
 
         // resync copies the register's department into rows of the same id, name and grade
@@ -204,7 +252,7 @@ private slots:
 
         // tidy-up: unpaid rows in neither register go, whatever their grade
         QCOMPARE(students::TidyUnmatched(t.conn()), 1);  // O1
-        QCOMPARE(t.Count("costdata"), 3);
+        QCOMPARE(t.Count("costdata"), 5);
     }
 
     void pushesStandardsOnlyIntoMatchingRows() {
