@@ -1,5 +1,6 @@
 #include "students/StudentQuery.h"
 
+#include "common/QueryConditions.h"
 #include "platform/ui/PickList.h"
 
 namespace students {
@@ -22,15 +23,6 @@ QString RegisterOf(const QString& levelName) {
     return levelName == QStringLiteral("中专") ? QStringLiteral("zstudent") : QStringLiteral("student");
 }
 
-QString ContainsPattern(const QString& text) {
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == '!' || c == '%' || c == '_') escaped += '!';
-        escaped += c;
-    }
-    return '%' + escaped + '%';
-}
-
 StudentQuery BuildStudentQuery(const QueryBoxes& boxes) {
     Statement pieces, ledger;
     // one condition on a column, in the register's form and the ledger's
@@ -44,7 +36,7 @@ StudentQuery BuildStudentQuery(const QueryBoxes& boxes) {
     add(SplitPicked(boxes.department).code, "departno");
     add(SplitPicked(boxes.major).code, "professionno");
     const QString name = ui::Trimmed(boxes.name);
-    if (!name.isEmpty()) add(ContainsPattern(name), "stuname", QStringLiteral(" like ? escape '!'"));
+    if (!name.isEmpty()) add(::ContainsPattern(name), "stuname", QStringLiteral(" like ? escape '!'"));
     add(IdNumberText(boxes.idnum), "idnum");
     add(ui::Trimmed(boxes.examineeNo), "stutestno");
     add(SplitPicked(boxes.className).code, "classno");

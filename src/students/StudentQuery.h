@@ -20,10 +20,6 @@ QString IdNumberText(const QString& text);
 // The register of an education level: zstudent for "中专", else student.
 QString RegisterOf(const QString& levelName);
 
-// A LIKE pattern that finds the text anywhere, "%", "_" and "!" in it taken
-// literally; it goes with LIKE ? ESCAPE '!' (the same on every back end,
-// whatever a server makes of backslashes).
-QString ContainsPattern(const QString& text);
 
 // The student window's query boxes as the operator left them.
 struct QueryBoxes {
