@@ -101,8 +101,9 @@ int FillCodes(db::Connection& c, const QString& table, const QString& classCondi
 // without a bank number keeps the register's.
 // The ID number leads the look-up (no index serves the grade's COALESCE).
 int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QString& levels, const QString& year,
-                           const QString& level = QStringLiteral("d.Educationname")) {
-    const QString ledger = levels.isEmpty() ? QString() : QStringLiteral(" AND d.Educationname IN (%1)").arg(levels);
+                           const QString& level = QStringLiteral("d.Educationname"), bool stagedOnly = false) {
+    QString ledger = levels.isEmpty() ? QString() : QStringLiteral(" AND d.Educationname IN (%1)").arg(levels);
+    if (stagedOnly) ledger += QStringLiteral(" AND EXISTS (SELECT 1 FROM lsxx l WHERE l.身份证号 = d.idnum)");
     return UpdateChanged(c, table, {"Educationname", "bankno"},
                          {level, QStringLiteral("COALESCE(NULLIF(d.bankno, ''), %1.bankno)").arg(table)},
                          QStringLiteral("FROM costdata d WHERE d.idnum = %1.idnum%2 AND d.schoolyear = ? "
@@ -225,7 +226,9 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
                                     "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"};
         counts.made = InsertStaged(c, "student", columns, values);
         changed += InsertStaged(c, "costdata", columns + QStringList{"schoolyear"}, values + QStringList{"?"}, {year});
-        changed += LevelAndBankFromLedger(c, "student", QString(), year, "'大学专科'");
+        // only the transfer students: a level of every student with a ledger row
+        // of the grade would turn 本科 students into 专科 ones
+        changed += LevelAndBankFromLedger(c, "student", QString(), year, "'大学专科'", true);
         changed += FillCodes(c, "student", QString());
         break;
     }

@@ -177,7 +177,7 @@ private slots:
         const QString t1 = Id(1), t2 = Id(2), u1 = Id(3), q1 = Id(21), q2 = Id(22), z0 = Id(23);
         // u1: registered, not in the workbook, with a ledger row of grade and fee year 2013
         t.conn().Exec("INSERT INTO student (idnum, stuname, Educationname, bankno) VALUES (?, '转段生', '中专', ''), "
-                      "(?, '别人', '', '')",
+                      "(?, '别人', '大学本科', '')",
                       {t1, u1});
         t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, stuno, bankno) VALUES "
                       "(?, '2011', '2011', 'old', ''), (?, '2012', '2011', 'old', ''), (?, '2013', '2011', 'old', '7777'), "
@@ -196,7 +196,8 @@ private slots:
                          {t1}),
                  3);
         QCOMPARE(Row(t, "student", "Educationname, admissiondate, bankno", t1), QString("大学专科|2013|7777"));
-        QCOMPARE(Row(t, "student", "Educationname, bankno", u1), QString("大学专科|3333"));
+        // a student not in the workbook keeps his level and card number
+        QCOMPARE(Row(t, "student", "Educationname, bankno", u1), QString("大学本科|"));
         // a student without any ledger row gets one for the fee year
         QCOMPARE(Row(t, "costdata", "schoolyear, Educationname, stutestno", t2), QString("2013|大学专科|"));
         QCOMPARE(t.Count("costdata", "idnum = ? AND tuition = 0 AND tuitionstandard = 0", {t2}), 1);
