@@ -105,26 +105,27 @@ ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, co
         {year, year});
     tick();
 
-    // the rows of the staged students in this fee year
-    const QString staged = QStringLiteral("schoolyear = ? AND idnum IN (SELECT sfzh FROM lqxx)");
+    // the rows of the staged students, in every fee year
+    const QString staged = QStringLiteral("idnum IN (SELECT sfzh FROM lqxx)");
     // the level of the student's batch: its name, or its code where no level has that code
     counts.changed += UpdateChanged(
         c, "costdata", {"Educationname"},
         {"COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' AND SUBSTR(e.ecode, 2, 1) = "
          "p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm)"},
-        "FROM lqxx x, lqpc p WHERE p.pcdm = x.pcdm AND x.sfzh = costdata.idnum", "p.xid", staged, {}, {year});
+        "FROM lqxx x, lqpc p WHERE p.pcdm = x.pcdm AND x.sfzh = costdata.idnum", "p.xid", staged);
     tick();
-    // a level still held as its one-character code gets its name
+    // any ledger row, of whichever student and fee year, whose level is still
+    // held as its one-character code gets the level's name
     counts.changed += UpdateChanged(c, "costdata", {"Educationname"}, {"e.educationname"},
-                                    "FROM education e WHERE SUBSTR(e.ecode, 2, 1) = costdata.Educationname", "e.ecode",
-                                    staged + " AND LENGTH(Educationname) = 1", {}, {year});
+                                    "FROM education e WHERE SUBSTR(e.ecode, 2, 1) = RTRIM(costdata.Educationname)",
+                                    "e.ecode", "LENGTH(RTRIM(Educationname)) = 1");
     tick();
     // the plan's major where the row still holds the plan code
     counts.changed += UpdateChanged(
         c, "costdata", {"professionno", "professionname"}, {"z.zydm", "z.zymc"},
         "FROM lqxx x, lqzy z WHERE x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
         "AND costdata.professionname = z.zydh AND x.sfzh = costdata.idnum",
-        "z.xid", staged, {}, {year});
+        "z.xid", staged);
     tick();
     return counts;
 }

@@ -33,10 +33,11 @@ AdmissionFiles ReadAdmissionFiles(const QString& chosenFile);
 // Stages the files in the session's work tables lqxx, lqzy and lqpc and
 // makes one ledger row of fee year `year` for every admitted student whose
 // ID number has no ledger row yet; the level and major of the staged
-// students' rows of that fee year follow the batch and the plan. With
-// `mongolian` the plan's majors become the college's majors taught in
-// Mongolian. Students whose ID number is missing, not 18 characters long or
-// repeated in the file are left out (work table "skipped"). Runs in the
+// students' rows of every fee year follow the batch and the plan, and any
+// ledger row whose level is still a one-character code gets the level's
+// name. With `mongolian` the plan's majors become the college's majors
+// taught in Mongolian. Students whose ID number is missing or repeated in
+// the file are left out (work table "skipped"). Runs in the
 // caller's transaction; `made` counts the ledger rows made. `step` is
 // called once per row of each file and once per statement.
 ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,

@@ -69,7 +69,6 @@ int StageScreened(db::Connection& c, const QString& table, const QStringList& co
         const QString& id = row[idColumn];
         QString why;
         if (id.isEmpty()) why = QStringLiteral("没有身份证号");
-        else if (id.size() != 18) why = QStringLiteral("身份证号不是18位");
         else if (seen.contains(id)) why = QStringLiteral("身份证号在文件中重复");
         if (why.isEmpty()) {
             seen.insert(id);

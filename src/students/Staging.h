@@ -35,8 +35,9 @@ const QStringList& SkippedColumns();
 
 // Stages the rows of a file into a fresh work table `table` (made here, with
 // an index on the ID column) and the rows it leaves out into a fresh
-// "skipped": a row without an ID number, with one of another length than 18,
-// or with one an earlier row of the file has. `shown` gives a left-out row's
+// "skipped": a row without an ID number, or with one an earlier row of the
+// file has (older ID cards and other documents have numbers of other
+// lengths; they are taken). `shown` gives a left-out row's
 // first six "skipped" columns. `step` is called once per row, in pieces as
 // they are staged. Returns the number of rows left out.
 int StageScreened(db::Connection& c, const QString& table, const QStringList& columns,

@@ -47,9 +47,9 @@ const QString kStaged = QStringLiteral("idnum IN (SELECT 身份证号 FROM lsxx)
 
 // The rows of the staged students refreshed from their staged row.
 int RefreshFromStaged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
-                      const QString& where = QString(), const QVariantList& binds = {}) {
+                      const QString& where = QString()) {
     return UpdateChanged(c, table, columns, values, QStringLiteral("FROM lsxx l WHERE l.身份证号 = %1.idnum").arg(table),
-                         QString(), kStaged + where, {}, binds);
+                         QString(), kStaged + where);
 }
 
 // One row per staged ID number not yet in the table; the count made.
@@ -62,14 +62,13 @@ int InsertStaged(db::Connection& c, const QString& table, const QStringList& col
         binds);
 }
 
-// An empty column of the staged students' register rows of grade `year`
-// takes the value.
+// An empty column of every register row of grade `year`, in the workbook
+// or not, takes the value.
 int FillEmpty(db::Connection& c, const QString& table, const QString& column, const QString& value,
               const QString& year, const QString& where = QString()) {
-    return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 = '%3' WHERE (%2 IS NULL OR %2 = '') AND admissiondate = ? "
-                                         "AND %4%5")
-                              .arg(table, column, value, kStaged, where),
-                          {year});
+    return c.ExecAffected(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE (%2 IS NULL OR %2 = '') AND admissiondate = ?%3").arg(table, column, where),
+        {value, year});
 }
 
 // The smallest number of each name of a code table (names without a number
@@ -84,31 +83,33 @@ void NameCodes(db::Connection& c, const QString& map, const QString& table, cons
     IndexWorkTable(c, map, "name");
 }
 
-// Empty class and department numbers of the staged students taken from the
-// classes and departments of the same name.
+// Empty class and department numbers of the register taken from the classes
+// and departments of the same name.
 int FillCodes(db::Connection& c, const QString& table, const QString& classCondition) {
     NameCodes(c, "classcodes", "class", "classname", "classno", classCondition);
     NameCodes(c, "departcodes", "department", "departname", "departno");
     return UpdateChanged(c, table, {"classno"}, {"k.code"},
                          QStringLiteral("FROM classcodes k WHERE k.name = %1.classname").arg(table), QString(),
-                         "(classno = '' OR classno IS NULL) AND " + kStaged) +
+                         "classno = '' OR classno IS NULL") +
            UpdateChanged(c, table, {"departno"}, {"d.code"},
                          QStringLiteral("FROM departcodes d WHERE d.name = %1.departname").arg(table), QString(),
-                         "(departno = '' OR departno IS NULL) AND " + kStaged);
+                         "departno = '' OR departno IS NULL");
 }
 
-// The level (or `level`) and the bank number of the ledger row of grade and
-// fee year `year`; a ledger row without a bank number keeps the register's.
+// Every register row with a ledger row of grade and fee year `year` (at one
+// of `levels`) takes its level (or `level`) and bank number; a ledger row
+// without a bank number keeps the register's.
 // The ID number leads the look-up (no index serves the grade's COALESCE).
 int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QString& levels, const QString& year,
-                           const QString& level = QStringLiteral("d.Educationname")) {
-    const QString ledger = levels.isEmpty() ? QString() : QStringLiteral(" AND d.Educationname IN (%1)").arg(levels);
+                           const QString& level = QStringLiteral("d.Educationname"), bool stagedOnly = false) {
+    QString ledger = levels.isEmpty() ? QString() : QStringLiteral(" AND d.Educationname IN (%1)").arg(levels);
+    if (stagedOnly) ledger += QStringLiteral(" AND EXISTS (SELECT 1 FROM lsxx l WHERE l.身份证号 = d.idnum)");
     return UpdateChanged(c, table, {"Educationname", "bankno"},
                          {level, QStringLiteral("COALESCE(NULLIF(d.bankno, ''), %1.bankno)").arg(table)},
                          QStringLiteral("FROM costdata d WHERE d.idnum = %1.idnum%2 AND d.schoolyear = ? "
                                         "AND COALESCE(d.admissiondate, '') = ?")
                              .arg(table, ledger),
-                         "d.idno", kStaged, {year, year});
+                         "d.idno", QString(), {year, year});
 }
 
 // A staged row without a major number takes the number of the major of its
@@ -217,8 +218,7 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
                                      {"stuno", "classname", "professionno", "professionname", "departname",
                                       "admissiondate", "stuname", "gender"},
                                      {"l.学号", "l.行政班", "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名",
-                                      "l.性别"},
-                                     " AND schoolyear = ?", {year});
+                                      "l.性别"});
         const QStringList columns = {"idnum", "Educationname", "sclassname", "state", "stutestno", "stuno",
                                      "classname", "professionno", "professionname", "departname", "admissiondate",
                                      "stuname", "gender"};
@@ -226,7 +226,9 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
                                     "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"};
         counts.made = InsertStaged(c, "student", columns, values);
         changed += InsertStaged(c, "costdata", columns + QStringList{"schoolyear"}, values + QStringList{"?"}, {year});
-        changed += LevelAndBankFromLedger(c, "student", QString(), year, "'大学专科'");
+        // only the transfer students: a level of every student with a ledger row
+        // of the grade would turn 本科 students into 专科 ones
+        changed += LevelAndBankFromLedger(c, "student", QString(), year, "'大学专科'", true);
         changed += FillCodes(c, "student", QString());
         break;
     }

@@ -39,9 +39,11 @@ std::vector<QStringList> ReadStudentSheet(const xls::Workbook& book, StudentWork
 // Stages the rows in the session's lsxx and carries them into the register
 // (student or zstudent) and, for transfer students, into the ledger of fee
 // year `year`; `year` is also the grade whose empty categories and levels
-// are filled. Every statement keeps to the staged students (and to the
-// ledger rows of fee year `year`). Rows whose ID number is missing, not 18
-// characters long or repeated in the file are left out (work table
+// are filled throughout the register, and the ledger row of grade and fee
+// year `year` gives the register rows their level and bank number. Transfer
+// students' ledger rows of every fee year follow the sheet. Empty class and
+// department numbers of the register are filled by name. Rows whose ID
+// number is missing or repeated in the file are left out (work table
 // "skipped"). Runs in the caller's transaction; `made` counts the register
 // rows made. `step` is called once per row of the sheet as it is staged.
 ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const std::vector<QStringList>& rows,

@@ -43,26 +43,27 @@ private slots:
     void admissionFilesMakeLedgerRows() {
         TestDb t;
         Codes(t);
-        const QString a = Id(1).left(17) + "X", b = Id(2), old = Id(3), other = Id(4);
-        // a student already in the ledger of 2012, his row of fee year 2013 made by the fee-year run
+        const QString a = Id(1).left(17) + "X", b = Id(2), old = Id(3), other = Id(4), card15 = "110101900101123";
+        // a student already in the ledger of 2012, his row of fee year 2013 made by the fee-year run;
+        // another student's rows whose level is still a one-character code
         t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, professionname) VALUES "
                       "(?, '2012', '2012', '大学本科', '01'), (?, '2013', '2012', '大学本科', '01'), "
-                      "(?, '2013', '2013', '1', '01')",
-                      {old, old, other});
+                      "(?, '2013', '2013', '1', '01'), (?, '2010', '2010', '2 ', '01'), (?, '2011', '2010', '9', '01')",
+                      {old, old, other, other, other});
         QTemporaryDir dir;
         WriteAdmissionFiles(dir.path(), {{a.toLower(), "13150101", "张三", "1", "01", "T1", "5", " 1 "},
                                          {b + "01", "13150102", "李四", "1", "01", "T1", "5", "2"},
                                          {a, "13150105", "张三又", "1", "01", "T1", "5", "1"},
                                          {"", "13150103", "无证", "1", "01", "T1", "5", "1"},
-                                         {"12345", "13150106", "短号", "1", "01", "T1", "5", "1"},
+                                         {card15, "13150106", "旧证", "1", "01", "T1", "5", "1"},
                                          {old, "13150104", "老生", "1", "01", "T1", "5", "1"}});
         const students::AdmissionFiles files = students::ReadAdmissionFiles(dir.filePath("T_TDD.DBF"));
         QCOMPARE(files.students.RowCount(), 6);
         int steps = 0;
         const students::ImportCounts counts =
             students::ImportAdmissions(t.conn(), files, "2013", false, [&] { ++steps; });
-        QCOMPARE(counts.made, 2);
-        QCOMPARE(counts.skipped, 3);
+        QCOMPARE(counts.made, 3);
+        QCOMPARE(counts.skipped, 2);
         QCOMPARE(steps, 6 + 2 + 1 + 4);
         QCOMPARE(t.Count("costdata", "idnum = ?", {a}), 1);
         QCOMPARE(Row(t, "costdata", "gender, Educationname, professionno, professionname, state, sclassname, "
@@ -71,25 +72,30 @@ private slots:
                  QString("男|大学专科|P01|计算机应用|在读|普通全日制|2013|2013|13150101|张三"));
         // the first 18 characters of the ID text
         QCOMPARE(Row(t, "costdata", "gender", b), QString("女"));
-        QCOMPARE(t.Count("costdata", "idnum = '' OR idnum IS NULL OR LENGTH(idnum) <> 18"), 0);
-        // the old student's row of this fee year follows the files; his earlier row and other students' stay
+        QCOMPARE(t.Count("costdata", "idnum = '' OR idnum IS NULL"), 0);
+        // an older ID card of 15 digits is taken as it is
+        QCOMPARE(Row(t, "costdata", "Educationname, stuname", card15), QString("大学专科|旧证"));
+        // the old student's rows of every fee year follow the files
         QCOMPARE(Row(t, "costdata", "Educationname, professionno, professionname", old, " AND schoolyear = '2013'"),
                  QString("大学专科|P01|计算机应用"));
-        QCOMPARE(Row(t, "costdata", "Educationname, professionname", old, " AND schoolyear = '2012'"),
+        QCOMPARE(Row(t, "costdata", "Educationname, professionno, professionname", old, " AND schoolyear = '2012'"),
+                 QString("大学专科|P01|计算机应用"));
+        // another student's rows: a one-character level gets its name in any fee year, his major stays
+        QCOMPARE(Row(t, "costdata", "Educationname, professionname", other, " AND schoolyear = '2013'"),
                  QString("大学本科|01"));
-        QCOMPARE(Row(t, "costdata", "Educationname, professionname", other), QString("1|01"));
+        QCOMPARE(Row(t, "costdata", "Educationname", other, " AND schoolyear = '2010'"), QString("大学专科"));
+        QCOMPARE(Row(t, "costdata", "Educationname", other, " AND schoolyear = '2011'"), QString("9"));
 
         // staged students without a row of grade and fee year 2013, then the rows left out
         QCOMPARE(Lines(students::AdmissionResultSql(), students::AdmissionResultBinds("2013")),
                  (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|",
-                              a + "|13150105|张三又|身份证号在文件中重复", "|13150103|无证|没有身份证号",
-                              "12345|13150106|短号|身份证号不是18位"}));
+                              a + "|13150105|张三又|身份证号在文件中重复", "|13150103|无证|没有身份证号"}));
 
         // a second run writes nothing
         const students::ImportCounts again = students::ImportAdmissions(t.conn(), files, "2013", false);
         QCOMPARE(again.made, 0);
         QCOMPARE(again.changed, 0);
-        QCOMPARE(t.Count("costdata"), 5);
+        QCOMPARE(t.Count("costdata"), 8);
     }
 
     void mongolianMajorsAndTableNames() {
@@ -108,18 +114,20 @@ private slots:
 
     void registrationWorkbook() {
         TestDb t;
-        const QString n1 = Id(1).left(17) + "X", n4 = Id(4), e1 = Id(11), e2 = Id(12), o1 = Id(13);
+        const QString n1 = Id(1).left(17) + "X", n4 = Id(4), e1 = Id(11), e2 = Id(12), o1 = Id(13), o2 = Id(14);
         t.conn().Exec("INSERT INTO profession (professionno, professionname) VALUES ('M01', '计算机应用')");
         t.conn().Exec("INSERT INTO class (classno, classname) VALUES ('C1', '2013计算机1班')");
         t.conn().Exec("INSERT INTO department (departno, departname) VALUES ('D1', '信息学院')");
         t.conn().Exec("INSERT INTO student (idnum, stuname, Educationname, admissiondate, bankno, sclassname, "
                       "classname) VALUES (?, '旧名', '大学专科', '2013', '5555', '普通全日制', ''), "
-                      "(?, '旧名', '', '2013', '', '普通全日制', ''), (?, '别人', '', '2013', '', '', '2013计算机1班')",
-                      {e1, e2, o1});
+                      "(?, '旧名', '', '2013', '', '普通全日制', ''), (?, '别人', '', '2013', '', '', '2013计算机1班'), "
+                      "(?, '往届', '', '2012', '', '', '')",
+                      {e1, e2, o1, o2});
         // the admission import's ledger rows give the level and, when they have one, the card number
         t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, bankno) VALUES "
-                      "(?, '2013', '2013', '大学专科', '6222'), (?, '2013', '2013', '大学本科', NULL)",
-                      {n1, e1});
+                      "(?, '2013', '2013', '大学专科', '6222'), (?, '2013', '2013', '大学本科', NULL), "
+                      "(?, '2013', '2013', '大学本科', '8888'), (?, '2012', '2012', '大学专科', '7777')",
+                      {n1, e1, o1, o2});
         const xls::Workbook book = Book({
             {"学生基本信息表"},
             {"2013级"},
@@ -146,8 +154,11 @@ private slots:
         QCOMPARE(Row(t, "student", "stuname, stuno, professionno, Educationname, bankno", e1),
                  QString("新名|S2|M09|大学本科|5555"));
         QCOMPARE(Row(t, "student", "stuname", e2), QString("旧名"));
-        // students not in the workbook keep their empty category and class number
-        QCOMPARE(Row(t, "student", "sclassname, classno", o1), QString("|"));
+        // a student of grade 2013 not in the workbook: category, level, card and class number filled too;
+        // one of another grade keeps his empty category and level
+        QCOMPARE(Row(t, "student", "sclassname, Educationname, bankno, classno, stuname", o1),
+                 QString("普通全日制|大学本科|8888|C1|别人"));
+        QCOMPARE(Row(t, "student", "sclassname, Educationname, bankno", o2), QString("||"));
 
         QCOMPARE(Lines(students::StudentResultSql(students::StudentWorkbook::Registration),
                        students::StudentResultBinds(students::StudentWorkbook::Registration, "2013")),
@@ -163,22 +174,30 @@ private slots:
 
     void transferAndSecondaryWorkbooks() {
         TestDb t;
-        const QString t1 = Id(1), t2 = Id(2), q1 = Id(21), q2 = Id(22), z0 = Id(23);
-        t.conn().Exec("INSERT INTO student (idnum, stuname, Educationname, bankno) VALUES (?, '转段生', '中专', '')",
-                      {t1});
+        const QString t1 = Id(1), t2 = Id(2), u1 = Id(3), q1 = Id(21), q2 = Id(22), z0 = Id(23);
+        // u1: registered, not in the workbook, with a ledger row of grade and fee year 2013
+        t.conn().Exec("INSERT INTO student (idnum, stuname, Educationname, bankno) VALUES (?, '转段生', '中专', ''), "
+                      "(?, '别人', '大学本科', '')",
+                      {t1, u1});
         t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, stuno, bankno) VALUES "
-                      "(?, '2011', '2011', 'old', ''), (?, '2012', '2011', 'old', ''), (?, '2013', '2011', 'old', '7777')",
-                      {t1, t1, t1});
+                      "(?, '2011', '2011', 'old', ''), (?, '2012', '2011', 'old', ''), (?, '2013', '2011', 'old', '7777'), "
+                      "(?, '2013', '2013', 'U1', '3333')",
+                      {t1, t1, t1, u1});
         const xls::Workbook transfer = Book({
             {"xh", "xm", "sfzh", "xb", "xzb", "dqszj", "xslb", "cc", "xy", "zydm", "zymc"},
             {"X1", "转段生", t1, "男", "班1", "2013", "三二分段", "", "学院", "Z1", "专业"},
             {"X2", "新转段", t2, "女", "班1", "2013", "三二分段", "", "学院", "Z1", "专业"},
         });
         QCOMPARE(Import(t, students::StudentWorkbook::Transfer, transfer).made, 1);
-        // the transferred student's row of the fee year follows; earlier rows stay; no new row for him
-        QCOMPARE(Row(t, "costdata", "stuno, admissiondate", t1, " AND schoolyear = '2013'"), QString("X1|2013"));
-        QCOMPARE(t.Count("costdata", "idnum = ? AND stuno = 'old' AND admissiondate = '2011'", {t1}), 2);
+        // the transferred student's rows of every fee year follow; no new row for him
+        QCOMPARE(t.Count("costdata", "idnum = ?", {t1}), 3);
+        QCOMPARE(t.Count("costdata", "idnum = ? AND stuno = 'X1' AND admissiondate = '2013' AND classname = '班1' "
+                                     "AND professionno = 'Z1' AND stuname = '转段生' AND gender = '男'",
+                         {t1}),
+                 3);
         QCOMPARE(Row(t, "student", "Educationname, admissiondate, bankno", t1), QString("大学专科|2013|7777"));
+        // a student not in the workbook keeps his level and card number
+        QCOMPARE(Row(t, "student", "Educationname, bankno", u1), QString("大学本科|"));
         // a student without any ledger row gets one for the fee year
         QCOMPARE(Row(t, "costdata", "schoolyear, Educationname, stutestno", t2), QString("2013|大学专科|"));
         QCOMPARE(t.Count("costdata", "idnum = ? AND tuition = 0 AND tuitionstandard = 0", {t2}), 1);
@@ -186,10 +205,11 @@ private slots:
         t.conn().Exec("INSERT INTO class (classno, classname, Educationname) VALUES ('K9', '中专1班', '大学专科'), "
                       "('K1', '中专1班', '中专')");
         t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, bankno) VALUES "
-                      "(?, '2013', '2013', '中专', '9999'), (?, '2013', '2013', '中专', NULL)",
-                      {q2, q1});
-        t.conn().Exec("INSERT INTO zstudent (idnum, admissiondate, sclassname, Educationname) VALUES "
-                      "(?, '2013', '', '')",
+                      "(?, '2013', '2013', '中专', '9999'), (?, '2013', '2013', '中专', NULL), "
+                      "(?, '2013', '2013', '中专', '5151')",
+                      {q2, q1, z0});
+        t.conn().Exec("INSERT INTO zstudent (idnum, admissiondate, sclassname, Educationname, classname) VALUES "
+                      "(?, '2013', '', '', '中专1班')",
                       {z0});
         const xls::Workbook secondary = Book({
             {"xh", "xm", "yhkh", "bjmc", "jc", "sfzh", "xslb", "xlcc", "bxmc"},
@@ -201,7 +221,9 @@ private slots:
         QCOMPARE(Row(t, "zstudent", "bankno, classno, Educationname, sclassname", q1),
                  QString("6217|K1|中专|普通全日制"));
         QCOMPARE(Row(t, "zstudent", "bankno", q2), QString("9999"));
-        QCOMPARE(Row(t, "zstudent", "sclassname, Educationname", z0), QString("|"));
+        // a registered student of grade 2013 not in the workbook is filled in as well
+        QCOMPARE(Row(t, "zstudent", "sclassname, Educationname, bankno, classno", z0),
+                 QString("普通全日制|中专|5151|K1"));
     }
 };
 

@@ -333,8 +333,8 @@ private slots:
         newstuinfo->close();
     }
 
-    // The transfer and secondary-school workbooks with their title rows,
-    // and rows left out; the grid lists the whole register.
+    // The transfer and secondary-school workbooks with their title rows and
+    // an older ID card of 15 digits; the grid lists the whole register.
     void transferAndSecondaryWorkbooks() {
         Program p;
         const QString t1 = Id(1), t2 = Id(2), q1 = Id(21);
@@ -346,17 +346,17 @@ private slots:
         SaveBook({kTitleRows[0], kTitleRows[1], {"xh", "xm", "sfzh", "xb", "xzb", "dqszj", "xslb", "cc", "xy", "zydm", "zymc"},
                   {"X1", "转段生", t1, "男", "班1", "2013", "三二分段", "", "学院", "Z1", "专业"},
                   {"X2", "新转段", t2, "女", "班1", "2013", "三二分段", "", "学院", "Z2", "专业"},
-                  {"X3", "短号", "12345", "女", "班1", "2013", "三二分段", "", "学院", "Z3", "专业"}},
+                  {"X3", "旧证", "110101900101123", "女", "班1", "2013", "三二分段", "", "学院", "Z3", "专业"}},
                  dir.filePath("transfer.xls"));
         newstuinfo->show();
         Import(newstuinfo->RadioButton5, dir.filePath("transfer.xls"));
         QCOMPARE(Dialogs().value(0).caption, QString("查找XLS文档"));
-        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入1行数据，导入成功。")}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
         QCOMPARE(Row(p.t, "costdata", "stuno", t1, " AND schoolyear = '2013'"), QString("X1"));
-        QCOMPARE(Row(p.t, "costdata", "stuno", t1, " AND schoolyear = '2012'"), QString("old"));
+        QCOMPARE(Row(p.t, "costdata", "stuno", t1, " AND schoolyear = '2012'"), QString("X1"));
         QCOMPARE(GridRows(newstuinfo->DBGridEh1),
-                 (QStringList{"身份证号|考生号|学号|学生姓名|专业编号|级次|说明", t1 + "||X1|转段生|Z1|2013|",
-                              t2 + "||X2|新转段|Z2|2013|", "12345||X3|短号|Z3|2013|身份证号不是18位"}));
+                 (QStringList{"身份证号|考生号|学号|学生姓名|专业编号|级次", t1 + "||X1|转段生|Z1|2013",
+                              t2 + "||X2|新转段|Z2|2013", "110101900101123||X3|旧证|Z3|2013"}));
 
         SaveBook({kTitleRows[0], kTitleRows[1], {"xh", "xm", "yhkh", "bjmc", "jc", "sfzh", "xslb", "xlcc", "bxmc"},
                   {"Y1", "中专生", "6217", "中专1班", "2013", q1, "", "", "中专部"}},
