@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/CascadingPickLists.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
@@ -42,20 +43,8 @@ const char* const kStandardsSql =
     "and coststandard.admissiondate = ? and coststandard.Educationname = ? "
     "order by coststandard.professionno, coststandard.xid";
 
-QStringList Years() {
-    QStringList years;
-    for (int y = 2009; y <= 2099; ++y) years << QString::number(y);
-    return years;
-}
-
 // Refills a year list; the text typed or chosen before stays.
-void FillYears(QComboBox* box) {
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(Years());
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
+void FillYears(QComboBox* box) { RefillYears(box, 2009, 2099); }
 
 QLabel* BlueLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

@@ -3,15 +3,16 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
 #include "platform/xls/GridExport.h"
 #include "platform/xls/XlsReader.h"
+#include "common/CascadingPickLists.h"
 #include "common/Jd.h"
 #include "students/AdmissionImport.h"
 
@@ -82,10 +83,7 @@ Tnewstuinfo::Tnewstuinfo(QWidget* parent) : ui::Window(parent) {
     DBGridEh1 = new ui::Grid(GroupBox1);
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->SetDataSet(ADOQuery1);
-    QHeaderView* header = DBGridEh1->View()->horizontalHeader();
-    QPalette titles = header->palette();
-    titles.setColor(QPalette::ButtonText, QColor(0, 128, 0));
-    header->setPalette(titles);
+    ui::GreenTitles(DBGridEh1);
     auto* gridBox = new QVBoxLayout(GroupBox1);
     gridBox->setContentsMargins(4, 4, 4, 4);
     gridBox->addWidget(DBGridEh1);
@@ -143,9 +141,7 @@ Tnewstuinfo::~Tnewstuinfo() {
 QString Tnewstuinfo::PanelText(int panel) const { return panels_[panel]->text(); }
 
 void Tnewstuinfo::FormShow() {
-    ComboBox1->clear();
-    for (int y = 2008; y <= 2099; ++y) ComboBox1->addItem(QString::number(y));
-    ComboBox1->setCurrentIndex(-1);
+    RefillYears(ComboBox1, 2008, 2099);
     ComboBox1->setEditText(QString::number(QDate::currentDate().year()));
     RadioButton1->setChecked(true);
     RadioButton3->setChecked(true);

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/CascadingPickLists.h"
 #include "common/Session.h"
+#include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 #include "students/StudentQuery.h"
 
@@ -48,22 +50,16 @@ void Plain(const QString& text, const QString& caption) {
     ui::Message(text, caption, ui::Icon::Information, ui::Buttons::Ok, nullptr);
 }
 
-QComboBox* NewList(QWidget* parent, const QString& name, bool editable) {
-    QComboBox* box = editable ? ui::NewPickList(parent) : new QComboBox(parent);
+QComboBox* NewList(QWidget* parent, const char* name, bool editable) {
+    if (editable) return ui::NewNamedPickList(parent, name);
+    auto* box = new QComboBox(parent);
     box->setObjectName(name);
     return box;
 }
 
-QLineEdit* NewEdit(QWidget* parent, const QString& name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
+// The years 2008 to 2099, none chosen, nothing typed.
 void FillYears(QComboBox* box) {
-    box->clear();
-    for (int y = 2008; y <= 2099; ++y) box->addItem(QString::number(y));
-    box->setCurrentIndex(-1);
+    RefillYears(box, 2008, 2099);
     if (box->isEditable()) box->setEditText(QString());
 }
 
@@ -128,10 +124,10 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     ComboBox7 = NewList(GroupBox1, "ComboBox7", false);
     ComboBox12 = NewList(GroupBox1, "ComboBox12", false);
     ComboBox15 = NewList(GroupBox1, "ComboBox15", false);
-    Edit6 = NewEdit(GroupBox1, "Edit6");
-    Edit7 = NewEdit(GroupBox1, "Edit7");
-    Edit8 = NewEdit(GroupBox1, "Edit8");
-    Edit9 = NewEdit(GroupBox1, "Edit9");
+    Edit6 = ui::NewNamedEdit(GroupBox1, "Edit6");
+    Edit7 = ui::NewNamedEdit(GroupBox1, "Edit7");
+    Edit8 = ui::NewNamedEdit(GroupBox1, "Edit8");
+    Edit9 = ui::NewNamedEdit(GroupBox1, "Edit9");
     ComboBox8 = NewList(GroupBox1, "ComboBox8", false);
     CheckBox2 = new QCheckBox(QStringLiteral("已毕业学生"), GroupBox1);
     CheckBox2->setObjectName("CheckBox2");
@@ -147,15 +143,15 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     ComboBox11 = NewList(GroupBox2, "ComboBox11", true);
     ComboBox13 = NewList(GroupBox2, "ComboBox13", true);
     ComboBox14 = NewList(GroupBox2, "ComboBox14", true);
-    Edit1 = NewEdit(GroupBox2, "Edit1");
-    Edit2 = NewEdit(GroupBox2, "Edit2");
-    Edit3 = NewEdit(GroupBox2, "Edit3");
-    Edit4 = NewEdit(GroupBox2, "Edit4");
+    Edit1 = ui::NewNamedEdit(GroupBox2, "Edit1");
+    Edit2 = ui::NewNamedEdit(GroupBox2, "Edit2");
+    Edit3 = ui::NewNamedEdit(GroupBox2, "Edit3");
+    Edit4 = ui::NewNamedEdit(GroupBox2, "Edit4");
     ComboBox9 = NewList(GroupBox2, "ComboBox9", true);
     ComboBox4 = NewList(GroupBox2, "ComboBox4", true);
     ComboBox5 = NewList(GroupBox2, "ComboBox5", true);
     ComboBox6 = NewList(GroupBox2, "ComboBox6", true);
-    Edit13 = NewEdit(GroupBox2, "Edit13");
+    Edit13 = ui::NewNamedEdit(GroupBox2, "Edit13");
     ComboBox16 = NewList(GroupBox2, "ComboBox16", true);
     ComboBox16->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
     ComboBox16->setCurrentIndex(-1);
