@@ -1,7 +1,8 @@
 // Imports a college of 20,000 new students through the student import
 // window: the admission dBASE set into the ledger and the registration
 // workbook into the register, each run twice (the second finds everyone),
-// next to staging the same rows alone. Prints the times, the longest time
+// next to a bulk load of the rows each made into the same table and next
+// to staging the same rows alone. Prints the times, the longest time
 // the window went without repainting its progress, and the peak memory.
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server (as ./test
 // sets it), e.g.
@@ -10,10 +11,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/FileDialogs.h"
@@ -157,6 +161,37 @@ qint64 StageAlone(db::Connection& c, const QString& table, const QStringList& co
     return t.elapsed();
 }
 
+// The rows an import made in `table` (keys above `before`) taken out and
+// bulk loaded back into the same table, indexes and all: the time of the
+// load and its commit.
+qint64 LoadAgain(db::Connection& c, const QString& table, const QString& key, qint64 before, int* count) {
+    QSqlQuery q = c.Exec(QStringLiteral("SELECT * FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, key), {before});
+    QStringList columns;
+    for (int i = 0; i < q.record().count(); ++i) columns << q.record().fieldName(i);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns.size(); ++i) row << q.value(i);
+        rows << row;
+    }
+    *count = int(rows.size());
+    {
+        db::Transaction tx(&c);
+        c.Exec(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(table, key), {before});
+        tx.Commit();
+    }
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(&c);
+    db::BulkInsert(c, table, columns, rows);
+    tx.Commit();
+    return t.elapsed();
+}
+
+qint64 LastKey(db::Connection& c, const QString& table, const QString& key) {
+    return c.Scalar(QStringLiteral("SELECT COALESCE(MAX(%2), 0) FROM %1").arg(table, key)).toLongLong();
+}
+
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& files) {
     db::Connection c;
     c.Open(settings);
@@ -174,11 +209,23 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
         std::printf("%s: %-34s %6lld ms, longest without a repaint %4lld ms (%d repaints)\n", qPrintable(backend), what,
                     r.ms, r.longestGap, r.repaints);
     };
-    print("admission files, 20,000 new", Import(newstuinfo->RadioButton1, files + "/T_TDD.DBF", paints));
+    auto load = [&](const char* what, const QString& table, const QString& key, qint64 before, qint64 importMs) {
+        int rows = 0;
+        const qint64 ms = LoadAgain(c, table, key, before, &rows);
+        std::printf("%s: %-34s %6lld ms: the import took %.2fx (%d rows into %s)\n", qPrintable(backend), what, ms,
+                    ms ? double(importMs) / double(ms) : 0.0, rows, qPrintable(table));
+    };
+    const qint64 ledgerBefore = LastKey(c, "costdata", "idno");
+    const Run admission = Import(newstuinfo->RadioButton1, files + "/T_TDD.DBF", paints);
+    print("admission files, 20,000 new", admission);
     print("admission files again", Import(newstuinfo->RadioButton1, files + "/T_TDD.DBF", paints));
-    print("registration workbook, 20,000 new", Import(newstuinfo->RadioButton2, files + "/registration.xls", paints));
+    const qint64 registerBefore = LastKey(c, "student", "xid");
+    const Run registration = Import(newstuinfo->RadioButton2, files + "/registration.xls", paints);
+    print("registration workbook, 20,000 new", registration);
     print("registration workbook again", Import(newstuinfo->RadioButton2, files + "/registration.xls", paints));
     qApp->removeEventFilter(&paints);
+    load("bulk load of the ledger rows made", "costdata", "idno", ledgerBefore, admission.ms);
+    load("bulk load of the register rows made", "student", "xid", registerBefore, registration.ms);
 
     // the same rows staged alone, as the imports stage them
     const students::AdmissionFiles admitted = students::ReadAdmissionFiles(files + "/T_TDD.DBF");

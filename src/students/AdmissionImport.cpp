@@ -96,37 +96,66 @@ ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, co
     IndexWorkTable(c, "lqpc", "pcdm");
     for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
 
+    // the level of each batch: its name, or its code where no level has that code
+    CreateWorkTableAs(c, "lqcc",
+                      "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' "
+                      "AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level FROM lqpc p");
+
     // one ledger row per ID number that has none in any fee year
-    counts.made = c.ExecAffected(
-        "INSERT INTO costdata (idnum,sclassname,state,stutestno,stuname,gender,Educationname,professionname,"
-        "schoolyear,admissiondate,tuition,accommodation,bookfee,loan,refund1,refund,tloan,aloan,bloan,loanbz) "
-        "SELECT sfzh,'普通全日制','在读',ksh,xm,xbdm,pcdm,lqzy,?,?,0,0,0,0,0,0,0,0,0,0 FROM lqxx "
-        "WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh) ORDER BY xid",
-        {year, year});
+    NewRows ledger(c, "costdata", "newcost");
+    counts.made = ledger.Make({"idnum", "sclassname", "state", "stutestno", "stuname", "gender", "Educationname",
+                               "professionname", "schoolyear", "admissiondate", "tuition", "accommodation", "bookfee",
+                               "loan", "refund1", "refund", "tloan", "aloan", "bloan", "loanbz"},
+                              {"sfzh", "'普通全日制'", "'在读'", "ksh", "xm", "xbdm", "pcdm", "lqzy", "?", "?", "0", "0",
+                               "0", "0", "0", "0", "0", "0", "0", "0"},
+                              "FROM lqxx WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh)", "xid",
+                              {year, year});
     tick();
 
     // the rows of the staged students, in every fee year
-    const QString staged = QStringLiteral("idnum IN (SELECT sfzh FROM lqxx)");
-    // the level of the student's batch: its name, or its code where no level has that code
-    counts.changed += UpdateChanged(
-        c, "costdata", {"Educationname"},
-        {"COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' AND SUBSTR(e.ecode, 2, 1) = "
-         "p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm)"},
-        "FROM lqxx x, lqpc p WHERE p.pcdm = x.pcdm AND x.sfzh = costdata.idnum", "p.xid", staged);
-    tick();
+    auto staged = [](const QString& table) { return QStringLiteral("%1.idnum IN (SELECT sfzh FROM lqxx)").arg(table); };
+    // the level of the student's batch
+    auto level = [&](const QString& table) -> Refresh {
+        return {.table = table,
+                .key = ledger.Key(table),
+                .columns = {"Educationname"},
+                .values = {"p.level"},
+                .from = "lqxx x, lqcc p",
+                .match = QStringLiteral("p.pcdm = x.pcdm AND x.sfzh = %1.idnum").arg(table),
+                .order = "p.xid",
+                .where = staged(table)};
+    };
     // any ledger row, of whichever student and fee year, whose level is still
     // held as its one-character code gets the level's name
-    counts.changed += UpdateChanged(c, "costdata", {"Educationname"}, {"e.educationname"},
-                                    "FROM education e WHERE SUBSTR(e.ecode, 2, 1) = RTRIM(costdata.Educationname)",
-                                    "e.ecode", "LENGTH(RTRIM(Educationname)) = 1");
-    tick();
+    auto levelCode = [&](const QString& table) -> Refresh {
+        return {.table = table,
+                .key = ledger.Key(table),
+                .columns = {"Educationname"},
+                .values = {"e.educationname"},
+                .from = "education e",
+                .match = QStringLiteral("SUBSTR(e.ecode, 2, 1) = RTRIM(%1.Educationname)").arg(table),
+                .order = "e.ecode",
+                .where = QStringLiteral("LENGTH(RTRIM(%1.Educationname)) = 1").arg(table)};
+    };
     // the plan's major where the row still holds the plan code
-    counts.changed += UpdateChanged(
-        c, "costdata", {"professionno", "professionname"}, {"z.zydm", "z.zymc"},
-        "FROM lqxx x, lqzy z WHERE x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
-        "AND costdata.professionname = z.zydh AND x.sfzh = costdata.idnum",
-        "z.xid", staged);
-    tick();
+    auto major = [&](const QString& table) -> Refresh {
+        return {.table = table,
+                .key = ledger.Key(table),
+                .columns = {"professionno", "professionname"},
+                .values = {"z.zydm", "z.zymc"},
+                .from = "lqxx x, lqzy z",
+                .match = QStringLiteral("x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
+                                        "AND %1.professionname = z.zydh AND x.sfzh = %1.idnum")
+                             .arg(table),
+                .order = "z.xid",
+                .where = staged(table)};
+    };
+    const std::function<Refresh(const QString&)> statements[] = {level, levelCode, major};
+    for (const auto& statement : statements) {
+        for (const QString& table : ledger.Tables()) counts.changed += UpdateChanged(c, statement(table));
+        tick();
+    }
+    ledger.Finish({"professionno"});
     return counts;
 }
 

@@ -277,7 +277,12 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
         jd->Refresh();
     };
     int n = 0;
+    // once per staged row, then once after each part of the statements
     auto step = [&] {
+        if (n >= total) {
+            if (Due(false)) jd->Refresh();
+            return;
+        }
         ++n;
         jd->Label1->setText(QStringLiteral("导入第%1条记录").arg(n));
         bar->StepIt();

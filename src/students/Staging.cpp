@@ -48,7 +48,50 @@ QString IdNumber(const QString& text) { return text.trimmed().toUpper().left(18)
 
 void IndexWorkTable(db::Connection& c, const QString& table, const QString& column) {
     c.Exec(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)").arg(table, column));
+    // PostgreSQL takes the statistics of the one column (and the row count)
+    c.Exec(c.IsPostgres() ? QStringLiteral("ANALYZE %1 (%2)").arg(table, column) : QStringLiteral("ANALYZE %1").arg(table));
+}
+
+void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& select, const QVariantList& binds) {
+    c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(table, select), binds);
     c.Exec(QStringLiteral("ANALYZE %1").arg(table));
+}
+
+NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy)
+    : c_(c), table_(table), copy_(c.IsPostgres() ? copy : QString()) {}
+
+int NewRows::Make(const QStringList& columns, const QStringList& values, const QString& from, const QString& order,
+                  const QVariantList& binds) {
+    columns_ = columns;
+    if (copy_.isEmpty())
+        return c_.ExecAffected(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 %4 ORDER BY %5")
+                                   .arg(table_, columns.join(", "), values.join(", "), from, order),
+                               binds);
+    // the table's columns, without its key's numbering or its defaults, and
+    // the order the rows go in
+    c_.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(copy_));
+    c_.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT 0 AS k_, t.* FROM %2 t WHERE 1 = 0").arg(copy_, table_));
+    const int made = c_.ExecAffected(QStringLiteral("INSERT INTO %1 (k_, %2) SELECT %3, %4 %5")
+                                         .arg(copy_, columns.join(", "), order, values.join(", "), from),
+                                     binds);
+    IndexWorkTable(c_, copy_, "k_");
+    return made;
+}
+
+QStringList NewRows::Tables() const { return copy_.isEmpty() ? QStringList{table_} : QStringList{copy_, table_}; }
+
+QString NewRows::Key(const QString& table) const {
+    if (table == copy_) return QStringLiteral("k_");
+    return table == QStringLiteral("costdata") ? QStringLiteral("idno") : QStringLiteral("xid");
+}
+
+void NewRows::Finish(const QStringList& filled) {
+    if (copy_.isEmpty()) return;
+    QStringList all = columns_;
+    for (const QString& f : filled)
+        if (!all.contains(f, Qt::CaseInsensitive)) all << f;
+    c_.Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY k_").arg(table_, all.join(", "), copy_));
 }
 
 const QStringList& SkippedColumns() {
@@ -83,21 +126,37 @@ int StageScreened(db::Connection& c, const QString& table, const QStringList& co
     return int(skipped.size());
 }
 
-int UpdateChanged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
-                  const QString& source, const QString& order, const QString& where, const QVariantList& sourceBinds,
-                  const QVariantList& whereBinds) {
-    const QString first = (order.isEmpty() ? QString() : " ORDER BY " + order) + " LIMIT 1";
-    QStringList now, next;
-    for (int i = 0; i < columns.size(); ++i) {
-        now << QStringLiteral("COALESCE(%1.%2, '')").arg(table, columns[i]);
-        next << QStringLiteral("COALESCE(%1, '')").arg(values[i]);
+int UpdateChanged(db::Connection& c, const Refresh& r) {
+    const QString first = (r.order.isEmpty() ? QString() : " ORDER BY " + r.order) + " LIMIT 1";
+    const QString where = r.where.isEmpty() ? QString() : " AND (" + r.where + ")";
+    QStringList now, next, chosen, sets, changes;
+    for (int i = 0; i < r.columns.size(); ++i) {
+        const QString v = QStringLiteral("v%1_").arg(i);
+        now << QStringLiteral("COALESCE(%1.%2, '')").arg(r.table, r.columns[i]);
+        next << QStringLiteral("COALESCE(%1, '')").arg(r.values[i]);
+        chosen << r.values[i] + " AS " + v;
+        sets << QStringLiteral("%1 = s.%2").arg(r.columns[i], v);
+        changes << now.last() + QStringLiteral(" <> COALESCE(s.%1, '')").arg(v);
     }
-    const bool one = columns.size() == 1;
-    auto list = [one](const QStringList& items) { return one ? items[0] : "(" + items.join(", ") + ")"; };
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = (SELECT %3 %4%5) WHERE %6%7 <> (SELECT %8 %4%5)")
-                            .arg(table, list(columns), values.join(", "), source, first,
-                                 where.isEmpty() ? QString() : "(" + where + ") AND ", list(now), next.join(", "));
-    return c.ExecAffected(sql, sourceBinds + whereBinds + sourceBinds);
+    if (!c.IsPostgres()) {
+        // SQLite looks the source row up through its indexes for each row
+        const bool one = r.columns.size() == 1;
+        auto list = [one](const QStringList& items) { return one ? items[0] : "(" + items.join(", ") + ")"; };
+        const QString source = QStringLiteral("FROM %1 WHERE %2%3").arg(r.from, r.match, first);
+        return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 = (SELECT %3 %4) WHERE 1 = 1%5 AND %6 <> (SELECT %7 %4)")
+                                  .arg(r.table, list(r.columns), r.values.join(", "), source, where, list(now),
+                                       next.join(", ")),
+                              r.binds + r.binds);
+    }
+    // PostgreSQL runs a subquery per row slowly and joins fast: the first
+    // source row of each row is found in one join. The table appears in the
+    // FROM only inside that join and is matched to its target row by key.
+    const QString sql = QStringLiteral(
+                            "UPDATE %1 SET %2 FROM (SELECT DISTINCT ON (%1.%3) %1.%3 AS k_, %4 FROM %1, %5 WHERE (%6)%7 "
+                            "ORDER BY %1.%3%8) s WHERE %1.%3 = s.k_ AND (%9)")
+                            .arg(r.table, sets.join(", "), r.key, chosen.join(", "), r.from, r.match, where,
+                                 r.order.isEmpty() ? QString() : ", " + r.order, changes.join(" OR "));
+    return c.ExecAffected(sql, r.binds);
 }
 
 }  // namespace students

@@ -28,6 +28,41 @@ QString IdNumber(const QString& text);
 // up, and the table's statistics for the planner.
 void IndexWorkTable(db::Connection& c, const QString& table, const QString& column);
 
+// A fresh work table made by a SELECT (its bound values given), with the
+// planner's statistics.
+void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& select,
+                       const QVariantList& binds = {});
+
+// Where an import makes its new rows of a ledger or register. On
+// PostgreSQL they are made first in a work copy of the table, where the
+// statements that follow change them at a fraction of what writing a row of
+// the table costs (no index entries, no log), and then go into the table at
+// once, each written once. SQLite writes a row of its tables about as
+// cheaply, and makes them in the table itself. Either way the rows end the
+// same: every statement acts on each row alone.
+class NewRows {
+public:
+    NewRows(db::Connection& c, const QString& table, const QString& copy);
+    // Makes the rows: `columns` from `values` of the rows `from` ("FROM …
+    // WHERE …", with its bound values) gives, in the order of `order`.
+    // Returns the rows made.
+    int Make(const QStringList& columns, const QStringList& values, const QString& from, const QString& order,
+             const QVariantList& binds = {});
+    // The tables the statements after the rows change, each named as the
+    // statements name it: the work copy first when there is one.
+    QStringList Tables() const;
+    // The key of one of them.
+    QString Key(const QString& table) const;
+    // Moves the rows of the work copy into the table, with the columns made
+    // and `filled` (those the statements set).
+    void Finish(const QStringList& filled);
+
+private:
+    db::Connection& c_;
+    QString table_, copy_;
+    QStringList columns_;
+};
+
 // Columns of the work table "skipped": the rows an import leaves out for
 // their ID number, as the result lists show them (ID number, examinee
 // number, student number, name, major number, grade) and why.
@@ -52,14 +87,25 @@ struct ImportCounts {
     int skipped = 0;  // rows of the file left out
 };
 
-// Sets `columns` of the rows of `table` that `where` picks to `values`,
-// taken from the first row (by `order`) that `source` ("FROM … WHERE …",
-// correlated with the table) gives, and only where a value changes (null
-// and "" count as equal). Rows without a source row stay as they are.
-// Bound values: those of `source`, then those of `where`. Returns the rows
-// changed.
-int UpdateChanged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
-                  const QString& source, const QString& order, const QString& where,
-                  const QVariantList& sourceBinds = {}, const QVariantList& whereBinds = {});
+// Rows of `table` set from source rows: `columns` take `values` from the
+// first source row (by `order`) that `from` and `match` give for the row,
+// and only where a value changes (null and "" count as equal). Rows without
+// a source row stay as they are. SQLite looks each row's source row up
+// through its indexes; PostgreSQL, which runs a subquery per row slowly,
+// finds them all in one join.
+struct Refresh {
+    QString table{};        // the table whose rows change
+    QString key{};          // its key column
+    QStringList columns{};  // the columns set
+    QStringList values{};   // their values, of the tables of `from` and of `table`
+    QString from{};         // the source tables, e.g. "lsxx l"
+    QString match{};        // a source row of a row of `table`, naming it `table`
+    QString order{};        // the first of several source rows; empty: any
+    QString where{};        // the rows of `table` that may change; columns named `table`.column
+    QVariantList binds{};   // the values of `match` (`where` takes none)
+};
+
+// Returns the rows changed.
+int UpdateChanged(db::Connection& c, const Refresh& r);
 
 }  // namespace students

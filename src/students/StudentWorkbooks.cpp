@@ -1,5 +1,8 @@
 #include "students/StudentWorkbooks.h"
 
+#include <QHash>
+#include <QSqlQuery>
+
 #include "common/WorkbookPreparation.h"
 #include "platform/db/Connection.h"
 #include "platform/xls/SheetTable.h"
@@ -42,14 +45,28 @@ QString MapLevel(const QString& text) {
     return text;
 }
 
-// Register or ledger rows of the staged students.
-const QString kStaged = QStringLiteral("idnum IN (SELECT 身份证号 FROM lsxx)");
+// The key of a register or of the ledger.
+QString KeyOf(const QString& table) { return table == QStringLiteral("costdata") ? "idno" : "xid"; }
 
-// The rows of the staged students refreshed from their staged row.
+// The rows of the staged students refreshed from their staged row; `where`
+// names the table's columns `table`.column.
 int RefreshFromStaged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
                       const QString& where = QString()) {
-    return UpdateChanged(c, table, columns, values, QStringLiteral("FROM lsxx l WHERE l.身份证号 = %1.idnum").arg(table),
-                         QString(), kStaged + where);
+    return UpdateChanged(c, {.table = table,
+                             .key = KeyOf(table),
+                             .columns = columns,
+                             .values = values,
+                             .from = "lsxx l",
+                             .match = QStringLiteral("l.身份证号 = %1.idnum").arg(table),
+                             .where = where});
+}
+
+// One row per staged ID number not yet in the table, in staging order;
+// the count made.
+int MakeStaged(NewRows& rows, const QString& table, const QStringList& columns, const QStringList& values) {
+    return rows.Make(columns, values,
+                     QStringLiteral("FROM lsxx l WHERE NOT EXISTS (SELECT 1 FROM %1 t WHERE t.idnum = l.身份证号)").arg(table),
+                     "l.xid");
 }
 
 // One row per staged ID number not yet in the table; the count made.
@@ -76,48 +93,68 @@ int FillEmpty(db::Connection& c, const QString& table, const QString& column, co
 // of staged rows then cost one index search each.
 void NameCodes(db::Connection& c, const QString& map, const QString& table, const QString& name, const QString& code,
                const QString& condition = QString()) {
-    c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(map));
-    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %3 AS name, MIN(%4) AS code FROM %2 WHERE %4 <> ''%5 "
-                          "GROUP BY %3")
-               .arg(map, table, name, code, condition));
+    CreateWorkTableAs(c, map,
+                      QStringLiteral("SELECT %2 AS name, MIN(%3) AS code FROM %1 WHERE %3 <> ''%4 GROUP BY %2")
+                          .arg(table, name, code, condition));
     IndexWorkTable(c, map, "name");
+}
+
+// The class and department numbers of each name, for FillCodes.
+void ClassAndDepartmentCodes(db::Connection& c, const QString& classCondition) {
+    NameCodes(c, "classcodes", "class", "classname", "classno", classCondition);
+    NameCodes(c, "departcodes", "department", "departname", "departno");
 }
 
 // Empty class and department numbers of the register taken from the classes
 // and departments of the same name.
-int FillCodes(db::Connection& c, const QString& table, const QString& classCondition) {
-    NameCodes(c, "classcodes", "class", "classname", "classno", classCondition);
-    NameCodes(c, "departcodes", "department", "departname", "departno");
-    return UpdateChanged(c, table, {"classno"}, {"k.code"},
-                         QStringLiteral("FROM classcodes k WHERE k.name = %1.classname").arg(table), QString(),
-                         "classno = '' OR classno IS NULL") +
-           UpdateChanged(c, table, {"departno"}, {"d.code"},
-                         QStringLiteral("FROM departcodes d WHERE d.name = %1.departname").arg(table), QString(),
-                         "departno = '' OR departno IS NULL");
+int FillCodes(db::Connection& c, const QString& table, const QString& key) {
+    auto fill = [&](const QString& column, const QString& codes, const QString& name) {
+        return UpdateChanged(c, {.table = table,
+                                 .key = key,
+                                 .columns = {column},
+                                 .values = {"k.code"},
+                                 .from = codes + " k",
+                                 .match = QStringLiteral("k.name = %1.%2").arg(table, name),
+                                 .where = QStringLiteral("%1.%2 = '' OR %1.%2 IS NULL").arg(table, column)});
+    };
+    return fill("classno", "classcodes", "classname") + fill("departno", "departcodes", "departname");
 }
 
 // Every register row with a ledger row of grade and fee year `year` (at one
 // of `levels`) takes its level (or `level`) and bank number; a ledger row
 // without a bank number keeps the register's.
 // The ID number leads the look-up (no index serves the grade's COALESCE).
-int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QString& levels, const QString& year,
-                           const QString& level = QStringLiteral("d.Educationname"), bool stagedOnly = false) {
+int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QString& key, const QString& levels,
+                           const QString& year, const QString& level = QStringLiteral("d.Educationname"),
+                           bool stagedOnly = false) {
     QString ledger = levels.isEmpty() ? QString() : QStringLiteral(" AND d.Educationname IN (%1)").arg(levels);
     if (stagedOnly) ledger += QStringLiteral(" AND EXISTS (SELECT 1 FROM lsxx l WHERE l.身份证号 = d.idnum)");
-    return UpdateChanged(c, table, {"Educationname", "bankno"},
-                         {level, QStringLiteral("COALESCE(NULLIF(d.bankno, ''), %1.bankno)").arg(table)},
-                         QStringLiteral("FROM costdata d WHERE d.idnum = %1.idnum%2 AND d.schoolyear = ? "
-                                        "AND COALESCE(d.admissiondate, '') = ?")
-                             .arg(table, ledger),
-                         "d.idno", QString(), {year, year});
+    return UpdateChanged(
+        c, {.table = table,
+            .key = key,
+            .columns = {"Educationname", "bankno"},
+            .values = {level, QStringLiteral("COALESCE(NULLIF(d.bankno, ''), %1.bankno)").arg(table)},
+            .from = "costdata d",
+            .match = QStringLiteral("d.idnum = %1.idnum%2 AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ?")
+                         .arg(table, ledger),
+            .order = "d.idno",
+            .binds = {year, year}});
 }
 
-// A staged row without a major number takes the number of the major of its
-// major name.
-void FillMajorNumbers(db::Connection& c) {
-    NameCodes(c, "majorcodes", "profession", "professionname", "professionno");
-    UpdateChanged(c, "lsxx", {"专业代码"}, {"p.code"}, "FROM majorcodes p WHERE p.name = lsxx.专业名称", QString(),
-                  "专业代码 IS NULL OR 专业代码 = ''");
+// The staged rows, where a row without a major number takes the number of
+// the major of its major name.
+std::vector<QStringList> WithMajorNumbers(db::Connection& c, std::vector<QStringList> rows) {
+    QHash<QString, QString> numbers;
+    QSqlQuery q = c.Exec(
+        "SELECT professionname, MIN(professionno) FROM profession WHERE professionno <> '' GROUP BY professionname");
+    while (q.next()) numbers.insert(q.value(0).toString(), q.value(1).toString());
+    const int number = StagedStudentColumns().indexOf("专业代码"), name = StagedStudentColumns().indexOf("专业名称");
+    for (QStringList& row : rows) {
+        if (!row[number].isEmpty()) continue;
+        const auto found = numbers.constFind(row[name]);
+        if (found != numbers.constEnd()) row[number] = *found;
+    }
+    return rows;
 }
 
 // A result list of a register followed by the rows left out.
@@ -179,36 +216,49 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
     const QStringList& staged = StagedStudentColumns();
     const int grade = staged.indexOf(kind == StudentWorkbook::Registration ? "年级" : "当前所在级");
     const bool card = kind == StudentWorkbook::Secondary;  // 考生号 holds the bank card number
+    auto tick = [&] {
+        if (step) step();
+    };
     ImportCounts counts;
     counts.skipped = StageScreened(
-        c, "lsxx", staged, rows, staged.indexOf("身份证号"),
+        c, "lsxx", staged, kind == StudentWorkbook::Secondary ? rows : WithMajorNumbers(c, rows),
+        staged.indexOf("身份证号"),
         [&](const QStringList& r) {
             return QStringList{r[6], card ? QString() : r[3], r[0], r[1], r[10], r[grade]};
         },
         step);
 
     int& changed = counts.changed;
+    // the columns the statements after the new rows set
+    const QStringList filled = {"Educationname", "sclassname", "bankno", "classno", "departno"};
     switch (kind) {
-    case StudentWorkbook::Registration:
-        FillMajorNumbers(c);
+    case StudentWorkbook::Registration: {
         changed += RefreshFromStaged(c, "student",
                                      {"sclassname", "state", "stutestno", "stuno", "classname", "professionno",
                                       "professionname", "departname", "admissiondate", "stuname", "gender"},
                                      {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码", "l.专业名称",
                                       "l.学院", "l.年级", "l.姓名", "l.性别"},
-                                     " AND (Educationname = '大学专科' OR Educationname = '大学本科')");
-        counts.made = InsertStaged(c, "student",
-                                   {"Educationname", "idnum", "sclassname", "state", "stutestno", "stuno", "classname",
-                                    "professionno", "professionname", "departname", "admissiondate", "stuname", "gender"},
-                                   {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
-                                    "l.专业代码", "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"});
-        changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
-        changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
-        changed += LevelAndBankFromLedger(c, "student", "'大学专科','大学本科'", year);
-        changed += FillCodes(c, "student", QString());
+                                     "student.Educationname = '大学专科' OR student.Educationname = '大学本科'");
+        tick();
+        const QStringList columns = {"Educationname", "idnum",    "sclassname",     "state",      "stutestno",
+                                     "stuno",         "classname", "professionno", "professionname", "departname",
+                                     "admissiondate", "stuname",  "gender"};
+        NewRows made(c, "student", "newstudent");
+        counts.made = MakeStaged(made, "student", columns,
+                   {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码",
+                    "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"});
+        ClassAndDepartmentCodes(c, QString());
+        for (const QString& table : made.Tables()) {
+            changed += FillEmpty(c, table, "sclassname", "普通全日制", year);
+            changed += FillEmpty(c, table, "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
+            changed += LevelAndBankFromLedger(c, table, made.Key(table), "'大学专科','大学本科'", year);
+            changed += FillCodes(c, table, made.Key(table));
+            tick();
+        }
+        made.Finish(filled);
         break;
+    }
     case StudentWorkbook::Transfer: {
-        FillMajorNumbers(c);
         changed += RefreshFromStaged(c, "student",
                                      {"sclassname", "Educationname", "state", "stuno", "classname", "professionno",
                                       "professionname", "departname", "admissiondate", "stuname", "gender"},
@@ -219,36 +269,52 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
                                       "admissiondate", "stuname", "gender"},
                                      {"l.学号", "l.行政班", "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名",
                                       "l.性别"});
+        tick();
         const QStringList columns = {"idnum", "Educationname", "sclassname", "state", "stutestno", "stuno",
                                      "classname", "professionno", "professionname", "departname", "admissiondate",
                                      "stuname", "gender"};
         const QStringList values = {"l.身份证号", "'大学专科'", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
                                     "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"};
-        counts.made = InsertStaged(c, "student", columns, values);
+        NewRows made(c, "student", "newstudent");
+        counts.made = MakeStaged(made, "student", columns, values);
+        // the new students' ledger rows first: their level and card number go to the register
         changed += InsertStaged(c, "costdata", columns + QStringList{"schoolyear"}, values + QStringList{"?"}, {year});
-        // only the transfer students: a level of every student with a ledger row
-        // of the grade would turn 本科 students into 专科 ones
-        changed += LevelAndBankFromLedger(c, "student", QString(), year, "'大学专科'", true);
-        changed += FillCodes(c, "student", QString());
+        ClassAndDepartmentCodes(c, QString());
+        for (const QString& table : made.Tables()) {
+            // only the transfer students: a level of every student with a ledger row
+            // of the grade would turn 本科 students into 专科 ones
+            changed += LevelAndBankFromLedger(c, table, made.Key(table), QString(), year, "'大学专科'", true);
+            changed += FillCodes(c, table, made.Key(table));
+            tick();
+        }
+        made.Finish(filled);
         break;
     }
-    case StudentWorkbook::Secondary:
+    case StudentWorkbook::Secondary: {
         changed += RefreshFromStaged(c, "zstudent",
                                      {"sclassname", "state", "bankno", "stuno", "classname", "departname",
                                       "admissiondate", "stuname"},
                                      {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院", "l.当前所在级",
                                       "l.姓名"},
-                                     " AND Educationname = '中专'");
-        counts.made = InsertStaged(c, "zstudent",
-                                   {"Educationname", "idnum", "sclassname", "state", "bankno", "stuno", "classname",
-                                    "departname", "admissiondate", "stuname"},
-                                   {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
-                                    "l.学院", "l.当前所在级", "l.姓名"});
-        changed += FillEmpty(c, "zstudent", "sclassname", "普通全日制", year);
-        changed += FillEmpty(c, "zstudent", "Educationname", "中专", year);
-        changed += LevelAndBankFromLedger(c, "zstudent", "'中专'", year);
-        changed += FillCodes(c, "zstudent", " AND Educationname = '中专'");
+                                     "zstudent.Educationname = '中专'");
+        tick();
+        const QStringList columns = {"Educationname", "idnum", "sclassname", "state", "bankno", "stuno", "classname",
+                                     "departname", "admissiondate", "stuname"};
+        NewRows made(c, "zstudent", "newstudent");
+        counts.made = MakeStaged(made, "zstudent", columns,
+                   {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院",
+                    "l.当前所在级", "l.姓名"});
+        ClassAndDepartmentCodes(c, " AND Educationname = '中专'");
+        for (const QString& table : made.Tables()) {
+            changed += FillEmpty(c, table, "sclassname", "普通全日制", year);
+            changed += FillEmpty(c, table, "Educationname", "中专", year);
+            changed += LevelAndBankFromLedger(c, table, made.Key(table), "'中专'", year);
+            changed += FillCodes(c, table, made.Key(table));
+            tick();
+        }
+        made.Finish(filled);
         break;
+    }
     }
     return counts;
 }

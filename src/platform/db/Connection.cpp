@@ -110,6 +110,10 @@ void Connection::OpenDatabase() {
                        // Touching the catalogue makes SQLite read the header: a file
                        // that is not a database fails here, before anything is written.
                        : q.exec("SELECT count(*) FROM sqlite_master") && q.exec("PRAGMA foreign_keys = ON");
+    // The just-in-time compiler of the server spends more on compiling the
+    // statements of an import or a report than it saves in running them; a
+    // server without it refuses the setting, which changes nothing.
+    if (ok && pg) q.exec("SET jit = off");
     if (!ok) {
         const QString detail = EngineText(q.lastError());
         q = QSqlQuery();
