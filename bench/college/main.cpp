@@ -1,9 +1,11 @@
 // Imports a college of 20,000 new students through the student import
 // window: the admission dBASE set into the ledger and the registration
 // workbook into the register, each run twice (the second finds everyone),
-// next to a bulk load of the rows each made into the same table and next
-// to staging the same rows alone. Prints the times, the longest time
-// the window went without repainting its progress, and the peak memory.
+// next to a bulk load of the same rows into the same tables: the file's
+// rows into the work tables and the rows the import made into the ledger
+// or register. Prints the times, the longest time the window went without
+// repainting its progress, and the peak memory. The college already holds
+// 60,000 students of earlier grades with their ledger rows.
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server (as ./test
 // sets it), e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_college
@@ -82,7 +84,8 @@ void WriteFiles(const QString& dir) {
     xls::SaveWorkbook(book, dir + "/registration.xls");
 }
 
-// The reference rows and the students of earlier grades.
+// The reference rows and the students of earlier grades, with their class,
+// department and major.
 void Fill(db::Connection& c) {
     db::Transaction tx(&c);
     c.Exec("INSERT INTO education (ecode, educationname) VALUES ('01', '大学本科'), ('02', '大学专科')");
@@ -94,9 +97,13 @@ void Fill(db::Connection& c) {
     c.Exec(numbers.arg(11) + "INSERT INTO department (departno, departname) "
                              "SELECT 'D' || CAST(i AS VARCHAR(10)), '学院' || CAST(i AS VARCHAR(10)) FROM n");
     c.Exec(numbers.arg(59999) +
-           "INSERT INTO student (idnum, stuname, admissiondate, Educationname, sclassname, state, bankno) "
+           "INSERT INTO student (idnum, stuname, admissiondate, Educationname, sclassname, state, bankno, classno, "
+           "classname, departno, departname, professionno, professionname) "
            "SELECT '1501021990' || CAST(10000000 + i AS VARCHAR(10)), '老生', CAST(2010 + i % 3 AS VARCHAR(4)), "
-           "'大学专科', '普通全日制', '在读', '6217' || CAST(i AS VARCHAR(10)) FROM n");
+           "'大学专科', '普通全日制', '在读', '6217' || CAST(i AS VARCHAR(10)), 'C' || CAST(i % 400 AS VARCHAR(10)), "
+           "'班级' || CAST(i % 400 AS VARCHAR(10)), 'D' || CAST(i % 12 AS VARCHAR(10)), "
+           "'学院' || CAST(i % 12 AS VARCHAR(10)), 'M' || CAST(i % 60 AS VARCHAR(10)), "
+           "'专业' || CAST(i % 60 AS VARCHAR(10)) FROM n");
     c.Exec(numbers.arg(119999) +
            "INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, stuname, tuition) "
            "SELECT '1501021990' || CAST(10000000 + i % 60000 AS VARCHAR(10)), CAST(2011 + i / 60000 AS VARCHAR(4)), "
@@ -209,12 +216,6 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
         std::printf("%s: %-34s %6lld ms, longest without a repaint %4lld ms (%d repaints)\n", qPrintable(backend), what,
                     r.ms, r.longestGap, r.repaints);
     };
-    auto load = [&](const char* what, const QString& table, const QString& key, qint64 before, qint64 importMs) {
-        int rows = 0;
-        const qint64 ms = LoadAgain(c, table, key, before, &rows);
-        std::printf("%s: %-34s %6lld ms: the import took %.2fx (%d rows into %s)\n", qPrintable(backend), what, ms,
-                    ms ? double(importMs) / double(ms) : 0.0, rows, qPrintable(table));
-    };
     const qint64 ledgerBefore = LastKey(c, "costdata", "idno");
     const Run admission = Import(newstuinfo->RadioButton1, files + "/T_TDD.DBF", paints);
     print("admission files, 20,000 new", admission);
@@ -224,18 +225,31 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     print("registration workbook, 20,000 new", registration);
     print("registration workbook again", Import(newstuinfo->RadioButton2, files + "/registration.xls", paints));
     qApp->removeEventFilter(&paints);
-    load("bulk load of the ledger rows made", "costdata", "idno", ledgerBefore, admission.ms);
-    load("bulk load of the register rows made", "student", "xid", registerBefore, registration.ms);
 
-    // the same rows staged alone, as the imports stage them
+    // every row each import wrote, bulk loaded into the same tables: the
+    // file's rows into the work tables, as the imports stage them, and the
+    // rows it made into the ledger or the register
+    auto compare = [&](const char* what, const Run& run, qint64 staged, const QString& table, qint64 made,
+                       int rows) {
+        const qint64 bulk = staged + made;
+        std::printf("%s: %s: bulk load of the same rows %lld ms (staging %lld ms + %d rows into %s %lld ms); "
+                    "the import took %.2fx\n",
+                    qPrintable(backend), what, bulk, staged, rows, qPrintable(table), made,
+                    bulk ? double(run.ms) / double(bulk) : 0.0);
+    };
+    int ledgerRows = 0, registerRows = 0;
+    const qint64 ledgerMs = LoadAgain(c, "costdata", "idno", ledgerBefore, &ledgerRows);
+    const qint64 registerMs = LoadAgain(c, "student", "xid", registerBefore, &registerRows);
     const students::AdmissionFiles admitted = students::ReadAdmissionFiles(files + "/T_TDD.DBF");
-    std::printf("%s: %-34s %6lld ms\n", qPrintable(backend), "staging the 20,000 admitted alone",
-                StageAlone(c, "lqxx", students::AdmittedStudentFields(), admitted.students.rows));
+    const qint64 admittedMs = StageAlone(c, "lqxx", students::AdmittedStudentFields(), admitted.students.rows) +
+                              StageAlone(c, "lqzy", students::PlanFields(), admitted.plan.rows) +
+                              StageAlone(c, "lqpc", students::BatchFields(), admitted.batches.rows);
     xls::Workbook book = xls::ReadWorkbook(files + "/registration.xls");
     students::CleanStudentSheet(book);
     const std::vector<QStringList> rows = students::ReadStudentSheet(book, students::StudentWorkbook::Registration);
-    std::printf("%s: %-34s %6lld ms\n", qPrintable(backend), "staging the 20,000 registered alone",
-                StageAlone(c, "lsxx", students::StagedStudentColumns(), rows));
+    const qint64 registeredMs = StageAlone(c, "lsxx", students::StagedStudentColumns(), rows);
+    compare("admission", admission, admittedMs, "costdata", ledgerMs, ledgerRows);
+    compare("registration", registration, registeredMs, "student", registerMs, registerRows);
     std::printf("%s: peak memory %ld MB\n", qPrintable(backend), PeakMb());
 
     delete newstuinfo;

@@ -75,7 +75,7 @@ int NewRows::Make(const QStringList& columns, const QStringList& values, const Q
     const int made = c_.ExecAffected(QStringLiteral("INSERT INTO %1 (k_, %2) SELECT %3, %4 %5")
                                          .arg(copy_, columns.join(", "), order, values.join(", "), from),
                                      binds);
-    IndexWorkTable(c_, copy_, "k_");
+    c_.Exec(QStringLiteral("ANALYZE %1 (k_)").arg(copy_));  // its row count for the planner
     return made;
 }
 
