@@ -152,7 +152,8 @@ Run Import(QRadioButton* kind, const QString& path, Repaints& paints) {
     newstuinfo->Button1Click();
     const qint64 ms = paints.clock.elapsed();
     const QList<ui::RecordedMessage> boxes = ui::testing::TakeMessages();
-    if (boxes.size() != 2) throw db::DbError(boxes.isEmpty() ? QString("no message") : boxes.last().text);
+    if (boxes.size() != 2 || boxes.last().icon == ui::Icon::Error)
+        throw db::DbError(boxes.isEmpty() ? QString("no message") : boxes.last().text, boxes.last().detail);
     std::printf("    %s\n", qPrintable(boxes.last().text));
     return {ms, std::max(paints.longest, ms - paints.last), paints.count};
 }
@@ -283,6 +284,9 @@ int main(int argc, char** argv) {
             s.database = "veldor_bench_college";
             Bench("postgresql", s, dir.path());
         }
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
