@@ -2,11 +2,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -94,6 +96,28 @@ QVariant DecimalCell(const QVariant& v) {
         break;
     }
     return m ? QVariant::fromValue(*m) : v;
+}
+
+// The type Qt's SQLite driver gives a column: by its declared type, else by
+// the kind of its first value (none for no rows).
+int SqliteColumnType(sqlite3_stmt* s, int column, bool hasRow) {
+    const QString declared = QString::fromUtf8(sqlite3_column_decltype(s, column)).toLower();
+    if (!declared.isEmpty()) {
+        if (declared == QLatin1String("integer") || declared == QLatin1String("int")) return QMetaType::Int;
+        if (declared == QLatin1String("double") || declared == QLatin1String("float") ||
+            declared == QLatin1String("real") || declared.startsWith(QLatin1String("numeric")))
+            return QMetaType::Double;
+        if (declared == QLatin1String("blob")) return QMetaType::QByteArray;
+        if (declared == QLatin1String("boolean") || declared == QLatin1String("bool")) return QMetaType::Bool;
+        return QMetaType::QString;
+    }
+    switch (hasRow ? sqlite3_column_type(s, column) : SQLITE_NULL) {
+    case SQLITE_INTEGER: return QMetaType::Int;
+    case SQLITE_FLOAT: return QMetaType::Double;
+    case SQLITE_BLOB: return QMetaType::QByteArray;
+    case SQLITE_TEXT: return QMetaType::QString;
+    default: return QMetaType::UnknownType;
+    }
 }
 
 QString FormatNumber(const QVariant& value, const QString& format) {
@@ -235,17 +259,66 @@ struct DataSet::Result {
         }
         cells.AddValue(v);
     }
+    // One value of SQLite as Qt's driver reads it (a whole number as
+    // qlonglong, NULL as a null text), a text straight into the arena.
+    void AddSqlite(sqlite3_stmt* s, int column) {
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER: {
+            const qlonglong y = sqlite3_column_int64(s, column);
+            numeric[column] = true;
+            const auto m = decimal[column] ? AmountOfWhole(y) : std::nullopt;
+            return m ? cells.AddMoneyFen(m->Fen()) : cells.AddLongLong(y);
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(s, column);
+            numeric[column] = true;
+            const auto m = decimal[column] ? AmountOfDouble(d) : std::nullopt;
+            return m ? cells.AddMoneyFen(m->Fen()) : cells.AddDouble(d);
+        }
+        case SQLITE_NULL:
+            return cells.AddNull(QMetaType::QString);
+        case SQLITE_BLOB: {
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(s, column));
+            return cells.AddValue(QByteArray(bytes, sqlite3_column_bytes(s, column)));
+        }
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            const int size = sqlite3_column_bytes(s, column);
+            if (decimal[column]) return Add(column, QString::fromUtf8(text, size));
+            return cells.AddText(text, std::size_t(size));
+        }
+        }
+    }
 };
 
 void DataSet::Load(Connection* c) {
     Result r;
-    QSqlQuery q = c->Exec(sql_, binds_);
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    for (int i = 0; i < n; ++i) r.AddField(rec.fieldName(i), rec.field(i).metaType().id());
-    r.cells = CellStore(n);
-    for (; q.next(); ++r.rows)
-        for (int i = 0; i < n; ++i) r.Add(i, q.value(i));
+    if (c->IsPostgres()) {
+        QSqlQuery q = c->Exec(sql_, binds_);
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i) r.AddField(rec.fieldName(i), rec.field(i).metaType().id());
+        r.cells = CellStore(n);
+        for (; q.next(); ++r.rows)
+            for (int i = 0; i < n; ++i) r.Add(i, q.value(i));
+        // rows that stopped coming are a failure, not the end of the rows
+        if (q.lastError().isValid()) c->Fail(q.lastError());
+    } else {
+        int n = 0;
+        c->ReadSqlite(
+            sql_, binds_,
+            [&](sqlite3_stmt* s, bool hasRow) {
+                n = sqlite3_column_count(s);
+                for (int i = 0; i < n; ++i)
+                    r.AddField(QString::fromUtf8(sqlite3_column_name(s, i)).remove(QLatin1Char('"')),
+                               SqliteColumnType(s, i, hasRow));
+                r.cells = CellStore(n);
+            },
+            [&](sqlite3_stmt* s) {
+                for (int i = 0; i < n; ++i) r.AddSqlite(s, i);
+                ++r.rows;
+            });
+    }
     Take(r);
 }
 
