@@ -10,16 +10,12 @@
 #include "platform/db/DbError.h"
 #include "platform/db/EngineErrors.h"
 #include "platform/db/Money.h"
+#include "platform/db/SqliteApi.h"
 
 namespace db {
 namespace {
 
 constexpr qsizetype kCopyChunk = 1 << 20;
-
-sqlite3* SqliteHandle(Connection& c) {
-    const QVariant v = c.Database().driver()->handle();
-    return v.isValid() ? *static_cast<sqlite3* const*>(v.constData()) : nullptr;
-}
 
 PGconn* PgHandle(Connection& c) {
     const QVariant v = c.Database().driver()->handle();
@@ -27,19 +23,6 @@ PGconn* PgHandle(Connection& c) {
 }
 
 sqlite3_stmt* Statement(void* p) { return static_cast<sqlite3_stmt*>(p); }
-
-// NULL as the connection's statements take it: also a null text, date or
-// byte array.
-bool IsNull(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
-    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
-    default: return false;
-    }
-}
 
 // A text in COPY's text format: backslash, tab and line ends escaped.
 void AppendCopyText(QByteArray& out, QStringView text) {
@@ -91,7 +74,7 @@ void AppendFen(QByteArray& out, qint64 fen) {
 
 void AppendCopyValue(QByteArray& out, const QVariant& v) {
     static const int moneyType = qMetaTypeId<Money>();
-    if (IsNull(v)) {
+    if (IsNullValue(v)) {
         out += "\\N";
         return;
     }
@@ -129,36 +112,6 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
     }
 }
 
-// Binds one value as the SQLite driver of the connection would, amounts as
-// the double SQLite keeps for them.
-int BindSqlite(sqlite3_stmt* s, int i, const QVariant& v) {
-    static const int moneyType = qMetaTypeId<Money>();
-    if (IsNull(v)) return sqlite3_bind_null(s, i);
-    if (v.typeId() == moneyType) return sqlite3_bind_double(s, i, v.value<Money>().ToDouble());
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
-    case QMetaType::UShort: case QMetaType::Bool:
-        return sqlite3_bind_int64(s, i, v.toLongLong());
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(s, i, qint64(v.toULongLong()));
-    case QMetaType::Double: case QMetaType::Float:
-        return sqlite3_bind_double(s, i, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::QString: {
-        // the row's own text lives until the row is inserted
-        const QString* text = static_cast<const QString*>(v.constData());
-        return sqlite3_bind_text16(s, i, text->utf16(), int(text->size() * 2), SQLITE_STATIC);
-    }
-    default: {
-        const QString text = v.toString();
-        return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 }  // namespace
 
 BulkLoad::BulkLoad(Connection& connection, const QString& table, const QStringList& columns)
@@ -172,15 +125,13 @@ BulkLoad::BulkLoad(Connection& connection, const QString& table, const QStringLi
         copy_ = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(", ")).toUtf8();
         buffer_.reserve(kCopyChunk + 4096);
     } else {
-        sqlite3* db = SqliteHandle(connection_);
+        sqlite3* db = SqliteHandle(connection_.Database());
         QStringList marks;
         for (int i = 0; i < columns_; ++i) marks << "?";
         const QByteArray sql =
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), marks.join(", ")).toUtf8();
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK)
-            Fail(EngineFailureLine(Backend::SQLite, QString::number(sqlite3_extended_errcode(db))),
-                 QString::fromUtf8(sqlite3_errmsg(db)));
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) FailSqlite(db);
         statement_ = s;
     }
 }
@@ -219,13 +170,14 @@ void BulkLoad::Add(const QVariantList& row) {
         for (int i = 0; i < columns_; ++i) BindSqlite(s, i + 1, row[i]);
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
-        if (rc != SQLITE_DONE) {
-            sqlite3* db = sqlite3_db_handle(s);
-            Fail(EngineFailureLine(Backend::SQLite, QString::number(sqlite3_extended_errcode(db))),
-                 QString::fromUtf8(sqlite3_errmsg(db)));
-        }
+        if (rc != SQLITE_DONE) FailSqlite(sqlite3_db_handle(s));
     }
     ++rows_;
+}
+
+void BulkLoad::FailSqlite(sqlite3* db) {
+    const QSqlError e = SqliteError(db);
+    Fail(EngineFailureLine(Backend::SQLite, e.nativeErrorCode()), e.databaseText());
 }
 
 // Sends the rows gathered so far by one COPY, so that the connection is free

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+struct sqlite3;
+
 namespace db {
 
 class Connection;
@@ -42,7 +44,8 @@ public:
     int Finish();
 
 private:
-    void Fail(const QString& line, const QString& detail);
+    [[noreturn]] void Fail(const QString& line, const QString& detail);
+    [[noreturn]] void FailSqlite(sqlite3* db);
     void FlushCopy();
 
     Connection& connection_;

@@ -7,10 +7,13 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EngineErrors.h"
+#include "platform/db/SqliteApi.h"
 #include "platform/files/OwnerOnly.h"
 
 namespace db {
@@ -52,6 +55,31 @@ bool IsRead(const QString& sql) {
     const QString s = sql.trimmed();
     return s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
            s.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
+}
+
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+// Prepares one statement on the handle, binds its values and steps to its
+// first row, with the checks of Qt's driver; returns the failure, if any.
+QSqlError StartSqlite(sqlite3* db, const QString& sql, const QVariantList& binds, SqliteStatement& statement,
+                      int& step) {
+    if (!db) return QSqlError(QStringLiteral("Driver not loaded"), QString(), QSqlError::ConnectionError);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, &tail) != SQLITE_OK) return SqliteError(db);
+    statement.reset(s);
+    if (!s) return QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("No query"), QSqlError::ConnectionError);
+    if (tail && !QByteArray(tail).trimmed().isEmpty())
+        return QSqlError(QStringLiteral("Unable to execute multiple statements at a time"), QString(),
+                         QSqlError::StatementError, QString::number(SQLITE_MISUSE));
+    if (sqlite3_bind_parameter_count(s) != binds.size())
+        return QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
+    for (int i = 0; i < binds.size(); ++i)
+        if (BindSqlite(s, i + 1, binds[i]) != SQLITE_OK) return SqliteError(db);
+    step = sqlite3_step(s);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) return SqliteError(db);
+    return QSqlError();
 }
 
 }  // namespace
@@ -226,6 +254,31 @@ QSqlQuery Connection::Exec(const QString& sql, const QVariantList& binds) {
             continue;
         }
         Fail(q.lastError());
+    }
+}
+
+void Connection::ReadSqlite(const QString& sql, const QVariantList& binds,
+                            const std::function<void(sqlite3_stmt*, bool)>& columns,
+                            const std::function<void(sqlite3_stmt*)>& row) {
+    EnsureConnected();
+    for (int attempt = 0;; ++attempt) {
+        sqlite3* db = SqliteHandle(Database());
+        SqliteStatement statement(nullptr, &sqlite3_finalize);
+        int step = SQLITE_DONE;
+        const QSqlError error = StartSqlite(db, sql, binds, statement, step);
+        if (!error.isValid()) {
+            sqlite3_stmt* s = statement.get();
+            columns(s, step == SQLITE_ROW);
+            for (; step == SQLITE_ROW; step = sqlite3_step(s)) row(s);
+            if (step != SQLITE_DONE) Fail(SqliteError(db));
+            return;
+        }
+        if (attempt == 0 && depth_ == 0 && ConnectionLost() && IsRead(sql)) {
+            statement.reset();
+            Reconnect();
+            continue;
+        }
+        Fail(error);
     }
 }
 

@@ -7,9 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Money.h"
+
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -90,6 +93,13 @@ private:
     void Register(DataSet* dataSet);
     void Unregister(DataSet* dataSet);
     void Touch(DataSet* dataSet);  // it changes rows inside the open transaction
+    // SQLite: runs a SELECT through the engine's own interface on this
+    // connection's handle, under the rules of Exec (values bound alike, the
+    // same errors). columns() gets the statement on its first row (hasRow)
+    // or, for no rows, before any; row() gets it on each row in turn.
+    void ReadSqlite(const QString& sql, const QVariantList& binds,
+                    const std::function<void(sqlite3_stmt*, bool hasRow)>& columns,
+                    const std::function<void(sqlite3_stmt*)>& row);
 
     void OpenDatabase();
     QString Server() const;

@@ -2,11 +2,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -57,33 +59,64 @@ std::optional<Money> AmountOf(const QVariant& v) {
     return std::nullopt;
 }
 
-// A value of a column of decimal numbers as a cell keeps it: an amount (a
-// whole number of fen, give or take the last bits of a double that SQL
-// added up) as Money, any other number as a double.
+// A number of a column of decimal numbers that is an amount: a whole number
+// of fen, give or take the last bits of a double that SQL added up.
+std::optional<Money> AmountOfDouble(double d) {
+    const double fen = d * 100.0;
+    if (!std::isfinite(fen) || std::abs(fen) > 9e15) return std::nullopt;
+    const double whole = std::round(fen);
+    if (std::abs(fen - whole) > std::max(1e-6, std::abs(fen) * 1e-11)) return std::nullopt;
+    return Money::FromFen(std::int64_t(whole));
+}
+
+std::optional<Money> AmountOfWhole(qlonglong y) {
+    if (std::abs(y) > 9'000'000'000'000LL) return std::nullopt;
+    return Money::FromFen(y * 100);
+}
+
+// A value of a column of decimal numbers as a cell keeps it: an amount as
+// Money, any other number as a double.
 QVariant DecimalCell(const QVariant& v) {
+    std::optional<Money> m;
     switch (v.typeId()) {
     case QMetaType::QString: {
         const QString text = v.toString();
-        if (const auto m = Money::FromExactDecimal(text)) return QVariant::fromValue(*m);
+        if ((m = Money::FromExactDecimal(text))) break;
         bool ok = false;
         const double d = text.toDouble(&ok);
         return ok ? QVariant(d) : v;  // SQLite keeps a text that is no number as it is
     }
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        const double fen = d * 100.0;
-        if (!std::isfinite(fen) || std::abs(fen) > 9e15) return v;
-        const double whole = std::round(fen);
-        if (std::abs(fen - whole) > std::max(1e-6, std::abs(fen) * 1e-11)) return v;
-        return QVariant::fromValue(Money::FromFen(std::int64_t(whole)));
-    }
-    case QMetaType::Int: case QMetaType::LongLong: {
-        const qlonglong y = v.toLongLong();
-        if (std::abs(y) > 9'000'000'000'000LL) return v;
-        return QVariant::fromValue(Money::FromFen(y * 100));
-    }
+    case QMetaType::Double:
+        m = AmountOfDouble(v.toDouble());
+        break;
+    case QMetaType::Int: case QMetaType::LongLong:
+        m = AmountOfWhole(v.toLongLong());
+        break;
     default:
-        return v;
+        break;
+    }
+    return m ? QVariant::fromValue(*m) : v;
+}
+
+// The type Qt's SQLite driver gives a column: by its declared type, else by
+// the kind of its first value (none for no rows).
+int SqliteColumnType(sqlite3_stmt* s, int column, bool hasRow) {
+    const QString declared = QString::fromUtf8(sqlite3_column_decltype(s, column)).toLower();
+    if (!declared.isEmpty()) {
+        if (declared == QLatin1String("integer") || declared == QLatin1String("int")) return QMetaType::Int;
+        if (declared == QLatin1String("double") || declared == QLatin1String("float") ||
+            declared == QLatin1String("real") || declared.startsWith(QLatin1String("numeric")))
+            return QMetaType::Double;
+        if (declared == QLatin1String("blob")) return QMetaType::QByteArray;
+        if (declared == QLatin1String("boolean") || declared == QLatin1String("bool")) return QMetaType::Bool;
+        return QMetaType::QString;
+    }
+    switch (hasRow ? sqlite3_column_type(s, column) : SQLITE_NULL) {
+    case SQLITE_INTEGER: return QMetaType::Int;
+    case SQLITE_FLOAT: return QMetaType::Double;
+    case SQLITE_BLOB: return QMetaType::QByteArray;
+    case SQLITE_TEXT: return QMetaType::QString;
+    default: return QMetaType::UnknownType;
     }
 }
 
@@ -162,8 +195,7 @@ void DataSet::Open(const QString& sql, const QVariantList& binds) {
 void DataSet::Open() {
     Close();
     Connection* c = connection();
-    QSqlQuery q = c->Exec(sql_, binds_);
-    Load(q);
+    Load(c);
     registeredOn_ = c;
     c->Register(this);
     SetCurrent(0);
@@ -187,8 +219,7 @@ void DataSet::Requery() {
             key << (state_ == State::Edit && !original_.empty() ? original_[c] : Cell(current_, c));
         }
     }
-    QSqlQuery q = connection()->Exec(sql_, binds_);
-    Load(q);
+    Load(connection());
     int row = std::min(oldRow, rowCount_ - 1);
     if (!key.isEmpty()) {
         for (int r = 0; r < rowCount_; ++r) {
@@ -206,29 +237,107 @@ void DataSet::Requery() {
     emit Opened();
 }
 
-void DataSet::Load(QSqlQuery& q) {
+// The columns and rows of one read.
+struct DataSet::Result {
+    QStringList fields;
+    std::vector<char> numeric;  // a number type, or numbers met in it
+    std::vector<char> decimal;  // decimal numbers: amounts are kept as Money
+    CellStore cells;
+    int rows = 0;
+
+    void AddField(const QString& name, int type) {
+        fields << name;
+        numeric.push_back(IsNumericType(type));
+        // NUMERIC (its exact text on PostgreSQL, a double or a whole number
+        // on SQLite), floating point, computed numbers
+        decimal.push_back(type == QMetaType::Double);
+    }
+    void Add(int column, QVariant v) {
+        if (!v.isNull()) {
+            if (decimal[column]) v = DecimalCell(v);
+            if (IsNumericType(v.typeId())) numeric[column] = true;
+        }
+        cells.AddValue(v);
+    }
+    // One value of SQLite as Qt's driver reads it (a whole number as
+    // qlonglong, NULL as a null text), a text straight into the arena.
+    void AddSqlite(sqlite3_stmt* s, int column) {
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER: {
+            const qlonglong y = sqlite3_column_int64(s, column);
+            numeric[column] = true;
+            const auto m = decimal[column] ? AmountOfWhole(y) : std::nullopt;
+            return m ? cells.AddMoneyFen(m->Fen()) : cells.AddLongLong(y);
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(s, column);
+            numeric[column] = true;
+            const auto m = decimal[column] ? AmountOfDouble(d) : std::nullopt;
+            return m ? cells.AddMoneyFen(m->Fen()) : cells.AddDouble(d);
+        }
+        case SQLITE_NULL:
+            return cells.AddNull(QMetaType::QString);
+        case SQLITE_BLOB: {
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(s, column));
+            return cells.AddValue(QByteArray(bytes, sqlite3_column_bytes(s, column)));
+        }
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+            const int size = sqlite3_column_bytes(s, column);
+            if (decimal[column]) return Add(column, QString::fromUtf8(text, size));
+            return cells.AddText(text, std::size_t(size));
+        }
+        }
+    }
+};
+
+void DataSet::Load(Connection* c) {
+    Result r;
+    if (c->IsPostgres()) {
+        QSqlQuery q = c->Exec(sql_, binds_);
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i) r.AddField(rec.fieldName(i), rec.field(i).metaType().id());
+        r.cells = CellStore(n);
+        for (; q.next(); ++r.rows)
+            for (int i = 0; i < n; ++i) r.Add(i, q.value(i));
+        // rows that stopped coming are a failure, not the end of the rows
+        if (q.lastError().isValid()) c->Fail(q.lastError());
+    } else {
+        int n = 0;
+        c->ReadSqlite(
+            sql_, binds_,
+            [&](sqlite3_stmt* s, bool hasRow) {
+                n = sqlite3_column_count(s);
+                for (int i = 0; i < n; ++i)
+                    r.AddField(QString::fromUtf8(sqlite3_column_name(s, i)).remove(QLatin1Char('"')),
+                               SqliteColumnType(s, i, hasRow));
+                r.cells = CellStore(n);
+            },
+            [&](sqlite3_stmt* s) {
+                for (int i = 0; i < n; ++i) r.AddSqlite(s, i);
+                ++r.rows;
+            });
+    }
+    Take(r);
+}
+
+void DataSet::Take(Result& r) {
     beginResetModel();
     state_ = State::Browse;
     original_.clear();
     modified_.clear();
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
+    const int n = int(r.fields.size());
     std::vector<FieldInfo> oldInfo;
     oldInfo.swap(info_);
     const QStringList oldFields = fields_;
-    fields_.clear();
+    fields_ = r.fields;
     index_.clear();
     info_.resize(n);
-    // columns of decimal numbers: NUMERIC (its exact text on PostgreSQL, a
-    // double or a whole number on SQLite), floating point, computed numbers
-    std::vector<bool> decimal(n, false);
     for (int i = 0; i < n; ++i) {
-        const QString name = rec.fieldName(i);
-        fields_ << name;
+        const QString& name = fields_[i];
         if (!index_.contains(name.toLower())) index_.insert(name.toLower(), i);
-        const int type = rec.field(i).metaType().id();
-        info_[i].numeric = IsNumericType(type);
-        decimal[i] = type == QMetaType::Double;
+        info_[i].numeric = r.numeric[i];
         // keep display settings a window made for a field of the same name
         const int old = oldFields.indexOf(name);
         if (old >= 0) {
@@ -237,18 +346,9 @@ void DataSet::Load(QSqlQuery& q) {
             info_[i].visible = oldInfo[old].visible;
         }
     }
-    cells_.clear();
-    rowCount_ = 0;
+    cells_ = std::move(r.cells);
+    rowCount_ = r.rows;
     current_ = 0;
-    while (q.next()) {
-        for (int i = 0; i < n; ++i) {
-            QVariant v = q.value(i);
-            if (decimal[i] && !v.isNull()) v = DecimalCell(v);
-            if (!info_[i].numeric && !v.isNull() && IsNumericType(v.typeId())) info_[i].numeric = true;
-            cells_.push_back(std::move(v));
-        }
-        ++rowCount_;
-    }
     endResetModel();
 }
 
@@ -256,8 +356,7 @@ void DataSet::Close() {
     Unregister();
     if (state_ == State::Inactive) return;
     beginResetModel();
-    cells_.clear();
-    cells_.shrink_to_fit();
+    cells_.Clear();
     rowCount_ = 0;
     current_ = 0;
     eof_ = bof_ = true;
@@ -371,7 +470,7 @@ void DataSet::SetValue(const QString& field, const QVariant& value) {
     RequireField(c, field);
     if (state_ != State::Edit && state_ != State::Insert)
         throw DbError(QStringLiteral("数据集不在编辑状态。"));
-    Cell(current_, c) = value;
+    SetCell(current_, c, value);
     modified_[c] = true;
     emit dataChanged(index(current_, c), index(current_, c));
 }
@@ -424,7 +523,7 @@ void DataSet::Append() {
     RequireBaseTable();
     connection()->Touch(this);
     beginInsertRows(QModelIndex(), rowCount_, rowCount_);
-    cells_.resize(cells_.size() + fields_.size());
+    cells_.AddEmptyRow();
     ++rowCount_;
     endInsertRows();
     original_.clear();
@@ -440,8 +539,8 @@ void DataSet::Edit() {
     if (rowCount_ == 0) throw DbError(QStringLiteral("没有可修改的记录。"));
     RequireBaseTable();
     connection()->Touch(this);
-    original_.assign(cells_.begin() + size_t(current_) * fields_.size(),
-                     cells_.begin() + size_t(current_ + 1) * fields_.size());
+    original_.clear();
+    for (int i = 0; i < fields_.size(); ++i) original_.push_back(Cell(current_, i));
     modified_.assign(fields_.size(), false);
     state_ = State::Edit;
 }
@@ -491,10 +590,10 @@ void DataSet::Post() {
         const int keyCol = generatedKey_.isEmpty() ? -1 : FieldIndex(generatedKey_);
         if (keyCol >= 0 && c->IsPostgres()) {
             QSqlQuery q = c->Exec(sql + " RETURNING " + fields_[keyCol], binds);
-            if (q.next()) Cell(current_, keyCol) = q.value(0);
+            if (q.next()) SetCell(current_, keyCol, q.value(0));
         } else {
             QSqlQuery q = c->Exec(sql, binds);
-            if (keyCol >= 0) Cell(current_, keyCol) = q.lastInsertId();
+            if (keyCol >= 0) SetCell(current_, keyCol, q.lastInsertId());
         }
     } else if (!cols.isEmpty()) {
         QStringList sets;
@@ -542,7 +641,7 @@ void DataSet::Cancel() {
         RemoveRow(current_);
         eof_ = bof_ = rowCount_ == 0;
     } else {
-        std::copy(original_.begin(), original_.end(), cells_.begin() + size_t(current_) * fields_.size());
+        for (int i = 0; i < int(original_.size()); ++i) SetCell(current_, i, original_[i]);
         emit dataChanged(index(current_, 0), index(current_, std::max(0, int(fields_.size()) - 1)));
     }
     original_.clear();
@@ -572,7 +671,7 @@ void DataSet::RemoveRow(int row) {
     // a grid that follows the current row moves it while the row goes: erase
     // the row given, not whatever is current by then
     beginRemoveRows(QModelIndex(), row, row);
-    cells_.erase(cells_.begin() + size_t(row) * fields_.size(), cells_.begin() + size_t(row + 1) * fields_.size());
+    cells_.RemoveRow(row);
     --rowCount_;
     endRemoveRows();
     SetCurrent(row);

@@ -7,9 +7,8 @@
 #include <QVariantList>
 #include <vector>
 
+#include "platform/db/CellStore.h"
 #include "platform/db/Money.h"
-
-class QSqlQuery;
 
 namespace db {
 
@@ -131,11 +130,15 @@ private:
         bool visible = true;
         bool numeric = false;
     };
-    QVariant& Cell(int row, int column) { return cells_[size_t(row) * fields_.size() + column]; }
-    const QVariant& Cell(int row, int column) const { return cells_[size_t(row) * fields_.size() + column]; }
+    struct Result;
+    QVariant Cell(int row, int column) const { return cells_.Value(row, column); }
+    void SetCell(int row, int column, const QVariant& value) { cells_.SetValue(row, column, value); }
     void SetCurrent(int row);
     void LeaveEdit();
-    void Load(QSqlQuery& query);
+    // Reads the rows of the statement; the data set takes them only when the
+    // whole read succeeded.
+    void Load(Connection* connection);
+    void Take(Result& result);
     void Unregister();
     void RemoveRow(int row);
     void RequireBaseTable() const;
@@ -155,7 +158,7 @@ private:
     QStringList fields_;
     QHash<QString, int> index_;  // lower-case name -> column
     std::vector<FieldInfo> info_;
-    std::vector<QVariant> cells_;
+    CellStore cells_;
     int rowCount_ = 0;
     int current_ = 0;
     bool eof_ = true;

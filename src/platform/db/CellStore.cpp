@@ -1,0 +1,172 @@
+#include "platform/db/CellStore.h"
+
+#include <QDate>
+#include <QStringEncoder>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "platform/db/Money.h"
+
+namespace db {
+namespace {
+
+const int kMoneyType = qMetaTypeId<Money>();
+
+// Grows a block of trivially copyable items with realloc.
+template <typename T>
+T* Reallocated(T* block, std::size_t count) {
+    void* p = std::realloc(block, count * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+}
+
+}  // namespace
+
+CellStore::CellStore(CellStore&& other) noexcept : columns_(other.columns_) { *this = std::move(other); }
+
+CellStore& CellStore::operator=(CellStore&& other) noexcept {
+    if (this == &other) return *this;
+    Release();
+    columns_ = other.columns_;
+    cells_ = std::exchange(other.cells_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    kinds_ = std::exchange(other.kinds_, nullptr);
+    payloads_ = std::exchange(other.payloads_, nullptr);
+    arena_ = std::exchange(other.arena_, nullptr);
+    arenaSize_ = std::exchange(other.arenaSize_, 0);
+    arenaCapacity_ = std::exchange(other.arenaCapacity_, 0);
+    others_ = std::move(other.others_);
+    other.others_.clear();
+    return *this;
+}
+
+CellStore::~CellStore() { Release(); }
+
+void CellStore::Release() noexcept {
+    std::free(kinds_);
+    std::free(payloads_);
+    std::free(arena_);
+    kinds_ = nullptr;
+    payloads_ = nullptr;
+    arena_ = nullptr;
+    cells_ = capacity_ = arenaSize_ = arenaCapacity_ = 0;
+    others_.clear();
+}
+
+void CellStore::Clear() {
+    Release();
+    others_.shrink_to_fit();
+}
+
+void CellStore::Grow() {
+    const std::size_t capacity = capacity_ ? capacity_ * 2 : 4096;
+    kinds_ = Reallocated(kinds_, capacity);
+    payloads_ = Reallocated(payloads_, capacity);
+    capacity_ = capacity;
+}
+
+void CellStore::AddDouble(double value) { Push(Kind::Double, std::bit_cast<std::uint64_t>(value)); }
+
+bool CellStore::ArenaRoom(std::size_t size) {
+    if (arenaSize_ + size > std::numeric_limits<std::uint32_t>::max()) return false;  // offsets are 32 bits
+    if (arenaSize_ + size > arenaCapacity_) {
+        std::size_t capacity = arenaCapacity_ ? arenaCapacity_ * 2 : 64 * 1024;
+        while (capacity < arenaSize_ + size) capacity *= 2;
+        arena_ = Reallocated(arena_, capacity);
+        arenaCapacity_ = capacity;
+    }
+    return true;
+}
+
+std::uint64_t CellStore::TakeText(std::size_t size) {
+    const std::uint64_t payload = std::uint64_t(arenaSize_) | (std::uint64_t(size) << 32);
+    arenaSize_ += size;
+    return payload;
+}
+
+void CellStore::AddText(const char* utf8, std::size_t size) {
+    if (!ArenaRoom(size)) {
+        AddValue(QString::fromUtf8(utf8, qsizetype(size)));
+        return;
+    }
+    if (size) std::memcpy(arena_ + arenaSize_, utf8, size);
+    Push(Kind::Text, TakeText(size));
+}
+
+void CellStore::AddValue(const QVariant& value) {
+    const Cell c = Encoded(value);
+    Push(c.kind, c.payload);
+}
+
+void CellStore::AddEmptyRow() {
+    for (int i = 0; i < columns_; ++i) Push(Kind::Null, QMetaType::UnknownType);
+}
+
+CellStore::Cell CellStore::Encoded(const QVariant& v) {
+    const int type = v.typeId();
+    if (v.isNull()) return {Kind::Null, std::uint64_t(type)};
+    if (type == kMoneyType) return {Kind::Money, std::uint64_t(static_cast<const Money*>(v.constData())->Fen())};
+    switch (type) {
+    case QMetaType::Int: return {Kind::Int, std::uint64_t(std::int64_t(*static_cast<const int*>(v.constData())))};
+    case QMetaType::LongLong: return {Kind::LongLong, std::uint64_t(*static_cast<const qlonglong*>(v.constData()))};
+    case QMetaType::Double: return {Kind::Double, std::bit_cast<std::uint64_t>(*static_cast<const double*>(v.constData()))};
+    case QMetaType::Bool: return {Kind::Bool, *static_cast<const bool*>(v.constData()) ? 1u : 0u};
+    case QMetaType::QDate:
+        return {Kind::Date, std::uint64_t(static_cast<const QDate*>(v.constData())->toJulianDay())};
+    case QMetaType::QString: {
+        // a null text and one that UTF-8 cannot carry unchanged stay as they are
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (text.isNull() || !QStringView(text).isValidUtf16()) break;
+        if (text.isEmpty()) return {Kind::Text, TakeText(0)};
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        if (!ArenaRoom(std::size_t(encoder.requiredSpace(text.size())))) break;
+        char* start = arena_ + arenaSize_;
+        const char* end = encoder.appendToBuffer(start, text);
+        return {Kind::Text, TakeText(std::size_t(end - start))};
+    }
+    default:
+        break;
+    }
+    others_.push_back(v);
+    return {Kind::Other, std::uint64_t(others_.size() - 1)};
+}
+
+void CellStore::Encode(std::size_t cell, const QVariant& value) {
+    const Cell c = Encoded(value);
+    kinds_[cell] = c.kind;
+    payloads_[cell] = c.payload;
+}
+
+QVariant CellStore::Decode(std::size_t cell) const {
+    const std::uint64_t p = payloads_[cell];
+    switch (kinds_[cell]) {
+    case Kind::Null: return p == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(int(p)));
+    case Kind::Int: return QVariant(int(std::int64_t(p)));
+    case Kind::LongLong: return QVariant(qlonglong(p));
+    case Kind::Double: return QVariant(std::bit_cast<double>(p));
+    case Kind::Money: return QVariant::fromValue(Money::FromFen(std::int64_t(p)));
+    case Kind::Bool: return QVariant(p != 0);
+    case Kind::Date: return QVariant(QDate::fromJulianDay(std::int64_t(p)));
+    case Kind::Text: {
+        const std::size_t size = std::size_t(p >> 32);
+        if (size == 0) return QVariant(QString(QLatin1String("")));
+        return QVariant(QString::fromUtf8(arena_ + (p & 0xffffffffu), qsizetype(size)));
+    }
+    case Kind::Other: return others_[std::size_t(p)];
+    }
+    return QVariant();
+}
+
+void CellStore::RemoveRow(int row) {
+    const std::size_t from = std::size_t(row) * columns_;
+    const std::size_t rest = cells_ - from - columns_;
+    std::memmove(kinds_ + from, kinds_ + from + columns_, rest * sizeof(Kind));
+    std::memmove(payloads_ + from, payloads_ + from + columns_, rest * sizeof(std::uint64_t));
+    cells_ -= columns_;
+}
+
+}  // namespace db

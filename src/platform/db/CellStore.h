@@ -1,0 +1,78 @@
+#pragma once
+#include <QVariant>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace db {
+
+// The cells of a data set, row after row, kept compact: per cell an 8-byte
+// payload and a one-byte kind. Whole numbers, doubles, amounts, flags and
+// dates sit in the payload; a text sits as UTF-8 in the store's byte arena
+// and becomes a QString only when it is read; any other value is a QVariant
+// kept aside. Value() gives back a QVariant of the type that was put in (a
+// null one of its type for a null). Cells written again leave their old text
+// in the arena until the store is cleared.
+class CellStore {
+public:
+    explicit CellStore(int columns = 0) : columns_(columns) {}
+    CellStore(CellStore&& other) noexcept;
+    CellStore& operator=(CellStore&& other) noexcept;
+    ~CellStore();
+    CellStore(const CellStore&) = delete;
+    CellStore& operator=(const CellStore&) = delete;
+
+    int Columns() const { return columns_; }
+
+    // Appending, cell after cell, row after row.
+    void AddNull(int typeId) { Push(Kind::Null, std::uint64_t(typeId)); }
+    void AddLongLong(std::int64_t value) { Push(Kind::LongLong, std::uint64_t(value)); }
+    void AddDouble(double value);
+    void AddMoneyFen(std::int64_t fen) { Push(Kind::Money, std::uint64_t(fen)); }
+    void AddText(const char* utf8, std::size_t size);
+    void AddValue(const QVariant& value);
+    // A row of cells that hold no value (invalid QVariants).
+    void AddEmptyRow();
+
+    QVariant Value(int row, int column) const { return Decode(std::size_t(row) * columns_ + column); }
+    void SetValue(int row, int column, const QVariant& value) { Encode(std::size_t(row) * columns_ + column, value); }
+    void RemoveRow(int row);
+    void Clear();
+
+private:
+    enum class Kind : std::uint8_t { Null, Int, LongLong, Double, Money, Bool, Date, Text, Other };
+    struct Cell {
+        Kind kind;
+        std::uint64_t payload;
+    };
+
+    void Push(Kind kind, std::uint64_t payload) {
+        if (cells_ == capacity_) Grow();
+        kinds_[cells_] = kind;
+        payloads_[cells_] = payload;
+        ++cells_;
+    }
+    void Grow();
+    Cell Encoded(const QVariant& value);
+    void Encode(std::size_t cell, const QVariant& value);
+    QVariant Decode(std::size_t cell) const;
+    // Makes room for size more bytes at the arena's end; false when the
+    // arena would pass what 32-bit offsets reach.
+    bool ArenaRoom(std::size_t size);
+    // The payload of the size bytes just written at the arena's end.
+    std::uint64_t TakeText(std::size_t size);
+    void Release() noexcept;
+
+    int columns_;
+    std::size_t cells_ = 0;
+    std::size_t capacity_ = 0;
+    // grown with realloc: a large block moves without being copied or touched
+    Kind* kinds_ = nullptr;
+    std::uint64_t* payloads_ = nullptr;
+    char* arena_ = nullptr;
+    std::size_t arenaSize_ = 0;
+    std::size_t arenaCapacity_ = 0;
+    std::vector<QVariant> others_;
+};
+
+}  // namespace db

@@ -1,0 +1,164 @@
+// What a data set keeps of each value it reads, on each back end: the value
+// and its type, the same after an edit is cancelled, after a post and after
+// a neighbour row is deleted; a read that fails part-way keeps no rows.
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "schema/Schema.h"
+#include "support/TestSupport.h"
+
+using testsupport::TestDb;
+
+namespace {
+
+const int kMoneyType = qMetaTypeId<db::Money>();
+
+// Three students; the middle one holds every kind of value.
+void MakeKinds(TestDb& t) {
+    schema::ExecDdl(t.conn(), "CREATE TABLE kinds (xid {ID}, name VARCHAR(20), note VARCHAR(20), n INTEGER, "
+                              "big BIGINT, amount NUMERIC(14,2), whole NUMERIC(14,2), rate DOUBLE PRECISION, "
+                              "born DATE, active BOOLEAN)");
+    const QString insert = "INSERT INTO kinds (name, note, n, big, amount, whole, rate, born, active) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    t.conn().Exec(insert, {"甲", "x", 1, 1, "1.50", "1", 0.5, QDate(2000, 1, 1), false});
+    t.conn().Exec(insert, {QStringLiteral("学生乙"), "", 42, 9000000000LL, db::Money::FromFen(123456789).ToBind(),
+                           "4500", 0.125, QDate(2024, 2, 29), true});
+    t.conn().Exec(insert, {"丙", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                           QVariant()});
+}
+
+const char* const kSelect =
+    "SELECT xid, name, note, n, big, amount, whole, rate, born, active, n * 2 AS twice, amount + 1 AS more, "
+    "'No.' || name AS label FROM kinds ORDER BY xid";
+
+// A cell as the program sees it: its type, whether it is null, its text.
+QString Seen(const QVariant& v) {
+    return QStringLiteral("%1%2:%3")
+        .arg(QString::fromLatin1(v.metaType().name()), v.isNull() ? "(null)" : "", db::DefaultText(v));
+}
+
+QStringList RowSeen(const db::DataSet& ds, int row) {
+    QStringList cells;
+    for (int c = 0; c < ds.FieldCount(); ++c) cells << Seen(ds.Value(row, c));
+    return cells;
+}
+
+bool Sqlite() { return testsupport::Backend() == db::Backend::SQLite; }
+
+}  // namespace
+
+class CellsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Each kind of value as the back end's driver gives it: amounts as Money,
+    // SQLite's whole numbers as qlonglong and its dates as text.
+    void valuesKeepTheirKind_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");  // shown right-aligned
+        const bool lite = Sqlite();
+        QTest::newRow("integer") << "n" << int(lite ? QMetaType::LongLong : QMetaType::Int) << "42" << true;
+        // PostgreSQL's driver gives a bigint that is not negative as qulonglong
+        QTest::newRow("big integer") << "big" << int(lite ? QMetaType::LongLong : QMetaType::ULongLong) << "9000000000"
+                                     << true;
+        QTest::newRow("amount") << "amount" << kMoneyType << "1234567.89" << true;
+        QTest::newRow("whole amount") << "whole" << kMoneyType << "4500" << true;
+        QTest::newRow("double") << "rate" << int(QMetaType::Double) << "0.125" << true;
+        QTest::newRow("chinese text") << "name" << int(QMetaType::QString) << QStringLiteral("学生乙") << false;
+        QTest::newRow("empty text") << "note" << int(QMetaType::QString) << "" << false;
+        QTest::newRow("date") << "born" << int(lite ? QMetaType::QString : QMetaType::QDate) << "2024-02-29" << false;
+        QTest::newRow("bool") << "active" << int(lite ? QMetaType::LongLong : QMetaType::Bool) << (lite ? "1" : "true")
+                              << lite;
+        QTest::newRow("computed integer") << "twice" << int(lite ? QMetaType::LongLong : QMetaType::Int) << "84" << true;
+        QTest::newRow("computed amount") << "more" << kMoneyType << "1234568.89" << true;
+        QTest::newRow("computed text") << "label" << int(QMetaType::QString) << QStringLiteral("No.学生乙") << false;
+    }
+    void valuesKeepTheirKind() {
+        QFETCH(QString, field);
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        TestDb t;
+        MakeKinds(t);
+        db::DataSet ds;
+        ds.Open(kSelect);
+        QCOMPARE(ds.RecordCount(), 3);
+        const int c = ds.FieldIndex(field);
+        QVERIFY(c >= 0);
+        const QVariant v = ds.Value(1, c);
+        QCOMPARE(v.typeId(), type);
+        QVERIFY(!v.isNull());
+        QCOMPARE(db::DefaultText(v), text);
+        if (type == QMetaType::QString) QVERIFY(!v.toString().isNull());  // an empty text is no NULL
+        const bool right = ds.data(ds.index(1, c), Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+        QCOMPARE(right, number);
+        // the row of NULLs: each NULL is no value, also in a computed column
+        QVERIFY(field == "name" || field == "label" || ds.Value(2, c).isNull());
+    }
+
+    void rowsStayAsReadThroughEdits() {
+        TestDb t;
+        MakeKinds(t);
+        db::DataSet ds;
+        ds.SetBaseTable("kinds", {"xid"}, "xid");
+        ds.Open(kSelect);
+        const QStringList read = RowSeen(ds, 1);
+
+        // every field set to a value of another kind, then cancelled
+        ds.MoveTo(1);
+        ds.Edit();
+        for (const QString& field : ds.FieldNames()) ds.SetValue(field, field == "name" ? QVariant(7) : QVariant("改"));
+        QCOMPARE(ds.AsString("n"), QStringLiteral("改"));
+        ds.Cancel();
+        QCOMPARE(RowSeen(ds, 1), read);
+
+        // a null text written is NULL in the database, an empty one is not
+        ds.Edit();
+        ds.SetValue("note", QString());
+        ds.SetValue("name", QStringLiteral("学生丁"));
+        ds.Post();
+        ds.MoveTo(2);
+        ds.Edit();
+        ds.SetValue("note", QStringLiteral(""));
+        ds.Post();
+        QCOMPARE(t.Count("kinds", "note IS NULL"), 1);
+        QCOMPARE(t.Count("kinds", "note = ''"), 1);
+        QStringList posted = read;
+        posted[1] = Seen(QStringLiteral("学生丁"));
+        posted[2] = Seen(QVariant(QString()));
+        QCOMPARE(RowSeen(ds, 1), posted);
+
+        // the row before it goes: the row moves up unchanged
+        ds.MoveTo(0);
+        ds.Delete();
+        QCOMPARE(ds.RecordCount(), 2);
+        QCOMPARE(RowSeen(ds, 0), posted);
+        QCOMPARE(ds.Value(1, ds.FieldIndex("note")).toString(), QString(""));
+
+        // and read again, the database holds what the data set shows
+        ds.Requery();
+        posted[2] = Seen(QVariant(QMetaType::fromType<QString>()));  // NULL as read
+        posted[12] = Seen(QStringLiteral("No.学生丁"));
+        QCOMPARE(RowSeen(ds, 0), posted);
+    }
+
+    // A row that fails part-way through the read (a number out of range) is
+    // an error; the data set keeps none of the rows before it.
+    void readFailingPartWayKeepsNoRows() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE numbers (xid {ID}, n BIGINT)");
+        for (const qlonglong n : {1LL, 2LL, std::numeric_limits<qlonglong>::min(), 4LL})
+            t.conn().Exec("INSERT INTO numbers (n) VALUES (?)", {n});
+        db::DataSet ds;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ds.Open("SELECT xid, ABS(n) AS a FROM numbers"));
+        QVERIFY(!ds.Active());
+        QCOMPARE(ds.RecordCount(), 0);
+        QVERIFY(!t.conn().InTransaction());
+        ds.Open("SELECT xid, ABS(n) AS a FROM numbers WHERE xid <> 3");
+        QCOMPARE(ds.RecordCount(), 3);
+    }
+};
+
+VELDOR_TEST_MAIN(CellsTest)
+#include "cells_test.moc"
