@@ -5,7 +5,8 @@
 // rows into the work tables and the rows the import made into the ledger
 // or register. Prints the times, the longest time the window went without
 // repainting its progress, and the peak memory. The college already holds
-// 60,000 students of earlier grades with their ledger rows.
+// 60,000 students of earlier grades with their ledger rows (on PostgreSQL
+// with the statistics the server keeps of them).
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server (as ./test
 // sets it), e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_college
@@ -109,6 +110,8 @@ void Fill(db::Connection& c) {
            "SELECT '1501021990' || CAST(10000000 + i % 60000 AS VARCHAR(10)), CAST(2011 + i / 60000 AS VARCHAR(4)), "
            "CAST(2010 + (i % 60000) % 3 AS VARCHAR(4)), '大学专科', '老生', 4800 FROM n");
     tx.Commit();
+    // a server that has held them a while has its statistics of them
+    if (c.IsPostgres()) c.Exec("ANALYZE");
 }
 
 // Repaints of the progress displays, to find the longest time without one.

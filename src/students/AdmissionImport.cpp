@@ -102,7 +102,7 @@ ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, co
                       "AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level FROM lqpc p");
 
     // one ledger row per ID number that has none in any fee year
-    NewRows ledger(c, "costdata", "newcost");
+    NewRows ledger(c, "costdata", "newcost", {"professionno"});
     counts.made = ledger.Make({"idnum", "sclassname", "state", "stutestno", "stuname", "gender", "Educationname",
                                "professionname", "schoolyear", "admissiondate", "tuition", "accommodation", "bookfee",
                                "loan", "refund1", "refund", "tloan", "aloan", "bloan", "loanbz"},
@@ -155,7 +155,7 @@ ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, co
         for (const QString& table : ledger.Tables()) counts.changed += UpdateChanged(c, statement(table));
         tick();
     }
-    ledger.Finish({"professionno"});
+    ledger.Finish();
     return counts;
 }
 

@@ -220,13 +220,16 @@ void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year)
     painted_.invalidate();
     int done = 0;
     // the students, then the plan, then the batches and the four statements
+    // (the bar takes its value when it is painted: nothing shows between two paints)
     auto step = [&] {
         if (done == read) ProgressBar1->setRange(0, plan);
         if (done == read + plan) ProgressBar1->setRange(0, batches + 4);
-        if (done == read || done == read + plan) ProgressBar1->setValue(0);
         ++done;
-        ProgressBar1->StepIt();
-        if (Due(ProgressBar1->value() == ProgressBar1->maximum())) ProgressBar1->repaint();
+        const int value = done <= read ? done : done <= read + plan ? done - read : done - read - plan;
+        if (Due(value == ProgressBar1->maximum())) {
+            ProgressBar1->setValue(value);
+            ProgressBar1->repaint();
+        }
     };
     students::ImportCounts counts;
     const bool ok = Write([&] {
@@ -278,16 +281,18 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
     };
     int n = 0;
     // once per staged row, then once after each part of the statements
+    // (the count and the bar are set when they are painted: nothing shows between two paints)
     auto step = [&] {
         if (n >= total) {
             if (Due(false)) jd->Refresh();
             return;
         }
         ++n;
+        if (n < total && !Due(false)) return;
         jd->Label1->setText(QStringLiteral("导入第%1条记录").arg(n));
-        bar->StepIt();
+        bar->setValue(n);
         if (n == total) statements();
-        else if (Due(false)) jd->Refresh();
+        else jd->Refresh();
     };
     if (total == 0) statements();
 

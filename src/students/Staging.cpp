@@ -11,7 +11,7 @@ namespace students {
 namespace {
 
 // Rows staged between two reports of progress.
-constexpr size_t kPiece = 1000;
+constexpr size_t kPiece = 5000;
 
 void StageInPieces(db::Connection& c, const QString& table, const QStringList& columns,
                    const std::vector<QStringList>& rows, const std::function<void()>& step) {
@@ -58,20 +58,23 @@ void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& s
     c.Exec(QStringLiteral("ANALYZE %1").arg(table));
 }
 
-NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy)
-    : c_(c), table_(table), copy_(c.IsPostgres() ? copy : QString()) {}
+NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled)
+    : c_(c), table_(table), copy_(c.IsPostgres() ? copy : QString()), filled_(filled) {}
 
 int NewRows::Make(const QStringList& columns, const QStringList& values, const QString& from, const QString& order,
                   const QVariantList& binds) {
     columns_ = columns;
+    for (const QString& f : filled_)
+        if (!columns_.contains(f, Qt::CaseInsensitive)) columns_ << f;
     if (copy_.isEmpty())
         return c_.ExecAffected(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 %4 ORDER BY %5")
                                    .arg(table_, columns.join(", "), values.join(", "), from, order),
                                binds);
-    // the table's columns, without its key's numbering or its defaults, and
-    // the order the rows go in
+    // the columns made and filled as the table has them (without its
+    // defaults), and the order the rows go in
     c_.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(copy_));
-    c_.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT 0 AS k_, t.* FROM %2 t WHERE 1 = 0").arg(copy_, table_));
+    c_.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT 0 AS k_, %2 FROM %3 WHERE 1 = 0")
+                .arg(copy_, columns_.join(", "), table_));
     const int made = c_.ExecAffected(QStringLiteral("INSERT INTO %1 (k_, %2) SELECT %3, %4 %5")
                                          .arg(copy_, columns.join(", "), order, values.join(", "), from),
                                      binds);
@@ -86,12 +89,9 @@ QString NewRows::Key(const QString& table) const {
     return table == QStringLiteral("costdata") ? QStringLiteral("idno") : QStringLiteral("xid");
 }
 
-void NewRows::Finish(const QStringList& filled) {
+void NewRows::Finish() {
     if (copy_.isEmpty()) return;
-    QStringList all = columns_;
-    for (const QString& f : filled)
-        if (!all.contains(f, Qt::CaseInsensitive)) all << f;
-    c_.Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY k_").arg(table_, all.join(", "), copy_));
+    c_.Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY k_").arg(table_, columns_.join(", "), copy_));
 }
 
 const QStringList& SkippedColumns() {
@@ -126,37 +126,73 @@ int StageScreened(db::Connection& c, const QString& table, const QStringList& co
     return int(skipped.size());
 }
 
-int UpdateChanged(db::Connection& c, const Refresh& r) {
-    const QString first = (r.order.isEmpty() ? QString() : " ORDER BY " + r.order) + " LIMIT 1";
-    const QString where = r.where.isEmpty() ? QString() : " AND (" + r.where + ")";
-    QStringList now, next, chosen, sets, changes;
+namespace {
+
+// The parts of an UPDATE that sets changed columns only.
+struct Changes {
+    QStringList now;   // the columns as they are, null as ""
+    QStringList next;  // their new values, null as ""
+    QString where;     // " AND (…)" of the rows that may change, or empty
+    explicit Changes(const Refresh& r) {
+        for (int i = 0; i < r.columns.size(); ++i) {
+            now << QStringLiteral("COALESCE(%1.%2, '')").arg(r.table, r.columns[i]);
+            next << QStringLiteral("COALESCE(%1, '')").arg(r.values[i]);
+        }
+        if (!r.where.isEmpty()) where = " AND (" + r.where + ")";
+    }
+};
+
+// One source row at most per row: a plain join.
+int UpdateByJoin(db::Connection& c, const Refresh& r) {
+    const Changes ch(r);
+    QStringList sets, differ;
+    for (int i = 0; i < r.columns.size(); ++i) {
+        sets << QStringLiteral("%1 = %2").arg(r.columns[i], r.values[i]);
+        differ << ch.now[i] + " <> " + ch.next[i];
+    }
+    return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE (%4)%5 AND (%6)")
+                              .arg(r.table, sets.join(", "), r.from, r.match, ch.where, differ.join(" OR ")),
+                          r.binds);
+}
+
+// SQLite looks the first source row up through its indexes for each row.
+int UpdateBySubquery(db::Connection& c, const Refresh& r) {
+    const Changes ch(r);
+    const bool one = r.columns.size() == 1;
+    auto list = [one](const QStringList& items) { return one ? items[0] : "(" + items.join(", ") + ")"; };
+    const QString source = QStringLiteral("FROM %1 WHERE %2%3 LIMIT 1")
+                               .arg(r.from, r.match, r.order.isEmpty() ? QString() : " ORDER BY " + r.order);
+    return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 = (SELECT %3 %4) WHERE 1 = 1%5 AND %6 <> (SELECT %7 %4)")
+                              .arg(r.table, list(r.columns), r.values.join(", "), source, ch.where, list(ch.now),
+                                   ch.next.join(", ")),
+                          r.binds + r.binds);
+}
+
+// PostgreSQL runs a subquery per row slowly and joins fast: the first
+// source row of each row is found in one join. The table appears in the
+// FROM only inside that join and is matched to its target row by key.
+int UpdateByFirstRow(db::Connection& c, const Refresh& r) {
+    const Changes ch(r);
+    QStringList chosen, sets, differ;
     for (int i = 0; i < r.columns.size(); ++i) {
         const QString v = QStringLiteral("v%1_").arg(i);
-        now << QStringLiteral("COALESCE(%1.%2, '')").arg(r.table, r.columns[i]);
-        next << QStringLiteral("COALESCE(%1, '')").arg(r.values[i]);
         chosen << r.values[i] + " AS " + v;
         sets << QStringLiteral("%1 = s.%2").arg(r.columns[i], v);
-        changes << now.last() + QStringLiteral(" <> COALESCE(s.%1, '')").arg(v);
+        differ << ch.now[i] + QStringLiteral(" <> COALESCE(s.%1, '')").arg(v);
     }
-    if (!c.IsPostgres()) {
-        // SQLite looks the source row up through its indexes for each row
-        const bool one = r.columns.size() == 1;
-        auto list = [one](const QStringList& items) { return one ? items[0] : "(" + items.join(", ") + ")"; };
-        const QString source = QStringLiteral("FROM %1 WHERE %2%3").arg(r.from, r.match, first);
-        return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 = (SELECT %3 %4) WHERE 1 = 1%5 AND %6 <> (SELECT %7 %4)")
-                                  .arg(r.table, list(r.columns), r.values.join(", "), source, where, list(now),
-                                       next.join(", ")),
-                              r.binds + r.binds);
-    }
-    // PostgreSQL runs a subquery per row slowly and joins fast: the first
-    // source row of each row is found in one join. The table appears in the
-    // FROM only inside that join and is matched to its target row by key.
-    const QString sql = QStringLiteral(
-                            "UPDATE %1 SET %2 FROM (SELECT DISTINCT ON (%1.%3) %1.%3 AS k_, %4 FROM %1, %5 WHERE (%6)%7 "
-                            "ORDER BY %1.%3%8) s WHERE %1.%3 = s.k_ AND (%9)")
-                            .arg(r.table, sets.join(", "), r.key, chosen.join(", "), r.from, r.match, where,
-                                 r.order.isEmpty() ? QString() : ", " + r.order, changes.join(" OR "));
-    return c.ExecAffected(sql, r.binds);
+    return c.ExecAffected(
+        QStringLiteral("UPDATE %1 SET %2 FROM (SELECT DISTINCT ON (%1.%3) %1.%3 AS k_, %4 FROM %1, %5 WHERE (%6)%7 "
+                       "ORDER BY %1.%3%8) s WHERE %1.%3 = s.k_ AND (%9)")
+            .arg(r.table, sets.join(", "), r.key, chosen.join(", "), r.from, r.match, ch.where,
+                 r.order.isEmpty() ? QString() : ", " + r.order, differ.join(" OR ")),
+        r.binds);
+}
+
+}  // namespace
+
+int UpdateChanged(db::Connection& c, const Refresh& r) {
+    if (r.unique) return UpdateByJoin(c, r);
+    return c.IsPostgres() ? UpdateByFirstRow(c, r) : UpdateBySubquery(c, r);
 }
 
 }  // namespace students

@@ -42,7 +42,8 @@ void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& s
 // same: every statement acts on each row alone.
 class NewRows {
 public:
-    NewRows(db::Connection& c, const QString& table, const QString& copy);
+    // `filled`: the columns the statements after the rows set.
+    NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled);
     // Makes the rows: `columns` from `values` of the rows `from` ("FROM …
     // WHERE …", with its bound values) gives, in the order of `order`.
     // Returns the rows made.
@@ -54,13 +55,13 @@ public:
     // The key of one of them.
     QString Key(const QString& table) const;
     // Moves the rows of the work copy into the table, with the columns made
-    // and `filled` (those the statements set).
-    void Finish(const QStringList& filled);
+    // and filled.
+    void Finish();
 
 private:
     db::Connection& c_;
     QString table_, copy_;
-    QStringList columns_;
+    QStringList filled_, columns_;
 };
 
 // Columns of the work table "skipped": the rows an import leaves out for
@@ -103,6 +104,9 @@ struct Refresh {
     QString order{};        // the first of several source rows; empty: any
     QString where{};        // the rows of `table` that may change; columns named `table`.column
     QVariantList binds{};   // the values of `match` (`where` takes none)
+    // At most one source row matches a row (the match names a key of the
+    // source): the rows are then set by a plain join, and `order` is moot.
+    bool unique = false;
 };
 
 // Returns the rows changed.

@@ -58,7 +58,8 @@ int RefreshFromStaged(db::Connection& c, const QString& table, const QStringList
                              .values = values,
                              .from = "lsxx l",
                              .match = QStringLiteral("l.身份证号 = %1.idnum").arg(table),
-                             .where = where});
+                             .where = where,
+                             .unique = true});  // one staged row per ID number
 }
 
 // One row per staged ID number not yet in the table, in staging order;
@@ -115,7 +116,8 @@ int FillCodes(db::Connection& c, const QString& table, const QString& key) {
                                  .values = {"k.code"},
                                  .from = codes + " k",
                                  .match = QStringLiteral("k.name = %1.%2").arg(table, name),
-                                 .where = QStringLiteral("%1.%2 = '' OR %1.%2 IS NULL").arg(table, column)});
+                                 .where = QStringLiteral("%1.%2 = '' OR %1.%2 IS NULL").arg(table, column),
+                                 .unique = true});  // one code per name
     };
     return fill("classno", "classcodes", "classname") + fill("departno", "departcodes", "departname");
 }
@@ -137,8 +139,8 @@ int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QStrin
             .from = "costdata d",
             .match = QStringLiteral("d.idnum = %1.idnum%2 AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ?")
                          .arg(table, ledger),
-            .order = "d.idno",
-            .binds = {year, year}});
+            .binds = {year, year},
+            .unique = true});  // one ledger row per ID number and fee year
 }
 
 // The staged rows, where a row without a major number takes the number of
@@ -243,7 +245,7 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
         const QStringList columns = {"Educationname", "idnum",    "sclassname",     "state",      "stutestno",
                                      "stuno",         "classname", "professionno", "professionname", "departname",
                                      "admissiondate", "stuname",  "gender"};
-        NewRows made(c, "student", "newstudent");
+        NewRows made(c, "student", "newstudent", filled);
         counts.made = MakeStaged(made, "student", columns,
                    {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码",
                     "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"});
@@ -255,7 +257,7 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
             changed += FillCodes(c, table, made.Key(table));
             tick();
         }
-        made.Finish(filled);
+        made.Finish();
         break;
     }
     case StudentWorkbook::Transfer: {
@@ -275,7 +277,7 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
                                      "stuname", "gender"};
         const QStringList values = {"l.身份证号", "'大学专科'", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
                                     "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"};
-        NewRows made(c, "student", "newstudent");
+        NewRows made(c, "student", "newstudent", filled);
         counts.made = MakeStaged(made, "student", columns, values);
         // the new students' ledger rows first: their level and card number go to the register
         changed += InsertStaged(c, "costdata", columns + QStringList{"schoolyear"}, values + QStringList{"?"}, {year});
@@ -287,7 +289,7 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
             changed += FillCodes(c, table, made.Key(table));
             tick();
         }
-        made.Finish(filled);
+        made.Finish();
         break;
     }
     case StudentWorkbook::Secondary: {
@@ -300,7 +302,7 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
         tick();
         const QStringList columns = {"Educationname", "idnum", "sclassname", "state", "bankno", "stuno", "classname",
                                      "departname", "admissiondate", "stuname"};
-        NewRows made(c, "zstudent", "newstudent");
+        NewRows made(c, "zstudent", "newstudent", filled);
         counts.made = MakeStaged(made, "zstudent", columns,
                    {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院",
                     "l.当前所在级", "l.姓名"});
@@ -312,7 +314,7 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
             changed += FillCodes(c, table, made.Key(table));
             tick();
         }
-        made.Finish(filled);
+        made.Finish();
         break;
     }
     }
