@@ -84,10 +84,9 @@ int NewRows::Make(const QStringList& columns, const QStringList& values, const Q
 
 QStringList NewRows::Tables() const { return copy_.isEmpty() ? QStringList{table_} : QStringList{copy_, table_}; }
 
-QString NewRows::Key(const QString& table) const {
-    if (table == copy_) return QStringLiteral("k_");
-    return table == QStringLiteral("costdata") ? QStringLiteral("idno") : QStringLiteral("xid");
-}
+QString KeyOf(const QString& table) { return table == QStringLiteral("costdata") ? "idno" : "xid"; }
+
+QString NewRows::Key(const QString& table) const { return table == copy_ ? QStringLiteral("k_") : KeyOf(table); }
 
 void NewRows::Finish() {
     if (copy_.isEmpty()) return;

@@ -33,6 +33,9 @@ void IndexWorkTable(db::Connection& c, const QString& table, const QString& colu
 void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& select,
                        const QVariantList& binds = {});
 
+// The key of the ledger (idno) or of a register (xid).
+QString KeyOf(const QString& table);
+
 // Where an import makes its new rows of a ledger or register. On
 // PostgreSQL they are made first in a work copy of the table, where the
 // statements that follow change them at a fraction of what writing a row of

@@ -45,9 +45,6 @@ QString MapLevel(const QString& text) {
     return text;
 }
 
-// The key of a register or of the ledger.
-QString KeyOf(const QString& table) { return table == QStringLiteral("costdata") ? "idno" : "xid"; }
-
 // The rows of the staged students refreshed from their staged row; `where`
 // names the table's columns `table`.column.
 int RefreshFromStaged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
