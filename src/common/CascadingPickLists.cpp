@@ -7,13 +7,13 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/PickList.h"
 
-void RefillPickList(QComboBox* box, db::DataSet* dataSet, const Statement& select, const QString& codeField,
+void RefillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField,
                     const QString& nameField) {
     const QString text = box->currentText();
     box->clear();
     box->setEditText(text);
     if (select.IsEmpty()) return;
-    ui::FillPickList(box, dataSet, select.text, select.binds, codeField, nameField);
+    ui::FillPickList(box, dataSet, select, codeField, nameField);
     box->setEditText(text);
 }
 
@@ -23,14 +23,14 @@ CascadingPickLists::CascadingPickLists(const Boxes& boxes, db::DataSet* majors, 
 
 bool CascadingPickLists::DepartmentLeft() const {
     const QString department = boxes_.department->currentText();
-    Statement filter;
+    db::Statement filter;
     if (department.isEmpty()) {
         if (RefuseWithoutDepartment(department)) return false;
     } else {
         filter = {QStringLiteral(" where departno = ?"), {ui::PickListCode(department)}};
         boxes_.major->setEditText(QString());
     }
-    RefillPickList(boxes_.major, majors_, "select * from profession" + filter + Statement{" order by professionno", {}},
+    RefillPickList(boxes_.major, majors_, "select * from profession" + filter + db::Statement{" order by professionno", {}},
            "professionno", "professionname");
     return true;
 }
@@ -38,13 +38,13 @@ bool CascadingPickLists::DepartmentLeft() const {
 bool CascadingPickLists::MajorLeft() const {
     const QString major = boxes_.major->currentText();
     const QString majorCode = ui::PickListCode(major);
-    Statement filter;
+    db::Statement filter;
     if (Session::Current().FullRights()) {
         if (!major.isEmpty()) filter = {QStringLiteral(" where professionno = ?"), {majorCode}};
     } else {
         const QString department = boxes_.department->currentText();
-        const Statement byDepartment{QStringLiteral(" where departno = ?"), {ui::PickListCode(department)}};
-        const Statement andMajor{QStringLiteral(" and professionno = ?"), {majorCode}};
+        const db::Statement byDepartment{QStringLiteral(" where departno = ?"), {ui::PickListCode(department)}};
+        const db::Statement andMajor{QStringLiteral(" and professionno = ?"), {majorCode}};
         switch (rule_) {
         case BelowFullRights::DepartmentAndCodedMajor:
             filter = major.isEmpty() || majorCode.isEmpty() ? byDepartment : byDepartment + andMajor;
@@ -60,12 +60,12 @@ bool CascadingPickLists::MajorLeft() const {
         }
     }
     if (boxes_.grade && !boxes_.grade->currentText().isEmpty())
-        filter += Statement{(filter.IsEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) +
+        filter += db::Statement{(filter.IsEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) +
                                 QStringLiteral(" SUBSTR(classname, 1, 4) = ?"),
                             {boxes_.grade->currentText()}};
     boxes_.classes->setEditText(QString());
     RefillPickList(boxes_.classes, classes_,
-           "select * from class" + filter + Statement{" order by admissiondate,departno,professionno,classno", {}},
+           "select * from class" + filter + db::Statement{" order by admissiondate,departno,professionno,classno", {}},
            "classno", "classname");
     return true;
 }

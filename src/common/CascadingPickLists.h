@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "common/Statement.h"
+#include "platform/db/Statement.h"
 
 class QComboBox;
 
@@ -63,7 +63,7 @@ bool RefuseWithoutDepartment(const QString& department);
 // Replaces the items of a pick list by the rows of a SELECT: the trimmed
 // code, one blank and the trimmed name. The box keeps its text and no item
 // is chosen. An empty statement (no login yet) leaves the list empty.
-void RefillPickList(QComboBox* box, db::DataSet* dataSet, const Statement& select, const QString& codeField,
+void RefillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField,
                     const QString& nameField);
 
 // Replaces the items of a grade or year list by the years from..to as

@@ -1,21 +1,21 @@
 #include "common/QueryConditions.h"
 
 QueryConditions& QueryConditions::Equal(const QString& column, const QString& value) {
-    if (!value.isEmpty()) parts_ += Statement{" and " + column + " = ?", {value}};
+    if (!value.isEmpty()) parts_ += db::Statement{" and " + column + " = ?", {value}};
     return *this;
 }
 
 QueryConditions& QueryConditions::Contains(const QString& column, const QString& text) {
-    if (!text.isEmpty()) parts_ += Statement{" and " + column + " like ? escape '!'", {ContainsPattern(text)}};
+    if (!text.isEmpty()) parts_ += db::Statement{" and " + column + " like ? escape '!'", {ContainsPattern(text)}};
     return *this;
 }
 
-Statement QueryConditions::Where() const {
+db::Statement QueryConditions::Where() const {
     if (IsEmpty()) return {};
-    return Statement{" where " + parts_.text.mid(5), parts_.binds};
+    return db::Statement{" where " + parts_.text.mid(5), parts_.binds};
 }
 
-Statement QueryConditions::And() const { return parts_; }
+db::Statement QueryConditions::And() const { return parts_; }
 
 QString ContainsPattern(const QString& text) {
     QString escaped;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "common/Statement.h"
+#include "platform/db/Statement.h"
 
 // The conditions of a query window, each with its bound value, joined by
 // "and" in the order they are added; a condition whose value is empty is
@@ -9,7 +9,7 @@
 //
 //   QueryConditions c;
 //   c.Equal("admissiondate", grade).Contains("stuname", name);
-//   Statement where = c.Where();   // " where admissiondate = ? and stuname like ? escape '!'"
+//   db::Statement where = c.Where();   // " where admissiondate = ? and stuname like ? escape '!'"
 class QueryConditions {
 public:
     // column = value
@@ -20,12 +20,12 @@ public:
 
     bool IsEmpty() const { return parts_.IsEmpty(); }
     // " where " and the conditions, or an empty statement without any.
-    Statement Where() const;
+    db::Statement Where() const;
     // " and " and the conditions, to follow a WHERE of the caller's own.
-    Statement And() const;
+    db::Statement And() const;
 
 private:
-    Statement parts_;  // the conditions, each after " and "
+    db::Statement parts_;  // the conditions, each after " and "
 };
 
 // The LIKE pattern that finds the text anywhere, its "%", "_" and "!"

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "common/Statement.h"
+#include "platform/db/Statement.h"
 
 // The facts of the login, which every window reads: one object for the run,
 // empty until the login sets them. Windows read them here and never reach
@@ -22,10 +22,10 @@ public:
     QDate OperationDate;
     // The SELECTs, with their bound values, that fill every pick list of
     // education levels, departments, majors and classes.
-    Statement EducationSql;
-    Statement DepartmentSql;
-    Statement ProfessionSql;
-    Statement ClassSql;
+    db::Statement EducationSql;
+    db::Statement DepartmentSql;
+    db::Statement ProfessionSql;
+    db::Statement ClassSql;
 
     bool FullRights() const { return RightsLevel == QLatin1String("0"); }
     bool IsAdmin() const { return OperatorNo == QLatin1String("admin"); }

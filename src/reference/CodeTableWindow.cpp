@@ -171,20 +171,17 @@ void CodeTableWindow::Save() {
     if (write && refusal.isEmpty()) {
         const bool appending = !found && mode == ui::EditMode::Adding;
         const QString ownKey = appending || layout_.keyField.isEmpty() ? QString() : RowText(layout_.keyField);
-        try {
-            db::Transaction tx;
-            if (appending) ADOQuery1->Append();
-            else ADOQuery1->Edit();
-            for (const auto& [field, value] : values) ADOQuery1->SetValue(field, value);
-            ADOQuery1->Post();
-            tx.Commit();
-        } catch (const db::DbError&) {
-            // the grid never keeps a row the database refused
-            ADOQuery1->Cancel();
-            if (!KeyTaken(key, ownKey, appending)) throw;
-            refusal = kDuplicate;  // another workstation saved the key meanwhile
-        }
-        if (refusal.isEmpty()) Info(QStringLiteral("保存成功。"));
+        const bool saved = Write(
+            [&] {
+                if (appending) ADOQuery1->Append();
+                else ADOQuery1->Edit();
+                for (const auto& [field, value] : values) ADOQuery1->SetValue(field, value);
+                ADOQuery1->Post();
+            },
+            // another workstation may have saved the key meanwhile
+            {.refusal = [&] { return KeyTaken(key, ownKey, appending) ? QString(kDuplicate) : QString(); }});
+        if (saved) Info(QStringLiteral("保存成功。"));
+        return;
     }
     if (!refusal.isEmpty()) Info(refusal, ui::Icon::Error);
 }
@@ -206,16 +203,9 @@ bool DeleteCurrentRow(ui::Window& window, ui::Grid& grid) {
         grid.ShowCurrentRow();  // the row stays marked
         return false;
     }
-    try {
-        db::Transaction tx(window.WindowConnection());
-        dataSet.Delete();
-        tx.Commit();
-        return true;
-    } catch (const std::exception&) {
-        dataSet.Cancel();
-        window.Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
-        return false;
-    }
+    return window.Write([&] { dataSet.Delete(); },
+                        {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"),
+                         .cleanup = [&] { dataSet.Cancel(); }});
 }
 
 // --- the grid

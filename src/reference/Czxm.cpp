@@ -40,8 +40,8 @@ Txmsz::Txmsz(QWidget* parent)
 }
 
 void Txmsz::PrepareShow() {
-    const Statement& levels = Session::Current().EducationSql;
-    ui::FillPickList(ComboBox1, ADOQuery2, levels.text, levels.binds, "ecode", "educationname");
+    const db::Statement& levels = Session::Current().EducationSql;
+    ui::FillPickList(ComboBox1, ADOQuery2, levels, "ecode", "educationname");
     Card.Clear();
 }
 

@@ -50,8 +50,8 @@ Tzysz::Tzysz(QWidget* parent)
 
 void Tzysz::PrepareShow() {
     const Session& s = Session::Current();
-    ui::FillPickList(ComboBox1, ADOQuery2, s.DepartmentSql.text, s.DepartmentSql.binds, "departno", "departname");
-    ui::FillPickList(ComboBox2, ADOQuery3, s.EducationSql.text, s.EducationSql.binds, "ecode", "educationname");
+    ui::FillPickList(ComboBox1, ADOQuery2, s.DepartmentSql, "departno", "departname");
+    ui::FillPickList(ComboBox2, ADOQuery3, s.EducationSql, "ecode", "educationname");
     Card.Clear();
 }
 

@@ -162,7 +162,7 @@ void Tsfbz::FormShow() {
     FillYears(ComboBox3);
     ComboBox3->setEditText(QString());
     const Session& s = Session::Current();
-    ui::FillPickList(ComboBox2, ADOQuery4, s.EducationSql.text, s.EducationSql.binds, "ecode", "educationname");
+    ui::FillPickList(ComboBox2, ADOQuery4, s.EducationSql, "ecode", "educationname");
     Bar->Reshow();  // a window closed while modifying still reads "放弃"
 }
 
@@ -291,18 +291,14 @@ void Tsfbz::Save() {
         return;
     }
     const QVariant key = ADOQuery1->Value("xid");
-    try {
-        db::Transaction tx(WindowConnection());
-        ADOQuery1->Edit();
-        Card.Store(*ADOQuery1);
-        ADOQuery1->Post();
-        tx.Commit();
-    } catch (const std::exception& e) {
-        ADOQuery1->Cancel();
-        ui::Message(QStringLiteral("保存失败。"), ErrorCaption, ui::Icon::Error, ui::Buttons::Ok, this,
-                    QString::fromUtf8(e.what()));
+    if (!Write(
+            [&] {
+                ADOQuery1->Edit();
+                Card.Store(*ADOQuery1);
+                ADOQuery1->Post();
+            },
+            {.message = QStringLiteral("保存失败。")}))
         return;
-    }
     // the row as the database holds it now
     ADOQuery1->Open();
     ADOQuery1->Locate("xid", key, false);

@@ -110,10 +110,10 @@ Tclasssz::Tclasssz(QWidget* parent)
 
 void Tclasssz::PrepareShow() {
     const Session& s = Session::Current();
-    ui::FillPickList(ComboBox1, ADOQuery2, s.DepartmentSql.text, s.DepartmentSql.binds, "departno", "departname");
-    ui::FillPickList(ComboBox2, ADOQuery3, s.ProfessionSql.text, s.ProfessionSql.binds, "professionno",
+    ui::FillPickList(ComboBox1, ADOQuery2, s.DepartmentSql, "departno", "departname");
+    ui::FillPickList(ComboBox2, ADOQuery3, s.ProfessionSql, "professionno",
                      "professionname");
-    ui::FillPickList(ComboBox3, ADOQuery4, s.EducationSql.text, s.EducationSql.binds, "ecode", "educationname");
+    ui::FillPickList(ComboBox3, ADOQuery4, s.EducationSql, "ecode", "educationname");
     Edit1->clear();
     Edit2->clear();
     Edit3->setText(QString::number(QDate::currentDate().year()));
@@ -130,9 +130,10 @@ void Tclasssz::ComboBox1Change() {
         const QString department = ui::PickListCode(ComboBox1->currentText());
         const QString level = ui::Trimmed(ui::PickListName(ComboBox3->currentText()));
         ui::FillPickList(ComboBox2, ADOQuery3,
-                         "select professionno, professionname from profession where departno = ? and "
-                         "educationname = ? order by professionno",
-                         {department, level}, "professionno", "professionname");
+                         {"select professionno, professionname from profession where departno = ? and "
+                          "educationname = ? order by professionno",
+                          {department, level}},
+                         "professionno", "professionname");
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "common/Statement.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 class Connection;
@@ -20,8 +20,8 @@ struct FeeYearRun {
     bool single = false;    // only the card's student
     QString idnum;          // the card's ID number
     QString currentYear;    // calendar year of the card changes applied
-    Statement registerFilter;
-    Statement ledgerFilter;
+    db::Statement registerFilter;
+    db::Statement ledgerFilter;
 };
 
 // Each statement runs inside the caller's transaction.

@@ -232,15 +232,12 @@ void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year)
         }
     };
     students::ImportCounts counts;
-    const bool ok = Write([&] {
-        try {
+    const bool ok = Write(
+        [&] {
             counts = students::ImportAdmissions(*WindowConnection(), files, year, RadioButton4->isChecked(), step);
             ShowResult(students::AdmissionResultSql(), students::AdmissionResultBinds(year), counts);
-        } catch (...) {
-            RemoveStatusBar();
-            throw;
-        }
-    });
+        },
+        {.cleanup = [&] { RemoveStatusBar(); }});
     RemoveStatusBar();
     if (!ok) return ADOQuery1->Close();  // no list of an import that did not happen
     Info(AdmissionMessage(read, counts));

@@ -234,14 +234,14 @@ void Tsfbzxg::Query() {
     DBGridEh1->View()->setFocus();
 }
 
-void Tsfbzxg::OpenGrid(const Statement& select) {
+void Tsfbzxg::OpenGrid(const db::Statement& select) {
     QTableView* view = DBGridEh1->View();
     view->setUpdatesEnabled(false);
     struct Resume {
         QTableView* view;
         ~Resume() { view->setUpdatesEnabled(true); }
     } resume{view};
-    ADOQuery1->Open(select.text, select.binds);
+    ADOQuery1->Open(select);
     ADOQuery1->SetFieldVisible("idno", false);
     for (const GridColumn& c : kColumns) {
         ADOQuery1->SetDisplayLabel(c.field, QString::fromUtf8(c.title));
@@ -342,24 +342,18 @@ void Tsfbzxg::Save() {
         amounts << qMakePair(QString::fromUtf8(kAmounts[i].field), *amount);
     }
 
-    QString failure;
-    try {
-        db::Transaction tx(WindowConnection());
-        if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) throw db::DbError(QStringLiteral("没有要修改的收费记录。"));
-        ADOQuery1->Edit();
-        for (const auto& [field, amount] : amounts) ADOQuery1->SetValue(field, amount.ToBind());
-        ADOQuery1->Post();
-        tx.Commit();
-    } catch (const std::exception& e) {
-        ADOQuery1->Cancel();
-        const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-        failure = dbError ? dbError->message() : QString::fromUtf8(e.what());
-    }
+    const bool saved = Write(
+        [&] {
+            if (!ADOQuery1->Active() || ADOQuery1->IsEmpty())
+                throw db::DbError(QStringLiteral("没有要修改的收费记录。"));
+            ADOQuery1->Edit();
+            for (const auto& [field, amount] : amounts) ADOQuery1->SetValue(field, amount.ToBind());
+            ADOQuery1->Post();
+        },
+        {.message = QStringLiteral("保存失败。"), .cleanup = [&] { Bar->Browse(); }});
+    if (!saved) return;
     Bar->Browse();
-    if (failure.isEmpty())
-        Info(QStringLiteral("保存成功。"));
-    else
-        ui::Message(QStringLiteral("保存失败。"), ErrorCaption, ui::Icon::Error, ui::Buttons::Ok, this, failure);
+    Info(QStringLiteral("保存成功。"));
 }
 
 // --- the headings
@@ -381,15 +375,15 @@ void Tsfbzxg::SetForAll(const QString& field, const QString& title) {
     const db::Money value = db::Money::FromVariant(ADOQuery1->IsEmpty() ? QVariant() : ADOQuery1->Value(field));
     db::Connection* connection = WindowConnection();
     const int rows =
-        connection->Scalar("select count(*) from costdata" + LastQueryWhere.text, LastQueryWhere.binds).toInt();
+        connection->Scalar("select count(*) from costdata" + LastQueryWhere).toInt();
     const QString change = QStringLiteral("%1条收费记录的%2都改为%3。").arg(rows).arg(title, value.ToGeneral());
     const QString question =
         LastQueryWhere.IsEmpty()
             ? QStringLiteral("上次查询没有任何条件，将把收费库中全部") + change
             : QStringLiteral("将把上次查询出的") + change;
     if (!Ask(question + QStringLiteral("\n您真的要成批修改吗？"))) return;
-    const Statement update = Statement{"update costdata set " + field + " = ?", {value.ToBind()}} + LastQueryWhere;
-    Write([&] { connection->ExecAffected(update.text, update.binds); });
+    const db::Statement update = db::Statement{"update costdata set " + field + " = ?", {value.ToBind()}} + LastQueryWhere;
+    Write([&] { connection->ExecAffected(update); });
     // the grid shows the last query again whatever became of the update
     ADOQuery1->Close();
     OpenGrid(LastQuerySql);
@@ -398,5 +392,5 @@ void Tsfbzxg::SetForAll(const QString& field, const QString& title) {
 void Tsfbzxg::Sort(const QString& field) {
     if (ADOQuery1->RecordCount() < 2) return;
     ADOQuery1->Close();
-    OpenGrid(LastQuerySql + Statement{" order by " + field, {}});
+    OpenGrid(LastQuerySql + db::Statement{" order by " + field, {}});
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/CascadingPickLists.h"
-#include "common/Statement.h"
+#include "platform/db/Statement.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/EditBar.h"
@@ -77,8 +77,8 @@ public:
 
     // The last query: its WHERE part with its values (empty without
     // conditions) and the whole SELECT.
-    Statement LastQueryWhere;
-    Statement LastQuerySql;
+    db::Statement LastQueryWhere;
+    db::Statement LastQuerySql;
 
 public slots:
     void FormShow() override;
@@ -103,7 +103,7 @@ private:
     void Sort(const QString& field);
     // Opens the grid on a statement and shows its first row on the card;
     // the grid is not repainted meanwhile.
-    void OpenGrid(const Statement& select);
+    void OpenGrid(const db::Statement& select);
 
     ui::Card Card;
     std::unique_ptr<CascadingPickLists> Cascade;

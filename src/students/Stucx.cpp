@@ -63,17 +63,17 @@ void FillYears(QComboBox* box) {
     if (box->isEditable()) box->setEditText(QString());
 }
 
-void Fill(QComboBox* box, db::DataSet* dataSet, const Statement& sql, const char* code, const char* name) {
-    ui::FillPickList(box, dataSet, sql.text, sql.binds, QLatin1String(code), QLatin1String(name));
+void Fill(QComboBox* box, db::DataSet* dataSet, const db::Statement& sql, const char* code, const char* name) {
+    ui::FillPickList(box, dataSet, sql, QLatin1String(code), QLatin1String(name));
 }
 
 // A statement without values.
-Statement SqlText(const QString& text) { return {text, {}}; }
+db::Statement SqlText(const QString& text) { return {text, {}}; }
 
 // The SELECT of a class list: the classes of the condition and, with a
 // grade, only those whose name begins with it.
-Statement ClassesSql(const Statement& condition, const QString& grade, const QString& order) {
-    Statement sql = "select * from class" + condition;
+db::Statement ClassesSql(const db::Statement& condition, const QString& grade, const QString& order) {
+    db::Statement sql = "select * from class" + condition;
     if (!grade.isEmpty())
         sql += {(condition.IsEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
                     QStringLiteral("SUBSTR(classname, 1, 4) = ?"),
@@ -86,7 +86,7 @@ const QString kClassOrder = QStringLiteral("admissiondate, departno, professionn
 // The condition on the department a list names. An empty list gives no
 // condition, or, to an operator restricted to a department, the message and
 // false: the cascade ends there.
-bool DepartmentCondition(QComboBox* box, bool restricted, Statement& condition) {
+bool DepartmentCondition(QComboBox* box, bool restricted, db::Statement& condition) {
     if (ui::Trimmed(box->currentText()).isEmpty()) {
         if (restricted) Plain(kNoDepartment, kHintCaption);
         return !restricted;
@@ -350,10 +350,10 @@ void Tstuinto::FillLists() {
     ComboBox5->clear();
     Fill(ComboBox10, ADOQuery7, s.EducationSql, "ecode", "educationname");
     Fill(ComboBox11, ADOQuery7, s.EducationSql, "ecode", "educationname");
-    const Statement categories = SqlText(QStringLiteral("select * from stuclass order by sclassno"));
+    const db::Statement categories = SqlText(QStringLiteral("select * from stuclass order by sclassno"));
     Fill(ComboBox12, ADOQuery8, categories, "sclassno", "sclassname");
     Fill(ComboBox13, ADOQuery8, categories, "sclassno", "sclassname");
-    const Statement states = SqlText(QStringLiteral("select * from stustate order by lno"));
+    const db::Statement states = SqlText(QStringLiteral("select * from stustate order by lno"));
     Fill(ComboBox15, ADOQuery10, states, "lno", "state");
     Fill(ComboBox14, ADOQuery10, states, "lno", "state");
     ComboBox16->setCurrentIndex(-1);
@@ -368,9 +368,9 @@ void Tstuinto::ToolButton10Click() { close(); }
 
 // --- the grid
 
-void Tstuinto::OpenGrid(const Statement& sql) {
+void Tstuinto::OpenGrid(const db::Statement& sql) {
     ADOQuery1->SetBaseTable(LastQueryRegister, {"xid"}, "xid");
-    ADOQuery1->Open(sql.text, sql.binds);
+    ADOQuery1->Open(sql);
     for (const auto& [field, title] : GridColumns()) ADOQuery1->SetDisplayLabel(field, title);
     for (const char* f : kHiddenColumns) ADOQuery1->SetFieldVisible(QLatin1String(f), false);
 }
@@ -444,7 +444,7 @@ bool Tstuinto::eventFilter(QObject* watched, QEvent* event) {
 
 void Tstuinto::ComboBox2Exit() {
     Run([&] {
-        Statement condition;
+        db::Statement condition;
         if (!DepartmentCondition(ComboBox2, Restricted(), condition)) return;
         if (!condition.IsEmpty()) ComboBox3->setCurrentIndex(-1);
         Fill(ComboBox3, ADOQuery2, "select * from profession" + condition + SqlText(" order by professionno"),
@@ -456,7 +456,7 @@ void Tstuinto::ComboBox2Exit() {
 
 void Tstuinto::ComboBox3Exit() {
     Run([&] {
-        Statement condition;
+        db::Statement condition;
         const QString department = students::SplitPicked(ComboBox2->currentText()).code;
         if (ui::Trimmed(ComboBox3->currentText()).isEmpty()) {
             if (Restricted()) {
@@ -483,17 +483,17 @@ void Tstuinto::ComboBox7Change() {
 
 // Refills a card list; what the box holds stays when the new list still
 // offers it, so that passing through the card never loses a major or class.
-void Tstuinto::RefillKeepingText(QComboBox* box, db::DataSet* dataSet, const Statement& sql, const QString& codeField,
+void Tstuinto::RefillKeepingText(QComboBox* box, db::DataSet* dataSet, const db::Statement& sql, const QString& codeField,
                                  const QString& nameField) {
     const QString typed = box->currentText();
-    ui::FillPickList(box, dataSet, sql.text, sql.binds, codeField, nameField);
+    ui::FillPickList(box, dataSet, sql, codeField, nameField);
     const int kept = box->findText(typed);
     if (kept >= 0) box->setCurrentIndex(kept);
 }
 
 void Tstuinto::ComboBox4Exit() {
     Run([&] {
-        Statement condition;
+        db::Statement condition;
         if (!DepartmentCondition(ComboBox4, Restricted(), condition)) return;
         RefillKeepingText(ComboBox5, ADOQuery2,
                           "select * from profession" + condition + SqlText(" order by professionno"),
@@ -503,7 +503,7 @@ void Tstuinto::ComboBox4Exit() {
 
 void Tstuinto::ComboBox5Exit() {
     Run([&] {
-        Statement condition;
+        db::Statement condition;
         const QString department = students::SplitPicked(ComboBox4->currentText()).code;
         const QString major = students::SplitPicked(ComboBox5->currentText()).code;
         if (ui::Trimmed(ComboBox5->currentText()).isEmpty()) {

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVariant>
 
-#include "common/Statement.h"
+#include "platform/db/Statement.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/EditBar.h"
@@ -99,9 +99,9 @@ public:
     QString OldStuname;     // the student's ledger rows on save
     QDate StateChangeDate;  // set by the study-state change dialog's "确定"
     QString StateChangeReason;
-    Statement LastQuerySql;           // the last query's SELECT, without ORDER BY
-    Statement LastQueryWhere;         // its conditions: " where …", or empty
-    Statement LastQueryLedgerWhere;   // the same as " and b.…" pieces, or empty
+    db::Statement LastQuerySql;           // the last query's SELECT, without ORDER BY
+    db::Statement LastQueryWhere;         // its conditions: " where …", or empty
+    db::Statement LastQueryLedgerWhere;   // the same as " and b.…" pieces, or empty
     QString LastQueryRegister;        // student or zstudent
 
 public slots:
@@ -133,7 +133,7 @@ protected:
 
 private:
     void BuildLayout();
-    void OpenGrid(const Statement& sql);
+    void OpenGrid(const db::Statement& sql);
     void ReloadGrid();
     void FillLists();
     bool Restricted() const;
@@ -141,7 +141,7 @@ private:
     void Delete();
     // The refusal of a card value longer than its column, or "".
     QString TooLong() const;
-    void RefillKeepingText(QComboBox* box, db::DataSet* dataSet, const Statement& sql, const QString& codeField,
+    void RefillKeepingText(QComboBox* box, db::DataSet* dataSet, const db::Statement& sql, const QString& codeField,
                            const QString& nameField);
 
     ui::Card Card;

@@ -98,8 +98,8 @@ void Tstuinto::ToolButton5Click() {
         }
         if (!ADOQuery1->Active()) OpenGrid(LastQuerySql);
         Bar->ToggleAdding();
-        const Statement& departments = Session::Current().DepartmentSql;
-        ui::FillPickList(ComboBox4, ADOQuery3, departments.text, departments.binds, "departno", "departname");
+        const db::Statement& departments = Session::Current().DepartmentSql;
+        ui::FillPickList(ComboBox4, ADOQuery3, departments, "departno", "departname");
         ComboBox4->model()->sort(0);
         ComboBox4->setCurrentIndex(-1);
         Card.Clear({ComboBox16});
@@ -169,8 +169,7 @@ bool Tstuinto::Save(ui::EditMode mode) {
     const QString feeYear = ui::Trimmed(ComboBox8->currentText());
     const QList<QPair<QString, QString>> columns = Columns(card);
     bool posted = false;
-    try {
-        db::Transaction tx(WindowConnection());
+    const bool saved = Write([&] {
         if (adding) {
             ADOQuery1->Append();
         } else {
@@ -205,16 +204,10 @@ bool Tstuinto::Save(ui::EditMode mode) {
                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                     {card.idnum, card.grade, card.category, card.department.name, card.major.name, card.klass.name,
                      card.name, StateChangeDate, OldStudyState, card.state, StateChangeReason, card.level});
-        tx.Commit();
-    } catch (const std::exception& e) {
-        ADOQuery1->Cancel();
+    }, {.message = QStringLiteral("保存失败。"), .cleanup = [&] {
         if (posted) ReloadGrid();  // the grid shows what the database kept
-        const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-        ui::Message(QStringLiteral("保存失败。"), ErrorCaption, ui::Icon::Error, ui::Buttons::Ok, this,
-                    dbError ? dbError->message() : QString::fromUtf8(e.what()));
-        return true;
-    }
-    Info(QStringLiteral("保存成功。"));
+    }});
+    if (saved) Info(QStringLiteral("保存成功。"));
     return true;
 }
 
@@ -235,8 +228,7 @@ void Tstuinto::Delete() {
     }
     int kept = 0;
     bool removed = false;
-    try {
-        db::Transaction tx(WindowConnection());
+    const bool deleted = Write([&] {
         const QString idnum = ADOQuery1->AsString("idnum");
         const QString name = ADOQuery1->AsString("stuname");
         ADOQuery1->Delete();
@@ -246,13 +238,10 @@ void Tstuinto::Delete() {
         c->Exec("delete from costdata where idnum = ? and stuname = ? and " + students::NoMoneyRecorded(),
                 {idnum, name});
         kept = c->Scalar("select count(*) from costdata where idnum = ? and stuname = ?", {idnum, name}).toInt();
-        tx.Commit();
-    } catch (const std::exception&) {
-        if (ADOQuery1->Active()) ADOQuery1->Cancel();
+    }, {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"), .cleanup = [&] {
         if (removed) ReloadGrid();
-        Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
-        return;
-    }
+    }});
+    if (!deleted) return;
     QString text = QStringLiteral("成功删除该条记录。");
     if (kept > 0)
         text += QStringLiteral("该学生在收费表中有%1条记录已有收费、贷款或退费数据，未删除。").arg(kept);
@@ -296,7 +285,7 @@ void Tstuinto::Button2Click() {
                 return;
         }
         const bool done = Write([&] {
-            c->Exec("update " + LastQueryRegister + " set gradmark = 1" + LastQueryWhere.text, LastQueryWhere.binds);
+            c->Exec("update " + LastQueryRegister + " set gradmark = 1" + LastQueryWhere);
             // every ledger row of a marked student, also of those marked before
             c->Exec("update costdata set gradmark = 1 where (gradmark is null or gradmark <> 1) and ("
                     "exists (select 1 from student s where s.idnum = costdata.idnum and s.stuname = costdata.stuname "

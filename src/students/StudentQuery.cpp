@@ -24,12 +24,12 @@ QString RegisterOf(const QString& levelName) {
 }
 
 StudentQuery BuildStudentQuery(const QueryBoxes& boxes) {
-    Statement pieces, ledger;
+    db::Statement pieces, ledger;
     // one condition on a column, in the register's form and the ledger's
     auto add = [&](const QString& value, const QString& column, const QString& test = QStringLiteral(" = ?")) {
         if (value.isEmpty()) return;
-        pieces += Statement{kAnd + column + test, {value}};
-        ledger += Statement{kAnd + "b." + column + test, {value}};
+        pieces += db::Statement{kAnd + column + test, {value}};
+        ledger += db::Statement{kAnd + "b." + column + test, {value}};
     };
     const QString level = SplitPicked(boxes.level).name;
     add(ui::Trimmed(boxes.grade), "admissiondate");
@@ -55,7 +55,7 @@ StudentQuery BuildStudentQuery(const QueryBoxes& boxes) {
     return q;
 }
 
-Statement ConditionsOf(const Statement& where) {
+db::Statement ConditionsOf(const db::Statement& where) {
     if (where.IsEmpty()) return {};
     return {kAnd + where.text.mid(kWhere.size()), where.binds};
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "common/Statement.h"
+#include "platform/db/Statement.h"
 
 namespace students {
 
@@ -43,14 +43,14 @@ struct QueryBoxes {
 // (" and b.admissiondate = ? and …"), with their bound values; and the
 // register the query reads.
 struct StudentQuery {
-    Statement where;
-    Statement ledgerWhere;
+    db::Statement where;
+    db::Statement ledgerWhere;
     QString registerTable;
 };
 StudentQuery BuildStudentQuery(const QueryBoxes& boxes);
 
 // The conditions of a WHERE clause made by BuildStudentQuery as pieces
 // beginning " and ", for statements that add them to conditions of their own.
-Statement ConditionsOf(const Statement& where);
+db::Statement ConditionsOf(const db::Statement& where);
 
 }  // namespace students

@@ -160,13 +160,13 @@ void Txxztbgcx1::Query() {
         .Equal("Rtatestudent.Educationname", PickedName(ComboBox10->currentText()))
         .Equal("Rtatestudent.sclassname", PickedName(ComboBox12->currentText()))
         .Equal("Rtatestudent.state1", PickedName(ComboBox15->currentText()));
-    const Statement select =
+    const db::Statement select =
         RadioButton1->isChecked()
             ? "select " + kLogColumns + " from Rtatestudent" + conditions.Where()
             : "select " + kJoinedColumns + " from Rtatestudent, costdata where Rtatestudent.idnum = costdata.idnum" +
-                  conditions.And() + Statement{" order by Rtatestudent.idnum", {}};
+                  conditions.And() + db::Statement{" order by Rtatestudent.idnum", {}};
     ADOQuery1->Close();
-    ADOQuery1->Open(select.text, select.binds);
+    ADOQuery1->Open(select);
     TitleColumns();
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "common/CascadingPickLists.h"
-#include "common/Statement.h"
+#include "platform/db/Statement.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"

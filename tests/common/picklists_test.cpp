@@ -223,7 +223,7 @@ private slots:
             t.conn().Exec("insert into student (stuname, admissiondate) values (?, '2012')", {QString(name)});
         QueryConditions c;
         c.Equal("admissiondate", "2012").Contains("stuname", typed).Equal("idnum", "");
-        const Statement select = "select stuname from student" + c.Where() + Statement{" order by stuname", {}};
+        const db::Statement select = "select stuname from student" + c.Where() + db::Statement{" order by stuname", {}};
         db::DataSet ds;
         ds.Open(select.text, select.binds);
         QStringList found;
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(found, expected);
         // joined after a WHERE of the caller's own
         QCOMPARE(c.And().text.startsWith(" and admissiondate = ?"), true);
-        QCOMPARE(QueryConditions().Where(), Statement());
+        QCOMPARE(QueryConditions().Where(), db::Statement());
     }
 };
 

@@ -98,11 +98,11 @@ private slots:
         QCOMPARE(sfcl->PanelText(1), "操作日期：" + QDate::currentDate().toString("yyyy-MM-dd"));
 
         if (educations.isEmpty()) {
-            QCOMPARE(S().EducationSql, Statement{kFullEducation});
-            QCOMPARE(S().DepartmentSql, Statement{"select * from department order by departno"});
-            QCOMPARE(S().ProfessionSql, Statement{"select * from profession order by departno,professionno"});
+            QCOMPARE(S().EducationSql, db::Statement{kFullEducation});
+            QCOMPARE(S().DepartmentSql, db::Statement{"select * from department order by departno"});
+            QCOMPARE(S().ProfessionSql, db::Statement{"select * from profession order by departno,professionno"});
             QCOMPARE(S().ClassSql,
-                     Statement{"select * from class order by admissiondate,departno,professionno,classno"});
+                     db::Statement{"select * from class order by admissiondate,departno,professionno,classno"});
         } else {
             QVariantList levels;
             for (const QString& e : educations) levels << e;
@@ -137,7 +137,7 @@ private slots:
         t.conn().Exec("INSERT INTO class VALUES ('2024', '07', 'p2', 'c1', '大学本科'), "
                       "('2024', '08', 'p2', 'c2', '大学本科'), ('2024', '07', 'p1', 'c3', '中专')");
         ApplyOperatorRights({.j5 = true}, OperatorEducationLevels("a0701"), "07", "O'Neil系");
-        auto rows = [&](const Statement& s) {
+        auto rows = [&](const db::Statement& s) {
             QStringList out;
             QSqlQuery q = t.conn().Exec(s.text, s.binds);
             while (q.next()) out << q.value(0).toString();
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(rows(S().EducationSql), QStringList({"1", "2"}));
         QCOMPARE(rows(S().DepartmentSql), QStringList({"07"}));
         QCOMPARE(rows(S().ProfessionSql), QStringList({"07"}));
-        QCOMPARE(rows("SELECT classno FROM (" + S().ClassSql + Statement{") x"}), QStringList({"c1"}));
+        QCOMPARE(rows("SELECT classno FROM (" + S().ClassSql + db::Statement{") x"}), QStringList({"c1"}));
         S().Clear();
     }
 

@@ -215,7 +215,7 @@ private slots:
         sfbzxg->show();
         Query({"2012", "", "", "", "", "", "", "", "", "2013"});
         QCOMPARE(sfbzxg->LastQueryWhere,
-                 (Statement{" where admissiondate = ? and schoolyear = ?", {"2012", "2013"}}));
+                 (db::Statement{" where admissiondate = ? and schoolyear = ?", {"2012", "2013"}}));
         QVERIFY(sfbzxg->LastQuerySql.text.startsWith("select "));
         QVERIFY(sfbzxg->LastQuerySql.text.endsWith(" from costdata where admissiondate = ? and schoolyear = ?"));
         Query();

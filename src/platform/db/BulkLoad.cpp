@@ -22,7 +22,7 @@ PGconn* PgHandle(Connection& c) {
     return v.isValid() ? *static_cast<PGconn* const*>(v.constData()) : nullptr;
 }
 
-sqlite3_stmt* Statement(void* p) { return static_cast<sqlite3_stmt*>(p); }
+sqlite3_stmt* Stmt(void* p) { return static_cast<sqlite3_stmt*>(p); }
 
 // A text in COPY's text format: backslash, tab and line ends escaped.
 void AppendCopyText(QByteArray& out, QStringView text) {
@@ -141,14 +141,14 @@ BulkLoad::~BulkLoad() {
         if (connection_.InTransaction()) connection_.failed_ = true;
         if (ownTransaction_) connection_.Rollback();
     }
-    sqlite3_finalize(Statement(statement_));
+    sqlite3_finalize(Stmt(statement_));
 }
 
 void BulkLoad::Fail(const QString& line, const QString& detail) {
     done_ = true;
     const bool lost = connection_.ConnectionLost();
     if (connection_.InTransaction()) connection_.failed_ = true;
-    sqlite3_finalize(Statement(statement_));
+    sqlite3_finalize(Stmt(statement_));
     statement_ = nullptr;
     if (ownTransaction_) connection_.Rollback();
     throw DbError(lost ? LostConnectionLine(true) : line, detail);
@@ -166,7 +166,7 @@ void BulkLoad::Add(const QVariantList& row) {
         buffer_ += '\n';
         if (buffer_.size() >= kCopyChunk) FlushCopy();
     } else {
-        sqlite3_stmt* s = Statement(statement_);
+        sqlite3_stmt* s = Stmt(statement_);
         for (int i = 0; i < columns_; ++i) BindSqlite(s, i + 1, row[i]);
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
@@ -209,7 +209,7 @@ void BulkLoad::FlushCopy() {
 int BulkLoad::Finish() {
     if (done_) return rows_;
     if (connection_.IsPostgres()) FlushCopy();
-    sqlite3_finalize(Statement(statement_));
+    sqlite3_finalize(Stmt(statement_));
     statement_ = nullptr;
     done_ = true;
     if (ownTransaction_) connection_.Commit();

@@ -11,6 +11,7 @@
 
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Money.h"
+#include "platform/db/Statement.h"
 
 struct sqlite3_stmt;
 
@@ -60,14 +61,18 @@ public:
     // (Money::ToBind) goes to the server as a number of that back end.
     // NUMERIC values come back exactly: read them with Money::FromVariant.
     QSqlQuery Exec(const QString& sql, const QVariantList& binds = {});
+    QSqlQuery Exec(const Statement& s) { return Exec(s.text, s.binds); }
     // Runs a statement and returns the rows it changed.
     int ExecAffected(const QString& sql, const QVariantList& binds = {});
+    int ExecAffected(const Statement& s) { return ExecAffected(s.text, s.binds); }
     // First column of the first row, or an invalid QVariant when no row.
     QVariant Scalar(const QString& sql, const QVariantList& binds = {});
+    QVariant Scalar(const Statement& s) { return Scalar(s.text, s.binds); }
     // First column of the first row as an amount; 0 for no row or NULL.
     // Compute amounts in SQL through MoneySql: ScalarMoney("SELECT " +
     // MoneySql("SUM(paid)") + " FROM …").
     Money ScalarMoney(const QString& sql, const QVariantList& binds = {});
+    Money ScalarMoney(const Statement& s) { return ScalarMoney(s.text, s.binds); }
 
     // Tables and views of the database, without the engine's own.
     QStringList TableNames();

@@ -9,6 +9,7 @@
 
 #include "platform/db/CellStore.h"
 #include "platform/db/Money.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 
@@ -47,6 +48,8 @@ public:
     const QVariantList& Binds() const { return binds_; }
     void Open();
     void Open(const QString& sql, const QVariantList& binds = {});
+    void Open(const Statement& select) { Open(select.text, select.binds); }
+    Statement Select() const { return {sql_, binds_}; }
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row

@@ -16,33 +16,50 @@ QList<std::function<void()>>& Hooks() {
     return hooks;
 }
 
-void Recover(QWidget* window, const QString& message, const QString& detail = QString()) {
+void Recover(QWidget* window, const Failure& failure, const QString& message, const QString& detail = QString()) {
     if (db::Connection* c = db::Connection::Main(); c && c->InTransaction()) c->Rollback();
     if (window) window->setEnabled(true);
     for (const auto& hook : Hooks()) hook();
-    Message(message, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, detail);
+    // a failing clean-up or refusal must not hide the first failure
+    try {
+        if (failure.cleanup) failure.cleanup();
+        if (failure.refusal)
+            if (const QString refusal = failure.refusal(); !refusal.isEmpty()) {
+                Message(refusal, QStringLiteral("提示信息"), Icon::Error, Buttons::Ok, window);
+                return;
+            }
+    } catch (...) {
+    }
+    if (failure.message.isEmpty()) {
+        Message(message, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, detail);
+        return;
+    }
+    const QString more = detail.isEmpty() || detail == message ? message : message + "\n" + detail;
+    Message(failure.message, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, more);
 }
 
 }  // namespace
 
-void RecoverFromCurrentException(QWidget* window) {
+void RecoverFromCurrentException(QWidget* window, const Failure& failure) {
     try {
         throw;
     } catch (const db::DbError& e) {
-        Recover(window, e.message(), e.detail());
+        Recover(window, failure, e.message(), e.detail());
     } catch (const std::exception& e) {
-        Recover(window, QString::fromUtf8(e.what()));
+        Recover(window, failure, QString::fromUtf8(e.what()));
     } catch (...) {
-        Recover(window, QStringLiteral("未知错误。"));
+        Recover(window, failure, QStringLiteral("未知错误。"));
     }
 }
 
-bool Guarded(QWidget* window, const std::function<void()>& body) {
+bool Guarded(QWidget* window, const std::function<void()>& body) { return Guarded(window, body, Failure{}); }
+
+bool Guarded(QWidget* window, const std::function<void()>& body, const Failure& failure) {
     try {
         body();
         return true;
     } catch (...) {
-        RecoverFromCurrentException(window);
+        RecoverFromCurrentException(window, failure);
     }
     return false;
 }

@@ -13,9 +13,25 @@ namespace ui {
 // Returns false when the body failed.
 bool Guarded(QWidget* window, const std::function<void()>& body);
 
+// What a handler says when its body failed, in place of the bare error.
+struct Failure {
+    // The box's main text ("保存失败。"); the error's own line and the
+    // engine's text go to the box's detail. Empty: the error's line is the
+    // main text.
+    QString message = {};
+    // Runs after the rollback, before any box (reads a grid again, puts a
+    // button back).
+    std::function<void()> cleanup = {};
+    // Runs after the clean-up: a non-empty text is a refusal shown instead
+    // of the error (another workstation saved the same code meanwhile).
+    std::function<QString()> refusal = {};
+};
+
+bool Guarded(QWidget* window, const std::function<void()>& body, const Failure& failure);
+
 // Called inside a catch block: does for the exception being handled what
 // Guarded does for a failed body.
-void RecoverFromCurrentException(QWidget* window);
+void RecoverFromCurrentException(QWidget* window, const Failure& failure = {});
 
 // Code run after any failed handler, such as hiding the progress window.
 void AddFailureHook(const std::function<void()>& hook);

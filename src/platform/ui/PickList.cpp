@@ -48,10 +48,10 @@ QComboBox* NewPickList(QWidget* parent) {
     return box;
 }
 
-void FillPickList(QComboBox* box, db::DataSet* dataSet, const QString& sql, const QVariantList& binds,
-                  const QString& codeField, const QString& nameField) {
+void FillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField,
+                  const QString& nameField) {
     box->clear();
-    dataSet->Open(sql, binds);
+    dataSet->Open(select);
     const int code = dataSet->FieldIndex(codeField), name = dataSet->FieldIndex(nameField);
     for (int r = 0; r < dataSet->RecordCount(); ++r)
         box->addItem(PickListItem(Trimmed(db::DefaultText(dataSet->Value(r, code))),

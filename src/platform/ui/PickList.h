@@ -2,6 +2,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include "platform/db/Statement.h"
+
 class QComboBox;
 class QWidget;
 
@@ -32,7 +34,6 @@ QComboBox* NewPickList(QWidget* parent);
 // Refills an editable pick list from a SELECT run on dataSet with its bound
 // values (the login's education-level statement, say): one item per row,
 // the trimmed code and the trimmed name; no item chosen, no text.
-void FillPickList(QComboBox* box, db::DataSet* dataSet, const QString& sql, const QVariantList& binds,
-                  const QString& codeField, const QString& nameField);
+void FillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField, const QString& nameField);
 
 }  // namespace ui

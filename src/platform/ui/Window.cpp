@@ -35,20 +35,23 @@ db::Connection* Window::WindowConnection() const { return connection_ ? connecti
 
 bool Window::Run(const std::function<void()>& body) { return Guarded(this, body); }
 
-bool Window::Write(const std::function<void()>& body) {
-    return Guarded(this, [&] {
-        try {
+bool Window::Write(const std::function<void()>& body, const Failure& failure) {
+    Failure after = failure;
+    after.cleanup = [&] {
+        // a row the database refused never stays in a grid
+        for (db::DataSet* dataSet : findChildren<db::DataSet*>())
+            if (dataSet->state() == db::DataSet::State::Edit || dataSet->state() == db::DataSet::State::Insert)
+                dataSet->Cancel();
+        if (failure.cleanup) failure.cleanup();
+    };
+    return Guarded(
+        this,
+        [&] {
             db::Transaction tx(WindowConnection());
             body();
             tx.Commit();
-        } catch (...) {
-            // a row the database refused never stays in a grid
-            for (db::DataSet* dataSet : findChildren<db::DataSet*>())
-                if (dataSet->state() == db::DataSet::State::Edit || dataSet->state() == db::DataSet::State::Insert)
-                    dataSet->Cancel();
-            throw;
-        }
-    });
+        },
+        after);
 }
 
 void Window::Info(const QString& text, Icon icon) { Message(text, InfoCaption, icon, Buttons::Ok, this); }

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <functional>
 
+#include "platform/ui/Guard.h"
 #include "platform/ui/Messages.h"
 
 class QLineEdit;
@@ -65,8 +66,13 @@ public:
     bool Run(const std::function<void()>& body);
     // As Run, inside one transaction on the window's connection, committed at
     // the end; on failure everything is rolled back and data sets of the
-    // window that hold an unposted row drop it.
-    bool Write(const std::function<void()>& body);
+    // window that hold an unposted row drop it. With a failure, its message
+    // leads the error box (the error itself goes to the detail), its clean-up
+    // runs after the rollback and its refusal may replace the error:
+    //
+    //   Write([&] { ADOQuery1->Edit(); Card.Store(*ADOQuery1); ADOQuery1->Post(); },
+    //         {.message = "保存失败。", .cleanup = [&] { ReloadGrid(); }});
+    bool Write(const std::function<void()>& body, const Failure& failure = {});
 
     // The message service's boxes with this window's captions.
     void Info(const QString& text, Icon icon = Icon::Exclamation);

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QVariantList>
 
+namespace db {
+
 // An SQL text with the values bound to its "?" marks, in order. The login's
 // pick-list SELECTs are statements, and so are the saved conditions of the
 // query windows: "where admissiondate = ? and stuname like ?" with its two
@@ -23,3 +25,5 @@ struct Statement {
     friend Statement operator+(const QString& text, const Statement& s) { return Statement{text, {}} + s; }
     friend bool operator==(const Statement&, const Statement&) = default;
 };
+
+}  // namespace db
