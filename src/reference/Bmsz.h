@@ -1,8 +1,8 @@
 #pragma once
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 // The unit and region codes window: the named settings of table ucode.
-class Tdwbhsz : public reference::CodeTableWindow {
+class Tdwbhsz : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit Tdwbhsz(QWidget* parent = nullptr);

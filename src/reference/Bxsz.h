@@ -1,8 +1,8 @@
 #pragma once
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 // The departments window: table department.
-class Tbm : public reference::CodeTableWindow {
+class Tbm : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit Tbm(QWidget* parent = nullptr);

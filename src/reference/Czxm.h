@@ -2,11 +2,11 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 // The fee items window: table projectname, the fee items of each education
 // level with their names and codes. It saves without any look-up.
-class Txmsz : public reference::CodeTableWindow {
+class Txmsz : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit Txmsz(QWidget* parent = nullptr);

@@ -1,11 +1,11 @@
 #pragma once
 #include <QComboBox>
 
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 // The majors window: table profession, with the department and the education
 // level of each major chosen from pick lists.
-class Tzysz : public reference::CodeTableWindow {
+class Tzysz : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit Tzysz(QWidget* parent = nullptr);

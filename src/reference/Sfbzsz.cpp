@@ -14,7 +14,7 @@
 #include "platform/db/Money.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 #include "reference/StandardsPush.h"
 
 Tsfbz* sfbz = nullptr;
@@ -308,7 +308,7 @@ void Tsfbz::Save() {
 
 void Tsfbz::ToolButton2Click() {
     Run([&] {
-        reference::DeleteCurrentRow(*this, *DBGridEh1);
+        DeleteCurrentRow(*this, *DBGridEh1);
         FillStandardCard();
     });
 }

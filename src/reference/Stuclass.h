@@ -1,8 +1,8 @@
 #pragma once
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 // The student categories window: table stuclass.
-class Tstucls : public reference::CodeTableWindow {
+class Tstucls : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit Tstucls(QWidget* parent = nullptr);

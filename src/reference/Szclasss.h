@@ -3,13 +3,13 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 // The classes window: table class, with the level, department and major of
 // each class chosen from pick lists (the majors those of the department and
 // level chosen), and the import of a new grade's classes from the academic
 // office's workbook.
-class Tclasssz : public reference::CodeTableWindow {
+class Tclasssz : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit Tclasssz(QWidget* parent = nullptr);

@@ -1,8 +1,8 @@
 #pragma once
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 // The fee categories window: the education levels of table education.
-class Txjcc : public reference::CodeTableWindow {
+class Txjcc : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit Txjcc(QWidget* parent = nullptr);

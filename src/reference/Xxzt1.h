@@ -1,8 +1,8 @@
 #pragma once
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 // The study states window: table stustate.
-class Txxzt : public reference::CodeTableWindow {
+class Txxzt : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit Txxzt(QWidget* parent = nullptr);

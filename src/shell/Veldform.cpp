@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "common/Session.h"
+#include "common/WindowRegistry.h"
 #include "platform/config/IniFile.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Desktop.h"
@@ -186,7 +187,7 @@ void Tsfcl::Dispatch(const QString& name) {
 
 void Tsfcl::Open(const QString& window) {
     if (window.isEmpty()) return;
-    if (auto* dialog = qobject_cast<QDialog*>(shell::FindWindow(window))) dialog->exec();
+    OpenWindow(window);
 }
 
 void Tsfcl::showEvent(QShowEvent* event) {

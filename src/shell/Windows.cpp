@@ -14,6 +14,7 @@
 #include "reference/Xxzt1.h"
 #include "shell/Bf.h"
 #include "common/Jd.h"
+#include "common/WindowRegistry.h"
 #include "shell/Users.h"
 #include "shell/Usersetup1.h"
 #include "students/Bgxxzt.h"
@@ -25,10 +26,6 @@
 namespace shell {
 namespace {
 
-QHash<QString, QWidget*>& Created() {
-    static QHash<QString, QWidget*> created;
-    return created;
-}
 QList<QString>& Order() {
     static QList<QString> order;
     return order;
@@ -118,17 +115,16 @@ const WindowEntry* WindowOpenedBy(const QString& control) {
 }
 
 void RegisterMainWindow(QWidget* window) {
-    if (window) Created().insert("sfcl", window);
-    else Created().remove("sfcl");
+    RegisterWindow("sfcl", window);
 }
 
 void CreateWindows() {
     for (const WindowEntry& e : WindowTable()) {
-        if (!e.create || Created().contains(e.name)) continue;
+        if (!e.create || ::FindWindow(e.name)) continue;
         QWidget* w = e.create();
         w->setObjectName(e.name);
         if (w->windowTitle().isEmpty()) w->setWindowTitle(e.caption);
-        Created().insert(e.name, w);
+        RegisterWindow(e.name, w);
         Order() << e.name;
     }
 }
@@ -136,14 +132,16 @@ void CreateWindows() {
 void DestroyWindows() {
     while (!Order().isEmpty()) {
         const QString name = Order().takeLast();
-        delete Created().take(name);
+        QWidget* w = ::FindWindow(name);
+        RegisterWindow(name, nullptr);
+        delete w;
     }
-    Created().remove("sfcl");  // its owner destroys it
+    RegisterWindow("sfcl", nullptr);  // its owner destroys it
     for (const auto& clear : Clearers()) clear();
     Clearers().clear();
 }
 
-QWidget* FindWindow(const QString& name) { return Created().value(name, nullptr); }
+QWidget* FindWindow(const QString& name) { return ::FindWindow(name); }
 
 bool IsBuilt(const QString& name) {
     for (const WindowEntry& e : WindowTable())

@@ -4,12 +4,11 @@
 #include <QTableView>
 
 #include "platform/db/DbError.h"
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 #include "schema/Schema.h"
 #include "shell/Windows.h"
 #include "support/TestSupport.h"
 
-using reference::CodeTableWindow;
 using namespace testsupport;
 
 namespace {

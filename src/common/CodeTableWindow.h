@@ -15,8 +15,6 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"
 
-namespace reference {
-
 // One column of a code table as its window shows and writes it.
 struct CodeColumn {
     QString field;  // column of the table
@@ -118,4 +116,3 @@ private:
 // the database is told as one that cannot be done now. True when the row went.
 bool DeleteCurrentRow(ui::Window& window, ui::Grid& grid);
 
-}  // namespace reference

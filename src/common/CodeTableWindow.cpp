@@ -1,4 +1,4 @@
-#include "reference/CodeTableWindow.h"
+#include "common/CodeTableWindow.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -8,7 +8,6 @@
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 
-namespace reference {
 namespace {
 
 const QString kDuplicate = QStringLiteral("编号重复，不能保存。");
@@ -242,4 +241,3 @@ void CodeTableWindow::StartModifying() {
         }
 }
 
-}  // namespace reference
