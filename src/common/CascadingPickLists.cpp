@@ -85,4 +85,4 @@ void RefillYears(QComboBox* box, int from, int to) {
     box->setEditText(text);
 }
 
-QString PickedName(const QString& text) { return ui::Trimmed(ui::PickListName(text).left(60)); }
+QString PickedName(const QString& text) { return ui::SplitPicked(text).name; }

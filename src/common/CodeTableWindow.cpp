@@ -7,6 +7,8 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
+#include "common/CatalogueColumns.h"
+#include "schema/Catalogue.h"
 
 namespace {
 
@@ -64,8 +66,9 @@ CodeTableWindow::CodeTableWindow(const CodeTableLayout& layout, QWidget* parent)
     connect(DBGridEh1, &ui::Grid::RowChanged, this, &CodeTableWindow::DBGridEh1RowChange);
 
     // a two-column table is its layout alone; wider windows declare their card
+    Card.Columns(schema::Catalogue(layout_.table));
     if (layout_.columns.size() == 2) {
-        Card.Text(layout_.columns[0].field, Edit1).Text(layout_.columns[1].field, Edit2);
+        Card.Text(layout_.columns[0], Edit1).Text(layout_.columns[1], Edit2);
         FinishCard();
     }
 }
@@ -74,8 +77,9 @@ void CodeTableWindow::FinishCard() {
     const QList<QWidget*> controls = Card.Controls();
     for (int i = 0; i < controls.size(); ++i) {
         QString caption;
-        for (const CodeColumn& c : layout_.columns)
-            if (Card.Control(c.field) == controls[i]) caption = c.label;
+        for (const QString& c : layout_.columns)
+            if (Card.Control(c) == controls[i])
+                caption = layout_.labels.value(c, schema::Catalogue(layout_.table).At(c).caption + QStringLiteral("："));
         auto* label = new QLabel(caption, this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setBuddy(controls[i]);
@@ -91,15 +95,12 @@ void CodeTableWindow::FinishCard() {
 // --- showing and closing
 
 void CodeTableWindow::FormShow() {
-    QStringList fields;
-    for (const CodeColumn& c : layout_.columns) fields << c.field;
+    QStringList fields = layout_.columns;
     if (!layout_.generatedKey.isEmpty()) fields << layout_.generatedKey;
     QString sql = "select " + fields.join(", ") + " from " + layout_.table;
     if (!layout_.orderBy.isEmpty()) sql += " order by " + layout_.orderBy;
     ADOQuery1->Open(sql);
-    for (const CodeColumn& c : layout_.columns) ADOQuery1->SetDisplayLabel(c.field, c.title);
-    if (!layout_.generatedKey.isEmpty()) ADOQuery1->SetFieldVisible(layout_.generatedKey, false);
-    DBGridEh1->View()->resizeColumnsToContents();
+    ShowCatalogueColumns(*DBGridEh1, {&schema::Catalogue(layout_.table)}, layout_.widths);
     Bar->Reshow();  // a window closed while adding still reads "放弃"
     PrepareShow();
 }
@@ -131,14 +132,6 @@ void CodeTableWindow::ToolButton3Click() {
     Bar->Browse();
 }
 
-QString CodeTableWindow::TooLong(const QList<QPair<QString, QVariant>>& values) const {
-    for (const auto& [field, value] : values)
-        for (const CodeColumn& c : layout_.columns)
-            if (c.field.compare(field, Qt::CaseInsensitive) == 0 && value.toString().size() > c.width)
-                return QStringLiteral("%1太长，不能超过%2个字。").arg(c.title).arg(c.width);
-    return QString();
-}
-
 bool CodeTableWindow::KeyTaken(const QString& key, const QString& ownKey, bool appending) const {
     if (layout_.keyField.isEmpty() || (!appending && key.compare(ownKey, Qt::CaseInsensitive) == 0)) return false;
     const QString sql =
@@ -166,7 +159,7 @@ void CodeTableWindow::Save() {
         write = true;
     }
     const QList<QPair<QString, QVariant>> values = write ? Card.Values() : QList<QPair<QString, QVariant>>();
-    if (write) refusal = TooLong(values);
+    if (write) refusal = Card.TooLong();
     if (write && refusal.isEmpty()) {
         const bool appending = !found && mode == ui::EditMode::Adding;
         const QString ownKey = appending || layout_.keyField.isEmpty() ? QString() : RowText(layout_.keyField);

@@ -1,5 +1,7 @@
 #pragma once
 #include <QGridLayout>
+#include <QHash>
+#include <QStringList>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -15,21 +17,15 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"
 
-// One column of a code table as its window shows and writes it.
-struct CodeColumn {
-    QString field;  // column of the table
-    QString label;  // text beside its box
-    QString title;  // grid title, also names the column in messages
-    int width;      // characters the column holds
-};
-
 // What sets one code-table window apart from the others.
 struct CodeTableLayout {
     QString caption;
     QSize size;
     ui::Placement placement = ui::Placement::CentreOnScreen;
-    QString table;
-    QList<CodeColumn> columns;     // grid columns in their order
+    QString table;                 // its catalogue gives titles, captions, widths and checks
+    QStringList columns;           // grid columns in their order
+    QHash<QString, QString> labels = {};  // texts beside the boxes where they differ from the captions
+    QHash<QString, int> widths = {};      // grid widths where they differ from the catalogue's
     QString orderBy = {};          // "" or the ORDER BY list of the grid
     QString keyField = {};         // looked up case-insensitively by "保存"; "" for none
     QString generatedKey = {};     // filled by the database, not shown
@@ -101,8 +97,6 @@ protected:
 private:
     void Save();
     void Delete();
-    // The refusal of a value longer than its column, or "" when all fit.
-    QString TooLong(const QList<QPair<QString, QVariant>>& values) const;
     // Whether the database already has another row with this key, in any
     // letter case.
     bool KeyTaken(const QString& key, const QString& ownKey, bool appending) const;

@@ -7,8 +7,7 @@ Tbm::Tbm(QWidget* parent)
                        .size = {590, 418},
                        .placement = ui::Placement::CentreOnMain,
                        .table = "department",
-                       .columns = {{"departno", QStringLiteral("部系编号："), QStringLiteral("部系编号"), 10},
-                                   {"departname", QStringLiteral("部系名称："), QStringLiteral("部系名称"), 50}},
+                       .columns = {"departno", "departname"},
                        .keyField = "departno",
                        .emptyMessage = QStringLiteral("部系编号不允许空。")},
                       parent) {}

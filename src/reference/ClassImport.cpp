@@ -8,22 +8,22 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/PickList.h"
 #include "platform/xls/SheetTable.h"
+#include "schema/Catalogue.h"
 
 namespace reference {
 namespace {
 
-// The workbook's headings, the class columns they fill and how many
-// characters those hold, in the order of ClassRecord.
+// The workbook's headings and the class columns they fill, in the order of
+// ClassRecord; how many characters those hold is the catalogue's.
 struct Heading {
     const char* heading;
     const char* column;
-    int width;
 };
-const Heading kHeadings[] = {{"行政班代码", "classno", 30},
-                             {"行政班名称", "classname", 60},
-                             {"所属专业代码", "professionno", 20},
-                             {"年级", "admissiondate", 10},
-                             {"学院代码", "departno", 10}};
+const Heading kHeadings[] = {{"行政班代码", "classno"},
+                             {"行政班名称", "classname"},
+                             {"所属专业代码", "professionno"},
+                             {"年级", "admissiondate"},
+                             {"学院代码", "departno"}};
 
 QString ClassRecord::* const kFieldsOf[] = {&ClassRecord::classno, &ClassRecord::classname, &ClassRecord::professionno,
                                              &ClassRecord::admissiondate, &ClassRecord::departno};
@@ -40,9 +40,11 @@ QString Refusal(const ClassRecord& r, const QHash<QString, int>& seen) {
     if (earlier != seen.constEnd())
         return earlier.value() == 0 ? QStringLiteral("班级编号“%1”已存在").arg(r.classno)
                                     : QStringLiteral("班级编号“%1”与第%2行重复").arg(r.classno).arg(earlier.value());
-    for (int i = 0; i < kFields; ++i)
-        if ((r.*kFieldsOf[i]).size() > kHeadings[i].width)
-            return QStringLiteral("%1超过%2个字").arg(QString::fromUtf8(kHeadings[i].heading)).arg(kHeadings[i].width);
+    for (int i = 0; i < kFields; ++i) {
+        const int width = schema::Catalogue("class").Width(QLatin1String(kHeadings[i].column));
+        if (schema::Characters(r.*kFieldsOf[i]) > width)
+            return QStringLiteral("%1超过%2个字").arg(QString::fromUtf8(kHeadings[i].heading)).arg(width);
+    }
     return QString();
 }
 

@@ -9,9 +9,7 @@ Txmsz::Txmsz(QWidget* parent)
     : CodeTableWindow({.caption = QStringLiteral("收费项目设置"),
                        .size = {638, 419},
                        .table = "projectname",
-                       .columns = {{"educationname", QStringLiteral("收费类别："), QStringLiteral("收费类别"), 20},
-                                   {"proname", QStringLiteral("收费项目名称："), QStringLiteral("收费项目名称"), 50},
-                                   {"pcode", QStringLiteral("收费项目编号："), QStringLiteral("收费项目编号"), 30}},
+                       .columns = {"educationname", "proname", "pcode"},
                        .orderBy = "educationname,pcode",
                        .generatedKey = "eid",
                        .requiredField = "pcode",
@@ -49,6 +47,6 @@ void Txmsz::PrepareShow() {
 // so that saving keeps it.
 void Txmsz::StartModifying() {
     ShowCurrentRow();
-    ComboBox1->setEditText(ui::PickListItem(ui::PickListCode(ComboBox1->currentText()), RowText("educationname")));
+    ComboBox1->setEditText(ui::PickListItem(ui::SplitPicked(ComboBox1->currentText()).code, RowText("educationname")));
     ComboBox1->setFocus();
 }

@@ -14,24 +14,21 @@
 #include "platform/db/Money.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
+#include "common/CatalogueColumns.h"
 #include "common/CodeTableWindow.h"
+#include "schema/Catalogue.h"
 #include "reference/StandardsPush.h"
 
 Tsfbz* sfbz = nullptr;
 
 namespace {
 
-// The amounts of a standard, the boxes that show them and how the card
-// names them.
-struct AmountColumn {
-    const char* field;
-    const char* title;  // grid title
-    const char* label;  // card label, without its colon
-};
-const AmountColumn kAmounts[] = {{"tuitionstandard", "学费标准", "学费标准"},
-                                 {"accommodationstandard", "住宿费标准", "住宿费"},
-                                 {"bookfeestandard", "教材费标准", "教材费"},
-                                 {"Mitrainingstandard", "军训费及其他", "军训费"}};
+// The amounts of a standard in the order of their boxes; captions and
+// titles are the catalogue's.
+const char* const kAmounts[] = {"tuitionstandard", "accommodationstandard", "bookfeestandard", "Mitrainingstandard"};
+
+const schema::Table& Standards() { return schema::Catalogue("coststandard"); }
+QString Caption(const char* field) { return Standards().At(QLatin1String(field)).caption; }
 
 // The standards of a grade and level, each with the name of the major of its
 // number; the key and schooldate are selected but not shown.
@@ -111,8 +108,8 @@ Tsfbz::Tsfbz(QWidget* parent) : ui::Window(parent) {
     QLineEdit** amountBoxes[] = {&Edit3, &Edit4, &Edit5, &Edit6};
     for (int i = 0; i < 4; ++i) {
         QLineEdit* box = *amountBoxes[i] = new QLineEdit(GroupBox2);
-        card->addRow(QString::fromUtf8(kAmounts[i].label) + QStringLiteral("："), box);
-        Card.Amount(QString::fromLatin1(kAmounts[i].field), box);
+        card->addRow(Caption(kAmounts[i]) + QStringLiteral("："), box);
+        Card.Amount(QString::fromLatin1(kAmounts[i]), box);
     }
     QLineEdit* boxes[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6};
     for (int i = 0; i < 6; ++i) boxes[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
@@ -174,19 +171,23 @@ void Tsfbz::ToolButton10Click() { close(); }
 
 QString Tsfbz::Grade() const { return ui::Trimmed(ComboBox1->currentText()); }
 
-QString Tsfbz::Level() const { return ui::Trimmed(ui::PickListName(ComboBox2->currentText()).left(60)); }
+QString Tsfbz::Level() const { return ui::SplitPicked(ComboBox2->currentText()).name; }
+
+// Both lists must name a grade and a level that fit their columns.
+bool Tsfbz::GradeAndLevelChosen() {
+    const QString grade = Grade(), level = Level();
+    QString refusal;
+    if (grade.isEmpty() || level.isEmpty()) refusal = QStringLiteral("请选择级次和学历层次。");
+    else if (refusal = Standards().TooLong("admissiondate", grade); refusal.isEmpty())
+        refusal = Standards().TooLong("Educationname", level);
+    if (!refusal.isEmpty()) Error(refusal);
+    return refusal.isEmpty();
+}
 
 void Tsfbz::OpenStandards(const QString& grade, const QString& level) {
     ADOQuery1->Open(QString::fromLatin1(kStandardsSql), {grade, level});
-    ADOQuery1->SetFieldVisible("xid", false);
     ADOQuery1->SetFieldVisible("schooldate", false);
-    const QList<QPair<QString, QString>> titles = {{"professionno", QStringLiteral("专业号")},
-                                                   {"Educationname", QStringLiteral("学历层次")},
-                                                   {"professionname", QStringLiteral("专业名称")},
-                                                   {"admissiondate", QStringLiteral("级次")}};
-    for (const auto& [field, title] : titles) ADOQuery1->SetDisplayLabel(field, title);
-    for (const AmountColumn& a : kAmounts) ADOQuery1->SetDisplayLabel(a.field, QString::fromUtf8(a.title));
-    DBGridEh1->View()->resizeColumnsToContents();
+    ShowCatalogueColumns(*DBGridEh1, {&Standards(), &schema::Catalogue("profession")});
 }
 
 // --- the buttons of a grade and level
@@ -202,11 +203,8 @@ void Tsfbz::Button2Click() {
 // Every major of the level gets a row of the grade with four zero amounts,
 // but only while the grade and level have none.
 void Tsfbz::Button1Click() {
+    if (!GradeAndLevelChosen()) return;
     const QString grade = Grade(), level = Level();
-    if (grade.isEmpty() || level.isEmpty()) {
-        Error(QStringLiteral("请选择级次和学历层次。"));
-        return;
-    }
     Write([&] {
         ADOQuery3->Open("select xid from coststandard where admissiondate = ? and Educationname = ?", {grade, level});
         if (!ADOQuery3->IsEmpty()) {
@@ -231,6 +229,7 @@ void Tsfbz::Button1Click() {
 
 // The standards of the grade and level chosen go, those of other levels stay.
 void Tsfbz::Button3Click() {
+    if (!GradeAndLevelChosen()) return;
     const QString grade = Grade(), level = Level();
     if (!Ask(QStringLiteral("您确定删除该届次专业费用标准吗？\n级次：%1　学历层次：%2").arg(grade, level))) return;
     Write([&] {
@@ -249,11 +248,14 @@ void Tsfbz::Button4Click() {
         return;
     }
     const QString grade = Grade(), level = Level();
-    if (Write([&] {
-            reference::PushStandards(*WindowConnection(), year, grade, level);
+    int changed = 0;
+    if (!Write([&] {
+            changed = reference::PushStandards(*WindowConnection(), year, grade, level);
             OpenStandards(grade, level);
         }))
-        Info(QStringLiteral("更改收费标准成功。"));
+        return;
+    if (changed == 0) Info(QStringLiteral("没有符合条件的收费记录，收费标准未更改。"));
+    else Info(QStringLiteral("更改收费标准成功，共更改%1条收费记录。").arg(changed));
 }
 
 // --- the card
@@ -275,7 +277,7 @@ void Tsfbz::Save() {
     // every amount is checked before anything is written
     QLineEdit* boxes[] = {Edit3, Edit4, Edit5, Edit6};
     for (int i = 0; i < 4; ++i) {
-        const QString label = QString::fromUtf8(kAmounts[i].label);
+        const QString label = Caption(kAmounts[i]);
         const std::optional<db::Money> amount = db::Money::Parse(boxes[i]->text());
         if (!amount) {
             Error(QStringLiteral("%1“%2”不是正确的金额，没有保存。").arg(label, boxes[i]->text()));
@@ -333,8 +335,8 @@ void Tsfbz::DBGridEh1TitleClick(int column) {
     if (!ADOQuery1->Active() || Bar->Mode() != ui::EditMode::Browse) return;
     const QString field = ADOQuery1->FieldName(column);
     const QString grade = Grade(), level = Level();
-    for (const AmountColumn& a : kAmounts) {
-        if (field.compare(QLatin1String(a.field), Qt::CaseInsensitive) != 0) continue;
+    for (const char* a : kAmounts) {
+        if (field.compare(QLatin1String(a), Qt::CaseInsensitive) != 0) continue;
         if (ADOQuery1->IsEmpty()) return;
         db::Money amount;
         if (!Run([&] { amount = db::Money::FromVariant(ADOQuery1->Value(field)); })) return;
@@ -342,7 +344,7 @@ void Tsfbz::DBGridEh1TitleClick(int column) {
         Write([&] {
             WindowConnection()->Exec(QStringLiteral("update coststandard set %1 = ? where admissiondate = ? and "
                                                     "Educationname = ?")
-                                         .arg(QLatin1String(a.field)),
+                                         .arg(QLatin1String(a)),
                                      {amount.ToBind(), grade, level});
             OpenStandards(grade, level);
         });

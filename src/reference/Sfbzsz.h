@@ -72,6 +72,9 @@ private:
     // The grade and the level name the pick lists hold.
     QString Grade() const;
     QString Level() const;
+    // Whether the lists name a grade and a level that fit their columns;
+    // else says what is missing or too long.
+    bool GradeAndLevelChosen();
     // The grid: the standards of a grade and level with their majors' names.
     void OpenStandards(const QString& grade, const QString& level);
     void Save();

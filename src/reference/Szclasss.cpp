@@ -40,12 +40,7 @@ Tclasssz::Tclasssz(QWidget* parent)
           {.caption = QStringLiteral("班级设置"),
            .size = {900, 500},
            .table = "class",
-           .columns = {{"Educationname", QStringLiteral("学历层次："), QStringLiteral("学历层次"), 30},
-                       {"classno", QStringLiteral("班级编号："), QStringLiteral("班级编号"), 30},
-                       {"departno", QStringLiteral("部系编号："), QStringLiteral("部系编号"), 10},
-                       {"professionno", QStringLiteral("专业编号："), QStringLiteral("专业编号"), 20},
-                       {"classname", QStringLiteral("班级名称："), QStringLiteral("班级名称"), 60},
-                       {"admissiondate", QStringLiteral("级次："), QStringLiteral("级次"), 10}},
+           .columns = {"Educationname", "classno", "departno", "professionno", "classname", "admissiondate"},
            .orderBy = "admissiondate, departno, professionno, classno",
            .keyField = "classno",
            .generatedKey = "xid",
@@ -127,8 +122,8 @@ void Tclasssz::StartModifying() {
 
 void Tclasssz::ComboBox1Change() {
     Run([&] {
-        const QString department = ui::PickListCode(ComboBox1->currentText());
-        const QString level = ui::Trimmed(ui::PickListName(ComboBox3->currentText()));
+        const QString department = ui::SplitPicked(ComboBox1->currentText()).code;
+        const QString level = ui::SplitPicked(ComboBox3->currentText()).name;
         ui::FillPickList(ComboBox2, ADOQuery3,
                          {"select professionno, professionname from profession where departno = ? and "
                           "educationname = ? order by professionno",

@@ -6,8 +6,7 @@ Txjcc::Txjcc(QWidget* parent)
     : CodeTableWindow({.caption = QStringLiteral("收费类别设置"),
                        .size = {573, 420},
                        .table = "education",
-                       .columns = {{"ecode", QStringLiteral("类别编号："), QStringLiteral("类别编号"), 10},
-                                   {"educationname", QStringLiteral("类别名称："), QStringLiteral("类别名称"), 20}},
+                       .columns = {"ecode", "educationname"},
                        .keyField = "ecode",
                        .emptyMessage = QStringLiteral("层次编号不允许空。")},
                       parent) {}

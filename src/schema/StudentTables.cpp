@@ -5,44 +5,24 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "schema/Catalogue.h"
 #include "schema/Schema.h"
 
 namespace schema {
-namespace {
-
-// The identity and study data a register row holds and a ledger row copies.
-const char* const kStudentColumns =
-    "idnum VARCHAR(18), stuname VARCHAR(60), stutestno VARCHAR(30), stuno VARCHAR(30), gender VARCHAR(4), "
-    "bankno VARCHAR(40), Educationname VARCHAR(30), sclassname VARCHAR(30), state VARCHAR(20), "
-    "admissiondate VARCHAR(10), departno VARCHAR(10), departname VARCHAR(60), professionno VARCHAR(20), "
-    "professionname VARCHAR(60), classno VARCHAR(30), classname VARCHAR(60)";
-
-QString Amounts(const QStringList& columns) {
-    QStringList parts;
-    for (const QString& c : columns) parts << c + " NUMERIC(14,2) NOT NULL DEFAULT 0";
-    return parts.join(", ");
-}
-
-}  // namespace
 
 void CreateClass(db::Connection& c) {
-    ExecDdl(c,
-            "CREATE TABLE class (xid {ID}, classno VARCHAR(30), classname VARCHAR(60), departno VARCHAR(10), "
-            "professionno VARCHAR(20), admissiondate VARCHAR(10), Educationname VARCHAR(30))");
+    ExecDdl(c, Catalogue("class").CreateSql());
     ExecDdl(c, "CREATE INDEX class_classno ON class (classno)");
 }
 
 void CreateCostStandard(db::Connection& c) {
-    ExecDdl(c, "CREATE TABLE coststandard (xid {ID}, admissiondate VARCHAR(10), Educationname VARCHAR(30), "
-               "professionno VARCHAR(20), schooldate VARCHAR(10), " +
-                   Amounts({"tuitionstandard", "accommodationstandard", "bookfeestandard", "Mitrainingstandard"}) +
-                   ")");
+    ExecDdl(c, Catalogue("coststandard").CreateSql());
     ExecDdl(c, "CREATE INDEX coststandard_grade ON coststandard (admissiondate, Educationname, professionno)");
 }
 
 void CreateStudentTables(db::Connection& c) {
     for (const char* table : {"student", "zstudent"}) {
-        ExecDdl(c, QStringLiteral("CREATE TABLE %1 (xid {ID}, %2, gradmark INTEGER DEFAULT 0)").arg(table, kStudentColumns));
+        ExecDdl(c, Catalogue(table).CreateSql());
         ExecDdl(c, QStringLiteral("CREATE INDEX %1_idnum ON %1 (idnum)").arg(table));
     }
     ExecDdl(c,
@@ -51,15 +31,7 @@ void CreateStudentTables(db::Connection& c) {
             "stuname VARCHAR(60), dates DATE, state VARCHAR(20), state1 VARCHAR(20), Reason VARCHAR(200), "
             "Educationname VARCHAR(30))");
     ExecDdl(c, "CREATE INDEX rtatestudent_idnum ON Rtatestudent (idnum)");
-    ExecDdl(c, QStringLiteral("CREATE TABLE costdata (idno {ID}, schoolyear VARCHAR(4), %1, %2, remark VARCHAR(200), "
-                              "paydate DATE, loanbz INTEGER DEFAULT 0, gradmark INTEGER DEFAULT 0, "
-                              "bz2 INTEGER NOT NULL DEFAULT 0, bz4 INTEGER NOT NULL DEFAULT 0, "
-                              "bz5 INTEGER NOT NULL DEFAULT 0, bz6 INTEGER NOT NULL DEFAULT 0)")
-                   .arg(kStudentColumns,
-                        Amounts({"tuitionstandard", "tuition", "tloan", "r_tuition", "accommodationstandard",
-                                 "accommodation", "aloan", "r_accommodation", "bookfeestandard", "bookfee", "bloan",
-                                 "r_bookfee", "Mitrainingstandard", "Mitraining", "mloan", "r_Mitraining", "loan",
-                                 "cloan", "refund1", "refund"})));
+    ExecDdl(c, Catalogue("costdata").CreateSql());
     ExecDdl(c, "CREATE INDEX costdata_idnum_year ON costdata (idnum, schoolyear)");
     ExecDdl(c, "CREATE INDEX costdata_year ON costdata (schoolyear, admissiondate)");
 }

@@ -11,33 +11,28 @@
 #include <QVBoxLayout>
 
 #include "common/CascadingPickLists.h"
+#include "common/CatalogueColumns.h"
 #include "common/Session.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
+#include "schema/Catalogue.h"
 #include "students/StudentQuery.h"
 
 Tstuinto* stuinto = nullptr;
 
 namespace {
 
-// The grid's columns in their order, with their titles.
-const QList<QPair<QString, QString>>& GridColumns() {
-    static const QList<QPair<QString, QString>> columns = {
-        {"Educationname", QStringLiteral("学历层次")}, {"sclassname", QStringLiteral("学生类别")},
-        {"state", QStringLiteral("学习状态")},          {"idnum", QStringLiteral("身份证号")},
-        {"stutestno", QStringLiteral("考生号")},        {"stuno", QStringLiteral("学号")},
-        {"bankno", QStringLiteral("银行卡号")},         {"classno", QStringLiteral("班级号")},
-        {"professionno", QStringLiteral("专业号")},     {"departno", QStringLiteral("部系号")},
-        {"admissiondate", QStringLiteral("入学级次")},  {"stuname", QStringLiteral("姓名")}};
-    return columns;
-}
+// The grid's columns in their order; titles and widths are the register's
+// catalogue's.
+const char* const kGridColumns[] = {"Educationname", "sclassname", "state",        "idnum",    "stutestno",     "stuno",
+                                    "bankno",        "classno",    "professionno", "departno", "admissiondate", "stuname"};
 
 // Read by the card and written back by the grid's row, but not shown.
 const char* const kHiddenColumns[] = {"gender", "departname", "professionname", "classname", "gradmark", "xid"};
 
 QString SelectList() {
     QStringList fields;
-    for (const auto& c : GridColumns()) fields << c.first;
+    for (const char* f : kGridColumns) fields << QLatin1String(f);
     for (const char* f : kHiddenColumns) fields << QLatin1String(f);
     return fields.join(", ");
 }
@@ -198,29 +193,22 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     auto state = [=](const QString& name) {
         return ui::PickListItem(lookUp("select lno from stustate where state = ?", name), name);
     };
-    auto department = [=](const QString& code) {
-        return ui::PickListItem(code, lookUp("select departname from department where departno = ?", code));
-    };
-    auto major = [=](const QString& code) {
-        return ui::PickListItem(code, lookUp("select professionname from profession where professionno = ?", code));
-    };
-    auto klass = [=](const QString& code) {
-        return ui::PickListItem(
-            code, lookUp("select classname from class where classno = ? order by admissiondate, classname", code));
-    };
-    Card.Name("Educationname", ComboBox11, level)
+    // what the card writes into the register and the ledger, in this order;
+    // widths and length checks from the register's catalogue
+    Card.Columns(schema::Catalogue("student"))
+        .Name("Educationname", ComboBox11, level)
         .Name("sclassname", ComboBox13, category)
         .Name("state", ComboBox14, state)
-        .Text("idnum", Edit1)
+        .UpperText("idnum", Edit1)
         .Text("stutestno", Edit2)
         .Text("stuno", Edit3)
         .Text("bankno", Edit4)
-        .Name("admissiondate", ComboBox9)
-        .Code("departno", ComboBox4, department)
-        .Code("professionno", ComboBox5, major)
-        .Code("classno", ComboBox6, klass)
+        .Text("admissiondate", ComboBox9)
+        .CodeName("departno", "departname", ComboBox4)
+        .CodeName("professionno", "professionname", ComboBox5)
+        .CodeName("classno", "classname", ComboBox6)
         .Text("stuname", Edit13)
-        .Name("gender", ComboBox16);
+        .Text("gender", ComboBox16);
 
     Bar = new ui::EditBar(this, ToolButton5, ToolButton4, ToolButton3, ToolButton2);
     Bar->SetCard(Card.Controls());
@@ -371,7 +359,7 @@ void Tstuinto::ToolButton10Click() { close(); }
 void Tstuinto::OpenGrid(const db::Statement& sql) {
     ADOQuery1->SetBaseTable(LastQueryRegister, {"xid"}, "xid");
     ADOQuery1->Open(sql);
-    for (const auto& [field, title] : GridColumns()) ADOQuery1->SetDisplayLabel(field, title);
+    ShowCatalogueColumns(*DBGridEh1, {&schema::Catalogue(LastQueryRegister)});
     for (const char* f : kHiddenColumns) ADOQuery1->SetFieldVisible(QLatin1String(f), false);
 }
 

@@ -18,10 +18,6 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"
 
-namespace students {
-struct PickedItem;
-}
-
 // The student window: finds students in the registers student and zstudent,
 // shows one on a card, adds, modifies and deletes students with their
 // ledger rows, logs changes of study state, deletes a grade, sets the
@@ -139,8 +135,6 @@ private:
     bool Restricted() const;
     bool Save(ui::EditMode mode);
     void Delete();
-    // The refusal of a card value longer than its column, or "".
-    QString TooLong() const;
     void RefillKeepingText(QComboBox* box, db::DataSet* dataSet, const db::Statement& sql, const QString& codeField,
                            const QString& nameField);
 

@@ -14,61 +14,11 @@
 
 namespace {
 
-// What the card holds, as it is written: texts trimmed, the ID number in
-// upper case, department, major and class as code and name, level,
-// category and state as names.
-struct CardValues {
-    QString level, category, state;
-    QString idnum, examineeNo, studentNo, bankNo, grade, name, gender;
-    students::PickedItem department, major, klass;
-};
-
-CardValues ReadCard(const Tstuinto& w) {
-    CardValues v;
-    v.level = students::SplitPicked(w.ComboBox11->currentText()).name;
-    v.category = students::SplitPicked(w.ComboBox13->currentText()).name;
-    v.state = students::SplitPicked(w.ComboBox14->currentText()).name;
-    v.idnum = students::IdNumberText(w.Edit1->text());
-    v.examineeNo = ui::Trimmed(w.Edit2->text());
-    v.studentNo = ui::Trimmed(w.Edit3->text());
-    v.bankNo = ui::Trimmed(w.Edit4->text());
-    v.grade = ui::Trimmed(w.ComboBox9->currentText());
-    v.department = students::SplitPicked(w.ComboBox4->currentText());
-    v.major = students::SplitPicked(w.ComboBox5->currentText());
-    v.klass = students::SplitPicked(w.ComboBox6->currentText());
-    v.name = ui::Trimmed(w.Edit13->text());
-    v.gender = ui::Trimmed(w.ComboBox16->currentText());
-    return v;
-}
-
-// The register's and the ledger's columns the card writes, with its values.
-QList<QPair<QString, QString>> Columns(const CardValues& v) {
-    return {{"Educationname", v.level},       {"sclassname", v.category},         {"state", v.state},
-            {"idnum", v.idnum},               {"stutestno", v.examineeNo},        {"stuno", v.studentNo},
-            {"bankno", v.bankNo},             {"admissiondate", v.grade},         {"departno", v.department.code},
-            {"departname", v.department.name}, {"professionno", v.major.code},    {"professionname", v.major.name},
-            {"classno", v.klass.code},        {"classname", v.klass.name},        {"stuname", v.name},
-            {"gender", v.gender}};
-}
-
-// The widths of the register's columns, with the card's labels; the names
-// of department, major and class are cut to 60 characters on the way.
-struct Width {
-    const char* column;
-    const char* label;
-    int characters;
-};
-const Width kWidths[] = {{"Educationname", "学历层次", 30}, {"sclassname", "学生类别", 30}, {"state", "学习状态", 20},
-                         {"idnum", "身份证号", 18},         {"stutestno", "考生号", 30},   {"stuno", "学号", 30},
-                         {"bankno", "银行卡号", 40},        {"admissiondate", "级次", 10}, {"departno", "部系编号", 10},
-                         {"professionno", "专业编号", 20},  {"classno", "班级编号", 30},   {"stuname", "学生姓名", 60},
-                         {"gender", "性别", 4}};
-
 void Plain(const QString& text) {
     ui::Message(text, QStringLiteral("提示信息"), ui::Icon::Information, ui::Buttons::Ok, nullptr);
 }
 
-QVariantList Values(const QList<QPair<QString, QString>>& columns) {
+QVariantList Values(const QList<QPair<QString, QVariant>>& columns) {
     QVariantList values;
     for (const auto& c : columns) values << c.second;
     return values;
@@ -114,20 +64,11 @@ void Tstuinto::ToolButton4Click() {
         ComboBox11->setFocus();
         OldIdnum = ui::Trimmed(Edit1->text());
         OldStuname = ui::Trimmed(Edit13->text());
-        OldStudyState = students::SplitPicked(ComboBox14->currentText()).name;
+        OldStudyState = ui::SplitPicked(ComboBox14->currentText()).name;
         // the row shown on the card is the one the save writes, wherever
         // the grid is moved meanwhile
         modifiedRow_ = ADOQuery1->Active() && !ADOQuery1->IsEmpty() ? ADOQuery1->Value("xid") : QVariant();
     });
-}
-
-QString Tstuinto::TooLong() const {
-    const QList<QPair<QString, QString>> columns = Columns(ReadCard(*this));
-    for (const Width& w : kWidths)
-        for (const auto& [column, value] : columns)
-            if (column == QLatin1String(w.column) && value.size() > w.characters)
-                return QStringLiteral("%1太长，不能超过%2个字。").arg(QString::fromUtf8(w.label)).arg(w.characters);
-    return QString();
 }
 
 // Whatever the outcome of writing, the window goes back to browsing; a card
@@ -143,23 +84,26 @@ void Tstuinto::ToolButton3Click() {
 }
 
 bool Tstuinto::Save(ui::EditMode mode) {
-    const CardValues card = ReadCard(*this);
     const bool adding = mode == ui::EditMode::Adding;
-    if (const QString refusal = TooLong(); !refusal.isEmpty()) {
+    if (const QString refusal = Card.TooLong(); !refusal.isEmpty()) {
         Info(refusal, ui::Icon::Error);
         return false;
     }
+    const QList<QPair<QString, QVariant>> columns = Card.Values();
+    QHash<QString, QVariant> card;
+    for (const auto& [column, value] : columns) card.insert(column, value);
+    const QString idnum = card.value("idnum").toString();
     db::Connection* c = ADOQuery1->connection();
-    if (!card.idnum.isEmpty() && (adding || card.idnum != OldIdnum)) {
+    if (!idnum.isEmpty() && (adding || idnum != OldIdnum)) {
         const int taken = c->Scalar("select count(*) from " + LastQueryRegister + " where idnum = ? and xid <> ?",
-                                    {card.idnum, adding ? QVariant(-1) : modifiedRow_})
+                                    {idnum, adding ? QVariant(-1) : modifiedRow_})
                               .toInt();
         if (taken > 0) {
             Info(QStringLiteral("身份证号重复，不能保存。"), ui::Icon::Error);
             return false;
         }
     }
-    const bool stateChanged = !adding && card.state != OldStudyState;
+    const bool stateChanged = !adding && card.value("state").toString() != OldStudyState;
     if (stateChanged) {
         const int answer = xxztbg ? xxztbg->exec() : QDialog::Rejected;
         repaint();
@@ -167,7 +111,6 @@ bool Tstuinto::Save(ui::EditMode mode) {
     }
 
     const QString feeYear = ui::Trimmed(ComboBox8->currentText());
-    const QList<QPair<QString, QString>> columns = Columns(card);
     bool posted = false;
     const bool saved = Write([&] {
         if (adding) {
@@ -177,7 +120,7 @@ bool Tstuinto::Save(ui::EditMode mode) {
                 throw db::DbError(QStringLiteral("要修改的学生信息已不在查询结果中。"));
             ADOQuery1->Edit();
         }
-        for (const auto& [column, value] : columns) ADOQuery1->SetValue(column, value);
+        Card.Store(*ADOQuery1);
         ADOQuery1->Post();
         posted = true;
 
@@ -185,7 +128,7 @@ bool Tstuinto::Save(ui::EditMode mode) {
         for (const auto& col : columns) names << col.first;
         if (adding) {
             // one ledger row per ID number and fee year: none without either
-            if (!feeYear.isEmpty() && !card.idnum.isEmpty())
+            if (!feeYear.isEmpty() && !idnum.isEmpty())
                 c->Exec("insert into costdata (" + names.join(", ") + ", schoolyear, loanbz) values (" +
                             Marks(columns.size()) + ", ?, 0) on conflict (idnum, schoolyear) do nothing",
                         Values(columns) << feeYear);
@@ -202,8 +145,9 @@ bool Tstuinto::Save(ui::EditMode mode) {
             c->Exec("insert into Rtatestudent (idnum, admissiondate, sclassname, departname, professionname, "
                     "classname, stuname, dates, state, state1, Reason, Educationname) "
                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {card.idnum, card.grade, card.category, card.department.name, card.major.name, card.klass.name,
-                     card.name, StateChangeDate, OldStudyState, card.state, StateChangeReason, card.level});
+                    {idnum, card.value("admissiondate"), card.value("sclassname"), card.value("departname"),
+                     card.value("professionname"), card.value("classname"), card.value("stuname"), StateChangeDate,
+                     OldStudyState, card.value("state"), StateChangeReason, card.value("Educationname")});
     }, {.message = QStringLiteral("保存失败。"), .cleanup = [&] {
         if (posted) ReloadGrid();  // the grid shows what the database kept
     }});
@@ -221,26 +165,31 @@ void Tstuinto::ToolButton2Click() {
     });
 }
 
+// The question names the student the current row holds; should another
+// workstation have deleted him meanwhile, the layer says so and the grid is
+// read again, so that the next question names the student then shown.
 void Tstuinto::Delete() {
-    if (!Ask(QStringLiteral("您是否要删除该条记录？"))) {
-        if (ADOQuery1->Active()) ADOQuery1->Cancel();
+    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) {
+        Info(QStringLiteral("没有可删除的记录。"));
+        return;
+    }
+    const QString idnum = ADOQuery1->AsString("idnum");
+    const QString name = ADOQuery1->AsString("stuname");
+    const QString who = idnum.isEmpty() ? QStringLiteral("“%1”").arg(name)
+                                        : QStringLiteral("“%1”（身份证号%2）").arg(name, idnum);
+    if (!Ask(QStringLiteral("您是否要删除学生%1的记录？").arg(who))) {
+        ADOQuery1->Cancel();
         return;
     }
     int kept = 0;
-    bool removed = false;
     const bool deleted = Write([&] {
-        const QString idnum = ADOQuery1->AsString("idnum");
-        const QString name = ADOQuery1->AsString("stuname");
         ADOQuery1->Delete();
-        removed = true;
         // his ledger rows go only where no money was ever recorded
         db::Connection* c = ADOQuery1->connection();
         c->Exec("delete from costdata where idnum = ? and stuname = ? and " + students::NoMoneyRecorded(),
                 {idnum, name});
         kept = c->Scalar("select count(*) from costdata where idnum = ? and stuname = ?", {idnum, name}).toInt();
-    }, {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"), .cleanup = [&] {
-        if (removed) ReloadGrid();
-    }});
+    }, {.cleanup = [&] { ReloadGrid(); }});
     if (!deleted) return;
     QString text = QStringLiteral("成功删除该条记录。");
     if (kept > 0)

@@ -11,11 +11,7 @@ const QString kAnd = QStringLiteral(" and ");
 
 }  // namespace
 
-PickedItem SplitPicked(const QString& text) {
-    const qsizetype blank = text.indexOf(' ');
-    if (blank < 0) return {QString(), ui::Trimmed(text.left(60))};
-    return {ui::Trimmed(text.left(blank)), ui::Trimmed(text.mid(blank + 1, 60))};
-}
+PickedItem SplitPicked(const QString& text) { return {ui::SplitPicked(text).code, ui::SplitPicked(text).name}; }
 
 QString IdNumberText(const QString& text) { return ui::Trimmed(text).toUpper(); }
 

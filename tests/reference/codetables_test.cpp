@@ -5,6 +5,7 @@
 
 #include "platform/db/DbError.h"
 #include "common/CodeTableWindow.h"
+#include "schema/Catalogue.h"
 #include "schema/Schema.h"
 #include "shell/Windows.h"
 #include "support/TestSupport.h"
@@ -90,6 +91,14 @@ private slots:
         w->show();
         QVERIFY(w->ADOQuery1->Active());
         QCOMPARE(GridRows(w->DBGridEh1), QStringList{titles.join("|")});
+        // titles, widths and limits are the table's catalogue's
+        for (const QString& column : {key, second}) {
+            const schema::Field& f = schema::Catalogue(table).At(column);
+            QCOMPARE(w->DBGridEh1->View()->columnWidth(w->ADOQuery1->FieldIndex(column)), f.GridWidth());
+            QCOMPARE(f.Title(), titles[column == key ? 0 : 1]);
+        }
+        QCOMPARE(titles[1] + "太长，不能超过" + QString::number(schema::Catalogue(table).Width(second)) + "个字。",
+                 schema::Catalogue(table).TooLong(second, QString(300, QChar(0x540d))));
         QVERIFY(!w->ToolButton3->isEnabled());
 
         // adding: stored trimmed, a quote is just a character

@@ -238,7 +238,7 @@ private slots:
             sfbz->ComboBox3->setEditText(year);
             Reply();
             Click(sfbz, "Button4");
-            QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|更改收费标准成功。"});
+            QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|更改收费标准成功，共更改1条收费记录。"});
         }
         QSqlQuery q = p.t.conn().Exec("select idnum, tuitionstandard, accommodationstandard, bookfeestandard, "
                                       "Mitrainingstandard from costdata order by idnum");
@@ -250,6 +250,55 @@ private slots:
                           db::Money::FromVariant(q.value(4)).ToFixed();
         QCOMPARE(ledger, (QStringList{"A|4500.00|1200.00|300.50|80.00", "B|4500.00|1200.00|0.00|0.00"}));
         QCOMPARE(GridRows(sfbz->DBGridEh1).size(), 2);
+        sfbz->close();
+    }
+
+    // A push that finds no ledger row says so; no ledger row changes.
+    void pushFindingNothing() {
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科", {"4500", "1200", "300.5", "80"});
+        p.Exec("insert into costdata (idnum, schoolyear, admissiondate, Educationname, professionno) "
+               "values ('A', '2013', '2013', '大学专科', 'M1')");
+        sfbz->show();
+        for (const auto& [grade, year] : {std::pair{"2013", "2015"}, {"2014", "2013"}}) {
+            Choose(grade, "02 大学专科");
+            sfbz->ComboBox3->setEditText(year);
+            Reply();
+            Click(sfbz, "Button4");
+            QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|没有符合条件的收费记录，收费标准未更改。"});
+        }
+        QCOMPARE(p.Scalar("select count(*) from costdata where tuitionstandard <> 0"), QString("0"));
+        sfbz->close();
+    }
+
+    // The grade and level are checked before anything is written or asked:
+    // both chosen, each within its column, counted in characters.
+    void gradeAndLevelCheckedFirst() {
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科");
+        sfbz->show();
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const struct {
+            QString grade, level, refusal;
+        } cases[] = {{"2013", "", "请选择级次和学历层次。"},
+                     {"", "02 大学专科", "请选择级次和学历层次。"},
+                     {QString(300, QChar('2')), "02 大学专科", "级次太长，不能超过10个字。"},
+                     {"2013", "02 " + QString(31, QChar(u'层')), "学历层次太长，不能超过30个字。"},
+                     {"2013", "02 " + QString(30, QChar(u'层')) + emoji, "学历层次太长，不能超过30个字。"}};
+        for (const auto& c : cases)
+            for (const char* button : {"Button1", "Button3"}) {
+                Choose(c.grade, c.level);
+                Reply();
+                Click(sfbz, button);
+                QCOMPARE(Boxes(), QStringList{"错误信息|error|" + c.refusal});
+            }
+        QCOMPARE(Standards(p), QStringList{"M1|2013|大学专科|0.00|0.00|0.00|0.00"});
+        // a level of exactly its width, an emoji counting once, is taken
+        Choose("2014", "02 " + QString(29, QChar(u'层')) + emoji);
+        Click(sfbz, "Button1");
+        QCOMPARE(Boxes(), QStringList());
         sfbz->close();
     }
 };

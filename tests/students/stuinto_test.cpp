@@ -6,6 +6,7 @@
 
 #include "StudentFixture.h"
 #include "students/Bgxxzt.h"
+#include "schema/Catalogue.h"
 
 using namespace testsupport;
 using namespace studentfixture;
@@ -496,7 +497,8 @@ private slots:
         Reply(ui::Answer::Yes);
         Reply();
         Click(stuinto, "ToolButton2");
-        QCOMPARE(Boxes(), (QStringList{"提示|question|您是否要删除该条记录？", "提示|question|您是否要删除该条记录？",
+        const QString question = "提示|question|您是否要删除学生“张三”（身份证号" + kS1 + "）的记录？";
+        QCOMPARE(Boxes(), (QStringList{question, question,
                                        "提示信息|exclamation|成功删除该条记录。该学生在收费表中有3条记录已有收费、"
                                        "贷款或退费数据，未删除。"}));
         QCOMPARE(p.t.Count("student", "idnum = ?", {kS1}), 0);
@@ -510,6 +512,95 @@ private slots:
         Click(stuinto, "ToolButton2");
         QCOMPARE(Boxes().value(1), QString("提示信息|exclamation|成功删除该条记录。"));
         QCOMPARE(p.t.Count("costdata", "idnum = ?", {kS4}), 0);
+        stuinto->close();
+    }
+
+    // A student another workstation deleted meanwhile: the layer says so,
+    // nobody else goes, and the next question names the student then shown.
+    void deletingAStudentAlreadyGone() {
+        Program p;
+        SeedStudents(p);
+        Open();
+        Query();
+        ClickStudent(kS3);
+        p.Exec("delete from student where idnum = ?", {kS3});
+        Reply(ui::Answer::Yes);
+        Reply();
+        Click(stuinto, "ToolButton2");
+        const QStringList boxes = Boxes();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0], "提示|question|您是否要删除学生“王_五%”（身份证号" + kS3 + "）的记录？");
+        QVERIFY2(boxes[1].contains("该记录已被其他用户删除。"), qPrintable(boxes[1]));
+        QCOMPARE(p.t.Count("student"), 3);
+        QCOMPARE(p.t.Count("costdata"), 5);
+        QVERIFY(!GridIds().contains(kS3));
+        // the card shows the row now current, and the question names it
+        const QString shown = stuinto->ADOQuery1->AsString("idnum");
+        QCOMPARE(stuinto->Edit1->text(), shown);
+        Reply(ui::Answer::No);
+        Click(stuinto, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除学生“" + stuinto->ADOQuery1->AsString("stuname") +
+                                      "”（身份证号" + shown + "）的记录？"});
+        QCOMPARE(p.t.Count("student"), 3);
+        stuinto->close();
+    }
+
+    // The card writes department, major and class as code and name, each
+    // part to its own column of the register and the ledger; lengths are
+    // the catalogue's and count characters; the grid's titles and widths
+    // are the catalogue's.
+    void cardColumnsFromTheCatalogue() {
+        Program p;
+        SeedStudents(p);
+        Open();
+        Query();
+        const schema::Table& register_ = schema::Catalogue("student");
+        for (int c = 0; c < stuinto->ADOQuery1->FieldCount(); ++c) {
+            if (!stuinto->ADOQuery1->FieldVisible(c)) continue;
+            const schema::Field& f = register_.At(stuinto->ADOQuery1->FieldName(c));
+            QCOMPARE(stuinto->DBGridEh1->View()->columnWidth(c), f.GridWidth());
+            QCOMPARE(stuinto->ADOQuery1->headerData(c, Qt::Horizontal).toString(), f.Title());
+        }
+
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString id = QStringLiteral("990101199001010099");
+        Click(stuinto, "ToolButton5");
+        FillCard(id, QString(60, QChar(u'名')) + emoji);
+        Save();
+        QCOMPARE(Boxes(), QStringList{"提示信息|error|学生姓名太长，不能超过60个字。"});
+        QCOMPARE(stuinto->EditMode(), ui::EditMode::Adding);
+        const struct {
+            QComboBox* box;
+            QString text;
+            QString refusal;
+        } tooLong[] = {{stuinto->ComboBox4, "D12345678901 计算机系", "部系编号太长，不能超过10个字。"},
+                       {stuinto->ComboBox6, QString(31, QChar('C')) + " 班", "班级编号太长，不能超过30个字。"},
+                       {stuinto->ComboBox11, "2 " + QString(31, QChar(u'层')), "学历层次太长，不能超过30个字。"}};
+        stuinto->Edit13->setText(QString(59, QChar(u'名')) + emoji);
+        for (const auto& t : tooLong) {
+            const QString before = t.box->currentText();
+            Choose(t.box, t.text);
+            Save();
+            QCOMPARE(Boxes(), QStringList{"提示信息|error|" + t.refusal});
+            Choose(t.box, before);
+        }
+        // a name part longer than its column is cut on a character
+        Choose(stuinto->ComboBox4, "D9  " + QString(59, QChar(u'系')) + emoji + "尾 ");
+        Choose(stuinto->ComboBox8, "2013");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        for (const char* table : {"student", "costdata"}) {
+            QCOMPARE(Cell(p, table, "stuname", id), QString(59, QChar(u'名')) + emoji);
+            QCOMPARE(Cell(p, table, "departno", id), QString("D9"));
+            QCOMPARE(Cell(p, table, "departname", id), QString(59, QChar(u'系')) + emoji);
+            QCOMPARE(Cell(p, table, "professionno", id), QString("M1"));
+            QCOMPARE(Cell(p, table, "professionname", id), QString("软件技术"));
+            QCOMPARE(Cell(p, table, "classno", id), QString("C1"));
+            QCOMPARE(Cell(p, table, "classname", id), QString("2013软件1班"));
+        }
+        // the card shows the code and the name the row holds
+        ClickStudent(id);
+        QCOMPARE(stuinto->ComboBox4->currentText(), "D9 " + QString(59, QChar(u'系')) + emoji);
         stuinto->close();
     }
 

@@ -15,8 +15,14 @@ Card& Card::Add(Binding binding) {
     return *this;
 }
 
-Card& Card::Text(const QString& field, QLineEdit* box, int gbkBytes) {
+Card& Card::Text(const QString& field, QWidget* box, int gbkBytes) {
     return Add({field, Kind::Text, box, {}, gbkBytes});
+}
+
+Card& Card::UpperText(const QString& field, QWidget* box) { return Add({field, Kind::Upper, box, {}, 0}); }
+
+Card& Card::CodeName(const QString& codeField, const QString& nameField, QComboBox* list) {
+    return Add({codeField, Kind::CodeName, list, {}, 0, nameField});
 }
 
 Card& Card::Code(const QString& field, QComboBox* list, Display display) {
@@ -54,6 +60,10 @@ void Card::Show(const db::DataSet& dataSet) const {
         case Kind::Amount:
             SetControlText(b, row ? db::Money::FromVariant(value).ToGeneral() : QString());
             break;
+        case Kind::CodeName:
+            SetControlText(b, PickListItem(db::DefaultText(value),
+                                           db::DefaultText(row ? dataSet.Value(b.nameField) : QVariant())));
+            break;
         case Kind::Code:
         case Kind::Name: {
             const QString stored = db::DefaultText(value);
@@ -61,6 +71,7 @@ void Card::Show(const db::DataSet& dataSet) const {
             break;
         }
         case Kind::Text:
+        case Kind::Upper:
             SetControlText(b, db::DefaultText(value));
             break;
         }
@@ -81,8 +92,17 @@ QList<QPair<QString, QVariant>> Card::Values() const {
             values << qMakePair(b.field, db::Money::FromText(typed).ToBind());
             continue;
         case Kind::Text: text = typed; break;
-        case Kind::Code: text = PickListCode(typed); break;
-        case Kind::Name: text = PickListName(typed); break;
+        case Kind::Upper: text = typed.toUpper(); break;
+        case Kind::Code: text = SplitPicked(typed).code; break;
+        case Kind::Name: text = SplitPicked(typed).name; break;
+        case Kind::CodeName: {
+            const PickedItem item = SplitPicked(typed);
+            const int characters = width_ ? width_(b.nameField) : 0;
+            values << qMakePair(b.field, QVariant(item.code.isEmpty() ? QStringLiteral("") : item.code));
+            const QString name = characters > 0 ? Trimmed(LeftCharacters(item.name, characters)) : item.name;
+            values << qMakePair(b.nameField, QVariant(name.isEmpty() ? QStringLiteral("") : name));
+            continue;
+        }
         }
         if (b.gbkBytes > 0) text = GbkLeft(text, b.gbkBytes);
         text = Trimmed(text);
@@ -93,6 +113,14 @@ QList<QPair<QString, QVariant>> Card::Values() const {
 
 void Card::Store(db::DataSet& dataSet) const {
     for (const auto& [field, value] : Values()) dataSet.SetValue(field, value);
+}
+
+QString Card::TooLong() const {
+    if (!tooLong_) return QString();
+    for (const auto& [field, value] : Values())
+        if (value.typeId() == QMetaType::QString)
+            if (QString refusal = tooLong_(field, value.toString()); !refusal.isEmpty()) return refusal;
+    return QString();
 }
 
 void Card::Clear(const QList<QWidget*>& keep) const {
@@ -120,15 +148,25 @@ QList<QWidget*> Card::Controls() const {
     return controls;
 }
 
+namespace {
+
+template <class Binding>
+bool Binds(const Binding& b, const QString& field) {
+    return b.field.compare(field, Qt::CaseInsensitive) == 0 ||
+           (!b.nameField.isEmpty() && b.nameField.compare(field, Qt::CaseInsensitive) == 0);
+}
+
+}  // namespace
+
 QWidget* Card::Control(const QString& field) const {
     for (const Binding& b : bindings_)
-        if (b.field.compare(field, Qt::CaseInsensitive) == 0) return b.control;
+        if (Binds(b, field)) return b.control;
     return nullptr;
 }
 
 QString Card::TypedText(const QString& field) const {
     for (const Binding& b : bindings_)
-        if (b.field.compare(field, Qt::CaseInsensitive) == 0) return ControlText(b);
+        if (Binds(b, field)) return ControlText(b);
     return QString();
 }
 

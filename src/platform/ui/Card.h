@@ -22,11 +22,13 @@ namespace ui {
 // them; that is also the order of Tab and Enter through the card.
 //
 //   Card card;
-//   card.Name("educationname", ComboBox2, levelItem)   // "01 大学本科" keeps 大学本科
-//       .Text("professionno", Edit1)
-//       .Code("departno", ComboBox1, departmentItem)    // "01 计算机系" keeps 01
+//   card.Columns(schema::Catalogue("student"))          // widths and length checks
+//       .Name("Educationname", ComboBox2, levelItem)   // "01 大学本科" keeps 大学本科
+//       .Text("stuname", Edit1)
+//       .CodeName("departno", "departname", ComboBox1)  // "01 计算机系": 01 and 计算机系
 //       .Amount("tuition", Edit5);
 //   card.Show(*ADOQuery1);   // the current row into the controls
+//   if (QString refusal = card.TooLong(); !refusal.isEmpty()) ...  // before writing
 //   card.Store(*ADOQuery1);  // the controls into the row being edited or appended
 class Card {
 public:
@@ -34,15 +36,31 @@ public:
     // of the other half). Without one it shows the value itself.
     using Display = std::function<QString(const QString& stored)>;
 
-    // A box whose text is the value, trimmed and, with gbkBytes, cut to that
-    // many bytes of the GBK code page.
-    Card& Text(const QString& field, QLineEdit* box, int gbkBytes = 0);
+    // The columns of the card's table: a catalogue of the schema, or any
+    // type with Width(column) (characters it holds, 0 for no limit) and
+    // TooLong(column, value) (the refusal of a value too long, or "").
+    template <class Catalogue>
+    Card& Columns(const Catalogue& table) {
+        width_ = [&table](const QString& field) { return table.Width(field); };
+        tooLong_ = [&table](const QString& field, const QString& value) { return table.TooLong(field, value); };
+        return *this;
+    }
+
+    // A box (or a pick list) whose text is the value, trimmed and, with
+    // gbkBytes, cut to that many bytes of the GBK code page.
+    Card& Text(const QString& field, QWidget* box, int gbkBytes = 0);
+    // As Text, in upper case (ID numbers: a final "x" is kept as "X").
+    Card& UpperText(const QString& field, QWidget* box);
     // A pick list of "code name" items whose field keeps the code: the text
     // before the first blank ("" when there is none), trimmed.
     Card& Code(const QString& field, QComboBox* list, Display display = {});
     // A pick list whose field keeps the name: the text after the first blank
     // (the whole text when there is none), cut to gbkBytes, trimmed.
     Card& Name(const QString& field, QComboBox* list, Display display = {}, int gbkBytes = 0);
+    // A pick list of "code name" items bound to two fields: the code goes
+    // into codeField, the name, cut to the characters its column holds,
+    // into nameField; the row shows as its code and its name.
+    Card& CodeName(const QString& codeField, const QString& nameField, QComboBox* list);
     // An amount: shown in the general format ("4500", "1234.5"), stored as
     // an exact db::Money; a text that is no amount refuses the save.
     Card& Amount(const QString& field, QLineEdit* box);
@@ -58,6 +76,9 @@ public:
     QList<QPair<QString, QVariant>> Values() const;
     // Writes Values() into the data set's row under edit or append.
     void Store(db::DataSet& dataSet) const;
+    // The refusal of the first value longer than its column, by the
+    // columns declared, or "" when every value fits.
+    QString TooLong() const;
 
     // Empties every control but those kept.
     void Clear(const QList<QWidget*>& keep = {}) const;
@@ -70,19 +91,22 @@ public:
     void ChainTabOrder() const;
 
 private:
-    enum class Kind { Text, Code, Name, Amount, Check };
+    enum class Kind { Text, Upper, Code, Name, CodeName, Amount, Check };
     struct Binding {
         QString field;
         Kind kind;
         QPointer<QWidget> control;
         Display display;
         int gbkBytes = 0;
+        QString nameField = {};  // the name's field of a CodeName binding
     };
     Card& Add(Binding binding);
     static QString ControlText(const Binding& b);
     static void SetControlText(const Binding& b, const QString& text);
 
     QList<Binding> bindings_;
+    std::function<int(const QString&)> width_;
+    std::function<QString(const QString&, const QString&)> tooLong_;
 };
 
 }  // namespace ui

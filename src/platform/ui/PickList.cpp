@@ -31,14 +31,17 @@ QString GbkLeft(const QString& text, int maxBytes) {
 
 QString PickListItem(const QString& code, const QString& name) { return code + ' ' + name; }
 
-QString PickListCode(const QString& text) {
+PickedItem SplitPicked(const QString& text) {
     const qsizetype blank = text.indexOf(' ');
-    return blank < 0 ? QString() : text.left(blank);
+    if (blank < 0) return {QString(), Trimmed(text)};
+    return {Trimmed(text.left(blank)), Trimmed(text.mid(blank + 1))};
 }
 
-QString PickListName(const QString& text) {
-    const qsizetype blank = text.indexOf(' ');
-    return blank < 0 ? text : text.mid(blank + 1);
+QString LeftCharacters(const QString& text, qsizetype n) {
+    qsizetype end = 0;
+    for (qsizetype taken = 0; end < text.size() && taken < n; ++taken)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(end);
 }
 
 QComboBox* NewPickList(QWidget* parent) {

@@ -21,12 +21,23 @@ QString Trimmed(const QString& text);
 // character is two bytes), never half a character.
 QString GbkLeft(const QString& text, int maxBytes);
 
+// At most the first n characters of a text, counted as the database counts
+// them: a character outside the basic plane (an emoji) is one, never cut in two.
+QString LeftCharacters(const QString& text, qsizetype n);
+
 // Pick-list items are a code, one blank and a name.
 QString PickListItem(const QString& code, const QString& name);
-// The code of an item: the text before its first blank ("" when it has none).
-QString PickListCode(const QString& text);
-// The name of an item: the text after its first blank (all of it when it has none).
-QString PickListName(const QString& text);
+// An item split into its code, the text before its first blank ("" when it
+// has none), and its name, the text after it (all of it when it has none);
+// both trimmed. The one split of a pick-list text into code and name.
+struct PickedItem {
+    QString code;
+    QString name;
+};
+PickedItem SplitPicked(const QString& text);
+// The code and the name alone, for the query windows' conditions.
+inline QString PickListCode(const QString& text) { return SplitPicked(text).code; }
+inline QString PickListName(const QString& text) { return SplitPicked(text).name; }
 
 // An empty pick list whose text can also be typed.
 QComboBox* NewPickList(QWidget* parent);
