@@ -184,6 +184,55 @@ private slots:
         QCOMPARE(Row(t, "student", "sclassname", n1), QString("普通全日制"));
     }
 
+    // Rows of a sheet as every import checks them before anything is
+    // written: ID and card numbers that a number cell holds with more than
+    // 15 digits have lost their last digits; an ID number is 15 or 18
+    // characters long.
+    void rowChecks_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<QVariant>("card");  // secondary-school sheets only
+        QTest::addColumn<QString>("reason"); // empty: taken
+        const int reg = int(students::StudentWorkbook::Registration), sec = int(students::StudentWorkbook::Secondary);
+        QTest::newRow("18-digit ID as a number") << reg << QVariant(110101199501010000.0) << QVariant()
+                                                 << "身份证号是数值格式，末几位已丢失，请将该列设为文本后重新导入";
+        QTest::newRow("15-digit ID as a number") << reg << QVariant(110101900101123.0) << QVariant() << "";
+        QTest::newRow("18-digit ID as text") << reg << QVariant(Id(1)) << QVariant() << "";
+        QTest::newRow("17 characters") << reg << QVariant(Id(1).left(17)) << QVariant() << "身份证号应是15位或18位";
+        QTest::newRow("16 characters") << sec << QVariant(Id(1).left(16)) << QVariant("6217") << "身份证号应是15位或18位";
+        QTest::newRow("19-digit card as a number") << sec << QVariant(Id(2)) << QVariant(6217001234567890123.0)
+                                                   << "银行卡号是数值格式，末几位已丢失，请将该列设为文本后重新导入";
+        QTest::newRow("19-digit card as text") << sec << QVariant(Id(2)) << QVariant("6217001234567890123") << "";
+    }
+    void rowChecks() {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        QFETCH(QVariant, card);
+        QFETCH(QString, reason);
+        const auto k = students::StudentWorkbook(kind);
+        const bool secondary = k == students::StudentWorkbook::Secondary;
+        xls::Workbook book = Book({secondary ? QStringList{"xh", "xm", "yhkh", "bjmc", "jc", "sfzh", "xslb", "xlcc", "bxmc"}
+                                             : QStringList{"学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号",
+                                                           "学生类别", "层次", "学院", "专业代码", "专业名称", "入学日期"},
+                                   {"S1", "学生"}});
+        xls::Sheet& sheet = book.sheet(0);
+        auto put = [&](int column, const QVariant& v) {
+            if (v.typeId() == QMetaType::Double) sheet.SetNumber(1, column, v.toDouble());
+            else if (v.isValid()) sheet.SetText(1, column, v.toString());
+        };
+        put(secondary ? 5 : 6, id);
+        if (secondary) put(2, card);
+        const common::ScreenedRows rows = students::ScreenStudents(students::ReadStudentSheet(book, k), k, "2013");
+        if (reason.isEmpty()) {
+            QCOMPARE(int(rows.taken.size()), 1);
+            QVERIFY(rows.leftOut.empty());
+        } else {
+            QVERIFY(rows.taken.empty());
+            QCOMPARE(int(rows.leftOut.size()), 1);
+            QCOMPARE(rows.leftOut[0].Line(), "第2行：" + reason);
+        }
+    }
+
     void transferAndSecondaryWorkbooks() {
         TestDb t;
         const QString t1 = Id(1), t2 = Id(2), u1 = Id(3), q1 = Id(21), q2 = Id(22), z0 = Id(23);

@@ -386,6 +386,8 @@ private slots:
             {[&] { SaveBook({{"学生基本信息表 "}, {"2013级"}, kRegistrationHeadings, {"S1", "新生", "男"}}, file); },
              "工作表的第一行中没有列“学号”。"},
             {[&] { SaveBook({{"xh", "xm"}, {"S1", "新生"}}, file); }, "工作表的第一行中没有列“学号”。"},
+            // an empty workbook says so
+            {[&] { SaveBook({}, file); }, "工作表“Sheet1”是空的，没有可导入的数据。"},
             {[&] { WriteDbf(file, {{"XH", 10}}, {{"1"}}); }, "不能读取Excel文件“" + QDir::toNativeSeparators(file) + "”"},
             {[&] { QFile(file).resize(0); }, "不能读取Excel文件“" + QDir::toNativeSeparators(file) + "”"},
         };
