@@ -237,6 +237,7 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
     std::vector<common::ImportStep> steps = students::StudentWorkbookSteps(*WindowConnection(), kind, rows, year, counts);
     steps.push_back(ResultStep(students::StudentResultSql(kind), students::StudentResultBinds(kind, year), counts));
     if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
+    run.List(counts.notes);
     run.Close(WorkbookMessage(counts));
 }
 

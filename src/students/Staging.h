@@ -86,6 +86,7 @@ struct ImportCounts {
     int made = 0;
     int changed = 0;
     int skipped = 0;  // rows of the file left out
+    QStringList notes;  // rows imported with a remark ("第N行：层次“X”不存在")
 };
 
 // Rows of `table` set from source rows: `columns` take `values` from the

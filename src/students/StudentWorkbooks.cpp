@@ -1,6 +1,7 @@
 #include "students/StudentWorkbooks.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include "common/WorkbookPreparation.h"
@@ -160,6 +161,31 @@ std::vector<QStringList> WithMajorNumbers(db::Connection& c, std::vector<QString
     return rows;
 }
 
+// The rows taken whose level or major number no code-table row has: they
+// are imported as they are, and noted.
+QStringList UnknownCodes(db::Connection& c, StudentWorkbook kind, const common::ScreenedRows& rows) {
+    auto known = [&c](const QString& sql) {
+        QSet<QString> codes;
+        QSqlQuery q = c.Exec(sql);
+        while (q.next()) codes.insert(q.value(0).toString());
+        return codes;
+    };
+    const QSet<QString> levels = known("SELECT educationname FROM education");
+    const QSet<QString> majors = known("SELECT professionno FROM profession");
+    const int level = StagedStudentColumns().indexOf("层次"), major = StagedStudentColumns().indexOf("专业代码");
+    // the transfer import stores its own level, the secondary-school one no major
+    const bool ownLevel = kind != StudentWorkbook::Transfer, ownMajor = kind != StudentWorkbook::Secondary;
+    QStringList notes;
+    for (size_t i = 0; i < rows.taken.size(); ++i) {
+        const QStringList& r = rows.taken[i];
+        if (ownLevel && !r[level].isEmpty() && !levels.contains(r[level]))
+            notes << QStringLiteral("第%1行：层次“%2”不存在").arg(rows.lines[i]).arg(r[level]);
+        if (ownMajor && !r[major].isEmpty() && !majors.contains(r[major]))
+            notes << QStringLiteral("第%1行：专业代码“%2”不存在").arg(rows.lines[i]).arg(r[major]);
+    }
+    return notes;
+}
+
 // A result list of a register followed by the rows left out.
 QString ResultSql(const QString& table, const QString& where) {
     return QStringLiteral(
@@ -264,7 +290,8 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
             },
             tick);
     };
-    auto carry = [&c, kind, year, &counts](const std::function<void()>& tick) {
+    auto carry = [&c, kind, year, &counts, &rows](const std::function<void()>& tick) {
+        counts.notes = UnknownCodes(c, kind, rows);
         int& changed = counts.changed;
         // the columns the statements after the new rows set
         const QStringList filled = {"Educationname", "sclassname", "bankno", "classno", "departno"};

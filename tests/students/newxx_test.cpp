@@ -303,6 +303,7 @@ private slots:
         p.Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, bankno) VALUES "
                "('110101199000000101', '2013', '2013', '大学专科', '6222')");
         p.Exec("INSERT INTO profession (professionno, professionname) VALUES ('M01', '计算机应用')");
+        p.Exec("INSERT INTO education (ecode, educationname) VALUES ('01', '大学本科'), ('02', '大学专科')");
         QTemporaryDir dir;
         const QString file = dir.filePath("新生报到.xls");
         QProcess py;
@@ -312,7 +313,8 @@ private slots:
         ProgressLog log;
         Import(newstuinfo->RadioButton2, file);
         QCOMPARE(Dialogs().value(0).caption, QString("查找XLS文档"));
-        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
+        // a major number no major has is imported and noted (the file's row 5: two title rows above the headings)
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。\n第5行：专业代码“M02”不存在")}));
         QCOMPARE(Row(p.t, "student", "stuno, stutestno, admissiondate, Educationname, bankno, professionno", "110101199000000101"),
                  QString("2013001|13150101000001|2013|大学专科|6222|M01"));
         QCOMPARE(Row(p.t, "student", "stuno, Educationname, sclassname", "11010119900000010X"),
@@ -328,12 +330,12 @@ private slots:
         ProgressLog again;
         Import(newstuinfo->RadioButton2, file);
         CheckWorkbookProgress(again);
-        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入数据，导入失败，请检查原因。")}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入数据，导入失败，请检查原因。\n第5行：专业代码“M02”不存在")}));
         QCOMPARE(p.t.Count("student"), 2);
         // a changed name is an update
         p.Exec("UPDATE student SET stuname = '别名' WHERE stuno = '2013001'");
         Import(newstuinfo->RadioButton2, file);
-        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入新学生，已有学生的信息已更新。")}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入新学生，已有学生的信息已更新。\n第5行：专业代码“M02”不存在")}));
         QCOMPARE(Row(p.t, "student", "stuname", "110101199000000101"), QString("王一"));
         newstuinfo->close();
     }
@@ -344,6 +346,7 @@ private slots:
         Program p;
         const QString t1 = Id(1), t2 = Id(2), q1 = Id(21);
         p.Exec("INSERT INTO student (idnum, stuname, Educationname, stuno) VALUES (?, '转段生', '中专', 'A0')", {t1});
+        p.Exec("INSERT INTO profession (professionno, professionname) VALUES ('Z1', '专业'), ('Z2', '专业'), ('Z3', '专业')");
         p.Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, stuno) VALUES (?, '2012', '2011', 'old'), "
                "(?, '2013', '2011', 'old')",
                {t1, t1});
