@@ -250,7 +250,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
                               StageAlone(c, "lqpc", students::BatchFields(), admitted.batches.rows);
     xls::Workbook book = xls::ReadWorkbook(files + "/registration.xls");
     students::CleanStudentSheet(book);
-    const std::vector<QStringList> rows = students::ReadStudentSheet(book, students::StudentWorkbook::Registration);
+    const std::vector<QStringList> rows = students::ReadStudentSheet(book, students::StudentWorkbook::Registration).rows;
     const qint64 registeredMs = StageAlone(c, "lsxx", students::StagedStudentColumns(), rows);
     compare("admission", admission, admittedMs, "costdata", ledgerMs, ledgerRows);
     compare("registration", registration, registeredMs, "student", registerMs, registerRows);

@@ -25,3 +25,12 @@ QString GetLastSheetName(const xls::Workbook& book) {
 void ResaveExcelWorkbook(xls::Workbook&) {}
 
 void RenameFirstSheet(xls::Workbook& book, const QString& newSheetName) { book.RenameSheet(0, newSheetName); }
+
+xls::Table ReadImportSheet(const xls::Workbook& book) {
+    const int sheet = xls::FindJetTable(book, GetExcelSheetName(book));
+    if (sheet < 0) throw xls::XlsError(QStringLiteral("工作簿是空的，没有可导入的数据。"));
+    const xls::Sheet& s = book.sheet(sheet);
+    if (s.UsedRowCount() == 0 || s.UsedColumnCount() == 0)
+        throw xls::XlsError(QStringLiteral("工作表“%1”是空的，没有可导入的数据。").arg(s.Name()));
+    return xls::ReadTable(s);
+}

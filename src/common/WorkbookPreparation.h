@@ -28,3 +28,12 @@ void ResaveExcelWorkbook(xls::Workbook& book);
 // other sheets stay as they are. Throws xls::XlsError for a name Excel
 // refuses.
 void RenameFirstSheet(xls::Workbook& book, const QString& newSheetName);
+
+namespace xls {
+class Table;
+}
+
+// The sheet GetExcelSheetName picks, read as a table for an import. A
+// workbook without sheets, or a sheet without a single cell, throws
+// xls::XlsError saying it is empty.
+xls::Table ReadImportSheet(const xls::Workbook& book);

@@ -1,6 +1,7 @@
 #include "reference/ClassImport.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <iterator>
 
@@ -77,6 +78,10 @@ ClassImportResult ImportClasses(db::Connection& c, const QList<ClassRecord>& row
     QSqlQuery stored = c.Exec(QStringLiteral("SELECT classno FROM class"));
     while (stored.next()) seen.insert(ui::Trimmed(stored.value(0).toString()).toUpper(), 0);
 
+    QSet<QString> majors;
+    QSqlQuery major = c.Exec(QStringLiteral("SELECT professionno FROM profession"));
+    while (major.next()) majors.insert(major.value(0).toString());
+
     ClassImportResult result;
     QStringList columns;
     for (const Heading& h : kHeadings) columns << QString::fromLatin1(h.column);
@@ -91,6 +96,8 @@ ClassImportResult ImportClasses(db::Connection& c, const QList<ClassRecord>& row
             c.Exec(insert, binds);
             seen.insert(r.classno.toUpper(), r.sheetRow);
             ++result.inserted;
+            if (!r.professionno.isEmpty() && !majors.contains(r.professionno))
+                result.notes << QStringLiteral("第%1行：专业代码“%2”不存在").arg(r.sheetRow).arg(r.professionno);
         } else {
             result.leftOut << QStringLiteral("第%1行：%2").arg(r.sheetRow).arg(refusal);
         }

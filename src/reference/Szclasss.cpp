@@ -161,7 +161,8 @@ void Tclasssz::Button1Click() {
     });
     setEnabled(true);
     if (jd) jd->Close();
-    Info(QStringLiteral("导入成功。"));
+    // rows imported whose major no major has follow the message
+    Info((QStringList{QStringLiteral("导入成功。")} + result.notes).join('\n'));
     if (result.leftOut.isEmpty()) return;
     // a long list is offered whole under the box's details
     const int shown = 20;

@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "common/ImportRunner.h"
 #include "students/Staging.h"
 
 namespace students {
@@ -14,7 +15,7 @@ QString Sex(const QString& code) {
     const QString c = code.trimmed();
     if (c == "1") return QStringLiteral("男");
     if (c == "2") return QStringLiteral("女");
-    return code;
+    return c;
 }
 
 // The college's major taught in Mongolian for a plan's major name: the first
@@ -56,106 +57,125 @@ AdmissionFiles ReadAdmissionFiles(const QString& chosenFile) {
     return {read(table, AdmittedStudentFields()), read("T_QBJHK", PlanFields()), read("TD_PCDM", BatchFields())};
 }
 
-ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
-                              const std::function<void()>& step) {
-    auto tick = [&] {
-        if (step) step();
-    };
-    ImportCounts counts;
-    std::vector<QStringList> rows;
-    rows.reserve(files.students.rows.size());
+common::ScreenedRows ScreenAdmissions(const AdmissionFiles& files) {
+    common::FileRows rows;
+    int line = 0;
     for (QStringList row : files.students.rows) {
         row[7] = Sex(row[7]);
-        rows.push_back(std::move(row));
+        rows.Add(std::move(row), ++line);
     }
-    counts.skipped = StageScreened(
-        c, "lqxx", AdmittedStudentFields(), rows, 0,
-        [](const QStringList& r) { return QStringList{r[0], r[1], QString(), r[2], QString(), QString()}; }, step);
+    return common::ScreenById(rows, 0);
+}
 
-    std::vector<Major> majors;
-    if (mongolian) {
-        QSqlQuery q = c.Exec("SELECT professionno, professionname FROM profession ORDER BY professionno");
-        while (q.next()) majors.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
-    }
-    rows.clear();
-    for (QStringList row : files.plan.rows) {
+std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const AdmissionFiles& files,
+                                               const common::ScreenedRows& admitted, const QString& year,
+                                               bool mongolian, ImportCounts& counts) {
+    counts = ImportCounts{};
+    counts.skipped = int(admitted.leftOut.size());
+    // the students, then the plan, then the batches and the four statements
+    auto students = [&c, &admitted](const std::function<void()>& tick) {
+        StageScreened(
+            c, "lqxx", AdmittedStudentFields(), admitted, 0,
+            [](const QStringList& r) { return QStringList{r[0], r[1], QString(), r[2], QString(), QString()}; }, tick);
+    };
+    auto plan = [&c, &files, mongolian](const std::function<void()>& tick) {
+        std::vector<Major> majors;
         if (mongolian) {
-            if (const Major* m = MongolianMajor(majors, row[2])) {
-                row[1] = m->no;
-                row[2] = m->name;
-            }
+            QSqlQuery q = c.Exec("SELECT professionno, professionname FROM profession ORDER BY professionno");
+            while (q.next()) majors.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
         }
-        rows.push_back(std::move(row));
-    }
-    CreateWorkTable(c, "lqzy", PlanFields());
-    StageRows(c, "lqzy", PlanFields(), rows);
-    IndexWorkTable(c, "lqzy", "zydh");
-    for (size_t i = 0; i < rows.size(); ++i) tick();
-    CreateWorkTable(c, "lqpc", BatchFields());
-    StageRows(c, "lqpc", BatchFields(), files.batches.rows);
-    IndexWorkTable(c, "lqpc", "pcdm");
-    for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
-
-    // the level of each batch: its name, or its code where no level has that code
-    CreateWorkTableAs(c, "lqcc",
-                      "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' "
-                      "AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level FROM lqpc p");
-
-    // one ledger row per ID number that has none in any fee year
-    NewRows ledger(c, "costdata", "newcost", {"professionno"});
-    counts.made = ledger.Make({"idnum", "sclassname", "state", "stutestno", "stuname", "gender", "Educationname",
-                               "professionname", "schoolyear", "admissiondate", "tuition", "accommodation", "bookfee",
-                               "loan", "refund1", "refund", "tloan", "aloan", "bloan", "loanbz"},
-                              {"sfzh", "'普通全日制'", "'在读'", "ksh", "xm", "xbdm", "pcdm", "lqzy", "?", "?", "0", "0",
-                               "0", "0", "0", "0", "0", "0", "0", "0"},
-                              "FROM lqxx WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh)", "xid",
-                              {year, year});
-    tick();
-
-    // the rows of the staged students, in every fee year
-    auto staged = [](const QString& table) { return QStringLiteral("%1.idnum IN (SELECT sfzh FROM lqxx)").arg(table); };
-    // the level of the student's batch
-    auto level = [&](const QString& table) -> Refresh {
-        return {.table = table,
-                .key = ledger.Key(table),
-                .columns = {"Educationname"},
-                .values = {"p.level"},
-                .from = "lqxx x, lqcc p",
-                .match = QStringLiteral("p.pcdm = x.pcdm AND x.sfzh = %1.idnum").arg(table),
-                .order = "p.xid",
-                .where = staged(table)};
+        std::vector<QStringList> rows;
+        for (QStringList row : files.plan.rows) {
+            if (mongolian) {
+                if (const Major* m = MongolianMajor(majors, row[2])) {
+                    row[1] = m->no;
+                    row[2] = m->name;
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        CreateWorkTable(c, "lqzy", PlanFields());
+        StageRows(c, "lqzy", PlanFields(), rows);
+        IndexWorkTable(c, "lqzy", "zydh");
+        for (size_t i = 0; i < rows.size(); ++i) tick();
     };
-    // any ledger row, of whichever student and fee year, whose level is still
-    // held as its one-character code gets the level's name
-    auto levelCode = [&](const QString& table) -> Refresh {
-        return {.table = table,
-                .key = ledger.Key(table),
-                .columns = {"Educationname"},
-                .values = {"e.educationname"},
-                .from = "education e",
-                .match = QStringLiteral("SUBSTR(e.ecode, 2, 1) = RTRIM(%1.Educationname)").arg(table),
-                .order = "e.ecode",
-                .where = QStringLiteral("LENGTH(RTRIM(%1.Educationname)) = 1").arg(table)};
-    };
-    // the plan's major where the row still holds the plan code
-    auto major = [&](const QString& table) -> Refresh {
-        return {.table = table,
-                .key = ledger.Key(table),
-                .columns = {"professionno", "professionname"},
-                .values = {"z.zydm", "z.zymc"},
-                .from = "lqxx x, lqzy z",
-                .match = QStringLiteral("x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
-                                        "AND %1.professionname = z.zydh AND x.sfzh = %1.idnum")
-                             .arg(table),
-                .order = "z.xid",
-                .where = staged(table)};
-    };
-    const std::function<Refresh(const QString&)> statements[] = {level, levelCode, major};
-    for (const auto& statement : statements) {
-        for (const QString& table : ledger.Tables()) counts.changed += UpdateChanged(c, statement(table));
+    auto ledgerRows = [&c, &files, &counts, year](const std::function<void()>& tick) {
+        CreateWorkTable(c, "lqpc", BatchFields());
+        StageRows(c, "lqpc", BatchFields(), files.batches.rows);
+        IndexWorkTable(c, "lqpc", "pcdm");
+        for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
+
+        // the level of each batch: its name, or its code where no level has that code
+        CreateWorkTableAs(c, "lqcc",
+                          "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' "
+                          "AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level FROM lqpc p");
+
+        // one ledger row per ID number that has none in any fee year
+        NewRows ledger(c, "costdata", "newcost", {"professionno"});
+        counts.made = ledger.Make({"idnum", "sclassname", "state", "stutestno", "stuname", "gender", "Educationname",
+                                   "professionname", "schoolyear", "admissiondate", "tuition", "accommodation", "bookfee",
+                                   "loan", "refund1", "refund", "tloan", "aloan", "bloan", "loanbz"},
+                                  {"sfzh", "'普通全日制'", "'在读'", "ksh", "xm", "xbdm", "pcdm", "lqzy", "?", "?", "0", "0",
+                                   "0", "0", "0", "0", "0", "0", "0", "0"},
+                                  "FROM lqxx WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh)", "xid",
+                                  {year, year});
         tick();
-    }
-    ledger.Finish();
+
+        // the rows of the staged students, in every fee year
+        auto staged = [](const QString& table) { return QStringLiteral("%1.idnum IN (SELECT sfzh FROM lqxx)").arg(table); };
+        // the level of the student's batch
+        auto level = [&](const QString& table) -> Refresh {
+            return {.table = table,
+                    .key = ledger.Key(table),
+                    .columns = {"Educationname"},
+                    .values = {"p.level"},
+                    .from = "lqxx x, lqcc p",
+                    .match = QStringLiteral("p.pcdm = x.pcdm AND x.sfzh = %1.idnum").arg(table),
+                    .order = "p.xid",
+                    .where = staged(table)};
+        };
+        // any ledger row, of whichever student and fee year, whose level is still
+        // held as its one-character code gets the level's name
+        auto levelCode = [&](const QString& table) -> Refresh {
+            return {.table = table,
+                    .key = ledger.Key(table),
+                    .columns = {"Educationname"},
+                    .values = {"e.educationname"},
+                    .from = "education e",
+                    .match = QStringLiteral("SUBSTR(e.ecode, 2, 1) = RTRIM(%1.Educationname)").arg(table),
+                    .order = "e.ecode",
+                    .where = QStringLiteral("LENGTH(RTRIM(%1.Educationname)) = 1").arg(table)};
+        };
+        // the plan's major where the row still holds the plan code
+        auto major = [&](const QString& table) -> Refresh {
+            return {.table = table,
+                    .key = ledger.Key(table),
+                    .columns = {"professionno", "professionname"},
+                    .values = {"z.zydm", "z.zymc"},
+                    .from = "lqxx x, lqzy z",
+                    .match = QStringLiteral("x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
+                                            "AND %1.professionname = z.zydh AND x.sfzh = %1.idnum")
+                                 .arg(table),
+                    .order = "z.xid",
+                    .where = staged(table)};
+        };
+        const std::function<Refresh(const QString&)> statements[] = {level, levelCode, major};
+        for (const auto& statement : statements) {
+            for (const QString& table : ledger.Tables()) counts.changed += UpdateChanged(c, statement(table));
+            tick();
+        }
+        ledger.Finish();
+    };
+    return {{.count = int(admitted.taken.size() + admitted.leftOut.size()), .run = students},
+            {.count = files.plan.RowCount(), .run = plan},
+            {.count = files.batches.RowCount() + 4, .run = ledgerRows}};
+}
+
+ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
+                              const std::function<void()>& step) {
+    const common::ScreenedRows admitted = ScreenAdmissions(files);
+    ImportCounts counts;
+    common::RunSteps(AdmissionSteps(c, files, admitted, year, mongolian, counts), step);
     return counts;
 }
 

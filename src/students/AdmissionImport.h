@@ -3,6 +3,8 @@
 #include <QVariantList>
 #include <functional>
 
+#include "common/ImportRows.h"
+#include "common/ImportRunner.h"
 #include "platform/dbf/DbfTable.h"
 #include "students/Staging.h"
 
@@ -30,16 +32,25 @@ const QStringList& BatchFields();
 // come from the same folder.
 AdmissionFiles ReadAdmissionFiles(const QString& chosenFile);
 
-// Stages the files in the session's work tables lqxx, lqzy and lqpc and
-// makes one ledger row of fee year `year` for every admitted student whose
-// ID number has no ledger row yet; the level and major of the staged
-// students' rows of every fee year follow the batch and the plan, and any
-// ledger row whose level is still a one-character code gets the level's
-// name. With `mongolian` the plan's majors become the college's majors
-// taught in Mongolian. Students whose ID number is missing or repeated in
-// the file are left out (work table "skipped"). Runs in the
-// caller's transaction; `made` counts the ledger rows made. `step` is
-// called once per row of each file and once per statement.
+// The admitted students of the chosen table, their sex code turned into
+// the sex, screened by their ID number (common::ScreenById).
+common::ScreenedRows ScreenAdmissions(const AdmissionFiles& files);
+
+// The import as steps of one transaction: the screened students, the plan
+// and the batches staged in the session's work tables lqxx, lqzy and lqpc
+// (the rows left out in "skipped"), then one ledger row of fee year `year`
+// for every staged student whose ID number has no ledger row yet; the
+// level and major of the staged students' rows of every fee year follow
+// the batch and the plan, and any ledger row whose level is still a
+// one-character code gets the level's name. With `mongolian` the plan's
+// majors become the college's majors taught in Mongolian. `counts` is
+// filled as the steps run (`made`: the ledger rows made); the steps tick
+// once per row of each file and once per statement.
+std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const AdmissionFiles& files,
+                                               const common::ScreenedRows& admitted, const QString& year,
+                                               bool mongolian, ImportCounts& counts);
+
+// The whole import in the caller's transaction, `step` told of every tick.
 ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, const QString& year, bool mongolian,
                               const std::function<void()>& step = {});
 

@@ -13,7 +13,6 @@
 #include "platform/xls/GridExport.h"
 #include "platform/xls/XlsReader.h"
 #include "common/CascadingPickLists.h"
-#include "common/Jd.h"
 #include "students/AdmissionImport.h"
 
 Tnewstuinfo* newstuinfo = nullptr;
@@ -23,11 +22,6 @@ namespace {
 const QString kHint = QStringLiteral("导入新生录取信息，选择T_TDD.DBF文件。新生报到及其它信息选择.XLS文件。");
 const QString kNoFile = QStringLiteral("没有选定源数据文件，请重新选定。");
 const QString kBadYear = QStringLiteral("收费数据年份应是四位数字，请重新选择。");
-const QString kUpdating = QStringLiteral("正在添加和更新信息...");
-
-// Milliseconds between two repaints of a progress display.
-constexpr qint64 kPaintEvery = 40;
-
 QRadioButton* Option(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QRadioButton(caption, parent);
     b->setObjectName(name);
@@ -181,127 +175,70 @@ void Tnewstuinfo::Button1Click() {
                    path, year);
 }
 
-bool Tnewstuinfo::Due(bool now) {
-    if (!now && painted_.isValid() && painted_.elapsed() < kPaintEvery) return false;
-    painted_.start();
-    return true;
-}
-
 void Tnewstuinfo::RemoveStatusBar() {
     delete ProgressBar1;
     ProgressBar1 = nullptr;
 }
 
-void Tnewstuinfo::ShowResult(const QString& sql, const QVariantList& binds, const students::ImportCounts& counts) {
-    ADOQuery1->Open(sql, binds);
-    // the column saying why a row was left out, when the import left any out
-    ADOQuery1->SetFieldVisible(QStringLiteral("说明"), counts.skipped > 0);
-    DBGridEh1->Refresh();
+common::ImportStep Tnewstuinfo::ResultStep(const QString& sql, const QVariantList& binds,
+                                           const students::ImportCounts& counts) {
+    return {.run = [=, this, &counts](const std::function<void()>&) {
+        ADOQuery1->Open(sql, binds);
+        // the column saying why a row was left out, when the import left any out
+        ADOQuery1->SetFieldVisible(QStringLiteral("说明"), counts.skipped > 0);
+        DBGridEh1->Refresh();
+    }};
 }
 
-// The admission files: read whole before anything is written, staged with
-// the status bar's progress bar, carried into the ledger in one transaction.
+// The admission files: read and screened before anything is written,
+// staged with the status bar's progress bar, carried into the ledger in one
+// transaction; the window stays enabled.
 void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year) {
+    common::ImportRunner run(*this, {.open =
+                                         [this] {
+                                             RemoveStatusBar();
+                                             ProgressBar1 = new ui::ProgressBar(StatusBar1);
+                                             ProgressBar1->setObjectName("ProgressBar1");
+                                             ProgressBar1->setGeometry(1, 3, 498, 18);
+                                         },
+                                     .close = [this] { RemoveStatusBar(); },
+                                     .bar = [this] { return ProgressBar1; },
+                                     .paint = [this] { ProgressBar1->repaint(); },
+                                     .disablesWindow = false});
     students::AdmissionFiles files;
-    if (!Run([&] { files = students::ReadAdmissionFiles(path); })) return;
-    const int read = files.students.RowCount();
-    const int plan = files.plan.RowCount();
-    const int batches = files.batches.RowCount();
-
-    RemoveStatusBar();
-    ProgressBar1 = new ui::ProgressBar(StatusBar1);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setGeometry(1, 3, 498, 18);
-    ProgressBar1->SetStep(1);
-    ProgressBar1->setRange(0, read);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    ProgressBar1->repaint();
-    painted_.invalidate();
-    int done = 0;
-    // the students, then the plan, then the batches and the four statements
-    // (the bar takes its value when it is painted: nothing shows between two paints)
-    auto step = [&] {
-        if (done == read) ProgressBar1->setRange(0, plan);
-        if (done == read + plan) ProgressBar1->setRange(0, batches + 4);
-        ++done;
-        const int value = done <= read ? done : done <= read + plan ? done - read : done - read - plan;
-        if (Due(value == ProgressBar1->maximum())) {
-            ProgressBar1->setValue(value);
-            ProgressBar1->repaint();
-        }
-    };
-    students::ImportCounts counts;
-    const bool ok = Write(
-        [&] {
-            counts = students::ImportAdmissions(*WindowConnection(), files, year, RadioButton4->isChecked(), step);
-            ShowResult(students::AdmissionResultSql(), students::AdmissionResultBinds(year), counts);
-        },
-        {.cleanup = [&] { RemoveStatusBar(); }});
-    RemoveStatusBar();
-    if (!ok) return ADOQuery1->Close();  // no list of an import that did not happen
-    Info(AdmissionMessage(read, counts));
-}
-
-// A student workbook: prepared and read in memory with the progress window
-// shown and this window disabled, then staged and carried into the
-// registers in one transaction.
-void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& path, const QString& year) {
-    setEnabled(false);
-    ui::ProgressBar* bar = jd->ProgressBar1;
-    bar->SetStep(1);
-    bar->hide();
-    jd->Label1->setText(QStringLiteral("正在进行导入准备,请稍候...."));
-    jd->Show();
-    bar->setValue(0);
-    jd->Refresh();
-
-    std::vector<QStringList> rows;
-    if (!Run([&] {
-            xls::Workbook book = xls::ReadWorkbook(path);
-            students::CleanStudentSheet(book);
-            rows = students::ReadStudentSheet(book, kind);
+    common::ScreenedRows admitted;
+    if (!run.Read(QString(), [&] {
+            files = students::ReadAdmissionFiles(path);
+            admitted = students::ScreenAdmissions(files);
         }))
         return;
-
-    const int total = int(rows.size());
-    jd->Label1->setText(QStringLiteral("开始导入数据到原始表。"));
-    bar->setValue(0);
-    bar->setRange(0, total);
-    bar->show();
-    jd->Refresh();
-    painted_.invalidate();
-    auto statements = [&] {
-        jd->Label1->setText(kUpdating);
-        bar->hide();
-        jd->Refresh();
-    };
-    int n = 0;
-    // once per staged row, then once after each part of the statements
-    // (the count and the bar are set when they are painted: nothing shows between two paints)
-    auto step = [&] {
-        if (n >= total) {
-            if (Due(false)) jd->Refresh();
-            return;
-        }
-        ++n;
-        if (n < total && !Due(false)) return;
-        jd->Label1->setText(QStringLiteral("导入第%1条记录").arg(n));
-        bar->setValue(n);
-        if (n == total) statements();
-        else jd->Refresh();
-    };
-    if (total == 0) statements();
-
     students::ImportCounts counts;
-    if (!Write([&] {
-            counts = students::ImportStudentWorkbook(*WindowConnection(), kind, rows, year, step);
-            ShowResult(students::StudentResultSql(kind), students::StudentResultBinds(kind, year), counts);
+    std::vector<common::ImportStep> steps =
+        students::AdmissionSteps(*WindowConnection(), files, admitted, year, RadioButton4->isChecked(), counts);
+    steps.push_back(ResultStep(students::AdmissionResultSql(), students::AdmissionResultBinds(year), counts));
+    // no list of an import that did not happen
+    if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
+    run.Close(AdmissionMessage(files.students.RowCount(), counts));
+}
+
+// A student workbook: prepared, read and screened in memory with the
+// progress window shown and this window disabled, then staged and carried
+// into the registers in one transaction.
+void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& path, const QString& year) {
+    common::ImportRunner run(*this, common::ProgressWindow());
+    common::ScreenedRows rows;
+    if (!run.Read(QStringLiteral("正在进行导入准备,请稍候...."), [&] {
+            xls::Workbook book = xls::ReadWorkbook(path);
+            const int removed = students::CleanStudentSheet(book);
+            rows = students::ScreenStudents(students::ReadStudentSheet(book, kind, removed), kind, year);
         }))
-        return ADOQuery1->Close();
-    setEnabled(true);
-    jd->Close();
-    Info(WorkbookMessage(counts));
+        return;
+    students::ImportCounts counts;
+    std::vector<common::ImportStep> steps = students::StudentWorkbookSteps(*WindowConnection(), kind, rows, year, counts);
+    steps.push_back(ResultStep(students::StudentResultSql(kind), students::StudentResultBinds(kind, year), counts));
+    if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
+    run.List(counts.notes);
+    run.Close(WorkbookMessage(counts));
 }
 
 // 输出表格信息

@@ -1,12 +1,12 @@
 #pragma once
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 
+#include "common/ImportRunner.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/ProgressBar.h"
@@ -55,14 +55,11 @@ public slots:
 private:
     void ImportAdmissionFiles(const QString& path, const QString& year);
     void ImportWorkbook(students::StudentWorkbook kind, const QString& path, const QString& year);
-    void ShowResult(const QString& sql, const QVariantList& binds, const students::ImportCounts& counts);
+    // The last step of an import: its result list in the grid.
+    common::ImportStep ResultStep(const QString& sql, const QVariantList& binds, const students::ImportCounts& counts);
     void RemoveStatusBar();
-    // Repaints a progress display now and then while rows are staged; at
-    // once when `now`.
-    bool Due(bool now);
 
     QLabel* panels_[2];
-    QElapsedTimer painted_;
 };
 
 extern Tnewstuinfo* newstuinfo;

@@ -1,6 +1,5 @@
 #include "students/Staging.h"
 
-#include <QSet>
 #include <QVariantList>
 
 #include "platform/db/BulkLoad.h"
@@ -43,8 +42,6 @@ void StageRows(db::Connection& c, const QString& table, const QStringList& colum
     }
     load.Finish();
 }
-
-QString IdNumber(const QString& text) { return text.trimmed().toUpper().left(18); }
 
 void IndexWorkTable(db::Connection& c, const QString& table, const QString& column) {
     c.Exec(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)").arg(table, column));
@@ -98,31 +95,17 @@ const QStringList& SkippedColumns() {
     return columns;
 }
 
-int StageScreened(db::Connection& c, const QString& table, const QStringList& columns,
-                  const std::vector<QStringList>& rows, int idColumn,
-                  const std::function<QStringList(const QStringList&)>& shown, const std::function<void()>& step) {
+void StageScreened(db::Connection& c, const QString& table, const QStringList& columns,
+                   const common::ScreenedRows& rows, int idColumn,
+                   const std::function<QStringList(const QStringList&)>& shown, const std::function<void()>& step) {
     CreateWorkTable(c, table, columns);
     CreateWorkTable(c, "skipped", SkippedColumns());
-    std::vector<QStringList> taken, skipped;
-    taken.reserve(rows.size());
-    QSet<QString> seen;
-    for (QStringList row : rows) {
-        row[idColumn] = IdNumber(row.value(idColumn));
-        const QString& id = row[idColumn];
-        QString why;
-        if (id.isEmpty()) why = QStringLiteral("没有身份证号");
-        else if (seen.contains(id)) why = QStringLiteral("身份证号在文件中重复");
-        if (why.isEmpty()) {
-            seen.insert(id);
-            taken.push_back(std::move(row));
-        } else {
-            skipped.push_back(shown(row).mid(0, 6) << why);
-        }
-    }
-    StageInPieces(c, table, columns, taken, step);
+    std::vector<QStringList> skipped;
+    skipped.reserve(rows.leftOut.size());
+    for (const common::LeftOutRow& r : rows.leftOut) skipped.push_back(shown(r.row).mid(0, 6) << r.reason);
+    StageInPieces(c, table, columns, rows.taken, step);
     StageInPieces(c, "skipped", SkippedColumns(), skipped, step);
     IndexWorkTable(c, table, columns[idColumn]);
-    return int(skipped.size());
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "common/ImportRows.h"
+
 namespace db {
 class Connection;
 }
@@ -20,9 +22,6 @@ void CreateWorkTable(db::Connection& c, const QString& table, const QStringList&
 // transaction.
 void StageRows(db::Connection& c, const QString& table, const QStringList& columns,
                const std::vector<QStringList>& rows);
-
-// An ID-card number as stored: trimmed, upper case, at most 18 characters.
-QString IdNumber(const QString& text);
 
 // An index on a work table's column for the statements that look its rows
 // up, and the table's statistics for the planner.
@@ -72,23 +71,22 @@ private:
 // number, student number, name, major number, grade) and why.
 const QStringList& SkippedColumns();
 
-// Stages the rows of a file into a fresh work table `table` (made here, with
-// an index on the ID column) and the rows it leaves out into a fresh
-// "skipped": a row without an ID number, or with one an earlier row of the
-// file has (older ID cards and other documents have numbers of other
-// lengths; they are taken). `shown` gives a left-out row's
-// first six "skipped" columns. `step` is called once per row, in pieces as
-// they are staged. Returns the number of rows left out.
-int StageScreened(db::Connection& c, const QString& table, const QStringList& columns,
-                  const std::vector<QStringList>& rows, int idColumn,
-                  const std::function<QStringList(const QStringList&)>& shown, const std::function<void()>& step);
+// Stages the rows an import takes into a fresh work table `table` (made
+// here, with an index on the ID column `idColumn`) and the rows it leaves
+// out into a fresh "skipped": `shown` gives a left-out row's first six
+// "skipped" columns, its reason the last. `step` is called once per row, in
+// pieces as they are staged.
+void StageScreened(db::Connection& c, const QString& table, const QStringList& columns,
+                   const common::ScreenedRows& rows, int idColumn,
+                   const std::function<QStringList(const QStringList&)>& shown, const std::function<void()>& step);
 
 // What an import did: the rows it made that its message reports, and the
-// other rows it inserted or changed, the new ones included.
+// changes of other rows (a row changed by two statements counts twice).
 struct ImportCounts {
     int made = 0;
     int changed = 0;
     int skipped = 0;  // rows of the file left out
+    QStringList notes;  // rows imported with a remark ("第N行：层次“X”不存在")
 };
 
 // Rows of `table` set from source rows: `columns` take `values` from the

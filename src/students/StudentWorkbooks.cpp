@@ -1,12 +1,14 @@
 #include "students/StudentWorkbooks.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include "common/WorkbookPreparation.h"
 #include "platform/db/Connection.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/Workbook.h"
+#include "common/ImportRunner.h"
 #include "students/Staging.h"
 
 namespace students {
@@ -46,16 +48,19 @@ QString MapLevel(const QString& text) {
 }
 
 // The rows of the staged students refreshed from their staged row; `where`
-// names the table's columns `table`.column.
+// names the table's columns `table`.column; `also` narrows the match (with
+// its bound values).
 int RefreshFromStaged(db::Connection& c, const QString& table, const QStringList& columns, const QStringList& values,
-                      const QString& where = QString()) {
+                      const QString& where = QString(), const QString& also = QString(),
+                      const QVariantList& binds = {}) {
     return UpdateChanged(c, {.table = table,
                              .key = KeyOf(table),
                              .columns = columns,
                              .values = values,
                              .from = "lsxx l",
-                             .match = QStringLiteral("l.身份证号 = %1.idnum").arg(table),
+                             .match = QStringLiteral("l.身份证号 = %1.idnum").arg(table) + also,
                              .where = where,
+                             .binds = binds,
                              .unique = true});  // one staged row per ID number
 }
 
@@ -156,6 +161,31 @@ std::vector<QStringList> WithMajorNumbers(db::Connection& c, std::vector<QString
     return rows;
 }
 
+// The rows taken whose level or major number no code-table row has: they
+// are imported as they are, and noted.
+QStringList UnknownCodes(db::Connection& c, StudentWorkbook kind, const common::ScreenedRows& rows) {
+    auto known = [&c](const QString& sql) {
+        QSet<QString> codes;
+        QSqlQuery q = c.Exec(sql);
+        while (q.next()) codes.insert(q.value(0).toString());
+        return codes;
+    };
+    const QSet<QString> levels = known("SELECT educationname FROM education");
+    const QSet<QString> majors = known("SELECT professionno FROM profession");
+    const int level = StagedStudentColumns().indexOf("层次"), major = StagedStudentColumns().indexOf("专业代码");
+    // the transfer import stores its own level, the secondary-school one no major
+    const bool ownLevel = kind != StudentWorkbook::Transfer, ownMajor = kind != StudentWorkbook::Secondary;
+    QStringList notes;
+    for (size_t i = 0; i < rows.taken.size(); ++i) {
+        const QStringList& r = rows.taken[i];
+        if (ownLevel && !r[level].isEmpty() && !levels.contains(r[level]))
+            notes << QStringLiteral("第%1行：层次“%2”不存在").arg(rows.lines[i]).arg(r[level]);
+        if (ownMajor && !r[major].isEmpty() && !majors.contains(r[major]))
+            notes << QStringLiteral("第%1行：专业代码“%2”不存在").arg(rows.lines[i]).arg(r[major]);
+    }
+    return notes;
+}
+
 // A result list of a register followed by the rows left out.
 QString ResultSql(const QString& table, const QString& where) {
     return QStringLiteral(
@@ -176,145 +206,196 @@ const QStringList& StagedStudentColumns() {
     return columns;
 }
 
-void CleanStudentSheet(xls::Workbook& book) {
-    if (book.SheetCount() == 0) return;
+int CleanStudentSheet(xls::Workbook& book) {
+    if (book.SheetCount() == 0) return 0;
     xls::Sheet& sheet = book.sheet(0);
-    if (sheet.Text(0, 0) == QStringLiteral("学生基本信息表")) sheet.DeleteRows(0, 2);
+    int removed = 0;
+    if (sheet.Text(0, 0) == QStringLiteral("学生基本信息表")) {
+        sheet.DeleteRows(0, 2);
+        removed = 2;
+    }
     for (int col = 0; col < sheet.UsedColumnCount(); ++col)
         if (sheet.Text(0, col) == QStringLiteral("▲学号")) sheet.SetText(0, col, QStringLiteral("学号"));
+    return removed;
 }
 
-std::vector<QStringList> ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kind) {
-    const xls::Table table = xls::ReadTable(book, GetExcelSheetName(book));
+common::FileRows ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kind, int removedRows) {
+    const xls::Table table = ReadImportSheet(book);
     const QList<Heading>& headings = Headings(kind);
     QStringList names;
     for (const Heading& h : headings) names << QString::fromUtf8(h.heading);
     const std::vector<int> source = table.RequireColumns(names);
     const QStringList& staged = StagedStudentColumns();
-    std::vector<QStringList> rows;
-    rows.reserve(size_t(table.RowCount()));
+    common::FileRows rows;
+    rows.rows.reserve(size_t(table.RowCount()));
     for (int r = 0; r < table.RowCount(); ++r) {
         QStringList row;
         for (int i = 0; i < staged.size(); ++i) row << QString();
         bool blank = true;
+        QString refusal;
         for (int i = 0; i < headings.size(); ++i) {
             const QString column = QString::fromUtf8(headings[i].column);
-            QString text = table.Text(r, source[size_t(i)]).trimmed();
+            const int from = source[size_t(i)];
+            QString text = table.Text(r, from).trimmed();
             blank = blank && text.isEmpty();
-            if (column == QStringLiteral("身份证号")) text = IdNumber(text);
+            // ID numbers, and the bank card numbers of the secondary-school sheet
+            const bool card = kind == StudentWorkbook::Secondary && column == QStringLiteral("考生号");
+            if (column == QStringLiteral("身份证号") || card) {
+                if (refusal.isEmpty())
+                    refusal = common::LostDigits(card ? QStringLiteral("银行卡号") : column, text, table.IsNumber(r, from));
+                if (!card) text = common::IdNumber(text);
+            }
             if (column == QStringLiteral("层次") && kind == StudentWorkbook::Registration) text = MapLevel(text);
             row[staged.indexOf(column)] = text;
         }
-        if (!blank) rows.push_back(std::move(row));
+        // headings are the sheet's row 1
+        if (!blank) rows.Add(std::move(row), r + 2 + removedRows, refusal);
     }
     return rows;
 }
 
-ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const std::vector<QStringList>& rows,
-                                   const QString& year, const std::function<void()>& step) {
+common::ScreenedRows ScreenStudents(common::FileRows rows, StudentWorkbook kind, const QString& year) {
     const QStringList& staged = StagedStudentColumns();
-    const int grade = staged.indexOf(kind == StudentWorkbook::Registration ? "年级" : "当前所在级");
-    const bool card = kind == StudentWorkbook::Secondary;  // 考生号 holds the bank card number
-    auto tick = [&] {
-        if (step) step();
-    };
-    ImportCounts counts;
-    counts.skipped = StageScreened(
-        c, "lsxx", staged, kind == StudentWorkbook::Secondary ? rows : WithMajorNumbers(c, rows),
-        staged.indexOf("身份证号"),
-        [&](const QStringList& r) {
-            return QStringList{r[6], card ? QString() : r[3], r[0], r[1], r[10], r[grade]};
-        },
-        step);
+    // a blank category of a student of grade `year` is what the import
+    // fills in afterwards: staged so, a re-import writes nothing twice
+    if (kind != StudentWorkbook::Transfer) {
+        const int grade = staged.indexOf(kind == StudentWorkbook::Registration ? "年级" : "当前所在级");
+        const int category = staged.indexOf("学生类别");
+        for (QStringList& row : rows.rows)
+            if (row[category].isEmpty() && row[grade] == year) row[category] = QStringLiteral("普通全日制");
+    }
+    return common::ScreenById(rows, staged.indexOf("身份证号"));
+}
 
-    int& changed = counts.changed;
-    // the columns the statements after the new rows set
-    const QStringList filled = {"Educationname", "sclassname", "bankno", "classno", "departno"};
-    switch (kind) {
-    case StudentWorkbook::Registration: {
-        changed += RefreshFromStaged(c, "student",
-                                     {"sclassname", "state", "stutestno", "stuno", "classname", "professionno",
-                                      "professionname", "departname", "admissiondate", "stuname", "gender"},
-                                     {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码", "l.专业名称",
-                                      "l.学院", "l.年级", "l.姓名", "l.性别"},
-                                     "student.Educationname = '大学专科' OR student.Educationname = '大学本科'");
-        tick();
-        const QStringList columns = {"Educationname", "idnum",    "sclassname",     "state",      "stutestno",
-                                     "stuno",         "classname", "professionno", "professionname", "departname",
-                                     "admissiondate", "stuname",  "gender"};
-        NewRows made(c, "student", "newstudent", filled);
-        counts.made = MakeStaged(made, "student", columns,
-                   {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码",
-                    "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"});
-        ClassAndDepartmentCodes(c, QString());
-        for (const QString& table : made.Tables()) {
-            changed += FillEmpty(c, table, "sclassname", "普通全日制", year);
-            changed += FillEmpty(c, table, "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
-            changed += LevelAndBankFromLedger(c, table, made.Key(table), "'大学专科','大学本科'", year);
-            changed += FillCodes(c, table, made.Key(table));
-            tick();
+std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentWorkbook kind,
+                                                     const common::ScreenedRows& rows, const QString& year,
+                                                     ImportCounts& counts) {
+    counts = ImportCounts{};
+    counts.skipped = int(rows.leftOut.size());
+    auto stage = [&c, kind, &rows](const std::function<void()>& tick) {
+        const QStringList& staged = StagedStudentColumns();
+        const int grade = staged.indexOf(kind == StudentWorkbook::Registration ? "年级" : "当前所在级");
+        const bool card = kind == StudentWorkbook::Secondary;  // 考生号 holds the bank card number
+        common::ScreenedRows numbered;
+        const common::ScreenedRows* source = &rows;
+        if (kind != StudentWorkbook::Secondary) {
+            numbered = rows;
+            numbered.taken = WithMajorNumbers(c, rows.taken);
+            source = &numbered;
         }
-        made.Finish();
-        break;
-    }
-    case StudentWorkbook::Transfer: {
-        changed += RefreshFromStaged(c, "student",
-                                     {"sclassname", "Educationname", "state", "stuno", "classname", "professionno",
-                                      "professionname", "departname", "admissiondate", "stuname", "gender"},
-                                     {"l.学生类别", "'大学专科'", "'在读'", "l.学号", "l.行政班", "l.专业代码",
-                                      "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"});
-        changed += RefreshFromStaged(c, "costdata",
-                                     {"stuno", "classname", "professionno", "professionname", "departname",
-                                      "admissiondate", "stuname", "gender"},
-                                     {"l.学号", "l.行政班", "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名",
-                                      "l.性别"});
-        tick();
-        const QStringList columns = {"idnum", "Educationname", "sclassname", "state", "stutestno", "stuno",
-                                     "classname", "professionno", "professionname", "departname", "admissiondate",
-                                     "stuname", "gender"};
-        const QStringList values = {"l.身份证号", "'大学专科'", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
-                                    "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"};
-        NewRows made(c, "student", "newstudent", filled);
-        counts.made = MakeStaged(made, "student", columns, values);
-        // the new students' ledger rows first: their level and card number go to the register
-        changed += InsertStaged(c, "costdata", columns + QStringList{"schoolyear"}, values + QStringList{"?"}, {year});
-        ClassAndDepartmentCodes(c, QString());
-        for (const QString& table : made.Tables()) {
-            // only the transfer students: a level of every student with a ledger row
-            // of the grade would turn 本科 students into 专科 ones
-            changed += LevelAndBankFromLedger(c, table, made.Key(table), QString(), year, "'大学专科'", true);
-            changed += FillCodes(c, table, made.Key(table));
+        StageScreened(
+            c, "lsxx", staged, *source, staged.indexOf("身份证号"),
+            [&](const QStringList& r) {
+                return QStringList{r[6], card ? QString() : r[3], r[0], r[1], r[10], r[grade]};
+            },
+            tick);
+    };
+    auto carry = [&c, kind, year, &counts, &rows](const std::function<void()>& tick) {
+        counts.notes = UnknownCodes(c, kind, rows);
+        int& changed = counts.changed;
+        // the columns the statements after the new rows set
+        const QStringList filled = {"Educationname", "sclassname", "bankno", "classno", "departno"};
+        switch (kind) {
+        case StudentWorkbook::Registration: {
+            changed += RefreshFromStaged(c, "student",
+                                         {"sclassname", "state", "stutestno", "stuno", "classname", "professionno",
+                                          "professionname", "departname", "admissiondate", "stuname", "gender"},
+                                         {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码", "l.专业名称",
+                                          "l.学院", "l.年级", "l.姓名", "l.性别"},
+                                         "student.Educationname = '大学专科' OR student.Educationname = '大学本科'");
             tick();
+            const QStringList columns = {"Educationname", "idnum",    "sclassname",     "state",      "stutestno",
+                                         "stuno",         "classname", "professionno", "professionname", "departname",
+                                         "admissiondate", "stuname",  "gender"};
+            NewRows made(c, "student", "newstudent", filled);
+            counts.made = MakeStaged(made, "student", columns,
+                       {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码",
+                        "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"});
+            ClassAndDepartmentCodes(c, QString());
+            for (const QString& table : made.Tables()) {
+                changed += FillEmpty(c, table, "sclassname", "普通全日制", year);
+                changed += FillEmpty(c, table, "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
+                changed += LevelAndBankFromLedger(c, table, made.Key(table), "'大学专科','大学本科'", year);
+                changed += FillCodes(c, table, made.Key(table));
+                tick();
+            }
+            made.Finish();
+            break;
         }
-        made.Finish();
-        break;
-    }
-    case StudentWorkbook::Secondary: {
-        changed += RefreshFromStaged(c, "zstudent",
-                                     {"sclassname", "state", "bankno", "stuno", "classname", "departname",
-                                      "admissiondate", "stuname"},
-                                     {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院", "l.当前所在级",
-                                      "l.姓名"},
-                                     "zstudent.Educationname = '中专'");
-        tick();
-        const QStringList columns = {"Educationname", "idnum", "sclassname", "state", "bankno", "stuno", "classname",
-                                     "departname", "admissiondate", "stuname"};
-        NewRows made(c, "zstudent", "newstudent", filled);
-        counts.made = MakeStaged(made, "zstudent", columns,
-                   {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院",
-                    "l.当前所在级", "l.姓名"});
-        ClassAndDepartmentCodes(c, " AND Educationname = '中专'");
-        for (const QString& table : made.Tables()) {
-            changed += FillEmpty(c, table, "sclassname", "普通全日制", year);
-            changed += FillEmpty(c, table, "Educationname", "中专", year);
-            changed += LevelAndBankFromLedger(c, table, made.Key(table), "'中专'", year);
-            changed += FillCodes(c, table, made.Key(table));
+        case StudentWorkbook::Transfer: {
+            changed += RefreshFromStaged(c, "student",
+                                         {"sclassname", "Educationname", "state", "stuno", "classname", "professionno",
+                                          "professionname", "departname", "admissiondate", "stuname", "gender"},
+                                         {"l.学生类别", "'大学专科'", "'在读'", "l.学号", "l.行政班", "l.专业代码",
+                                          "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"});
+            // the ledger rows of the fee year imported only: what earlier years
+            // charged and collected per class and grade stays as it was
+            changed += RefreshFromStaged(c, "costdata",
+                                         {"stuno", "classname", "professionno", "professionname", "departname",
+                                          "admissiondate", "stuname", "gender"},
+                                         {"l.学号", "l.行政班", "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名",
+                                          "l.性别"},
+                                         QString(), " AND costdata.schoolyear = ?", {year});
             tick();
+            const QStringList columns = {"idnum", "Educationname", "sclassname", "state", "stutestno", "stuno",
+                                         "classname", "professionno", "professionname", "departname", "admissiondate",
+                                         "stuname", "gender"};
+            const QStringList values = {"l.身份证号", "'大学专科'", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班",
+                                        "l.专业代码", "l.专业名称", "l.学院", "l.当前所在级", "l.姓名", "l.性别"};
+            NewRows made(c, "student", "newstudent", filled);
+            counts.made = MakeStaged(made, "student", columns, values);
+            // the new students' ledger rows first: their level and card number go to the register
+            changed += InsertStaged(c, "costdata", columns + QStringList{"schoolyear"}, values + QStringList{"?"}, {year});
+            ClassAndDepartmentCodes(c, QString());
+            for (const QString& table : made.Tables()) {
+                // only the transfer students: a level of every student with a ledger row
+                // of the grade would turn 本科 students into 专科 ones
+                changed += LevelAndBankFromLedger(c, table, made.Key(table), QString(), year, "'大学专科'", true);
+                changed += FillCodes(c, table, made.Key(table));
+                tick();
+            }
+            made.Finish();
+            break;
         }
-        made.Finish();
-        break;
-    }
-    }
+        case StudentWorkbook::Secondary: {
+            changed += RefreshFromStaged(c, "zstudent",
+                                         {"sclassname", "state", "bankno", "stuno", "classname", "departname",
+                                          "admissiondate", "stuname"},
+                                         {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院", "l.当前所在级",
+                                          "l.姓名"},
+                                         "zstudent.Educationname = '中专'");
+            tick();
+            const QStringList columns = {"Educationname", "idnum", "sclassname", "state", "bankno", "stuno", "classname",
+                                         "departname", "admissiondate", "stuname"};
+            NewRows made(c, "zstudent", "newstudent", filled);
+            counts.made = MakeStaged(made, "zstudent", columns,
+                       {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.学院",
+                        "l.当前所在级", "l.姓名"});
+            ClassAndDepartmentCodes(c, " AND Educationname = '中专'");
+            for (const QString& table : made.Tables()) {
+                changed += FillEmpty(c, table, "sclassname", "普通全日制", year);
+                changed += FillEmpty(c, table, "Educationname", "中专", year);
+                changed += LevelAndBankFromLedger(c, table, made.Key(table), "'中专'", year);
+                changed += FillCodes(c, table, made.Key(table));
+                tick();
+            }
+            made.Finish();
+            break;
+        }
+        }
+    };
+    return {{.text = QStringLiteral("开始导入数据到原始表。"),
+             .count = int(rows.taken.size() + rows.leftOut.size()),
+             .tickText = QStringLiteral("导入第%1条记录"),
+             .run = stage},
+            {.text = QStringLiteral("正在添加和更新信息..."), .run = carry}};
+}
+
+ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const common::FileRows& rows,
+                                   const QString& year, const std::function<void()>& step) {
+    const common::ScreenedRows screened = ScreenStudents(rows, kind, year);
+    ImportCounts counts;
+    common::RunSteps(StudentWorkbookSteps(c, kind, screened, year, counts), step);
     return counts;
 }
 

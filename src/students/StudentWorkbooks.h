@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/ImportRunner.h"
 #include "students/Staging.h"
 
 namespace db {
@@ -26,27 +27,42 @@ const QStringList& StagedStudentColumns();
 
 // The delivered layout made readable, on the workbook in memory: when the
 // first sheet's first cell reads exactly "学生基本信息表" its first two rows
-// go; a heading "▲学号" in its first row becomes "学号".
-void CleanStudentSheet(xls::Workbook& book);
+// go; a heading "▲学号" in its first row becomes "学号". Returns the rows
+// removed.
+int CleanStudentSheet(xls::Workbook& book);
 
 // The rows of the sheet GetExcelSheetName picks, one text per staged column
 // (StagedStudentColumns; columns the kind does not stage stay empty): texts
-// trimmed, ID numbers upper case, the registration's levels mapped to their
-// names; rows with no text at all are passed over. A heading the kind needs
-// and the sheet lacks throws XlsError.
-std::vector<QStringList> ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kind);
+// trimmed, ID numbers as stored, the registration's levels mapped to their
+// names; rows with no text at all are passed over; each row numbered as the
+// operator's file shows it (`removedRows` title rows were removed above the
+// headings). An ID number, or the secondary-school sheet's bank card
+// number, held in a number cell of more than 15 digits refuses its row. An
+// empty workbook, or a heading the kind needs and the sheet lacks, throws
+// XlsError.
+common::FileRows ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kind, int removedRows = 0);
 
-// Stages the rows in the session's lsxx and carries them into the register
-// (student or zstudent) and, for transfer students, into the ledger of fee
-// year `year`; `year` is also the grade whose empty categories and levels
-// are filled throughout the register, and the ledger row of grade and fee
-// year `year` gives the register rows their level and bank number. Transfer
-// students' ledger rows of every fee year follow the sheet. Empty class and
-// department numbers of the register are filled by name. Rows whose ID
-// number is missing or repeated in the file are left out (work table
-// "skipped"). Runs in the caller's transaction; `made` counts the register
-// rows made. `step` is called once per row of the sheet as it is staged.
-ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const std::vector<QStringList>& rows,
+// The rows the import takes and leaves out (common::ScreenById). A blank
+// category of a registration or secondary-school student of grade `year`
+// is taken as "普通全日制", which the import would fill in afterwards.
+common::ScreenedRows ScreenStudents(common::FileRows rows, StudentWorkbook kind, const QString& year);
+
+// The import as steps of one transaction: the rows staged in the session's
+// lsxx (the rows left out in "skipped"), one tick per row, then carried
+// into the register (student or zstudent) and, for transfer students, into
+// the ledger of fee year `year`; `year` is also the grade whose empty
+// categories and levels are filled throughout the register, and the ledger
+// row of grade and fee year `year` gives the register rows their level and
+// bank number. Transfer students' ledger rows of fee year `year` follow the
+// sheet; their rows of earlier fee years stay. Empty class and department
+// numbers of the register are filled by name. `counts` is filled as the
+// steps run (`made`: the register rows made).
+std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentWorkbook kind,
+                                                     const common::ScreenedRows& rows, const QString& year,
+                                                     ImportCounts& counts);
+
+// The whole import in the caller's transaction, `step` told of every tick.
+ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const common::FileRows& rows,
                                    const QString& year, const std::function<void()>& step = {});
 
 // The result list after an import of that kind, then the rows left out,

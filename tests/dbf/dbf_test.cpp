@@ -2,6 +2,7 @@
 // admission office's program writes them (dBASE III, GBK texts, blank-padded
 // fields, a deleted record), and damaged files.
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,6 +66,44 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(dbf::DbfError, dbf::ReadTable(p, {"sfzh"}));
         }
         QVERIFY_THROWS_EXCEPTION(dbf::DbfError, dbf::ReadTable(dir.filePath("none.dbf"), {"sfzh"}));
+
+        // a field of no width, and records shorter than their fields: 3 MB of
+        // 1-byte records would otherwise become millions of rows
+        QByteArray noWidth = MakeDbf({{"SFZH", 20}, {"XM", 4}}, {{"1", "a"}});
+        noWidth[32 + 32 + 16] = 0;
+        QVERIFY_THROWS_EXCEPTION(dbf::DbfError, dbf::ReadTable(Write(dir, "nowidth.dbf", noWidth), {"sfzh"}));
+        QByteArray shortRecords = MakeDbf({{"SFZH", 20}}, QList<QStringList>(1000, QStringList{"1"}));
+        shortRecords[10] = 1;
+        shortRecords[11] = 0;
+        const quint32 records = 20 * 1000;
+        for (int i = 0; i < 4; ++i) shortRecords[4 + i] = char((records >> (8 * i)) & 0xFF);
+        QVERIFY_THROWS_EXCEPTION(dbf::DbfError, dbf::ReadTable(Write(dir, "short.dbf", shortRecords), {"sfzh"}));
+    }
+
+    // Each field is decoded on its own from GB18030: a name cut inside a
+    // character loses that character only, the next field stays whole;
+    // characters GBK lacks are read.
+    void decodesFieldByField() {
+        QTemporaryDir dir;
+        QStringEncoder gb18030("GB18030");
+        const QByteArray rare = gb18030.encode(QStringLiteral("䶮𠮷"));
+        QByteArray bytes = MakeDbf({{"XM", 5}, {"PCDM", 2}, {"ZYMC", 12}},
+                                   {{"张三", "11", QString(rare.size(), 'x')}});
+        const int header = quint8(bytes[8]) | quint8(bytes[9]) << 8;
+        bytes[header + 1 + 4] = char(0xB7);  // the first byte of 丰, cut off by the field's end
+        bytes.replace(header + 1 + 5 + 2, rare.size(), rare);
+        const dbf::DbfTable t = dbf::ReadTable(Write(dir, "cut.dbf", bytes), {"xm", "pcdm", "zymc"});
+        QCOMPARE(t.rows.at(0), (QStringList{"张三", "11", "䶮𠮷"}));
+    }
+
+    // The file chosen is the file read, whatever the letter case of its
+    // extension, also beside a file of the same name in another case.
+    void readsTheFileChosen() {
+        QTemporaryDir dir;
+        const QString mixed = Write(dir, "T_TDD.Dbf", MakeDbf({{"XM", 4}}, {{"甲"}}));
+        Write(dir, "T_TDD.dbf", MakeDbf({{"XM", 4}}, {{"乙"}}));
+        QCOMPARE(dbf::ReadTable(mixed, {"xm"}).rows.at(0).at(0), QString("甲"));
+        QCOMPARE(dbf::ReadTable(dir.filePath("T_TDD.dbf"), {"xm"}).rows.at(0).at(0), QString("乙"));
     }
 };
 

@@ -238,14 +238,16 @@ private slots:
              {2013, "", "k02", "01", "M2", "2013网络旧号"},
              {2013, "", "A02", "02", "X1", "2013未知专业"},
              {2013, "", "A03", "01", "M2", "2013网络1班"},
-             {2013, "", "A04", "01", "M2", QString(61, QChar(u'班'))}});
+             {2013, "", "A04", "01", "M2", QString(61, QChar(u'班'))},
+             // the major number 0101 typed as a number
+             {2013, "", "A05", "01", 101, "2013数字专业"}});
         const QByteArray before = Digest(path);
         classsz->show();
         Import(path, 2);
         const QList<ui::RecordedDialog> dialogs = Dialogs();
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0].caption, QString("选择班级信息表"));
-        QCOMPARE(Boxes(), (QStringList{kImported, "提示信息|exclamation|以下5行没有导入：\n"
+        QCOMPARE(Boxes(), (QStringList{kImported + "\n第7行：专业代码“X1”不存在\n第10行：专业代码“101”不存在", "提示信息|exclamation|以下5行没有导入：\n"
                                                   "第3行：空行\n"
                                                   "第4行：行政班代码为空\n"
                                                   "第5行：班级编号“a01”与第2行重复\n"
@@ -253,9 +255,10 @@ private slots:
                                                   "第9行：行政班名称超过60个字"}));
         QCOMPARE(Classes(p), (QStringList{"K01|2012软件1班|01|M1|2012|大学专科", "K02|2012网络1班|01|M2|2012|大学本科",
                                           "K03|2012其他1班|01|X9|2012|", "A01|2013软件1班|01|M1|2013|大学专科",
-                                          "A02|2013未知专业|02|X1|2013|", "A03|2013网络1班|01|M2|2013|大学专科"}));
+                                          "A02|2013未知专业|02|X1|2013|", "A03|2013网络1班|01|M2|2013|大学专科",
+                                          "A05|2013数字专业|01|101|2013|"}));
         QCOMPARE(Digest(path), before);
-        QCOMPARE(classsz->DBGridEh1->DataSet()->RecordCount(), 6);
+        QCOMPARE(classsz->DBGridEh1->DataSet()->RecordCount(), 7);
         QVERIFY(classsz->isEnabled());
         QVERIFY(!jd->isVisible());
         QCOMPARE(jd->Label1->text(), QString("正在更新信息..."));

@@ -51,20 +51,27 @@ private slots:
                       "(?, '2013', '2013', '1', '01'), (?, '2010', '2010', '2 ', '01'), (?, '2011', '2010', '9', '01')",
                       {old, old, other, other, other});
         QTemporaryDir dir;
+        // a's second row is the first as stored (upper case, sex code without blanks): counted once;
+        // the two rows of e differ, so neither is taken; a 17-character number is no ID number
+        const QString e = Id(5), short17 = Id(6).left(17);
         WriteAdmissionFiles(dir.path(), {{a.toLower(), "13150101", "张三", "1", "01", "T1", "5", " 1 "},
                                          {b + "01", "13150102", "李四", "1", "01", "T1", "5", "2"},
-                                         {a, "13150105", "张三又", "1", "01", "T1", "5", "1"},
+                                         {a, "13150101", "张三", "1", "01", "T1", "5", "1"},
                                          {"", "13150103", "无证", "1", "01", "T1", "5", "1"},
                                          {card15, "13150106", "旧证", "1", "01", "T1", "5", "1"},
-                                         {old, "13150104", "老生", "1", "01", "T1", "5", "1"}});
+                                         {old, "13150104", "老生", "1", "01", "T1", "5", "1"},
+                                         {e, "13150107", "王五", "1", "01", "T1", "5", "1"},
+                                         {e, "13150108", "王五又", "1", "01", "T1", "5", "1"},
+                                         {short17, "13150109", "短号", "1", "01", "T1", "5", "1"}});
         const students::AdmissionFiles files = students::ReadAdmissionFiles(dir.filePath("T_TDD.DBF"));
-        QCOMPARE(files.students.RowCount(), 6);
+        QCOMPARE(files.students.RowCount(), 9);
         int steps = 0;
         const students::ImportCounts counts =
             students::ImportAdmissions(t.conn(), files, "2013", false, [&] { ++steps; });
         QCOMPARE(counts.made, 3);
-        QCOMPARE(counts.skipped, 2);
-        QCOMPARE(steps, 6 + 2 + 1 + 4);
+        QCOMPARE(counts.skipped, 4);
+        QCOMPARE(steps, 8 + 2 + 1 + 4);
+        QCOMPARE(t.Count("costdata", "idnum IN (?, ?)", {e, short17}), 0);
         QCOMPARE(t.Count("costdata", "idnum = ?", {a}), 1);
         QCOMPARE(Row(t, "costdata", "gender, Educationname, professionno, professionname, state, sclassname, "
                                     "schoolyear, admissiondate, stutestno, stuname",
@@ -88,8 +95,9 @@ private slots:
 
         // staged students without a row of grade and fee year 2013, then the rows left out
         QCOMPARE(Lines(students::AdmissionResultSql(), students::AdmissionResultBinds("2013")),
-                 (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|",
-                              a + "|13150105|张三又|身份证号在文件中重复", "|13150103|无证|没有身份证号"}));
+                 (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|", "|13150103|无证|没有身份证号",
+                              e + "|13150107|王五|身份证号在文件中重复", e + "|13150108|王五又|身份证号在文件中重复",
+                              short17 + "|13150109|短号|身份证号应是15位或18位"}));
 
         // a second run writes nothing
         const students::ImportCounts again = students::ImportAdmissions(t.conn(), files, "2013", false);
@@ -114,7 +122,7 @@ private slots:
 
     void registrationWorkbook() {
         TestDb t;
-        const QString n1 = Id(1).left(17) + "X", n4 = Id(4), e1 = Id(11), e2 = Id(12), o1 = Id(13), o2 = Id(14);
+        const QString n1 = Id(1).left(17) + "X", n4 = Id(4), n5 = Id(5), e1 = Id(11), e2 = Id(12), o1 = Id(13), o2 = Id(14);
         t.conn().Exec("INSERT INTO profession (professionno, professionname) VALUES ('M01', '计算机应用')");
         t.conn().Exec("INSERT INTO class (classno, classname) VALUES ('C1', '2013计算机1班')");
         t.conn().Exec("INSERT INTO department (departno, departname) VALUES ('D1', '信息学院')");
@@ -140,11 +148,13 @@ private slots:
             {"S4", "本科生", "女", "K4", "", "2013", n4, "三二分段", "大学本科", "", "", "", ""},
             {},
             {"S5", "无证", "女", "K5", "", "2013", "", "", "", "", "", "", ""},
-            {"S6", "又一个", "女", "K6", "", "2013", n4, "", "", "", "", "", ""},
+            {"S4", "本科生", "女", "K4", "", "2013", n4, "三二分段", "大学本科", "", "", "", ""},
+            {"S6", "又一个", "女", "K6", "", "2013", n5, "", "", "", "", "", ""},
+            {"S7", "又一个", "女", "K7", "", "2013", n5, "", "", "", "", "", ""},
         });
         const students::ImportCounts counts = Import(t, students::StudentWorkbook::Registration, book);
-        QCOMPARE(counts.made, 2);  // n1, n4
-        QCOMPARE(counts.skipped, 2);
+        QCOMPARE(counts.made, 2);  // n1, n4 (its second row alike)
+        QCOMPARE(counts.skipped, 3);
         // level and card from the ledger, major, class and department numbers by name, empty category filled
         QCOMPARE(Row(t, "student", "Educationname, bankno, professionno, classno, departno, sclassname, stuno, gender",
                      n1),
@@ -164,12 +174,63 @@ private slots:
                        students::StudentResultBinds(students::StudentWorkbook::Registration, "2013")),
                  (QStringList{"身份证号|考生号|学号|学生姓名|专业编号|级次|说明", e2 + "|||旧名||2013|",
                               n4 + "|K4|S4|本科生||2013|", n1 + "|K1|S1|新生|M01|2013|", e1 + "|K2|S2|新名|M09|2013|",
-                              "|K5|S5|无证||2013|没有身份证号", n4 + "|K6|S6|又一个||2013|身份证号在文件中重复"}));
-        // all students registered already: nothing made, the registered rows refreshed
+                              "|K5|S5|无证||2013|没有身份证号", n5 + "|K6|S6|又一个||2013|身份证号在文件中重复",
+                              n5 + "|K7|S7|又一个||2013|身份证号在文件中重复"}));
+        // all students registered already: nothing made, and nothing changed (a blank category of the
+        // grade is staged as the category the import fills in)
         const students::ImportCounts again = Import(t, students::StudentWorkbook::Registration, book);
         QCOMPARE(again.made, 0);
-        QVERIFY(again.changed > 0);
+        QCOMPARE(again.changed, 0);
         QCOMPARE(Row(t, "student", "sclassname", n1), QString("普通全日制"));
+    }
+
+    // Rows of a sheet as every import checks them before anything is
+    // written: ID and card numbers that a number cell holds with more than
+    // 15 digits have lost their last digits; an ID number is 15 or 18
+    // characters long.
+    void rowChecks_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<QVariant>("card");  // secondary-school sheets only
+        QTest::addColumn<QString>("reason"); // empty: taken
+        const int reg = int(students::StudentWorkbook::Registration), sec = int(students::StudentWorkbook::Secondary);
+        QTest::newRow("18-digit ID as a number") << reg << QVariant(110101199501010000.0) << QVariant()
+                                                 << "身份证号是数值格式，末几位已丢失，请将该列设为文本后重新导入";
+        QTest::newRow("15-digit ID as a number") << reg << QVariant(110101900101123.0) << QVariant() << "";
+        QTest::newRow("18-digit ID as text") << reg << QVariant(Id(1)) << QVariant() << "";
+        QTest::newRow("17 characters") << reg << QVariant(Id(1).left(17)) << QVariant() << "身份证号应是15位或18位";
+        QTest::newRow("16 characters") << sec << QVariant(Id(1).left(16)) << QVariant("6217") << "身份证号应是15位或18位";
+        QTest::newRow("19-digit card as a number") << sec << QVariant(Id(2)) << QVariant(6217001234567890123.0)
+                                                   << "银行卡号是数值格式，末几位已丢失，请将该列设为文本后重新导入";
+        QTest::newRow("19-digit card as text") << sec << QVariant(Id(2)) << QVariant("6217001234567890123") << "";
+    }
+    void rowChecks() {
+        QFETCH(int, kind);
+        QFETCH(QVariant, id);
+        QFETCH(QVariant, card);
+        QFETCH(QString, reason);
+        const auto k = students::StudentWorkbook(kind);
+        const bool secondary = k == students::StudentWorkbook::Secondary;
+        xls::Workbook book = Book({secondary ? QStringList{"xh", "xm", "yhkh", "bjmc", "jc", "sfzh", "xslb", "xlcc", "bxmc"}
+                                             : QStringList{"学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号",
+                                                           "学生类别", "层次", "学院", "专业代码", "专业名称", "入学日期"},
+                                   {"S1", "学生"}});
+        xls::Sheet& sheet = book.sheet(0);
+        auto put = [&](int column, const QVariant& v) {
+            if (v.typeId() == QMetaType::Double) sheet.SetNumber(1, column, v.toDouble());
+            else if (v.isValid()) sheet.SetText(1, column, v.toString());
+        };
+        put(secondary ? 5 : 6, id);
+        if (secondary) put(2, card);
+        const common::ScreenedRows rows = students::ScreenStudents(students::ReadStudentSheet(book, k), k, "2013");
+        if (reason.isEmpty()) {
+            QCOMPARE(int(rows.taken.size()), 1);
+            QVERIFY(rows.leftOut.empty());
+        } else {
+            QVERIFY(rows.taken.empty());
+            QCOMPARE(int(rows.leftOut.size()), 1);
+            QCOMPARE(rows.leftOut[0].Line(), "第2行：" + reason);
+        }
     }
 
     void transferAndSecondaryWorkbooks() {
@@ -189,12 +250,17 @@ private slots:
             {"X2", "新转段", t2, "女", "班1", "2013", "三二分段", "", "学院", "Z1", "专业"},
         });
         QCOMPARE(Import(t, students::StudentWorkbook::Transfer, transfer).made, 1);
-        // the transferred student's rows of every fee year follow; no new row for him
+        // the transferred student's row of the fee year follows; his rows of earlier fee years keep what
+        // those years charged per class and grade; no new row for him
         QCOMPARE(t.Count("costdata", "idnum = ?", {t1}), 3);
         QCOMPARE(t.Count("costdata", "idnum = ? AND stuno = 'X1' AND admissiondate = '2013' AND classname = '班1' "
                                      "AND professionno = 'Z1' AND stuname = '转段生' AND gender = '男'",
                          {t1}),
-                 3);
+                 1);
+        QCOMPARE(Row(t, "costdata", "schoolyear", t1, " AND stuno = 'X1'"), QString("2013"));
+        QCOMPARE(t.Count("costdata", "idnum = ? AND stuno = 'old' AND admissiondate = '2011' AND schoolyear < '2013'",
+                         {t1}),
+                 2);
         QCOMPARE(Row(t, "student", "Educationname, admissiondate, bankno", t1), QString("大学专科|2013|7777"));
         // a student not in the workbook keeps his level and card number
         QCOMPARE(Row(t, "student", "Educationname, bankno", u1), QString("大学本科|"));

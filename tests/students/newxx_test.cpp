@@ -149,7 +149,7 @@ private slots:
                {old});
         QTemporaryDir dir;
         WriteAdmissionFiles(dir.path(), {Admitted(a.toLower(), "张三", "13150101"), Admitted(b + "01", "李四", "13150102"),
-                                         Admitted(a, "张三又", "13150105"), Admitted("", "无证", "13150103"),
+                                         Admitted(a, "张三", "13150101"), Admitted("", "无证", "13150103"),
                                          Admitted(old, "老生", "13150104")});
         newstuinfo->show();
         ProgressLog log;
@@ -164,14 +164,13 @@ private slots:
                           {a, b}),
                  QString("2"));
         QCOMPARE(GridRows(newstuinfo->DBGridEh1),
-                 (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|",
-                              a + "|13150105|张三又|身份证号在文件中重复", "|13150103|无证|没有身份证号"}));
-        // the bar went through the students, the plan, then the batches and the four statements;
-        // the window stayed enabled; the bar is gone
+                 (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|", "|13150103|无证|没有身份证号"}));
+        // the bar went through the students (a's second row, alike, counted once), the plan, then the
+        // batches and the four statements; the window stayed enabled; the bar is gone
         QList<int> maxima;
         for (const auto& [value, maximum] : log.bar)
             if (maxima.isEmpty() || maxima.last() != maximum) maxima << maximum;
-        QCOMPARE(maxima, (QList<int>{5, 2, 5}));
+        QCOMPARE(maxima, (QList<int>{4, 2, 5}));
         QCOMPARE(log.bar.last(), qMakePair(5, 5));
         QVERIFY(!log.enabled.contains(false));
         QVERIFY(NoProgressLeft());
@@ -179,7 +178,7 @@ private slots:
         Import(newstuinfo->RadioButton1, dir.filePath("T_TDD.DBF"));
         QCOMPARE(Boxes(), (QStringList{kConfirm, Result("应导入5行，实际导入0行数据，导入失败，请检查原因。")}));
         QCOMPARE(p.t.Count("costdata"), 3);
-        QCOMPARE(GridRows(newstuinfo->DBGridEh1).size(), 4);
+        QCOMPARE(GridRows(newstuinfo->DBGridEh1).size(), 3);
         newstuinfo->close();
     }
 
@@ -304,6 +303,7 @@ private slots:
         p.Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, bankno) VALUES "
                "('110101199000000101', '2013', '2013', '大学专科', '6222')");
         p.Exec("INSERT INTO profession (professionno, professionname) VALUES ('M01', '计算机应用')");
+        p.Exec("INSERT INTO education (ecode, educationname) VALUES ('01', '大学本科'), ('02', '大学专科')");
         QTemporaryDir dir;
         const QString file = dir.filePath("新生报到.xls");
         QProcess py;
@@ -313,7 +313,8 @@ private slots:
         ProgressLog log;
         Import(newstuinfo->RadioButton2, file);
         QCOMPARE(Dialogs().value(0).caption, QString("查找XLS文档"));
-        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
+        // a major number no major has is imported and noted (the file's row 5: two title rows above the headings)
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。\n第5行：专业代码“M02”不存在")}));
         QCOMPARE(Row(p.t, "student", "stuno, stutestno, admissiondate, Educationname, bankno, professionno", "110101199000000101"),
                  QString("2013001|13150101000001|2013|大学专科|6222|M01"));
         QCOMPARE(Row(p.t, "student", "stuno, Educationname, sclassname", "11010119900000010X"),
@@ -324,12 +325,18 @@ private slots:
                               "11010119900000010X|13150101000002|2013002|王二|M02|2013"}));
         CheckWorkbookProgress(log);
 
-        // again: nobody new, the registered students refreshed
+        // again: nobody new and nothing changed (the blank category is not written blank and filled
+        // again), so nothing was imported
         ProgressLog again;
         Import(newstuinfo->RadioButton2, file);
         CheckWorkbookProgress(again);
-        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入新学生，已有学生的信息已更新。")}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入数据，导入失败，请检查原因。\n第5行：专业代码“M02”不存在")}));
         QCOMPARE(p.t.Count("student"), 2);
+        // a changed name is an update
+        p.Exec("UPDATE student SET stuname = '别名' WHERE stuno = '2013001'");
+        Import(newstuinfo->RadioButton2, file);
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入新学生，已有学生的信息已更新。\n第5行：专业代码“M02”不存在")}));
+        QCOMPARE(Row(p.t, "student", "stuname", "110101199000000101"), QString("王一"));
         newstuinfo->close();
     }
 
@@ -339,6 +346,7 @@ private slots:
         Program p;
         const QString t1 = Id(1), t2 = Id(2), q1 = Id(21);
         p.Exec("INSERT INTO student (idnum, stuname, Educationname, stuno) VALUES (?, '转段生', '中专', 'A0')", {t1});
+        p.Exec("INSERT INTO profession (professionno, professionname) VALUES ('Z1', '专业'), ('Z2', '专业'), ('Z3', '专业')");
         p.Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, stuno) VALUES (?, '2012', '2011', 'old'), "
                "(?, '2013', '2011', 'old')",
                {t1, t1});
@@ -353,7 +361,7 @@ private slots:
         QCOMPARE(Dialogs().value(0).caption, QString("查找XLS文档"));
         QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
         QCOMPARE(Row(p.t, "costdata", "stuno", t1, " AND schoolyear = '2013'"), QString("X1"));
-        QCOMPARE(Row(p.t, "costdata", "stuno", t1, " AND schoolyear = '2012'"), QString("X1"));
+        QCOMPARE(Row(p.t, "costdata", "stuno", t1, " AND schoolyear = '2012'"), QString("old"));
         QCOMPARE(GridRows(newstuinfo->DBGridEh1),
                  (QStringList{"身份证号|考生号|学号|学生姓名|专业编号|级次", t1 + "||X1|转段生|Z1|2013",
                               t2 + "||X2|新转段|Z2|2013", "110101900101123||X3|旧证|Z3|2013"}));
@@ -381,6 +389,8 @@ private slots:
             {[&] { SaveBook({{"学生基本信息表 "}, {"2013级"}, kRegistrationHeadings, {"S1", "新生", "男"}}, file); },
              "工作表的第一行中没有列“学号”。"},
             {[&] { SaveBook({{"xh", "xm"}, {"S1", "新生"}}, file); }, "工作表的第一行中没有列“学号”。"},
+            // an empty workbook says so
+            {[&] { SaveBook({}, file); }, "工作表“Sheet1”是空的，没有可导入的数据。"},
             {[&] { WriteDbf(file, {{"XH", 10}}, {{"1"}}); }, "不能读取Excel文件“" + QDir::toNativeSeparators(file) + "”"},
             {[&] { QFile(file).resize(0); }, "不能读取Excel文件“" + QDir::toNativeSeparators(file) + "”"},
         };

@@ -19,6 +19,30 @@ struct Handle {
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
+// shapelib opens "<name>.dbf" or "<name>.DBF" for the name it is given, and
+// looks for a "<name>.cpg": the table file is opened as chosen, whatever the
+// case of its extension, and no other file is read.
+thread_local QByteArray chosenFile;
+SAHooks defaultHooks;
+
+SAFile OpenChosen(const char* name, const char* access) {
+    const QByteArray n(name);
+    if (!n.toLower().endsWith(".dbf")) return nullptr;
+    return defaultHooks.FOpen(chosenFile.constData(), access);
+}
+
+DBFHandle OpenExactly(const QString& path) {
+    static const bool ready = [] {
+        SASetupDefaultHooks(&defaultHooks);
+        return true;
+    }();
+    Q_UNUSED(ready);
+    SAHooks hooks = defaultHooks;
+    hooks.FOpen = OpenChosen;
+    chosenFile = QFile::encodeName(path);
+    return DBFOpenLL(chosenFile.constData(), "rb", &hooks);
+}
+
 }  // namespace
 
 QString TableFile(const QString& folder, const QString& table) {
@@ -34,10 +58,19 @@ DbfTable ReadTable(const QString& path, const QStringList& fields) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw DbfError(QStringLiteral("找不到数据文件“%1”。").arg(Shown(path)));
     Handle file;
-    file.h = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    file.h = OpenExactly(path);
     if (!file.h) throw DbfError(QStringLiteral("不能读取数据文件“%1”：文件不是dBASE表或已损坏。").arg(Shown(path)));
 
     const int fieldCount = DBFGetFieldCount(file.h);
+    // every field holds a byte at least, and a record holds its fields
+    qint64 widths = 1;  // the deletion mark
+    for (int i = 0; i < fieldCount; ++i) {
+        if (file.h->panFieldSize[i] <= 0)
+            throw DbfError(QStringLiteral("不能读取数据文件“%1”：文件已损坏。").arg(Shown(path)));
+        widths += file.h->panFieldSize[i];
+    }
+    if (widths > file.h->nRecordLength)
+        throw DbfError(QStringLiteral("不能读取数据文件“%1”：文件已损坏。").arg(Shown(path)));
     std::vector<int> columns;
     for (const QString& wanted : fields) {
         int found = -1;
@@ -60,7 +93,8 @@ DbfTable ReadTable(const QString& path, const QStringList& fields) {
         qint64(file.h->nHeaderLength) + qint64(records) * file.h->nRecordLength > size)
         throw DbfError(QStringLiteral("不能读取数据文件“%1”：文件已损坏。").arg(Shown(path)));
     table.rows.reserve(size_t(records));
-    QStringDecoder gbk("GBK");
+    // GB18030 reads every GBK text alike and also the characters GBK lacks
+    QStringDecoder decoder("GB18030");
     for (int r = 0; r < records; ++r) {
         if (DBFIsRecordDeleted(file.h, r)) continue;
         QStringList row;
@@ -68,7 +102,11 @@ DbfTable ReadTable(const QString& path, const QStringList& fields) {
         for (int c : columns) {
             const char* raw = DBFReadStringAttribute(file.h, r, c);
             if (!raw) throw DbfError(QStringLiteral("不能读取数据文件“%1”的第%2条记录。").arg(Shown(path)).arg(r + 1));
-            row << QString(gbk.decode(QByteArrayView(raw))).trimmed();
+            // each field on its own: a text cut inside a character at the
+            // end of its field loses that character and never the start of
+            // the next field
+            decoder.resetState();
+            row << QString(decoder.decode(QByteArrayView(raw))).trimmed();
         }
         table.rows.push_back(std::move(row));
     }

@@ -16,8 +16,10 @@ private:
     QString message_;
 };
 
-// Rows of a dBASE table read as text: fields decoded from the GBK code page
-// with blanks at both ends removed; deleted records are left out.
+// Rows of a dBASE table read as text: each field decoded on its own from
+// GB18030 (which reads every GBK text alike), with blanks at both ends
+// removed; a character cut at the end of a field is dropped; deleted
+// records are left out.
 struct DbfTable {
     QStringList fields;               // as asked for
     std::vector<QStringList> rows;    // one value per field
@@ -29,7 +31,9 @@ struct DbfTable {
 QString TableFile(const QString& folder, const QString& table);
 
 // Reads the named fields (letter case ignored) of every row of the table
-// file. A missing file or field, or a damaged file, throws DbfError.
+// file, the very file named, whatever the letter case of its extension. A
+// missing file or field, or a damaged file (fields of no width, records
+// shorter than their fields or than the file says), throws DbfError.
 DbfTable ReadTable(const QString& path, const QStringList& fields);
 
 }  // namespace dbf

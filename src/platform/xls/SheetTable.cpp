@@ -285,6 +285,11 @@ QString Table::Text(int row, int column) const {
                           sheet_.Date1904());
 }
 
+bool Table::IsNumber(int row, int column) const {
+    return sheet_.Kind(row + 1, column) == CellKind::Number &&
+           shapes_[size_t(sheet_.StyleIdAt(row + 1, column))].kind == NumberShape::Number;
+}
+
 Table ReadTable(const Sheet& sheet) {
     Table t;
     t.sheet_ = sheet;

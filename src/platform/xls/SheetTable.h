@@ -97,6 +97,8 @@ public:
     std::vector<int> RequireColumns(const QStringList& names) const;
     QVariant Value(int row, int column) const;  // as CellValue
     QString Text(int row, int column) const;    // as CellText
+    // Whether the cell holds a number shown as a number (not as a date or time).
+    bool IsNumber(int row, int column) const;
 
 private:
     friend Table ReadTable(const Sheet& sheet);

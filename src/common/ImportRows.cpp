@@ -1,0 +1,70 @@
+#include "common/ImportRows.h"
+
+#include <QHash>
+
+namespace common {
+
+const QString kNoIdNumber = QStringLiteral("没有身份证号");
+const QString kIdLength = QStringLiteral("身份证号应是15位或18位");
+const QString kIdRepeated = QStringLiteral("身份证号在文件中重复");
+
+QString IdNumber(const QString& text) { return text.trimmed().toUpper().left(18); }
+
+QString LostDigits(const QString& what, const QString& text, bool numberCell) {
+    if (!numberCell) return QString();
+    int digits = 0;
+    for (QChar c : text)
+        if (c.isDigit()) ++digits;
+    if (digits <= 15) return QString();
+    return QStringLiteral("%1是数值格式，末几位已丢失，请将该列设为文本后重新导入").arg(what);
+}
+
+void FileRows::Add(QStringList row, int line, const QString& refusal) {
+    rows.push_back(std::move(row));
+    lines.push_back(line);
+    refused.push_back(refusal);
+}
+
+QString LeftOutRow::Line() const { return QStringLiteral("第%1行：%2").arg(line).arg(reason); }
+
+ScreenedRows ScreenById(const FileRows& rows, int idColumn) {
+    const int n = rows.Count();
+    std::vector<QStringList> stored(static_cast<size_t>(n));
+    std::vector<QString> why(static_cast<size_t>(n));
+    // the first row of each number, and whether a later one differs from it
+    QHash<QString, int> first;
+    QHash<QString, bool> differs;
+    for (int i = 0; i < n; ++i) {
+        QStringList row = rows.rows[size_t(i)];
+        row[idColumn] = IdNumber(row.value(idColumn));
+        const QString id = row[idColumn];
+        QString& reason = why[size_t(i)];
+        reason = rows.refused[size_t(i)];
+        if (reason.isEmpty() && id.isEmpty()) reason = kNoIdNumber;
+        if (reason.isEmpty() && id.size() != 15 && id.size() != 18) reason = kIdLength;
+        if (reason.isEmpty()) {
+            const auto earlier = first.constFind(id);
+            if (earlier == first.constEnd()) first.insert(id, i);
+            else if (stored[size_t(*earlier)] != row) differs.insert(id, true);
+            else reason = QStringLiteral("=");  // alike: counted once
+        }
+        stored[size_t(i)] = std::move(row);
+    }
+    ScreenedRows out;
+    out.read = n;
+    for (int i = 0; i < n; ++i) {
+        QString reason = why[size_t(i)];
+        const bool alike = reason == QStringLiteral("=");
+        if ((reason.isEmpty() || alike) && differs.contains(stored[size_t(i)][idColumn])) reason = kIdRepeated;
+        else if (alike) continue;
+        if (reason.isEmpty()) {
+            out.taken.push_back(std::move(stored[size_t(i)]));
+            out.lines.push_back(rows.lines[size_t(i)]);
+        } else {
+            out.leftOut.push_back({std::move(stored[size_t(i)]), rows.lines[size_t(i)], reason});
+        }
+    }
+    return out;
+}
+
+}  // namespace common

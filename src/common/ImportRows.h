@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace common {
+
+// The checks every import makes on the rows of its file before anything is
+// written.
+
+// An ID-card number as stored: trimmed, upper case, at most 18 characters.
+QString IdNumber(const QString& text);
+
+// Why the text of a number cell cannot stand for a number of `what`
+// ("身份证号", "银行卡号"): a spreadsheet keeps 15 significant digits of a
+// number, so a longer one has lost its last digits. Empty when the text
+// came from a text cell or has at most 15 digits.
+QString LostDigits(const QString& what, const QString& text, bool numberCell);
+
+// The rows of a file, one text per column, as read.
+struct FileRows {
+    std::vector<QStringList> rows;
+    std::vector<int> lines;        // each row's number as the file shows it
+    std::vector<QString> refused;  // why a row cannot be taken as read; empty: it can
+
+    void Add(QStringList row, int line, const QString& refusal = QString());
+    int Count() const { return int(rows.size()); }
+};
+
+// A row left out, with why.
+struct LeftOutRow {
+    QStringList row;
+    int line = 0;
+    QString reason;
+    QString Line() const;  // "第N行：reason"
+};
+
+// The rows an import takes and the rows it leaves out, in the file's order.
+struct ScreenedRows {
+    std::vector<QStringList> taken;
+    std::vector<int> lines;  // of the rows taken
+    std::vector<LeftOutRow> leftOut;
+    int read = 0;            // rows read
+};
+
+// Screens the rows by the ID number in column `idColumn`, which becomes the
+// number as stored: rows refused as read, rows without an ID number, and
+// rows whose number is neither 15 nor 18 characters long are left out. Rows
+// of one number that are alike count once; rows of one number that differ
+// are all left out, since the file does not say which of them holds.
+ScreenedRows ScreenById(const FileRows& rows, int idColumn);
+
+// The reasons used.
+extern const QString kNoIdNumber;       // "没有身份证号"
+extern const QString kIdLength;         // "身份证号应是15位或18位"
+extern const QString kIdRepeated;       // "身份证号在文件中重复"
+
+}  // namespace common
