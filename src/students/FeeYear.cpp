@@ -90,18 +90,20 @@ int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
         binds << run.year;
     }
     where += " AND " + GradeBetween("admissiondate", binds, y - 4, y);
-    where += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?)").arg(reg);
-    binds << run.year;
     where += run.registerFilter.text;
     binds += run.registerFilter.binds;
-    // one row per ID number, the first the register holds, even when it
-    // holds it twice; PostgreSQL picks it in one sort (it misjudges how
-    // many rows the conditions leave and then looks the chosen ones up
-    // one by one)
-    const QString from =
-        c.IsPostgres()
-            ? QStringLiteral("FROM (SELECT DISTINCT ON (idnum) * FROM %1 WHERE %2 ORDER BY idnum, xid) %1").arg(reg, where)
-            : QStringLiteral("FROM %1 WHERE xid IN (SELECT MIN(xid) FROM %1 WHERE %2 GROUP BY idnum)").arg(reg, where);
+    // One row per ID number, the first the register holds (it may hold one
+    // twice), and none where the fee year has one. SQLite makes the rows in
+    // the ledger in the register's order: its unique index then skips the
+    // others. PostgreSQL's work copy has no such index: the rows are picked
+    // in one sort, passing over the ID numbers the fee year has.
+    QString from = QStringLiteral("FROM %1 WHERE %2").arg(reg, where);
+    if (c.IsPostgres()) {
+        from = QStringLiteral("FROM (SELECT DISTINCT ON (idnum) * FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM "
+                              "costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?) ORDER BY idnum, xid) %1")
+                   .arg(reg, where);
+        binds << run.year;
+    }
     const NewRowColumns made;
     return MadeRows(c).Make(made.columns, made.values, from, "xid", QVariantList{run.year} + binds);
 }
@@ -113,8 +115,9 @@ int FinishFeeYearRows(db::Connection& c) {
 
 int ApplyCardChanges(db::Connection& c, const FeeYearRun& run) {
     // the few ID numbers with a change, each with its last change, lead to
-    // their rows, not the other way round
+    // their rows, not the other way round; most runs find none
     int changed = 0;
+    if (!c.Scalar("SELECT 1 FROM adminbank WHERE bnum = ? LIMIT 1", {run.currentYear}).isValid()) return changed;
     for (const QString& table : FeeYearTables(c))
         changed += c.ExecAffected(
             QStringLiteral("UPDATE %1 SET bankno = ch.newbankno FROM (SELECT a.idnum, a.newbankno FROM adminbank a "
