@@ -1,10 +1,11 @@
 // Imports a college of 20,000 new students through the student import
 // window: the admission dBASE set into the ledger and the registration
 // workbook into the register, each run twice (the second finds everyone),
-// next to a bulk load of the same rows into the same tables: the file's
-// rows into the work tables and the rows the import made into the ledger
-// or register. Prints the times, the longest time the window went without
-// repainting its progress, and the peak memory. The college already holds
+// next to a bulk load of the rows the import made into the same table,
+// cleaned of them first (PostgreSQL: vacuumed; SQLite: the file rebuilt).
+// Each figure is measured three times (min, median, max, and the load
+// average); each run starts on clean tables. Prints also the longest time
+// the window went without repainting its progress, and the peak memory. The college already holds
 // 60,000 students of earlier grades with their ledger rows (on PostgreSQL
 // with the statistics the server keeps of them).
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server (as ./test
@@ -20,18 +21,16 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "BenchSupport.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
-#include "platform/xls/XlsReader.h"
 #include "platform/xls/XlsWriter.h"
 #include "schema/Schema.h"
 #include "common/Jd.h"
-#include "students/AdmissionImport.h"
 #include "students/Newxx.h"
-#include "students/StudentWorkbooks.h"
 #include "support/DbfWriter.h"
 
 namespace {
@@ -157,25 +156,13 @@ Run Import(QRadioButton* kind, const QString& path, Repaints& paints) {
     const QList<ui::RecordedMessage> boxes = ui::testing::TakeMessages();
     if (boxes.size() != 2 || boxes.last().icon == ui::Icon::Error)
         throw db::DbError(boxes.isEmpty() ? QString("no message") : boxes.last().text, boxes.last().detail);
-    std::printf("    %s\n", qPrintable(boxes.last().text));
     return {ms, std::max(paints.longest, ms - paints.last), paints.count};
 }
 
-qint64 StageAlone(db::Connection& c, const QString& table, const QStringList& columns,
-                  const std::vector<QStringList>& rows) {
-    QElapsedTimer t;
-    t.start();
-    db::Transaction tx(&c);
-    students::CreateWorkTable(c, table, columns);
-    students::StageRows(c, table, columns, rows);
-    tx.Commit();
-    return t.elapsed();
-}
-
-// The rows an import made in `table` (keys above `before`) taken out and
-// bulk loaded back into the same table, indexes and all: the time of the
-// load and its commit.
-qint64 LoadAgain(db::Connection& c, const QString& table, const QString& key, qint64 before, int* count) {
+// The rows an import made in `table` (keys above `before`) taken out and,
+// on the table cleaned of them, bulk loaded back, indexes and all: the time
+// of the load and its commit.
+double LoadAgain(db::Connection& c, const QString& table, const QString& key, qint64 before, int* count) {
     QSqlQuery q = c.Exec(QStringLiteral("SELECT * FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, key), {before});
     QStringList columns;
     for (int i = 0; i < q.record().count(); ++i) columns << q.record().fieldName(i);
@@ -186,22 +173,26 @@ qint64 LoadAgain(db::Connection& c, const QString& table, const QString& key, qi
         rows << row;
     }
     *count = int(rows.size());
-    {
-        db::Transaction tx(&c);
-        c.Exec(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(table, key), {before});
-        tx.Commit();
-    }
+    c.Exec(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(table, key), {before});
+    bench::Clean(c, table);
     QElapsedTimer t;
     t.start();
     db::Transaction tx(&c);
     db::BulkInsert(c, table, columns, rows);
     tx.Commit();
-    return t.elapsed();
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 qint64 LastKey(db::Connection& c, const QString& table, const QString& key) {
     return c.Scalar(QStringLiteral("SELECT COALESCE(MAX(%2), 0) FROM %1").arg(table, key)).toLongLong();
 }
+
+// The figures of one kind of import over the runs.
+struct Figures {
+    bench::Runs first, again, bulk;
+    qint64 longestGap = 0;
+    int rows = 0;
+};
 
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& files) {
     db::Connection c;
@@ -216,45 +207,42 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     Repaints paints;
     qApp->installEventFilter(&paints);
 
-    auto print = [&](const char* what, const Run& r) {
-        std::printf("%s: %-34s %6lld ms, longest without a repaint %4lld ms (%d repaints)\n", qPrintable(backend), what,
-                    r.ms, r.longestGap, r.repaints);
-    };
-    const qint64 ledgerBefore = LastKey(c, "costdata", "idno");
-    const Run admission = Import(newstuinfo->RadioButton1, files + "/T_TDD.DBF", paints);
-    print("admission files, 20,000 new", admission);
-    print("admission files again", Import(newstuinfo->RadioButton1, files + "/T_TDD.DBF", paints));
-    const qint64 registerBefore = LastKey(c, "student", "xid");
-    const Run registration = Import(newstuinfo->RadioButton2, files + "/registration.xls", paints);
-    print("registration workbook, 20,000 new", registration);
-    print("registration workbook again", Import(newstuinfo->RadioButton2, files + "/registration.xls", paints));
+    Figures admission, registration;
+    for (int run = 0; run < bench::kRuns; ++run) {
+        // every import starts on clean tables
+        bench::Clean(c, "costdata");
+        bench::Clean(c, "student");
+        const qint64 ledgerBefore = LastKey(c, "costdata", "idno");
+        const qint64 registerBefore = LastKey(c, "student", "xid");
+        auto take = [&](Figures& f, QRadioButton* kind, const QString& path) {
+            const Run first = Import(kind, path, paints);
+            const Run again = Import(kind, path, paints);
+            f.first.Add(double(first.ms));
+            f.again.Add(double(again.ms));
+            f.longestGap = std::max({f.longestGap, first.longestGap, again.longestGap});
+        };
+        take(admission, newstuinfo->RadioButton1, files + "/T_TDD.DBF");
+        take(registration, newstuinfo->RadioButton2, files + "/registration.xls");
+        // the rows each import made, bulk loaded into the same tables
+        admission.bulk.Add(LoadAgain(c, "costdata", "idno", ledgerBefore, &admission.rows));
+        registration.bulk.Add(LoadAgain(c, "student", "xid", registerBefore, &registration.rows));
+        // and gone again for the next run
+        c.Exec("DELETE FROM costdata WHERE idno > ?", {ledgerBefore});
+        c.Exec("DELETE FROM student WHERE xid > ?", {registerBefore});
+    }
     qApp->removeEventFilter(&paints);
 
-    // every row each import wrote, bulk loaded into the same tables: the
-    // file's rows into the work tables, as the imports stage them, and the
-    // rows it made into the ledger or the register
-    auto compare = [&](const char* what, const Run& run, qint64 staged, const QString& table, qint64 made,
-                       int rows) {
-        const qint64 bulk = staged + made;
-        std::printf("%s: %s: bulk load of the same rows %lld ms (staging %lld ms + %d rows into %s %lld ms); "
-                    "the import took %.2fx\n",
-                    qPrintable(backend), what, bulk, staged, rows, qPrintable(table), made,
-                    bulk ? double(run.ms) / double(bulk) : 0.0);
+    auto print = [&](const char* what, const char* table, const Figures& f) {
+        std::printf("%s: %s, 20,000 new: %s; again: %s; longest without a repaint %lld ms\n", qPrintable(backend),
+                    what, qPrintable(f.first.Text()), qPrintable(f.again.Text()), f.longestGap);
+        std::printf("%s:   bulk load of the %d rows it made into %s, on a clean table: %s; the import took %s; %s\n",
+                    qPrintable(backend), f.rows, table, qPrintable(f.bulk.Text()),
+                    qPrintable(bench::Ratio(f.first, f.bulk)), qPrintable(bench::LoadAverage()));
     };
-    int ledgerRows = 0, registerRows = 0;
-    const qint64 ledgerMs = LoadAgain(c, "costdata", "idno", ledgerBefore, &ledgerRows);
-    const qint64 registerMs = LoadAgain(c, "student", "xid", registerBefore, &registerRows);
-    const students::AdmissionFiles admitted = students::ReadAdmissionFiles(files + "/T_TDD.DBF");
-    const qint64 admittedMs = StageAlone(c, "lqxx", students::AdmittedStudentFields(), admitted.students.rows) +
-                              StageAlone(c, "lqzy", students::PlanFields(), admitted.plan.rows) +
-                              StageAlone(c, "lqpc", students::BatchFields(), admitted.batches.rows);
-    xls::Workbook book = xls::ReadWorkbook(files + "/registration.xls");
-    students::CleanStudentSheet(book);
-    const std::vector<QStringList> rows = students::ReadStudentSheet(book, students::StudentWorkbook::Registration).rows;
-    const qint64 registeredMs = StageAlone(c, "lsxx", students::StagedStudentColumns(), rows);
-    compare("admission", admission, admittedMs, "costdata", ledgerMs, ledgerRows);
-    compare("registration", registration, registeredMs, "student", registerMs, registerRows);
+    print("admission files", "costdata", admission);
+    print("registration workbook", "student", registration);
     std::printf("%s: peak memory %ld MB\n", qPrintable(backend), PeakMb());
+    std::fflush(stdout);
 
     delete newstuinfo;
     db::Connection::SetMain(nullptr);

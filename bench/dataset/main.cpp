@@ -1,16 +1,18 @@
 // Two figures of the database layer, on each back end:
 //  - the bulk load: 100,000 ledger-like rows of 36 columns through db::BulkLoad,
-//    next to a raw load of the same rows on the same back end (SQLite: the
-//    sqlite3 C interface's prepared insert in one transaction; PostgreSQL:
-//    psql's \copy of the same rows from a file), and their ratio;
+//    next to a raw load of the same rows on the same back end through its
+//    own C interface on an open connection (SQLite: a prepared insert in one
+//    transaction; PostgreSQL: libpq's COPY of the rows in COPY's text form),
+//    and their ratio;
 //  - the data set: those rows opened into a data set shown in the grid with
-//    its footer sums: the time and the peak memory.
+//    its footer sums: the time and the peak memory, next to the same C
+//    interface reading the same rows on its open connection, as a ratio.
+// Each figure is measured three times (min, median, max; load average).
 // Usage: bench_dataset [connection text]. Without one it runs on a SQLite
 // file and, when VELDOR_TEST_PG names a server (as ./test sets it), on
 // PostgreSQL too. run.sh starts a private server for it.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -20,12 +22,12 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
-#include "platform/db/PgTools.h"
 #include "platform/ui/Grid.h"
 
 namespace {
@@ -82,11 +84,9 @@ qint64 Load(db::Connection& c, const QString& table, const std::vector<QVariantL
     return t.elapsed();
 }
 
-// The sqlite3 C interface alone: one prepared insert in one transaction.
-qint64 RawSqlite(const QString& path, const std::vector<QVariantList>& rows) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw db::DbError("cannot open " + path);
+// The sqlite3 C interface alone, on the client's open connection: one
+// prepared insert in one transaction.
+double RawSqlite(sqlite3* db, const std::vector<QVariantList>& rows) {
     QStringList marks;
     for (int i = 0; i < kText.size() + kMoney.size(); ++i) marks << "?";
     const QByteArray sql = ("INSERT INTO benchraw VALUES (" + marks.join(", ") + ")").toUtf8();
@@ -108,40 +108,21 @@ qint64 RawSqlite(const QString& path, const std::vector<QVariantList>& rows) {
     }
     sqlite3_finalize(s);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const qint64 ms = t.elapsed();
-    sqlite3_close(db);
-    return ms;
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
-// psql's \copy of the same rows, written to a file beforehand.
-qint64 RawPsql(const db::ConnectionSettings& s, const std::vector<QVariantList>& rows, const QString& dir) {
-    const QString path = dir + "/rows.tsv";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw db::DbError("cannot write " + path);
-    QByteArray line;
+// The rows in COPY's text form, as a file of them would hold them.
+QByteArray CopyText(const std::vector<QVariantList>& rows) {
+    QByteArray text;
     for (const QVariantList& row : rows) {
-        line.clear();
         for (int i = 0; i < row.size(); ++i) {
-            if (i) line += '\t';
-            if (i < kText.size()) line += row[i].toString().isNull() ? QByteArray("\\N") : row[i].toString().toUtf8();
-            else line += row[i].value<db::Money>().ToFixed().toLatin1();
+            if (i) text += '\t';
+            if (i < kText.size()) text += row[i].toString().isNull() ? QByteArray("\\N") : row[i].toString().toUtf8();
+            else text += row[i].value<db::Money>().ToFixed().toLatin1();
         }
-        line += '\n';
-        f.write(line);
+        text += '\n';
     }
-    f.close();
-    QStringList args = {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", s.database, "-c", "\\copy benchraw FROM '" + path + "'"};
-    if (!s.host.isEmpty()) args << "-h" << s.host;
-    if (s.port) args << "-p" << QString::number(s.port);
-    if (!s.user.isEmpty()) args << "-U" << s.user;
-    QProcess psql;
-    QElapsedTimer t;
-    t.start();
-    psql.start(db::pg::FindTool("psql"), args);
-    psql.waitForFinished(-1);
-    const qint64 ms = t.elapsed();
-    if (psql.exitCode() != 0) throw db::DbError("psql: " + QString::fromLocal8Bit(psql.readAllStandardError()));
-    return ms;
+    return text;
 }
 
 void Run(const QString& connText) {
@@ -150,8 +131,10 @@ void Run(const QString& connText) {
     c.Open(db::ConnectionSettings::Parse(connText, dir.path()));
     db::Connection::SetMain(&c);
     const char* name = c.IsPostgres() ? "postgresql" : "sqlite";
+    bench::Client client(c.Settings());
+    const QString load = bench::LoadAverage();
 
-    // the data set
+    // the data set, next to a client's read of the same rows
     CreateTable(c, "benchledger");
     {
         db::Transaction tx(&c);
@@ -160,45 +143,63 @@ void Run(const QString& connText) {
         load.Finish();
         tx.Commit();
     }
+    if (c.IsPostgres()) c.Exec("VACUUM ANALYZE benchledger");
     const long baseMb = PeakMb();
-    QElapsedTimer t;
-    t.start();
-    {
+    const QString sql = QStringLiteral("SELECT * FROM benchledger ORDER BY idnum");
+    bench::Runs open, read;
+    for (int run = 0; run < bench::kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
         db::DataSet ds;
         ui::Grid grid;
         grid.resize(1280, 800);
         grid.SetDataSet(&ds);
-        ds.Open("SELECT * FROM benchledger ORDER BY idnum");
+        ds.Open(sql);
         grid.ShowTotals("stuname", kMoney);
         grid.show();
         QString footer;
         for (int col : grid.VisibleColumns()) footer += grid.FooterText(col) + " ";
         QApplication::processEvents();
-        const qint64 openMs = t.elapsed();
-        std::printf("%s: data set: open + show in grid with footer sums: %lld ms, peak memory %ld MB (before open %ld MB)\n",
-                    name, openMs, PeakMb(), baseMb);
-        std::printf("%s: data set: rows %d, footer tuition sum %s\n", name, ds.RecordCount(),
-                    qPrintable(grid.FooterText(ds.FieldIndex("tuition"))));
+        open.Add(double(t.nsecsElapsed()) / 1e6);
+        if (run == 0)
+            std::printf("%s: data set: rows %d, footer tuition sum %s\n", name, ds.RecordCount(),
+                        qPrintable(grid.FooterText(ds.FieldIndex("tuition"))));
+        double ms = 0;
+        if (client.Read(sql, {}, &ms) != ds.RecordCount()) throw db::DbError("the client read other rows");
+        read.Add(ms);
     }
+    std::printf("%s: data set: open + show in grid with footer sums: %s; peak memory %ld MB (before open %ld MB)\n",
+                name, qPrintable(open.Text()), PeakMb(), baseMb);
+    std::printf("%s:   %s on an open connection reading the same rows: %s; the grid took %s; %s\n", name,
+                c.IsPostgres() ? "libpq" : "sqlite3", qPrintable(read.Text()), qPrintable(bench::Ratio(open, read)),
+                qPrintable(bench::LoadAverage()));
+    std::fflush(stdout);
     c.Exec("DROP TABLE benchledger");
 
-    // the bulk load against the raw load
+    // the bulk load against the raw load, each into a fresh table
     std::vector<QVariantList> rows;
     rows.reserve(kRows);
     for (int r = 0; r < kRows; ++r) rows.push_back(Row(r));
-    CreateTable(c, "benchload");
-    CreateTable(c, "benchraw");
-    const qint64 loadMs = Load(c, "benchload", rows);
-    const qint64 rawMs = c.IsPostgres() ? RawPsql(c.Settings(), rows, dir.path()) : RawSqlite(c.Settings().database, rows);
-    const int loaded = c.Scalar("SELECT COUNT(*) FROM benchload").toInt();
-    const int raw = c.Scalar("SELECT COUNT(*) FROM benchraw").toInt();
-    const db::Money a = c.ScalarMoney("SELECT " + db::MoneySql("SUM(tuition)") + " FROM benchload");
-    const db::Money b = c.ScalarMoney("SELECT " + db::MoneySql("SUM(tuition)") + " FROM benchraw");
-    if (loaded != kRows || raw != kRows || a != b) throw db::DbError("the two loads differ");
-    std::printf("%s: bulk load of %d rows x %d columns: %lld ms; raw load (%s): %lld ms; ratio %.2f\n", name, kRows,
-                int(kText.size() + kMoney.size()), loadMs,
-                c.IsPostgres() ? "psql \\copy" : "sqlite3 prepared insert, one transaction", rawMs,
-                double(loadMs) / double(std::max<qint64>(rawMs, 1)));
+    const QByteArray copyText = c.IsPostgres() ? CopyText(rows) : QByteArray();
+    bench::Runs bulk, raw;
+    for (int run = 0; run < bench::kRuns; ++run) {
+        CreateTable(c, "benchload");
+        CreateTable(c, "benchraw");
+        bulk.Add(double(Load(c, "benchload", rows)));
+        raw.Add(c.IsPostgres() ? client.Copy("benchraw", copyText) : RawSqlite(client.Lite(), rows));
+        const int loaded = c.Scalar("SELECT COUNT(*) FROM benchload").toInt();
+        const int rawRows = c.Scalar("SELECT COUNT(*) FROM benchraw").toInt();
+        const db::Money a = c.ScalarMoney("SELECT " + db::MoneySql("SUM(tuition)") + " FROM benchload");
+        const db::Money b = c.ScalarMoney("SELECT " + db::MoneySql("SUM(tuition)") + " FROM benchraw");
+        if (loaded != kRows || rawRows != kRows || a != b) throw db::DbError("the two loads differ");
+    }
+    std::printf("%s: bulk load of %d rows x %d columns: %s\n", name, kRows, int(kText.size() + kMoney.size()),
+                qPrintable(bulk.Text()));
+    std::printf("%s:   raw load (%s): %s; the bulk load took %s; %s (before the runs %s)\n", name,
+                c.IsPostgres() ? "libpq COPY on an open connection, one transaction"
+                               : "sqlite3 prepared insert on an open connection, one transaction",
+                qPrintable(raw.Text()), qPrintable(bench::Ratio(bulk, raw)), qPrintable(bench::LoadAverage()),
+                qPrintable(load));
     c.Exec("DROP TABLE benchload");
     c.Exec("DROP TABLE benchraw");
     db::Connection::SetMain(nullptr);

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "students/LedgerRows.h"
+#include "students/Staging.h"
 
 namespace students {
 namespace {
@@ -32,6 +33,39 @@ int Year(const FeeYearRun& run) {
     return y;
 }
 
+// The work copy of the new rows of a run on PostgreSQL (see CreateFeeYearRows).
+const char* const kNewRows = "newfeeyear";
+const char* const kSkipMade = " ON CONFLICT (idnum, schoolyear) DO NOTHING";
+
+// The new rows of a run, made in the work copy on PostgreSQL.
+NewRows MadeRows(db::Connection& c) { return NewRows(c, "costdata", kNewRows, {}, kSkipMade); }
+
+// The tables whose rows of the fee year a step works on: the work copy
+// first while it holds new rows, and the ledger.
+QStringList FeeYearTables(db::Connection& c) {
+    if (!c.IsPostgres() ||
+        c.Scalar(QStringLiteral("SELECT to_regclass('pg_temp.%1') IS NULL").arg(kNewRows)).toBool())
+        return {QStringLiteral("costdata")};
+    return {kNewRows, QStringLiteral("costdata")};
+}
+
+// The columns of a new row and their values: the register's, the fee year
+// (bound), and the amounts and flags as the ledger's defaults have them, so
+// that a work copy starts the same.
+struct NewRowColumns {
+    QStringList columns = QString(kCopied).split(',');
+    QStringList values = columns;
+    NewRowColumns() {
+        columns << "schoolyear";
+        values << "?";
+        for (const char* zero : {"tuition", "accommodation", "bookfee", "loan", "refund1", "refund", "tloan", "aloan",
+                                 "bloan", "loanbz", "gradmark", "tuitionstandard", "accommodationstandard"}) {
+            columns << zero;
+            values << "0";
+        }
+    }
+};
+
 QString YearText(int year) { return QString::number(year).rightJustified(4, '0'); }
 
 // A grade counts when it is a four-digit text within [from, to].
@@ -45,7 +79,7 @@ QString GradeBetween(const QString& column, QVariantList& binds, int from, int t
 int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
     const int y = Year(run);
     const QString reg = Register(run);
-    QVariantList binds{run.year};
+    QVariantList binds;
     QString where = QStringLiteral("state IN ('在读','复读') AND idnum <> '' AND idnum IS NOT NULL");
     if (run.single) {
         where += " AND idnum = ?";
@@ -56,31 +90,47 @@ int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
         binds << run.year;
     }
     where += " AND " + GradeBetween("admissiondate", binds, y - 4, y);
-    where += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?)").arg(reg);
-    binds << run.year;
     where += run.registerFilter.text;
     binds += run.registerFilter.binds;
-    // one row per ID number, even when the register holds it twice
-    const QString sql =
-        QStringLiteral("INSERT INTO costdata (%1,schoolyear,tuition,accommodation,bookfee,loan,refund1,refund,tloan,"
-                       "aloan,bloan,loanbz) SELECT %1,?,0,0,0,0,0,0,0,0,0,0 FROM %2 WHERE xid IN "
-                       "(SELECT MIN(xid) FROM %2 WHERE %3 GROUP BY idnum) ON CONFLICT (idnum, schoolyear) DO NOTHING")
-            .arg(kCopied, reg, where);
-    return c.ExecAffected(sql, binds);
+    // One row per ID number, the first the register holds (it may hold one
+    // twice), and none where the fee year has one. SQLite makes the rows in
+    // the ledger in the register's order: its unique index then skips the
+    // others. PostgreSQL's work copy has no such index: the rows are picked
+    // in one sort, passing over the ID numbers the fee year has.
+    QString from = QStringLiteral("FROM %1 WHERE %2").arg(reg, where);
+    if (c.IsPostgres()) {
+        from = QStringLiteral("FROM (SELECT DISTINCT ON (idnum) * FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM "
+                              "costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?) ORDER BY idnum, xid) %1")
+                   .arg(reg, where);
+        binds << run.year;
+    }
+    const NewRowColumns made;
+    return MadeRows(c).Make(made.columns, made.values, from, "xid", QVariantList{run.year} + binds);
+}
+
+int FinishFeeYearRows(db::Connection& c) {
+    if (FeeYearTables(c).size() == 1) return 0;
+    return MadeRows(c).Finish(NewRowColumns().columns);
 }
 
 int ApplyCardChanges(db::Connection& c, const FeeYearRun& run) {
-    const QString latest = QStringLiteral(
-        "(SELECT a.newbankno FROM adminbank a WHERE a.idnum = costdata.idnum AND a.bnum = ? ORDER BY a.xid DESC LIMIT 1)");
-    // the few ID numbers with a change lead to their rows, not the other way round
-    return c.ExecAffected(QStringLiteral("UPDATE costdata SET bankno = %1 WHERE schoolyear = ? AND idnum IN "
-                                         "(SELECT a.idnum FROM adminbank a WHERE a.bnum = ?) "
-                                         "AND bankno <> COALESCE(%1, bankno)")
-                              .arg(latest),
-                          {run.currentYear, run.year, run.currentYear, run.currentYear});
+    // the few ID numbers with a change, each with its last change, lead to
+    // their rows, not the other way round; most runs find none
+    int changed = 0;
+    if (!c.Scalar("SELECT 1 FROM adminbank WHERE bnum = ? LIMIT 1", {run.currentYear}).isValid()) return changed;
+    for (const QString& table : FeeYearTables(c))
+        changed += c.ExecAffected(
+            QStringLiteral("UPDATE %1 SET bankno = ch.newbankno FROM (SELECT a.idnum, a.newbankno FROM adminbank a "
+                           "WHERE a.bnum = ? AND a.xid = (SELECT MAX(l.xid) FROM adminbank l WHERE l.idnum = a.idnum "
+                           "AND l.bnum = ?)) ch WHERE %1.idnum = ch.idnum AND %1.schoolyear = ? "
+                           "AND %1.bankno <> COALESCE(ch.newbankno, %1.bankno)")
+                .arg(table),
+            {run.currentYear, run.currentYear, run.year});
+    return changed;
 }
 
 void FillEmptyFlags(db::Connection& c, const FeeYearRun& run) {
+    // the new rows of a work copy have both
     c.Exec("UPDATE costdata SET gradmark = COALESCE(gradmark, 0), loanbz = COALESCE(loanbz, 0) "
            "WHERE schoolyear = ? AND (gradmark IS NULL OR loanbz IS NULL)",
            {run.year});
@@ -108,7 +158,7 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
                           : QStringLiteral("CASE WHEN b.%1 = 0 THEN a.%1 ELSE b.%1 END").arg(column);
     };
     QVariantList binds{last, run.year};
-    QString sql = QStringLiteral("UPDATE costdata AS b SET (tuitionstandard, accommodationstandard) = "
+    QString sql = QStringLiteral("UPDATE %3 AS b SET (tuitionstandard, accommodationstandard) = "
                                  "(SELECT %1, %2 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?) "
                                  "WHERE b.schoolyear = ?")
                       .arg(take("tuitionstandard"), take("accommodationstandard"));
@@ -136,11 +186,14 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
     binds << last;
     sql += run.ledgerFilter.text;
     binds += run.ledgerFilter.binds;
-    c.Exec(sql, binds);
+    // last year's rows are all in the ledger
+    for (const QString& table : FeeYearTables(c)) c.Exec(sql.arg(table), binds);
 }
 
 int PurgeUnpaid(db::Connection& c, const FeeYearRun& run) {
     if (run.grade.isEmpty()) return 0;
+    // Only the ledger: a new row of a work copy is never purged, since the
+    // register row it was made from holds its ID number and grade.
     QVariantList binds{run.grade};
     QString sql = "DELETE FROM costdata WHERE " + NoMoneyRecorded() + " AND admissiondate = ?" + run.registerFilter.text;
     binds += run.registerFilter.binds;
@@ -156,21 +209,29 @@ int PurgeUnpaid(db::Connection& c, const FeeYearRun& run) {
 int ResyncFromRegister(db::Connection& c, const FeeYearRun& run) {
     const QString reg = Register(run);
     const QStringList& cols = ResyncColumns(run.secondary);
-    QStringList fromCols;
-    for (const QString& col : cols) fromCols << "s." + col;
+    QStringList fromCols, differ;
+    for (const QString& col : cols) {
+        fromCols << "s." + col;
+        differ << QStringLiteral("s.%1 IS DISTINCT FROM %2.%1").arg(col, "%1");
+    }
     QString match = QStringLiteral(
-        "FROM %1 s WHERE s.idnum = costdata.idnum AND s.stuname = costdata.stuname "
-        "AND s.admissiondate = costdata.admissiondate AND s.admissiondate = ?")
-                        .arg(reg);
+        "FROM %2 s WHERE s.idnum = %1.idnum AND s.stuname = %1.stuname "
+        "AND s.admissiondate = %1.admissiondate AND s.admissiondate = ?")
+                        .arg("%1", reg);
     QVariantList matchBinds{run.grade};
     if (run.single) {
         match += " AND s.idnum = ?";
         matchBinds << run.idnum;
     }
-    const QString sql = QStringLiteral("UPDATE costdata SET (%1) = (SELECT %2 %3 ORDER BY s.xid LIMIT 1) "
-                                       "WHERE schoolyear = ? AND EXISTS (SELECT 1 %3)")
-                            .arg(cols.join(", "), fromCols.join(", "), match);
-    return c.ExecAffected(sql, matchBinds + QVariantList{run.year} + matchBinds);
+    // only rows that some register row of theirs would change: the others
+    // stay as they are, unwritten
+    const QString sql = QStringLiteral("UPDATE %4 SET (%1) = (SELECT %2 %3 ORDER BY s.xid LIMIT 1) "
+                                       "WHERE schoolyear = ? AND EXISTS (SELECT 1 %3 AND (%5))")
+                            .arg(cols.join(", "), fromCols.join(", "), match, "%1", differ.join(" OR "));
+    int changed = 0;
+    for (const QString& table : FeeYearTables(c))
+        changed += c.ExecAffected(sql.arg(table), matchBinds + QVariantList{run.year} + matchBinds);
+    return changed;
 }
 
 int TidyUnmatched(db::Connection& c) {

@@ -24,14 +24,22 @@ struct FeeYearRun {
     db::Statement ledgerFilter;
 };
 
-// Each statement runs inside the caller's transaction.
+// Each statement runs inside the caller's transaction. A run is
+// CreateFeeYearRows, the steps after it, and FinishFeeYearRows last.
 
 // One ledger row of the fee year for every student in study (在读, 复读) of
 // the register whose grade is one of the fee year's five years, who has an
 // ID number and no row of that fee year yet; students of category
 // "2+3未转段" only in the fee year of their grade. A row another
-// workstation has just made is skipped. Returns the rows made.
+// workstation has just made is skipped. Returns the rows made. On
+// PostgreSQL the rows are made in a work copy of the session, where the
+// steps after change them at a fraction of what changing a ledger row
+// costs (no index entries, no log), and go into the ledger, each written
+// once, with FinishFeeYearRows; the steps act on both.
 int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run);
+// The rows CreateFeeYearRows made into the ledger (nothing to do on
+// SQLite, which makes them there). Returns the rows that went in.
+int FinishFeeYearRows(db::Connection& c);
 // Card numbers changed in the current calendar year replace those of the
 // fee year's rows; the last change recorded wins.
 int ApplyCardChanges(db::Connection& c, const FeeYearRun& run);
@@ -46,7 +54,7 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run);
 // for that grade. Nothing without a grade.
 int PurgeUnpaid(db::Connection& c, const FeeYearRun& run);
 // Copies the register's data of the grade into the fee year's rows of the
-// same ID number, name and grade.
+// same ID number, name and grade; returns the rows whose data changed.
 int ResyncFromRegister(db::Connection& c, const FeeYearRun& run);
 // Deletes every ledger row on which no money was ever recorded and whose ID
 // number is in neither register.

@@ -55,8 +55,9 @@ void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& s
     c.Exec(QStringLiteral("ANALYZE %1").arg(table));
 }
 
-NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled)
-    : c_(c), table_(table), copy_(c.IsPostgres() ? copy : QString()), filled_(filled) {}
+NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled,
+                 const QString& conflict)
+    : c_(c), table_(table), copy_(c.IsPostgres() ? copy : QString()), conflict_(conflict), filled_(filled) {}
 
 int NewRows::Make(const QStringList& columns, const QStringList& values, const QString& from, const QString& order,
                   const QVariantList& binds) {
@@ -64,8 +65,8 @@ int NewRows::Make(const QStringList& columns, const QStringList& values, const Q
     for (const QString& f : filled_)
         if (!columns_.contains(f, Qt::CaseInsensitive)) columns_ << f;
     if (copy_.isEmpty())
-        return c_.ExecAffected(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 %4 ORDER BY %5")
-                                   .arg(table_, columns.join(", "), values.join(", "), from, order),
+        return c_.ExecAffected(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 %4 ORDER BY %5%6")
+                                   .arg(table_, columns.join(", "), values.join(", "), from, order, conflict_),
                                binds);
     // the columns made and filled as the table has them (without its
     // defaults), and the order the rows go in
@@ -85,9 +86,13 @@ QString KeyOf(const QString& table) { return table == QStringLiteral("costdata")
 
 QString NewRows::Key(const QString& table) const { return table == copy_ ? QStringLiteral("k_") : KeyOf(table); }
 
-void NewRows::Finish() {
-    if (copy_.isEmpty()) return;
-    c_.Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY k_").arg(table_, columns_.join(", "), copy_));
+int NewRows::Finish(const QStringList& made) {
+    if (copy_.isEmpty()) return 0;
+    const QStringList& columns = made.isEmpty() ? columns_ : made;
+    const int moved = c_.ExecAffected(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY k_%4")
+                                          .arg(table_, columns.join(", "), copy_, conflict_));
+    c_.Exec(QStringLiteral("DROP TABLE %1").arg(copy_));
+    return moved;
 }
 
 const QStringList& SkippedColumns() {

@@ -44,8 +44,11 @@ QString KeyOf(const QString& table);
 // same: every statement acts on each row alone.
 class NewRows {
 public:
-    // `filled`: the columns the statements after the rows set.
-    NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled);
+    // `filled`: the columns the statements after the rows set. `conflict`:
+    // what the rows going into the table end with, e.g. " ON CONFLICT (idnum,
+    // schoolyear) DO NOTHING" to skip a row another workstation has just made.
+    NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled,
+            const QString& conflict = QString());
     // Makes the rows: `columns` from `values` of the rows `from` ("FROM …
     // WHERE …", with its bound values) gives, in the order of `order`.
     // Returns the rows made.
@@ -57,12 +60,14 @@ public:
     // The key of one of them.
     QString Key(const QString& table) const;
     // Moves the rows of the work copy into the table, with the columns made
-    // and filled.
-    void Finish();
+    // and filled, and drops the work copy. Returns the rows moved. An object
+    // that did not make the rows (another step of the same run) names the
+    // columns made.
+    int Finish(const QStringList& made = {});
 
 private:
     db::Connection& c_;
-    QString table_, copy_;
+    QString table_, copy_, conflict_;
     QStringList filled_, columns_;
 };
 

@@ -52,6 +52,7 @@ void Tstuinto::ToolButton6Click() {
             if (carryOver) students::CarryOverStandards(c, run);
             if (purge) students::PurgeUnpaid(c, run);
             students::ResyncFromRegister(c, run);
+            students::FinishFeeYearRows(c);
         });
         if (done) Plain(QStringLiteral("根据学生基本信息更新学生收费信息完成。"));
     });

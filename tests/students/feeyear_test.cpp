@@ -88,6 +88,7 @@ private slots:
         Ledger(t, "I1", "别名", "2013", "2013");
         FeeYearRun run = Run("2013");
         QCOMPARE(students::CreateFeeYearRows(t.conn(), run), 3);
+        students::FinishFeeYearRows(t.conn());
         QCOMPARE(t.Count("costdata", "schoolyear = '2013'"), 4);
         for (const char* id : {"A1", "B1", "H1"}) QCOMPARE(t.Count("costdata", "idnum = ? AND schoolyear = '2013'", {id}), 1);
         // copied columns and zero amounts
@@ -96,10 +97,12 @@ private slots:
         QCOMPARE(t.Count("costdata", "schoolyear = '2013' AND tuition = 0 AND tuitionstandard = 0 AND bz2 = 0"), 4);
         // a second run makes nothing new, and the ledger itself refuses a second row
         QCOMPARE(students::CreateFeeYearRows(t.conn(), run), 0);
+        students::FinishFeeYearRows(t.conn());
         QVERIFY_THROWS_EXCEPTION(db::DbError,
                                  t.conn().Exec("INSERT INTO costdata (idnum, schoolyear) VALUES ('A1', '2013')"));
         // the 2+3 student gets a row in the fee year of his grade
         QCOMPARE(students::CreateFeeYearRows(t.conn(), Run("2012")), 3);  // B1, C1 and E1
+        students::FinishFeeYearRows(t.conn());
         QCOMPARE(t.Count("costdata", "idnum = 'E1'"), 1);
     }
 
@@ -112,16 +115,19 @@ private slots:
         one.single = true;
         one.idnum = "A2";
         QCOMPARE(students::CreateFeeYearRows(t.conn(), one), 1);
+        students::FinishFeeYearRows(t.conn());
         QCOMPARE(t.Count("costdata", "idnum = 'A2'"), 1);
 
         FeeYearRun filtered = Run("2013");
         filtered.registerFilter = {" and departno = ?", {"01"}};
         QCOMPARE(students::CreateFeeYearRows(t.conn(), filtered), 1);
+        students::FinishFeeYearRows(t.conn());
         QCOMPARE(t.Count("costdata", "idnum = 'A1'"), 1);
 
         FeeYearRun secondary = Run("2013");
         secondary.secondary = true;
         QCOMPARE(students::CreateFeeYearRows(t.conn(), secondary), 1);
+        students::FinishFeeYearRows(t.conn());
         QCOMPARE(Cell(t, "Educationname", "Z1", "2013"), QString("中专"));
     }
 

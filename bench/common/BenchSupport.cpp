@@ -1,0 +1,178 @@
+#include "BenchSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DbError.h"
+
+namespace bench {
+namespace {
+
+QList<double> Sorted(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The "?" marks of a statement as PostgreSQL's "$1", "$2", … (none inside quotes).
+QByteArray Numbered(const QString& sql) {
+    QString out;
+    int n = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == '?') {
+            out += '$' + QString::number(++n);
+            continue;
+        }
+        out += ch;
+    }
+    return out.toUtf8();
+}
+
+}  // namespace
+
+double Runs::Min() const { return ms_.isEmpty() ? 0 : Sorted(ms_).first(); }
+double Runs::Max() const { return ms_.isEmpty() ? 0 : Sorted(ms_).last(); }
+double Runs::Median() const {
+    if (ms_.isEmpty()) return 0;
+    const QList<double> s = Sorted(ms_);
+    const qsizetype m = s.size() / 2;
+    return s.size() % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+}
+
+QString Runs::Text() const {
+    return QStringLiteral("min %1 / median %2 / max %3 ms")
+        .arg(Min(), 0, 'f', 1)
+        .arg(Median(), 0, 'f', 1)
+        .arg(Max(), 0, 'f', 1);
+}
+
+QString Ratio(const Runs& a, const Runs& b) {
+    auto r = [](double x, double y) { return y > 0 ? x / y : 0.0; };
+    return QStringLiteral("%1x (median to median; min to min %2x)")
+        .arg(r(a.Median(), b.Median()), 0, 'f', 2)
+        .arg(r(a.Min(), b.Min()), 0, 'f', 2);
+}
+
+QString LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("load average unknown");
+    const QStringList parts = QString::fromLatin1(f.readLine()).split(' ');
+    return QStringLiteral("load average %1").arg(parts.mid(0, 3).join(' '));
+}
+
+void Clean(db::Connection& c, const QString& table) {
+    c.Exec(c.IsPostgres() ? QStringLiteral("VACUUM %1").arg(table) : QStringLiteral("VACUUM"));
+}
+
+Client::Client(const db::ConnectionSettings& s) {
+    if (s.backend == db::Backend::PostgreSQL) {
+        const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port), name = s.database.toUtf8(),
+                         user = s.user.toUtf8();
+        std::vector<const char*> keys, values;
+        auto add = [&](const char* key, const QByteArray& value) {
+            if (value.isEmpty() || value == "0") return;
+            keys.push_back(key);
+            values.push_back(value.constData());
+        };
+        add("host", host);
+        add("port", port);
+        add("dbname", name);
+        add("user", user);
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        pg_ = PQconnectdbParams(keys.data(), values.data(), 0);
+        if (PQstatus(pg_) != CONNECTION_OK) throw db::DbError("libpq: " + QString::fromUtf8(PQerrorMessage(pg_)));
+    } else if (sqlite3_open_v2(QFile::encodeName(s.database).constData(), &lite_, SQLITE_OPEN_READWRITE, nullptr) !=
+               SQLITE_OK) {
+        throw db::DbError("sqlite3: cannot open " + s.database);
+    }
+}
+
+Client::~Client() {
+    if (pg_) PQfinish(pg_);
+    if (lite_) sqlite3_close(lite_);
+}
+
+int Client::Read(const QString& sql, const QVariantList& binds, double* ms) {
+    std::vector<QByteArray> texts;
+    for (const QVariant& v : binds) texts.push_back(v.toString().toUtf8());
+    size_t touched = 0;  // every value is looked at, as a reader would
+    int rows = 0;
+    QElapsedTimer t;
+    t.start();
+    if (pg_) {
+        std::vector<const char*> params;
+        for (const QByteArray& b : texts) params.push_back(b.constData());
+        PGresult* r = PQexecParams(pg_, Numbered(sql).constData(), int(params.size()), nullptr, params.data(), nullptr,
+                                   nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const QString e = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            throw db::DbError("libpq: " + e);
+        }
+        rows = PQntuples(r);
+        const int cols = PQnfields(r);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) touched += size_t(PQgetlength(r, i, j)) + (PQgetvalue(r, i, j)[0] != 0);
+        PQclear(r);
+    } else {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(lite_, text.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw db::DbError("sqlite3: " + QString::fromUtf8(sqlite3_errmsg(lite_)));
+        for (size_t i = 0; i < texts.size(); ++i)
+            sqlite3_bind_text(st, int(i + 1), texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
+        const int cols = sqlite3_column_count(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++rows;
+            for (int j = 0; j < cols; ++j) {
+                const unsigned char* v = sqlite3_column_text(st, j);
+                touched += size_t(sqlite3_column_bytes(st, j)) + (v && v[0]);
+            }
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) throw db::DbError("sqlite3: " + QString::fromUtf8(sqlite3_errmsg(lite_)));
+    }
+    *ms = double(t.nsecsElapsed()) / 1e6;
+    if (touched == size_t(-1)) rows = -1;  // keeps the reads from being optimised away
+    return rows;
+}
+
+double Client::Copy(const QString& table, const QByteArray& rows) {
+    QElapsedTimer t;
+    t.start();
+    auto run = [&](const QByteArray& sql, ExecStatusType want) {
+        PGresult* r = PQexec(pg_, sql.constData());
+        const bool ok = PQresultStatus(r) == want;
+        PQclear(r);
+        if (!ok) throw db::DbError("libpq: " + QString::fromUtf8(PQerrorMessage(pg_)));
+    };
+    run("BEGIN", PGRES_COMMAND_OK);
+    run("COPY " + table.toUtf8() + " FROM STDIN", PGRES_COPY_IN);
+    const qsizetype chunk = 1 << 20;
+    for (qsizetype at = 0; at < rows.size(); at += chunk)
+        if (PQputCopyData(pg_, rows.constData() + at, int(std::min(chunk, rows.size() - at))) != 1)
+            throw db::DbError("libpq: " + QString::fromUtf8(PQerrorMessage(pg_)));
+    PQputCopyEnd(pg_, nullptr);
+    while (PGresult* r = PQgetResult(pg_)) {
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok) throw db::DbError("libpq: " + QString::fromUtf8(PQerrorMessage(pg_)));
+    }
+    run("COMMIT", PGRES_COMMAND_OK);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace bench

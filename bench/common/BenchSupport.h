@@ -1,0 +1,70 @@
+#pragma once
+// What every benchmark prints: the spread of its runs and the machine's
+// load, and the baselines it measures against.
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+struct pg_conn;
+struct sqlite3;
+
+namespace db {
+class Connection;
+struct ConnectionSettings;
+}  // namespace db
+
+namespace bench {
+
+// How many times each figure is measured.
+constexpr int kRuns = 3;
+
+// The times of the runs of one figure, in ms.
+class Runs {
+public:
+    void Add(double ms) { ms_ << ms; }
+    double Min() const;
+    double Median() const;
+    double Max() const;
+    // "min 12.0 / median 14.0 / max 20.0 ms"
+    QString Text() const;
+
+private:
+    QList<double> ms_;
+};
+
+// Median of a to median of b ("3.21x"), and min to min.
+QString Ratio(const Runs& a, const Runs& b);
+
+// "load average 1.20 0.80 0.50" (the system's 1, 5 and 15 minute figures).
+QString LoadAverage();
+
+// Makes the deleted rows of a table count for nothing in a baseline that
+// follows: VACUUM of the table on PostgreSQL, the file rebuilt on SQLite.
+void Clean(db::Connection& c, const QString& table);
+
+// A client of the database's own C interface (libpq, sqlite3) with its
+// connection open to the same database as `settings`: what any program
+// reading the rows itself would pay, without starting a process.
+class Client {
+public:
+    explicit Client(const db::ConnectionSettings& settings);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Runs a SELECT ("?" marks, values bound as text) and fetches every
+    // value of every row; returns the rows and sets *ms to the time taken.
+    int Read(const QString& sql, const QVariantList& binds, double* ms);
+    // PostgreSQL: COPY of rows already in COPY's text form into a table, in
+    // one transaction; returns the time taken in ms.
+    double Copy(const QString& table, const QByteArray& rows);
+
+    pg_conn* Pg() const { return pg_; }
+    sqlite3* Lite() const { return lite_; }
+
+private:
+    pg_conn* pg_ = nullptr;
+    sqlite3* lite_ = nullptr;
+};
+
+}  // namespace bench
