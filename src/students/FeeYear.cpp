@@ -157,10 +157,12 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
         return run.single ? QStringLiteral("a.%1").arg(column)
                           : QStringLiteral("CASE WHEN b.%1 = 0 THEN a.%1 ELSE b.%1 END").arg(column);
     };
+    // a is the student's row of last year, another row of the ledger (one
+    // at most: the ledger holds one row per ID number and fee year), found
+    // once per row by the join
     QVariantList binds{last, run.year};
-    QString sql = QStringLiteral("UPDATE %3 AS b SET (tuitionstandard, accommodationstandard) = "
-                                 "(SELECT %1, %2 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?) "
-                                 "WHERE b.schoolyear = ?")
+    QString sql = QStringLiteral("UPDATE %3 AS b SET tuitionstandard = %1, accommodationstandard = %2 "
+                                 "FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ? AND b.schoolyear = ?")
                       .arg(take("tuitionstandard"), take("accommodationstandard"));
     if (run.single) {
         sql += " AND b.idnum = ?";
@@ -182,8 +184,6 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
         which << '(' + rule + ')';
     }
     sql += " AND (" + which.join(" OR ") + ')';
-    sql += " AND EXISTS (SELECT 1 FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ?)";
-    binds << last;
     sql += run.ledgerFilter.text;
     binds += run.ledgerFilter.binds;
     // last year's rows are all in the ledger
