@@ -74,13 +74,11 @@ CodeTableWindow::CodeTableWindow(const CodeTableLayout& layout, QWidget* parent)
 }
 
 void CodeTableWindow::FinishCard() {
+    for (auto it = layout_.labels.cbegin(); it != layout_.labels.cend(); ++it)
+        Card.SetLabel(Card.Control(it.key()), it.value());
     const QList<QWidget*> controls = Card.Controls();
     for (int i = 0; i < controls.size(); ++i) {
-        QString caption;
-        for (const QString& c : layout_.columns)
-            if (Card.Control(c) == controls[i])
-                caption = layout_.labels.value(c, schema::Catalogue(layout_.table).At(c).caption + QStringLiteral("："));
-        auto* label = new QLabel(caption, this);
+        auto* label = new QLabel(Card.Label(controls[i]), this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setBuddy(controls[i]);
         const int row = entryLayout_->rowCount();

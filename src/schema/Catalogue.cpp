@@ -170,6 +170,11 @@ int Table::Width(const QString& column) const {
     return f ? f->width : 0;
 }
 
+QString Table::Caption(const QString& column) const {
+    const Field* f = Find(column);
+    return f ? f->caption : QString();
+}
+
 QString Table::TooLong(const QString& column, const QString& value) const {
     const Field* f = Find(column);
     if (!f || f->width <= 0 || Characters(value) <= f->width) return QString();

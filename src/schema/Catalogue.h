@@ -54,6 +54,8 @@ struct Table {
     QString CreateSql() const;
     // Characters the column holds; 0 for a column without a limit or unknown.
     int Width(const QString& column) const;
+    // The caption of the column's box; "" for a column it does not hold.
+    QString Caption(const QString& column) const;
     // The refusal of a value longer than its column, counted in characters
     // as the database counts them ("X太长，不能超过N个字。"), or "" when it fits.
     QString TooLong(const QString& column, const QString& value) const;

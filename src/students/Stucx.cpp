@@ -208,7 +208,10 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
         .CodeName("professionno", "professionname", ComboBox5)
         .CodeName("classno", "classname", ComboBox6)
         .Text("stuname", Edit13)
-        .Text("gender", ComboBox16);
+        .Text("gender", ComboBox16)
+        .SetLabel(ComboBox4, QStringLiteral("部系："))
+        .SetLabel(ComboBox5, QStringLiteral("专业："))
+        .SetLabel(ComboBox6, QStringLiteral("班级："));
 
     Bar = new ui::EditBar(this, ToolButton5, ToolButton4, ToolButton3, ToolButton2);
     Bar->SetCard(Card.Controls());
@@ -268,15 +271,8 @@ void Tstuinto::BuildLayout() {
     for (int col : {1, 3, 5, 7}) query->setColumnStretch(col, 1);
 
     auto* card = new QGridLayout(GroupBox2);
-    const QList<QPair<QString, QWidget*>> rows = {
-        {QStringLiteral("学历层次："), ComboBox11}, {QStringLiteral("学生类别："), ComboBox13},
-        {QStringLiteral("学习状态："), ComboBox14}, {QStringLiteral("身份证号："), Edit1},
-        {QStringLiteral("考生号："), Edit2},       {QStringLiteral("学号："), Edit3},
-        {QStringLiteral("银行卡号："), Edit4},     {QStringLiteral("级次："), ComboBox9},
-        {QStringLiteral("部系："), ComboBox4},     {QStringLiteral("专业："), ComboBox5},
-        {QStringLiteral("班级："), ComboBox6},     {QStringLiteral("学生姓名："), Edit13},
-        {QStringLiteral("性别："), ComboBox16}};
-    for (int i = 0; i < rows.size(); ++i) pair(card, i, 0, rows[i].first, rows[i].second);
+    const QList<QWidget*> rows = Card.Controls();
+    for (int i = 0; i < rows.size(); ++i) pair(card, i, 0, Card.Label(rows[i]), rows[i]);
     card->setColumnStretch(1, 1);
     card->setRowStretch(rows.size(), 1);
 

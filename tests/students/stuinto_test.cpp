@@ -2,6 +2,7 @@
 // the card, adding, modifying with the study-state change dialog, deleting,
 // the grade delete and the graduation mark, on each back end.
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 
 #include "StudentFixture.h"
@@ -561,6 +562,15 @@ private slots:
             QCOMPARE(stuinto->DBGridEh1->View()->columnWidth(c), f.GridWidth());
             QCOMPARE(stuinto->ADOQuery1->headerData(c, Qt::Horizontal).toString(), f.Title());
         }
+
+        // the card's labels: the columns' captions, where the window gives none
+        QHash<QWidget*, QString> labels;
+        for (QLabel* l : stuinto->GroupBox2->findChildren<QLabel*>()) labels.insert(l->buddy(), l->text());
+        const QList<QPair<QWidget*, QString>> expected = {
+            {stuinto->ComboBox11, "学历层次："}, {stuinto->Edit1, "身份证号："}, {stuinto->ComboBox9, "级次："},
+            {stuinto->ComboBox4, "部系："},       {stuinto->ComboBox6, "班级："}, {stuinto->Edit13, "学生姓名："},
+            {stuinto->ComboBox16, "性别："}};
+        for (const auto& [box, text] : expected) QCOMPARE(labels.value(box), text);
 
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
         const QString id = QStringLiteral("990101199001010099");

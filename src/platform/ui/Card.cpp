@@ -164,6 +164,19 @@ QWidget* Card::Control(const QString& field) const {
     return nullptr;
 }
 
+QString Card::Label(QWidget* control) const {
+    for (const auto& [w, label] : labels_)
+        if (w == control) return label;
+    for (const Binding& b : bindings_)
+        if (b.control == control && caption_) return caption_(b.field) + QStringLiteral("：");
+    return QString();
+}
+
+Card& Card::SetLabel(QWidget* control, const QString& label) {
+    labels_ << qMakePair(QPointer<QWidget>(control), label);
+    return *this;
+}
+
 QString Card::TypedText(const QString& field) const {
     for (const Binding& b : bindings_)
         if (Binds(b, field)) return ControlText(b);

@@ -37,11 +37,13 @@ public:
     using Display = std::function<QString(const QString& stored)>;
 
     // The columns of the card's table: a catalogue of the schema, or any
-    // type with Width(column) (characters it holds, 0 for no limit) and
-    // TooLong(column, value) (the refusal of a value too long, or "").
+    // type with Width(column) (characters it holds, 0 for no limit),
+    // Caption(column) (the name of its box) and TooLong(column, value) (the
+    // refusal of a value too long, or "").
     template <class Catalogue>
     Card& Columns(const Catalogue& table) {
         width_ = [&table](const QString& field) { return table.Width(field); };
+        caption_ = [&table](const QString& field) { return table.Caption(field); };
         tooLong_ = [&table](const QString& field, const QString& value) { return table.TooLong(field, value); };
         return *this;
     }
@@ -85,6 +87,10 @@ public:
     void SetEnabled(bool enabled) const;
     QList<QWidget*> Controls() const;
     QWidget* Control(const QString& field) const;
+    // The text beside a control: its column's caption and a colon, or the
+    // label given for it.
+    QString Label(QWidget* control) const;
+    Card& SetLabel(QWidget* control, const QString& label);
     // A control's text as typed, untouched ("" for a tick box or an unknown field).
     QString TypedText(const QString& field) const;
     // Tab goes from each control to the next in declared order.
@@ -106,6 +112,8 @@ private:
 
     QList<Binding> bindings_;
     std::function<int(const QString&)> width_;
+    std::function<QString(const QString&)> caption_;
+    QList<QPair<QPointer<QWidget>, QString>> labels_;
     std::function<QString(const QString&, const QString&)> tooLong_;
 };
 
