@@ -2,10 +2,18 @@
 
 #include <QComboBox>
 
-#include "common/Session.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/FocusLeave.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PickList.h"
+
+namespace {
+
+void SayNoDepartment(const QString& caption) {
+    ui::Message(QStringLiteral("部系不能为空。"), caption, ui::Icon::Information, ui::Buttons::Ok, nullptr);
+}
+
+}  // namespace
 
 void RefillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField,
                     const QString& nameField) {
@@ -19,19 +27,48 @@ void RefillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& s
 
 CascadingPickLists::CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes,
                                        BelowFullRights rule)
-    : boxes_(boxes), majors_(majors), classes_(classes), rule_(rule) {}
+    : CascadingPickLists(boxes, majors, classes, Options{.rule = rule}) {}
+
+CascadingPickLists::CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes,
+                                       const Options& options)
+    : boxes_(boxes), majors_(majors), classes_(classes), options_(options) {}
+
+void CascadingPickLists::Attach() {
+    ui::OnFocusLeave(boxes_.department, [this] { DepartmentLeft(); });
+    ui::OnFocusLeave(boxes_.major, [this] { MajorLeft(); });
+}
+
+void CascadingPickLists::Refill(QComboBox* box, db::DataSet* dataSet, const db::Statement& select,
+                                const QString& codeField, const QString& nameField) const {
+    if (!options_.keepOffered) return RefillPickList(box, dataSet, select, codeField, nameField);
+    const QString held = box->currentText();
+    ui::FillPickList(box, dataSet, select, codeField, nameField);
+    const int offered = box->findText(held);
+    if (offered >= 0) box->setCurrentIndex(offered);
+}
+
+void CascadingPickLists::RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order) const {
+    db::Statement select = "select * from class" + filter;
+    if (boxes_.grade && !boxes_.grade->currentText().isEmpty())
+        select += db::Statement{(filter.IsEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) +
+                                    QStringLiteral(" SUBSTR(classname, 1, 4) = ?"),
+                                {boxes_.grade->currentText()}};
+    if (!options_.keepOffered) box->setEditText(QString());
+    Refill(box, classes_, select + db::Statement{" order by " + order, {}}, "classno", "classname");
+}
 
 bool CascadingPickLists::DepartmentLeft() const {
     const QString department = boxes_.department->currentText();
     db::Statement filter;
     if (department.isEmpty()) {
-        if (RefuseWithoutDepartment(department)) return false;
+        if (RefuseWithoutDepartment(department, options_.withoutDepartment)) return false;
     } else {
         filter = {QStringLiteral(" where departno = ?"), {ui::PickListCode(department)}};
-        boxes_.major->setEditText(QString());
+        if (!options_.keepOffered) boxes_.major->setEditText(QString());
     }
-    RefillPickList(boxes_.major, majors_, "select * from profession" + filter + db::Statement{" order by professionno", {}},
+    Refill(boxes_.major, majors_, "select * from profession" + filter + db::Statement{" order by professionno", {}},
            "professionno", "professionname");
+    if (options_.departmentListsClasses) RefillClasses(boxes_.classes, filter, QStringLiteral("classno"));
     return true;
 }
 
@@ -39,13 +76,13 @@ bool CascadingPickLists::MajorLeft() const {
     const QString major = boxes_.major->currentText();
     const QString majorCode = ui::PickListCode(major);
     db::Statement filter;
-    if (Session::Current().FullRights()) {
+    if (Session::Current().Has(options_.withoutDepartment)) {
         if (!major.isEmpty()) filter = {QStringLiteral(" where professionno = ?"), {majorCode}};
     } else {
         const QString department = boxes_.department->currentText();
         const db::Statement byDepartment{QStringLiteral(" where departno = ?"), {ui::PickListCode(department)}};
         const db::Statement andMajor{QStringLiteral(" and professionno = ?"), {majorCode}};
-        switch (rule_) {
+        switch (options_.rule) {
         case BelowFullRights::DepartmentAndCodedMajor:
             filter = major.isEmpty() || majorCode.isEmpty() ? byDepartment : byDepartment + andMajor;
             break;
@@ -54,26 +91,29 @@ bool CascadingPickLists::MajorLeft() const {
             break;
         case BelowFullRights::MajorOrDepartment:
             if (!major.isEmpty()) filter = {QStringLiteral(" where professionno = ?"), {majorCode}};
-            else if (RefuseWithoutDepartment(department)) return false;
+            else if (RefuseWithoutDepartment(department, options_.withoutDepartment, options_.majorRefusalCaption))
+                return false;
             else filter = byDepartment;
+            break;
+        case BelowFullRights::DepartmentAndMajorNeedingDepartment:
+            if (!ui::Trimmed(major).isEmpty()) {
+                filter = byDepartment + andMajor;
+            } else if (ui::PickListCode(department).isEmpty()) {
+                SayNoDepartment(options_.majorRefusalCaption);
+                return false;
+            } else {
+                filter = byDepartment;
+            }
             break;
         }
     }
-    if (boxes_.grade && !boxes_.grade->currentText().isEmpty())
-        filter += db::Statement{(filter.IsEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) +
-                                QStringLiteral(" SUBSTR(classname, 1, 4) = ?"),
-                            {boxes_.grade->currentText()}};
-    boxes_.classes->setEditText(QString());
-    RefillPickList(boxes_.classes, classes_,
-           "select * from class" + filter + db::Statement{" order by admissiondate,departno,professionno,classno", {}},
-           "classno", "classname");
+    RefillClasses(boxes_.classes, filter, QStringLiteral("admissiondate,departno,professionno,classno"));
     return true;
 }
 
-bool RefuseWithoutDepartment(const QString& department) {
-    if (!department.isEmpty() || Session::Current().FullRights()) return false;
-    ui::Message(QStringLiteral("部系不能为空。"), QStringLiteral("提示信息"), ui::Icon::Information, ui::Buttons::Ok,
-                nullptr);
+bool RefuseWithoutDepartment(const QString& department, Session::Rights rights, const QString& caption) {
+    if (!department.isEmpty() || Session::Current().Has(rights)) return false;
+    SayNoDepartment(caption);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include "common/Session.h"
 #include "platform/db/Statement.h"
 
 class QComboBox;
@@ -9,17 +10,18 @@ namespace db {
 class DataSet;
 }
 
-// The department, major and class pick lists of the query windows, which
-// narrow one another: leaving the department box lists that department's
-// majors; leaving the major box lists the classes of the major (or of the
-// department) and of the chosen grade. A window fills the three lists when
-// it is shown and calls DepartmentLeft and MajorLeft from the exits of its
-// boxes. Every list keeps its box's text when its items are replaced; only
-// the steps that say so empty a box.
+// The department, major and class pick lists of the query windows and of
+// the student card, which narrow one another: leaving the department box
+// lists that department's majors; leaving the major box lists the classes
+// of the major (or of the department) and of the chosen grade. A window
+// fills the three lists when it is shown; Attach calls DepartmentLeft and
+// MajorLeft from the exits of its boxes. Every list keeps its box's text
+// when its items are replaced; only the steps that say so empty a box.
 class CascadingPickLists {
 public:
-    // How leaving the major box narrows the classes for an operator without
-    // full rights (with full rights the major alone narrows them).
+    // How leaving the major box narrows the classes for an operator below
+    // the rights that need no department (with them the major alone
+    // narrows them).
     enum class BelowFullRights {
         // the department, and the major when its code is not empty
         // (cash payment query)
@@ -28,8 +30,11 @@ public:
         // (daily refund query, per-student fee standard window)
         DepartmentAndMajor,
         // the major alone when one is chosen, else the department, which
-        // may then not be empty (study-state change query)
+        // may then not be empty (study-state change query, student query)
         MajorOrDepartment,
+        // the department and the major; without a major the department,
+        // whose code may then not be empty (the student card)
+        DepartmentAndMajorNeedingDepartment,
     };
 
     struct Boxes {
@@ -39,26 +44,51 @@ public:
         QComboBox* grade;  // nullptr: the class list is not narrowed by grade
     };
 
+    struct Options {
+        BelowFullRights rule;
+        // who leaves the department empty without "部系不能为空。"
+        Session::Rights withoutDepartment = Session::Rights::Full;
+        // leaving the department also lists its classes (of the grade), by
+        // class number
+        bool departmentListsClasses = false;
+        // a refilled major or class list keeps what its box holds when the
+        // new items still offer it, and empties it otherwise (a card, whose
+        // boxes hold the student's values)
+        bool keepOffered = false;
+        // caption of "部系不能为空。" when the major box is left
+        QString majorRefusalCaption = QStringLiteral("提示信息");
+    };
+
     CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, BelowFullRights rule);
+    CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, const Options& options);
+
+    // Calls DepartmentLeft and MajorLeft each time the focus leaves their
+    // boxes (ui::OnFocusLeave).
+    void Attach();
 
     // The department box was left. Returns false when it refused an empty
-    // department (below full rights) and changed nothing.
+    // department (below the rights of the options) and changed nothing.
     bool DepartmentLeft() const;
     // The major box was left. Returns false when it refused an empty
     // department and changed nothing.
     bool MajorLeft() const;
 
 private:
+    void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order) const;
+    void Refill(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField,
+                const QString& nameField) const;
+
     Boxes boxes_;
     db::DataSet* majors_;
     db::DataSet* classes_;
-    BelowFullRights rule_;
+    Options options_;
 };
 
-// Below full rights a query window needs a department: shows "部系不能为空。"
-// (a box without owner) and returns true when `department` is empty and the
-// operator's rights are not full.
-bool RefuseWithoutDepartment(const QString& department);
+// Below the rights given a window needs a department: shows "部系不能为空。"
+// (a box without owner, with the caption given) and returns true when
+// `department` is empty and the operator lacks those rights.
+bool RefuseWithoutDepartment(const QString& department, Session::Rights rights = Session::Rights::Full,
+                             const QString& caption = QStringLiteral("提示信息"));
 
 // Replaces the items of a pick list by the rows of a SELECT: the trimmed
 // code, one blank and the trimmed name. The box keeps its text and no item

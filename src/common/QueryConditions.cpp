@@ -1,12 +1,49 @@
 #include "common/QueryConditions.h"
 
-QueryConditions& QueryConditions::Equal(const QString& column, const QString& value) {
-    if (!value.isEmpty()) parts_ += db::Statement{" and " + column + " = ?", {value}};
+#include "platform/db/TextMatch.h"
+
+namespace {
+
+bool Empty(const QVariant& value) { return value.isNull() || value.toString().isEmpty(); }
+
+QString Escaped(const QString& text) {
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == '!' || c == '%' || c == '_') escaped += '!';
+        escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace
+
+QueryConditions::QueryConditions(db::Backend backend, const QString& qualifier)
+    : backend_(backend), qualifier_(qualifier) {}
+
+QueryConditions& QueryConditions::Add(const QString& column, const QString& test, const QVariant& value) {
+    parts_ += db::Statement{" and " + qualifier_ + column + test, {value}};
     return *this;
 }
 
+QueryConditions& QueryConditions::Equal(const QString& column, const QVariant& value, bool evenWhenEmpty) {
+    if (Empty(value) && !evenWhenEmpty) return *this;
+    return Add(column, QStringLiteral(" = ?"), value.isNull() ? QVariant(QString()) : value);
+}
+
 QueryConditions& QueryConditions::Contains(const QString& column, const QString& text) {
-    if (!text.isEmpty()) parts_ += db::Statement{" and " + column + " like ? escape '!'", {ContainsPattern(text)}};
+    if (text.isEmpty()) return *this;
+    return Add(column, ' ' + db::LikeIgnoringCase(backend_) + QStringLiteral(" ? escape '!'"), ContainsPattern(text));
+}
+
+QueryConditions& QueryConditions::SameIgnoringCase(const QString& column, const QString& text) {
+    if (text.isEmpty()) return *this;
+    return Add(column, ' ' + db::LikeIgnoringCase(backend_) + QStringLiteral(" ? escape '!'"), Escaped(text));
+}
+
+QueryConditions& QueryConditions::Between(const QString& column, const QVariant& from, const QVariant& to) {
+    if (!Empty(from) && !Empty(to) && from == to) return Add(column, QStringLiteral(" = ?"), from);
+    if (!Empty(from)) Add(column, QStringLiteral(" >= ?"), from);
+    if (!Empty(to)) Add(column, QStringLiteral(" <= ?"), to);
     return *this;
 }
 
@@ -17,11 +54,4 @@ db::Statement QueryConditions::Where() const {
 
 db::Statement QueryConditions::And() const { return parts_; }
 
-QString ContainsPattern(const QString& text) {
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == '!' || c == '%' || c == '_') escaped += '!';
-        escaped += c;
-    }
-    return '%' + escaped + '%';
-}
+QString ContainsPattern(const QString& text) { return '%' + Escaped(text) + '%'; }

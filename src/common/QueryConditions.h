@@ -1,22 +1,33 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Statement.h"
 
 // The conditions of a query window, each with its bound value, joined by
-// "and" in the order they are added; a condition whose value is empty is
-// left out. Column names come from the window's code, never from a box.
+// "and" in the order they are added; a condition whose value is empty (an
+// empty text or no value) is left out unless it says otherwise. Column names
+// come from the window's code, never from a box; a qualifier ("b.") goes
+// before each of them.
 //
-//   QueryConditions c;
+//   QueryConditions c(connection.backend());
 //   c.Equal("admissiondate", grade).Contains("stuname", name);
 //   db::Statement where = c.Where();   // " where admissiondate = ? and stuname like ? escape '!'"
 class QueryConditions {
 public:
+    explicit QueryConditions(db::Backend backend, const QString& qualifier = QString());
+
     // column = value
-    QueryConditions& Equal(const QString& column, const QString& value);
-    // column holds the text anywhere in it; "%" and "_" in the text are
-    // characters, not wildcards
+    QueryConditions& Equal(const QString& column, const QVariant& value, bool evenWhenEmpty = false);
+    // column holds the text anywhere in it, letter case aside; "%" and "_"
+    // in the text are characters, not wildcards
     QueryConditions& Contains(const QString& column, const QString& text);
+    // column is the text, letter case aside
+    QueryConditions& SameIgnoringCase(const QString& column, const QString& text);
+    // from <= column <= to; column = from when both are the same; one side
+    // only when the other is empty
+    QueryConditions& Between(const QString& column, const QVariant& from, const QVariant& to);
 
     bool IsEmpty() const { return parts_.IsEmpty(); }
     // " where " and the conditions, or an empty statement without any.
@@ -25,6 +36,10 @@ public:
     db::Statement And() const;
 
 private:
+    QueryConditions& Add(const QString& column, const QString& test, const QVariant& value);
+
+    db::Backend backend_;
+    QString qualifier_;
     db::Statement parts_;  // the conditions, each after " and "
 };
 

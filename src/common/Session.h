@@ -13,7 +13,7 @@ class Session : public QObject {
 public:
     static Session& Current();
 
-    // "0" all rights, "4" query everything, "6" restricted.
+    // "0" all rights, "4" query everything, "6" restricted to a department.
     QString RightsLevel;
     // The operator's number (trimmed) and name.
     QString OperatorNo;
@@ -27,7 +27,12 @@ public:
     db::Statement ProfessionSql;
     db::Statement ClassSql;
 
-    bool FullRights() const { return RightsLevel == QLatin1String("0"); }
+    // The operators a rule lets through: those of full rights alone, or
+    // those of full rights and those who query everything, alike (the
+    // windows that let level "4" query every department).
+    enum class Rights { Full, FullOrQueryAll };
+    bool Has(Rights rights) const;
+    bool FullRights() const { return Has(Rights::Full); }
     bool IsAdmin() const { return OperatorNo == QLatin1String("admin"); }
 
     // Back to the empty facts of a program start.

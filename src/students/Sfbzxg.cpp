@@ -2,10 +2,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QVBoxLayout>
 
-#include "common/QueryConditions.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -77,25 +75,23 @@ Tsfbzxg::Tsfbzxg(QWidget* parent) : ui::Window(parent) {
     ToolButton3 = ui::AddToolButton(ToolBar1, "ToolButton3", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
     ToolButton10 = ui::AddToolButton(ToolBar1, "ToolButton10", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
 
-    // query conditions, three to a line
+    // query conditions, three to a line; the grade does not narrow the
+    // classes; the name is the whole name, letter case aside
     GroupBox3 = new QGroupBox(QStringLiteral("查询条件"), this);
-    ComboBox1 = ui::NewNamedPickList(GroupBox3, "ComboBox1");
-    ComboBox9 = ui::NewNamedPickList(GroupBox3, "ComboBox9");
-    ComboBox2 = ui::NewNamedPickList(GroupBox3, "ComboBox2");
-    ComboBox3 = ui::NewNamedPickList(GroupBox3, "ComboBox3");
-    ComboBox7 = ui::NewNamedPickList(GroupBox3, "ComboBox7");
-    Edit6 = ui::NewNamedEdit(GroupBox3, "Edit6");
-    Edit7 = ui::NewNamedEdit(GroupBox3, "Edit7");
-    Edit8 = ui::NewNamedEdit(GroupBox3, "Edit8");
-    Edit9 = ui::NewNamedEdit(GroupBox3, "Edit9");
-    ComboBox6 = ui::NewNamedPickList(GroupBox3, "ComboBox6");
-    const QList<QPair<QString, QWidget*>> queryFields = {
-        {QStringLiteral("级次："), ComboBox1},   {QStringLiteral("学历层次："), ComboBox9},
-        {QStringLiteral("部系："), ComboBox2},   {QStringLiteral("专业："), ComboBox3},
-        {QStringLiteral("班级："), ComboBox7},   {QStringLiteral("姓名："), Edit6},
-        {QStringLiteral("身份证号："), Edit7},   {QStringLiteral("考生号："), Edit8},
-        {QStringLiteral("学号："), Edit9},       {QStringLiteral("收费年份："), ComboBox6}};
-    ui::LayOutLabelledBoxes(GroupBox3, queryFields, 3);
+    Conditions = std::make_unique<QueryPanel>(
+        GroupBox3, QueryPanel::Options{.rule = CascadingPickLists::BelowFullRights::DepartmentAndMajor,
+                                       .gradeNarrowsClasses = false});
+    ComboBox1 = Conditions->Grade("ComboBox1", "admissiondate").Years(2010, 2099);
+    ComboBox9 = Conditions->Level("ComboBox9", "Educationname");
+    ComboBox2 = Conditions->Department("ComboBox2", "departno");
+    ComboBox3 = Conditions->Major("ComboBox3", "professionno");
+    ComboBox7 = Conditions->Class("ComboBox7", "classno");
+    Edit6 = Conditions->Name("Edit6", "stuname").Matched(QueryPanel::Match::SameIgnoringCase);
+    Edit7 = Conditions->IdNumber("Edit7", "idnum");
+    Edit8 = Conditions->ExamineeNo("Edit8", "stutestno");
+    Edit9 = Conditions->StudentNo("Edit9", "stuno");
+    ComboBox6 = Conditions->FeeYear("ComboBox6", "schoolyear").Years(2010, 2099);
+    Conditions->LayOut(3);
 
     // the grid
     GroupBox1 = new QGroupBox(this);
@@ -105,8 +101,8 @@ Tsfbzxg::Tsfbzxg(QWidget* parent) : ui::Window(parent) {
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->SetDataSet(ADOQuery1);
     ui::GreenTitles(DBGridEh1);
-    QHeaderView* header = DBGridEh1->View()->horizontalHeader();
-    header->setSectionsClickable(true);
+    DBGridEh1->SortOnTitleClick(
+        [this](int column) { return Bar->Mode() == ui::EditMode::Browse && AmountField(column).isEmpty(); });
     auto* gridBox = new QVBoxLayout(GroupBox1);
     gridBox->setContentsMargins(4, 4, 4, 4);
     gridBox->addWidget(DBGridEh1);
@@ -167,9 +163,6 @@ Tsfbzxg::Tsfbzxg(QWidget* parent) : ui::Window(parent) {
     ADOQuery4 = new db::DataSet(this);
     ADOQuery5 = new db::DataSet(this);
     ADOQuery6 = new db::DataSet(this);
-    Cascade = std::make_unique<CascadingPickLists>(CascadingPickLists::Boxes{ComboBox2, ComboBox3, ComboBox7, nullptr},
-                                                   ADOQuery2, ADOQuery5,
-                                                   CascadingPickLists::BelowFullRights::DepartmentAndMajor);
 
     // "保存" and the amounts only while modifying; no other query and no
     // move to another row meanwhile, so that the typed amounts stay with
@@ -183,24 +176,17 @@ Tsfbzxg::Tsfbzxg(QWidget* parent) : ui::Window(parent) {
     connect(ToolButton3, &QToolButton::clicked, this, &Tsfbzxg::ToolButton3Click);
     connect(ToolButton10, &QToolButton::clicked, this, &Tsfbzxg::ToolButton10Click);
     connect(DBGridEh1, &ui::Grid::RowChanged, this, &Tsfbzxg::DBGridEh1RowChange);
-    connect(header, &QHeaderView::sectionClicked, this, &Tsfbzxg::DBGridEh1TitleClick);
-    ui::OnFocusLeave(ComboBox2, [this] { ComboBox2Exit(); });
-    ui::OnFocusLeave(ComboBox3, [this] { ComboBox3Exit(); });
+    connect(DBGridEh1, &ui::Grid::TitleClicked, this, &Tsfbzxg::DBGridEh1TitleClick);
+    connect(DBGridEh1, &ui::Grid::Sorted, this, &Tsfbzxg::ShowFeeRowOnCard);
     ui::OnFocusLeave(ComboBox6, [this] { ComboBox6Exit(); });
 }
 
 // --- showing and closing
 
 void Tsfbzxg::FormShow() {
-    const Session& s = Session::Current();
     for (db::DataSet* dataSet : {ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4}) dataSet->Close();
-    RefillYears(ComboBox1, 2010, 2099);
-    RefillYears(ComboBox6, 2010, 2099);
-    RefillPickList(ComboBox2, ADOQuery3, s.DepartmentSql, "departno", "departname");
-    RefillPickList(ComboBox3, ADOQuery2, s.ProfessionSql, "professionno", "professionname");
-    RefillPickList(ComboBox7, ADOQuery5, s.ClassSql, "classno", "classname");
-    RefillPickList(ComboBox9, ADOQuery6, s.EducationSql, "ecode", "educationname");
-    RefillPickList(ComboBox10, ADOQuery6, s.EducationSql, "ecode", "educationname");
+    Conditions->Fill();
+    RefillPickList(ComboBox10, ADOQuery6, Session::Current().EducationSql, "ecode", "educationname");
     Bar->Reshow();
 }
 
@@ -215,19 +201,8 @@ void Tsfbzxg::ToolButton1Click() {
 }
 
 void Tsfbzxg::Query() {
-    if (RefuseWithoutDepartment(ComboBox2->currentText())) return;
-    QueryConditions conditions;
-    conditions.Equal("admissiondate", ui::Trimmed(ComboBox1->currentText()))
-        .Equal("departno", ui::PickListCode(ComboBox2->currentText()))
-        .Equal("professionno", ui::PickListCode(ComboBox3->currentText()))
-        .Equal("classno", ui::PickListCode(ComboBox7->currentText()))
-        .Equal("stuname", ui::Trimmed(Edit6->text()))
-        .Equal("idnum", ui::Trimmed(Edit7->text()).toUpper())
-        .Equal("stutestno", ui::Trimmed(Edit8->text()))
-        .Equal("stuno", ui::Trimmed(Edit9->text()))
-        .Equal("schoolyear", ui::Trimmed(ComboBox6->currentText()))
-        .Equal("Educationname", PickedName(ComboBox9->currentText()));
-    LastQueryWhere = conditions.Where();
+    if (Conditions->RefuseWithoutDepartment()) return;
+    LastQueryWhere = Conditions->Where(WindowConnection()->backend());
     LastQuerySql = SelectText() + LastQueryWhere;
     ADOQuery1->Close();
     OpenGrid(LastQuerySql);
@@ -287,14 +262,6 @@ void Tsfbzxg::DBGridEh1RowChange() {
 }
 
 // --- leaving the boxes
-
-void Tsfbzxg::ComboBox2Exit() {
-    Run([&] { Cascade->DepartmentLeft(); });
-}
-
-void Tsfbzxg::ComboBox3Exit() {
-    Run([&] { Cascade->MajorLeft(); });
-}
 
 // A fee year of blanks is as empty as no text.
 void Tsfbzxg::ComboBox6Exit() {
@@ -358,15 +325,18 @@ void Tsfbzxg::Save() {
 
 // --- the headings
 
+QString Tsfbzxg::AmountField(int column) const {
+    const QString field = ADOQuery1->FieldName(column);
+    for (const AmountBox& a : kAmounts)
+        if (field.compare(a.field, Qt::CaseInsensitive) == 0) return QString::fromUtf8(a.field);
+    return QString();
+}
+
 void Tsfbzxg::DBGridEh1TitleClick(int column) {
     Run([&] {
         if (!ADOQuery1->Active() || Bar->Mode() != ui::EditMode::Browse) return;
-        const QString field = ADOQuery1->FieldName(column);
-        for (const AmountBox& a : kAmounts)
-            if (field.compare(a.field, Qt::CaseInsensitive) == 0)
-                return SetForAll(a.field, ADOQuery1->DisplayLabel(column));
-        for (const GridColumn& c : kColumns)
-            if (field.compare(c.field, Qt::CaseInsensitive) == 0) return Sort(c.field);
+        const QString amount = AmountField(column);
+        if (!amount.isEmpty()) SetForAll(amount, ADOQuery1->DisplayLabel(column));
     });
 }
 
@@ -387,10 +357,4 @@ void Tsfbzxg::SetForAll(const QString& field, const QString& title) {
     // the grid shows the last query again whatever became of the update
     ADOQuery1->Close();
     OpenGrid(LastQuerySql);
-}
-
-void Tsfbzxg::Sort(const QString& field) {
-    if (ADOQuery1->RecordCount() < 2) return;
-    ADOQuery1->Close();
-    OpenGrid(LastQuerySql + db::Statement{" order by " + field, {}});
 }

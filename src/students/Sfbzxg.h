@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "common/CascadingPickLists.h"
+#include "common/QueryPanel.h"
 #include "platform/db/Statement.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Card.h"
@@ -67,11 +67,13 @@ public:
     QStatusBar* StatusBar1;
 
     db::DataSet* ADOQuery1;  // the ledger rows the grid shows
-    db::DataSet* ADOQuery2;  // majors
-    db::DataSet* ADOQuery3;  // departments
+    db::DataSet* ADOQuery2;  // the card's major
+    db::DataSet* ADOQuery3;  // the card's department
     db::DataSet* ADOQuery4;  // the student
-    db::DataSet* ADOQuery5;  // classes
+    db::DataSet* ADOQuery5;  // the card's class
     db::DataSet* ADOQuery6;  // education levels
+    // the boxes of "查询条件", their lists and their cascade
+    std::unique_ptr<QueryPanel> Conditions;
 
     ui::EditBar* Bar;
 
@@ -87,10 +89,9 @@ public slots:
     void ToolButton4Click();   // 修改 / 放弃
     void ToolButton3Click();   // 保存
     void ToolButton10Click();  // 退出
-    void ComboBox2Exit();
-    void ComboBox3Exit();
     void ComboBox6Exit();
-    // A click on the heading of the data set's column.
+    // A click on the heading of the data set's column: an amount's heading
+    // sets it for the last query's rows; the others sort (the grid's own).
     void DBGridEh1TitleClick(int column);
     // The operator moved to another row of the grid.
     void DBGridEh1RowChange();
@@ -100,13 +101,13 @@ private:
     void ShowFeeRowOnCard();
     void Save();
     void SetForAll(const QString& field, const QString& title);
-    void Sort(const QString& field);
+    // The amount due a column shows, or "".
+    QString AmountField(int column) const;
     // Opens the grid on a statement and shows its first row on the card;
     // the grid is not repainted meanwhile.
     void OpenGrid(const db::Statement& select);
 
     ui::Card Card;
-    std::unique_ptr<CascadingPickLists> Cascade;
 };
 
 extern Tsfbzxg* sfbzxg;

@@ -3,7 +3,6 @@
 // editing is in StucxCard.cpp, "更新" and "整理" in StucxFeeYear.cpp.
 #include "students/Stucx.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +12,7 @@
 #include "common/CascadingPickLists.h"
 #include "common/CatalogueColumns.h"
 #include "common/Session.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 #include "schema/Catalogue.h"
@@ -37,14 +37,6 @@ QString SelectList() {
     return fields.join(", ");
 }
 
-const QString kNoDepartment = QStringLiteral("部系不能为空。");
-const QString kHintCaption = QStringLiteral("提示信息");
-
-// A plain box without owner, as the cascades and the query show it.
-void Plain(const QString& text, const QString& caption) {
-    ui::Message(text, caption, ui::Icon::Information, ui::Buttons::Ok, nullptr);
-}
-
 QComboBox* NewList(QWidget* parent, const char* name, bool editable) {
     if (editable) return ui::NewNamedPickList(parent, name);
     auto* box = new QComboBox(parent);
@@ -65,30 +57,9 @@ void Fill(QComboBox* box, db::DataSet* dataSet, const db::Statement& sql, const 
 // A statement without values.
 db::Statement SqlText(const QString& text) { return {text, {}}; }
 
-// The SELECT of a class list: the classes of the condition and, with a
-// grade, only those whose name begins with it.
-db::Statement ClassesSql(const db::Statement& condition, const QString& grade, const QString& order) {
-    db::Statement sql = "select * from class" + condition;
-    if (!grade.isEmpty())
-        sql += {(condition.IsEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
-                    QStringLiteral("SUBSTR(classname, 1, 4) = ?"),
-                {grade}};
-    return sql + SqlText(" order by " + order);
-}
-
-const QString kClassOrder = QStringLiteral("admissiondate, departno, professionno, classno");
-
-// The condition on the department a list names. An empty list gives no
-// condition, or, to an operator restricted to a department, the message and
-// false: the cascade ends there.
-bool DepartmentCondition(QComboBox* box, bool restricted, db::Statement& condition) {
-    if (ui::Trimmed(box->currentText()).isEmpty()) {
-        if (restricted) Plain(kNoDepartment, kHintCaption);
-        return !restricted;
-    }
-    condition = {QStringLiteral(" where departno = ?"), {students::SplitPicked(box->currentText()).code}};
-    return true;
-}
+// Level "4" queries every department, as level "0" does, in the query and
+// in the lists of the query and of the card.
+constexpr Session::Rights kWithoutDepartment = Session::Rights::FullOrQueryAll;
 
 }  // namespace
 
@@ -111,21 +82,28 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     ToolButton7 = ui::AddToolButton(ToolBar1, "ToolButton7", QStringLiteral("整理"), QStyle::SP_DialogResetButton);
     ToolButton10 = ui::AddToolButton(ToolBar1, "ToolButton10", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
 
+    // the query: drop-down lists but for the level; leaving the department
+    // lists its majors and its classes
     GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
-    ComboBox1 = NewList(GroupBox1, "ComboBox1", false);
-    ComboBox10 = NewList(GroupBox1, "ComboBox10", true);
-    ComboBox2 = NewList(GroupBox1, "ComboBox2", false);
-    ComboBox3 = NewList(GroupBox1, "ComboBox3", false);
-    ComboBox7 = NewList(GroupBox1, "ComboBox7", false);
-    ComboBox12 = NewList(GroupBox1, "ComboBox12", false);
-    ComboBox15 = NewList(GroupBox1, "ComboBox15", false);
-    Edit6 = ui::NewNamedEdit(GroupBox1, "Edit6");
-    Edit7 = ui::NewNamedEdit(GroupBox1, "Edit7");
-    Edit8 = ui::NewNamedEdit(GroupBox1, "Edit8");
-    Edit9 = ui::NewNamedEdit(GroupBox1, "Edit9");
-    ComboBox8 = NewList(GroupBox1, "ComboBox8", false);
-    CheckBox2 = new QCheckBox(QStringLiteral("已毕业学生"), GroupBox1);
-    CheckBox2->setObjectName("CheckBox2");
+    Conditions = std::make_unique<QueryPanel>(
+        GroupBox1, QueryPanel::Options{.rule = CascadingPickLists::BelowFullRights::MajorOrDepartment,
+                                       .queryWithoutDepartment = kWithoutDepartment,
+                                       .departmentNeeded = QueryPanel::Take::Name,
+                                       .listsWithoutDepartment = kWithoutDepartment,
+                                       .departmentListsClasses = true});
+    ComboBox1 = Conditions->Grade("ComboBox1", "admissiondate").ChooseOnly();
+    ComboBox10 = Conditions->Level("ComboBox10", "Educationname").OnShow(QueryPanel::Shown::Emptied);
+    ComboBox2 = Conditions->Department("ComboBox2", "departno").ChooseOnly();
+    ComboBox3 = Conditions->Major("ComboBox3", "professionno").ChooseOnly();
+    ComboBox7 = Conditions->Class("ComboBox7", "classno").ChooseOnly();
+    ComboBox12 = Conditions->Category("ComboBox12", "sclassname").ChooseOnly();
+    ComboBox15 = Conditions->State("ComboBox15", "state").ChooseOnly();
+    Edit6 = Conditions->Name("Edit6", "stuname");
+    Edit7 = Conditions->IdNumber("Edit7", "idnum");
+    Edit8 = Conditions->ExamineeNo("Edit8", "stutestno");
+    Edit9 = Conditions->StudentNo("Edit9", "stuno");
+    ComboBox8 = Conditions->FeeYear("ComboBox8", QString()).ChooseOnly();  // read by the save and "更新"
+    CheckBox2 = Conditions->Flag("CheckBox2", QStringLiteral("已毕业学生"), "gradmark", 1);
     RadioButton1 = new QRadioButton(QStringLiteral("全部更新"), GroupBox1);
     RadioButton1->setObjectName("RadioButton1");
     RadioButton2 = new QRadioButton(QStringLiteral("个别更新"), GroupBox1);
@@ -172,6 +150,7 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     DBGridEh1->setObjectName("DBGridEh1");
     DBGridEh1->SetDataSet(ADOQuery1);
     DBGridEh1->View()->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    DBGridEh1->SortOnTitleClick();
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -230,36 +209,31 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     connect(Button3, &QPushButton::clicked, this, &Tstuinto::Button3Click);
     connect(Button2, &QPushButton::clicked, this, &Tstuinto::Button2Click);
     connect(ComboBox7, &QComboBox::activated, this, &Tstuinto::ComboBox7Change);
-    for (QComboBox* box : {ComboBox2, ComboBox3, ComboBox4, ComboBox5}) box->installEventFilter(this);
+    // the card's lists narrow one another, each keeping what it holds while
+    // the new items still offer it
+    CardLists = std::make_unique<CascadingPickLists>(
+        CascadingPickLists::Boxes{ComboBox4, ComboBox5, ComboBox6, ComboBox9}, ADOQuery2, ADOQuery4,
+        CascadingPickLists::Options{
+            .rule = CascadingPickLists::BelowFullRights::DepartmentAndMajorNeedingDepartment,
+            .withoutDepartment = kWithoutDepartment,
+            .keepOffered = true,
+            .majorRefusalCaption = QStringLiteral("修改收费学生信息")});
+    CardLists->Attach();
     // moving through the grid shows each student on the card, except while
     // the card holds what the operator is typing
     connect(DBGridEh1, &ui::Grid::RowChanged, this, [this] {
         if (EditMode() == ui::EditMode::Browse) FillStudentCard();
     });
-    connect(DBGridEh1->View()->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &Tstuinto::DBGridEh1TitleClick);
 }
 
 void Tstuinto::BuildLayout() {
-    auto* query = new QGridLayout(GroupBox1);
+    QGridLayout* query = Conditions->LayOut(4);
     auto pair = [](QGridLayout* grid, int row, int col, const QString& caption, QWidget* box) {
         auto* label = new QLabel(caption, box->parentWidget());
         label->setBuddy(box);
         grid->addWidget(label, row, col, Qt::AlignRight);
         grid->addWidget(box, row, col + 1);
     };
-    pair(query, 0, 0, QStringLiteral("级次："), ComboBox1);
-    pair(query, 0, 2, QStringLiteral("学历层次："), ComboBox10);
-    pair(query, 0, 4, QStringLiteral("部系："), ComboBox2);
-    pair(query, 0, 6, QStringLiteral("专业："), ComboBox3);
-    pair(query, 1, 0, QStringLiteral("班级："), ComboBox7);
-    pair(query, 1, 2, QStringLiteral("学生类别："), ComboBox12);
-    pair(query, 1, 4, QStringLiteral("学习状态："), ComboBox15);
-    pair(query, 1, 6, QStringLiteral("姓名："), Edit6);
-    pair(query, 2, 0, QStringLiteral("身份证号："), Edit7);
-    pair(query, 2, 2, QStringLiteral("考生号："), Edit8);
-    pair(query, 2, 4, QStringLiteral("学号："), Edit9);
-    pair(query, 2, 6, QStringLiteral("收费年份："), ComboBox8);
     auto* options = new QHBoxLayout;
     options->addWidget(CheckBox2);
     options->addSpacing(24);
@@ -267,8 +241,7 @@ void Tstuinto::BuildLayout() {
     options->addWidget(RadioButton2);
     options->addWidget(CheckBox1);
     options->addStretch(1);
-    query->addLayout(options, 3, 0, 1, 8);
-    for (int col : {1, 3, 5, 7}) query->setColumnStretch(col, 1);
+    query->addLayout(options, query->rowCount(), 0, 1, 8);
 
     auto* card = new QGridLayout(GroupBox2);
     const QList<QWidget*> rows = Card.Controls();
@@ -312,33 +285,25 @@ void Tstuinto::FormShow() {
     CheckBox1->setChecked(false);
 
     for (db::DataSet* d : {ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4}) d->Close();
-    FillYears(ComboBox1);
-    FillYears(ComboBox8);
+    Conditions->Fill();
     FillYears(ComboBox9);
     FillLists();
 
     Bar->Reshow();
-    CheckBox2->setChecked(false);
 }
 
 void Tstuinto::FillLists() {
     const Session& s = Session::Current();
-    Fill(ComboBox2, ADOQuery3, s.DepartmentSql, "departno", "departname");
     Fill(ComboBox4, ADOQuery3, s.DepartmentSql, "departno", "departname");
     ComboBox4->model()->sort(0);
     ComboBox4->setCurrentIndex(-1);
     ComboBox4->setEditText(QString());
     Fill(ComboBox6, ADOQuery4, s.ClassSql, "classno", "classname");
-    Fill(ComboBox7, ADOQuery4, s.ClassSql, "classno", "classname");
-    Fill(ComboBox3, ADOQuery2, s.ProfessionSql, "professionno", "professionname");
     ComboBox5->clear();
-    Fill(ComboBox10, ADOQuery7, s.EducationSql, "ecode", "educationname");
     Fill(ComboBox11, ADOQuery7, s.EducationSql, "ecode", "educationname");
     const db::Statement categories = SqlText(QStringLiteral("select * from stuclass order by sclassno"));
-    Fill(ComboBox12, ADOQuery8, categories, "sclassno", "sclassname");
     Fill(ComboBox13, ADOQuery8, categories, "sclassno", "sclassname");
     const db::Statement states = SqlText(QStringLiteral("select * from stustate order by lno"));
-    Fill(ComboBox15, ADOQuery10, states, "lno", "state");
     Fill(ComboBox14, ADOQuery10, states, "lno", "state");
     ComboBox16->setCurrentIndex(-1);
     ComboBox16->setEditText(QString());
@@ -369,141 +334,22 @@ void Tstuinto::FillStudentCard() {
     Card.Show(*ADOQuery1);
 }
 
-void Tstuinto::DBGridEh1TitleClick(int column) {
-    Run([&] {
-        if (!ADOQuery1->Active() || ADOQuery1->RecordCount() < 2) return;
-        // the column's name comes from the grid's own fields, never from typing
-        const QString field = ADOQuery1->FieldName(column);
-        OpenGrid({LastQuerySql.text + " order by " + field, LastQuerySql.binds});
-    });
-}
-
 // --- query
-
-bool Tstuinto::Restricted() const {
-    const QString& level = Session::Current().RightsLevel;
-    return level != QLatin1String("0") && level != QLatin1String("4");
-}
 
 void Tstuinto::ToolButton1Click() {
     Run([&] {
-        if (Restricted() && students::SplitPicked(ComboBox2->currentText()).name.isEmpty()) {
-            Plain(kNoDepartment, kHintCaption);
-            return;
-        }
-        students::QueryBoxes boxes;
-        boxes.grade = ComboBox1->currentText();
-        boxes.level = ComboBox10->currentText();
-        boxes.department = ComboBox2->currentText();
-        boxes.major = ComboBox3->currentText();
-        boxes.className = ComboBox7->currentText();
-        boxes.category = ComboBox12->currentText();
-        boxes.state = ComboBox15->currentText();
-        boxes.name = Edit6->text();
-        boxes.idnum = Edit7->text();
-        boxes.examineeNo = Edit8->text();
-        boxes.studentNo = Edit9->text();
-        boxes.graduated = CheckBox2->isChecked();
-        const students::StudentQuery q = students::BuildStudentQuery(boxes);
-        LastQueryWhere = q.where;
-        LastQueryLedgerWhere = q.ledgerWhere;
-        LastQueryRegister = q.registerTable;
-        LastQuerySql = "select " + SelectList() + " from " + q.registerTable + q.where;
+        if (Conditions->RefuseWithoutDepartment()) return;
+        const db::Backend backend = WindowConnection()->backend();
+        LastQueryWhere = Conditions->Where(backend);
+        LastQueryLedgerWhere = Conditions->And(backend, QStringLiteral("b."));
+        LastQueryRegister = students::RegisterOf(PickedName(ComboBox10->currentText()));
+        LastQuerySql = "select " + SelectList() + " from " + LastQueryRegister + LastQueryWhere;
         OpenGrid(LastQuerySql);
         FillStudentCard();
     });
 }
 
-// --- cascades
-
-bool Tstuinto::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        if (watched == ComboBox2) ComboBox2Exit();
-        else if (watched == ComboBox3) ComboBox3Exit();
-        else if (watched == ComboBox4) ComboBox4Exit();
-        else if (watched == ComboBox5) ComboBox5Exit();
-    }
-    return ui::Window::eventFilter(watched, event);
-}
-
-void Tstuinto::ComboBox2Exit() {
-    Run([&] {
-        db::Statement condition;
-        if (!DepartmentCondition(ComboBox2, Restricted(), condition)) return;
-        if (!condition.IsEmpty()) ComboBox3->setCurrentIndex(-1);
-        Fill(ComboBox3, ADOQuery2, "select * from profession" + condition + SqlText(" order by professionno"),
-             "professionno", "professionname");
-        Fill(ComboBox7, ADOQuery4, ClassesSql(condition, ComboBox1->currentText(), "classno"), "classno",
-             "classname");
-    });
-}
-
-void Tstuinto::ComboBox3Exit() {
-    Run([&] {
-        db::Statement condition;
-        const QString department = students::SplitPicked(ComboBox2->currentText()).code;
-        if (ui::Trimmed(ComboBox3->currentText()).isEmpty()) {
-            if (Restricted()) {
-                if (ui::Trimmed(ComboBox2->currentText()).isEmpty()) {
-                    Plain(kNoDepartment, kHintCaption);
-                    return;
-                }
-                condition = {QStringLiteral(" where departno = ?"), {department}};
-            }
-        } else {
-            condition = {QStringLiteral(" where professionno = ?"),
-                         {students::SplitPicked(ComboBox3->currentText()).code}};
-        }
-        Fill(ComboBox7, ADOQuery4, ClassesSql(condition, ComboBox1->currentText(), kClassOrder), "classno",
-             "classname");
-    });
-}
-
+// The query's class list chosen while the department is missing.
 void Tstuinto::ComboBox7Change() {
-    Run([&] {
-        if (Restricted() && ui::Trimmed(ComboBox2->currentText()).isEmpty()) Plain(kNoDepartment, kHintCaption);
-    });
-}
-
-// Refills a card list; what the box holds stays when the new list still
-// offers it, so that passing through the card never loses a major or class.
-void Tstuinto::RefillKeepingText(QComboBox* box, db::DataSet* dataSet, const db::Statement& sql, const QString& codeField,
-                                 const QString& nameField) {
-    const QString typed = box->currentText();
-    ui::FillPickList(box, dataSet, sql, codeField, nameField);
-    const int kept = box->findText(typed);
-    if (kept >= 0) box->setCurrentIndex(kept);
-}
-
-void Tstuinto::ComboBox4Exit() {
-    Run([&] {
-        db::Statement condition;
-        if (!DepartmentCondition(ComboBox4, Restricted(), condition)) return;
-        RefillKeepingText(ComboBox5, ADOQuery2,
-                          "select * from profession" + condition + SqlText(" order by professionno"),
-                          "professionno", "professionname");
-    });
-}
-
-void Tstuinto::ComboBox5Exit() {
-    Run([&] {
-        db::Statement condition;
-        const QString department = students::SplitPicked(ComboBox4->currentText()).code;
-        const QString major = students::SplitPicked(ComboBox5->currentText()).code;
-        if (ui::Trimmed(ComboBox5->currentText()).isEmpty()) {
-            if (Restricted()) {
-                if (department.isEmpty()) {
-                    Plain(kNoDepartment, QStringLiteral("修改收费学生信息"));
-                    return;
-                }
-                condition = {QStringLiteral(" where departno = ?"), {department}};
-            }
-        } else if (Restricted()) {
-            condition = {QStringLiteral(" where departno = ? and professionno = ?"), {department, major}};
-        } else {
-            condition = {QStringLiteral(" where professionno = ?"), {major}};
-        }
-        RefillKeepingText(ComboBox6, ADOQuery4, ClassesSql(condition, ComboBox9->currentText(), kClassOrder),
-                          "classno", "classname");
-    });
+    Run([&] { RefuseWithoutDepartment(ComboBox2->currentText(), kWithoutDepartment); });
 }

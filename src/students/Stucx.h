@@ -10,7 +10,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVariant>
+#include <memory>
 
+#include "common/QueryPanel.h"
 #include "platform/db/Statement.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Card.h"
@@ -37,8 +39,9 @@ public:
     QToolButton* ToolButton7;   // 整理
     QToolButton* ToolButton10;  // 退出
 
-    // query conditions
+    // query conditions, declared on the panel
     QGroupBox* GroupBox1;
+    std::unique_ptr<QueryPanel> Conditions;
     QComboBox* ComboBox1;   // grade
     QComboBox* ComboBox10;  // education level
     QComboBox* ComboBox2;   // department
@@ -113,32 +116,22 @@ public slots:
     void ToolButton10Click();  // 退出
     void Button3Click();       // delete a grade
     void Button2Click();       // graduation mark
-    // the cascades of the pick lists
-    void ComboBox2Exit();
-    void ComboBox3Exit();
+    // the query's class chosen without a department (the cascades of the
+    // lists are the panel's and CardLists')
     void ComboBox7Change();
-    void ComboBox4Exit();
-    void ComboBox5Exit();
     // the grid's current row onto the card
     void FillStudentCard();
-    // a click on a column title sorts the rows by that column
-    void DBGridEh1TitleClick(int column);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
     void OpenGrid(const db::Statement& sql);
     void ReloadGrid();
     void FillLists();
-    bool Restricted() const;
     bool Save(ui::EditMode mode);
     void Delete();
-    void RefillKeepingText(QComboBox* box, db::DataSet* dataSet, const db::Statement& sql, const QString& codeField,
-                           const QString& nameField);
 
     ui::Card Card;
+    std::unique_ptr<CascadingPickLists> CardLists;  // department, major, class of the card
     QVariant modifiedRow_;  // the key (xid) of the row being modified
 };
 

@@ -39,10 +39,10 @@ void Tstuinto::ToolButton6Click() {
         run.registerFilter = students::ConditionsOf(LastQueryWhere);
         run.ledgerFilter = LastQueryLedgerWhere;
         // The purge is asked before anything is written, so that the whole
-        // run is one transaction; there is nothing to purge without a grade.
-        const bool purge =
-            !run.grade.isEmpty() &&
-            Ask(QStringLiteral("您是否要从交费表中删除%1级未交费的学生信息？").arg(run.grade));
+        // run is one transaction. The question comes also without a grade,
+        // and then Yes purges nothing.
+        const bool purge = Ask(QStringLiteral("您是否要从交费表中删除%1级未交费的学生信息？").arg(run.grade)) &&
+                           !run.grade.isEmpty();
         const bool carryOver = CheckBox1->isChecked();
         const bool done = Write([&] {
             db::Connection& c = *WindowConnection();

@@ -6,13 +6,10 @@
 #include <QVBoxLayout>
 
 #include "common/FormatExcelReport.h"
-#include "common/QueryConditions.h"
-#include "common/Session.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/FileDialogs.h"
-#include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/PickList.h"
 #include "platform/xls/GridExport.h"
 
 Txxztbgcx1* xxztbgcx1 = nullptr;
@@ -46,23 +43,23 @@ Txxztbgcx1::Txxztbgcx1(QWidget* parent) : ui::Window(parent) {
     ToolButton2 = ui::AddToolButton(ToolBar1, "ToolButton2", QStringLiteral("输出"), QStyle::SP_DialogSaveButton);
     ToolButton10 = ui::AddToolButton(ToolBar1, "ToolButton10", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
 
+    // the log holds names: the department by its name, the major and the
+    // class by their names when they carry a code
+    using Take = QueryPanel::Take;
     GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
-    ComboBox1 = ui::NewNamedPickList(GroupBox1, "ComboBox1");
-    ComboBox10 = ui::NewNamedPickList(GroupBox1, "ComboBox10");
-    ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");
-    ComboBox3 = ui::NewNamedPickList(GroupBox1, "ComboBox3");
-    ComboBox7 = ui::NewNamedPickList(GroupBox1, "ComboBox7");
-    ComboBox12 = ui::NewNamedPickList(GroupBox1, "ComboBox12");
-    ComboBox15 = ui::NewNamedPickList(GroupBox1, "ComboBox15");
-    Edit7 = ui::NewNamedEdit(GroupBox1, "Edit7");
-    Edit6 = ui::NewNamedEdit(GroupBox1, "Edit6");
-    const QList<QPair<QString, QWidget*>> fields = {
-        {QStringLiteral("级次："), ComboBox1},       {QStringLiteral("学历层次："), ComboBox10},
-        {QStringLiteral("部系："), ComboBox2},       {QStringLiteral("专业："), ComboBox3},
-        {QStringLiteral("班级："), ComboBox7},       {QStringLiteral("学生类别："), ComboBox12},
-        {QStringLiteral("当前学习状态："), ComboBox15}, {QStringLiteral("身份证号："), Edit7},
-        {QStringLiteral("姓名："), Edit6}};
-    ui::LayOutLabelledBoxes(GroupBox1, fields, 3);
+    Conditions = std::make_unique<QueryPanel>(
+        GroupBox1, QueryPanel::Options{.rule = CascadingPickLists::BelowFullRights::MajorOrDepartment,
+                                       .departmentNeeded = Take::Name});
+    ComboBox1 = Conditions->Grade("ComboBox1", "Rtatestudent.admissiondate");
+    ComboBox10 = Conditions->Level("ComboBox10", "Rtatestudent.Educationname");
+    ComboBox2 = Conditions->Department("ComboBox2", "Rtatestudent.departname").Taken(Take::Name);
+    ComboBox3 = Conditions->Major("ComboBox3", "Rtatestudent.professionname").Taken(Take::NameIfCoded);
+    ComboBox7 = Conditions->Class("ComboBox7", "Rtatestudent.classname").Taken(Take::NameIfCoded);
+    ComboBox12 = Conditions->Category("ComboBox12", "Rtatestudent.sclassname");
+    ComboBox15 = Conditions->State("ComboBox15", "Rtatestudent.state1").Caption(QStringLiteral("当前学习状态："));
+    Edit7 = Conditions->IdNumber("Edit7", "Rtatestudent.idnum");
+    Edit6 = Conditions->Name("Edit6", "Rtatestudent.stuname");
+    Conditions->LayOut(3);
 
     GroupBox2 = new QGroupBox(this);
     RadioButton1 = new QRadioButton(QStringLiteral("变更查询"), GroupBox2);
@@ -93,50 +90,22 @@ Txxztbgcx1::Txxztbgcx1(QWidget* parent) : ui::Window(parent) {
     body->addWidget(DBGridEh1, 1);
     ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
 
-    ADOQuery2 = new db::DataSet(this);
-    ADOQuery3 = new db::DataSet(this);
-    ADOQuery4 = new db::DataSet(this);
-    ADOQuery5 = new db::DataSet(this);
-    ADOQuery6 = new db::DataSet(this);
-    ADOQuery7 = new db::DataSet(this);
-    Cascade = std::make_unique<CascadingPickLists>(CascadingPickLists::Boxes{ComboBox2, ComboBox3, ComboBox7, ComboBox1},
-                                                   ADOQuery4, ADOQuery3,
-                                                   CascadingPickLists::BelowFullRights::MajorOrDepartment);
-
     connect(ToolButton1, &QToolButton::clicked, this, &Txxztbgcx1::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &Txxztbgcx1::ToolButton2Click);
     connect(ToolButton10, &QToolButton::clicked, this, &Txxztbgcx1::ToolButton10Click);
-    ui::OnFocusLeave(ComboBox2, [this] { ComboBox2Exit(); });
-    ui::OnFocusLeave(ComboBox3, [this] { ComboBox3Exit(); });
 }
 
 // --- showing and closing
 
 void Txxztbgcx1::FormShow() {
-    const Session& s = Session::Current();
-    for (db::DataSet* dataSet : {ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4}) dataSet->Close();
-    RefillYears(ComboBox1, 2008, 2099);
-    RefillPickList(ComboBox2, ADOQuery2, s.DepartmentSql, "departno", "departname");
-    RefillPickList(ComboBox7, ADOQuery3, s.ClassSql, "classno", "classname");
-    RefillPickList(ComboBox3, ADOQuery4, s.ProfessionSql, "professionno", "professionname");
-    RefillPickList(ComboBox10, ADOQuery5, s.EducationSql, "ecode", "educationname");
-    RefillPickList(ComboBox12, ADOQuery6, {QStringLiteral("select * from stuclass order by sclassno"), {}}, "sclassno",
-                   "sclassname");
-    RefillPickList(ComboBox15, ADOQuery7, {QStringLiteral("select * from stustate order by lno"), {}}, "lno", "state");
+    ADOQuery1->Close();
+    Conditions->Fill();
     RadioButton1->setChecked(true);
 }
 
 void Txxztbgcx1::FormClose() { ui::CloseDataSets(this); }
 
 void Txxztbgcx1::ToolButton10Click() { close(); }
-
-void Txxztbgcx1::ComboBox2Exit() {
-    Run([&] { Cascade->DepartmentLeft(); });
-}
-
-void Txxztbgcx1::ComboBox3Exit() {
-    Run([&] { Cascade->MajorLeft(); });
-}
 
 // --- the query
 
@@ -145,26 +114,13 @@ void Txxztbgcx1::ToolButton1Click() {
 }
 
 void Txxztbgcx1::Query() {
-    const QString department = PickedName(ComboBox2->currentText());
-    if (RefuseWithoutDepartment(department)) return;
-    // a major and a class count when they carry a code; the log holds
-    // their names
-    const QString major = ComboBox3->currentText(), group = ComboBox7->currentText();
-    QueryConditions conditions;
-    conditions.Equal("Rtatestudent.admissiondate", ui::Trimmed(ComboBox1->currentText()))
-        .Equal("Rtatestudent.departname", department)
-        .Equal("Rtatestudent.professionname", ui::PickListCode(major).isEmpty() ? QString() : PickedName(major))
-        .Contains("Rtatestudent.stuname", ui::Trimmed(Edit6->text()))
-        .Equal("Rtatestudent.idnum", ui::Trimmed(Edit7->text()).toUpper())
-        .Equal("Rtatestudent.classname", ui::PickListCode(group).isEmpty() ? QString() : PickedName(group))
-        .Equal("Rtatestudent.Educationname", PickedName(ComboBox10->currentText()))
-        .Equal("Rtatestudent.sclassname", PickedName(ComboBox12->currentText()))
-        .Equal("Rtatestudent.state1", PickedName(ComboBox15->currentText()));
+    if (Conditions->RefuseWithoutDepartment()) return;
+    const db::Backend backend = WindowConnection()->backend();
     const db::Statement select =
         RadioButton1->isChecked()
-            ? "select " + kLogColumns + " from Rtatestudent" + conditions.Where()
+            ? "select " + kLogColumns + " from Rtatestudent" + Conditions->Where(backend)
             : "select " + kJoinedColumns + " from Rtatestudent, costdata where Rtatestudent.idnum = costdata.idnum" +
-                  conditions.And() + db::Statement{" order by Rtatestudent.idnum", {}};
+                  Conditions->And(backend) + db::Statement{" order by Rtatestudent.idnum", {}};
     ADOQuery1->Close();
     ADOQuery1->Open(select);
     TitleColumns();

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "common/CascadingPickLists.h"
+#include "common/QueryPanel.h"
 #include "platform/db/Statement.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grid.h"
@@ -47,12 +47,8 @@ public:
     QStatusBar* StatusBar1;
 
     db::DataSet* ADOQuery1;  // the result
-    db::DataSet* ADOQuery2;  // departments
-    db::DataSet* ADOQuery3;  // classes
-    db::DataSet* ADOQuery4;  // majors
-    db::DataSet* ADOQuery5;  // education levels
-    db::DataSet* ADOQuery6;  // student categories
-    db::DataSet* ADOQuery7;  // study states
+    // the boxes of "查询条件", their lists and their cascade
+    std::unique_ptr<QueryPanel> Conditions;
 
 public slots:
     void FormShow() override;
@@ -60,15 +56,11 @@ public slots:
     void ToolButton1Click();   // 查询
     void ToolButton2Click();   // 输出
     void ToolButton10Click();  // 退出
-    void ComboBox2Exit();
-    void ComboBox3Exit();
 
 private:
     void Query();
     void Export();
     void TitleColumns();
-
-    std::unique_ptr<CascadingPickLists> Cascade;
 };
 
 extern Txxztbgcx1* xxztbgcx1;

@@ -221,7 +221,7 @@ private slots:
         TestDb t;
         for (const char* name : {"张三", "张_明", "老张", "100%王", "李!", "O'Brien"})
             t.conn().Exec("insert into student (stuname, admissiondate) values (?, '2012')", {QString(name)});
-        QueryConditions c;
+        QueryConditions c(t.conn().backend());
         c.Equal("admissiondate", "2012").Contains("stuname", typed).Equal("idnum", "");
         const db::Statement select = "select stuname from student" + c.Where() + db::Statement{" order by stuname", {}};
         db::DataSet ds;
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(found, expected);
         // joined after a WHERE of the caller's own
         QCOMPARE(c.And().text.startsWith(" and admissiondate = ?"), true);
-        QCOMPARE(QueryConditions().Where(), db::Statement());
+        QCOMPARE(QueryConditions(t.conn().backend()).Where(), db::Statement());
     }
 };
 

@@ -186,6 +186,9 @@ private slots:
                                << QStringList{"张三 2012", "张三 2013", "王五 2013"};
         QTest::newRow("name with a quote") << QStringList{"", "", "", "", "", " O'Neil "}
                                            << QStringList{"O'Neil 2013"};
+        QTest::newRow("name, letter case aside") << QStringList{"", "", "", "", "", "o'NEIL"}
+                                                 << QStringList{"O'Neil 2013"};
+        QTest::newRow("name: the whole of it") << QStringList{"", "", "", "", "", "Neil"} << QStringList();
         QTest::newRow("ID in small letters") << QStringList{"", "", "", "", "", "", "11010119900101123x"}
                                              << QStringList{"张三 2012", "张三 2013"};
         QTest::newRow("examinee number") << QStringList{"", "", "", "", "", "", "", "T2"} << QStringList{"王五 2013"};

@@ -24,6 +24,9 @@ void Prepare(const QString& year, bool all, const QString& cardId = QStringLiter
 
 void Update() { Click(stuinto, "ToolButton6"); }
 
+// The purge question of a run without a grade.
+const QString kAskPurgeNoGrade = QStringLiteral("提示|question|您是否要从交费表中删除级未交费的学生信息？");
+
 QStringList Ids(Program& p, const QString& where) {
     QStringList ids;
     QSqlQuery q = p.t.conn().Exec("select idnum from costdata where " + where + " order by idnum");
@@ -89,9 +92,10 @@ private slots:
         Prepare("2013", true);
         for (int run = 0; run < 2; ++run) {
             Reply(ui::Answer::Yes);
+            Reply(ui::Answer::No);
             Reply();
             Update();
-            QCOMPARE(Boxes(), (QStringList{kAskUpdate, kUpdated}));  // no grade: no purge question
+            QCOMPARE(Boxes(), (QStringList{kAskUpdate, kAskPurgeNoGrade, kUpdated}));
             QCOMPARE(Ids(p, "schoolyear = '2013'"), (QStringList{"A1", "B1"}));
         }
         QCOMPARE(p.Scalar("select bankno from costdata where idnum = 'A1'"), QString("9555"));
@@ -99,6 +103,7 @@ private slots:
         // the level box "中专" reads zstudent
         Choose(stuinto->ComboBox10, "3 中专");
         Reply(ui::Answer::Yes);
+        Reply(ui::Answer::No);
         Reply();
         Update();
         QCOMPARE(Ids(p, "schoolyear = '2013'"), (QStringList{"A1", "B1", "Z1"}));
@@ -108,12 +113,13 @@ private slots:
         Choose(stuinto->ComboBox1, "2012");
         Click(stuinto, "ToolButton1");
         Choose(stuinto->ComboBox8, "2012");
-        stuinto->ComboBox1->setCurrentIndex(-1);  // no purge question
+        stuinto->ComboBox1->setCurrentIndex(-1);
         Reply(ui::Answer::Yes);
+        Reply(ui::Answer::No);
         Reply();
         Update();
         QCOMPARE(Ids(p, "schoolyear = '2012'"), QStringList{"E1"});  // not B1 of 2010
-        QCOMPARE(Boxes(), (QStringList{kAskUpdate, kUpdated}));
+        QCOMPARE(Boxes(), (QStringList{kAskUpdate, kAskPurgeNoGrade, kUpdated}));
         stuinto->close();
     }
 
@@ -130,9 +136,10 @@ private slots:
         Prepare("2013", false, " a1 ");
         stuinto->CheckBox1->setChecked(true);
         Reply(ui::Answer::Yes);
+        Reply(ui::Answer::No);
         Reply();
         Update();
-        QCOMPARE(Boxes(), (QStringList{kAskUpdate, kUpdated}));
+        QCOMPARE(Boxes(), (QStringList{kAskUpdate, kAskPurgeNoGrade, kUpdated}));
         QCOMPARE(Ids(p, "schoolyear = '2013'"), QStringList{"A1"});
         QCOMPARE(db::Money::FromVariant(p.t.conn().Scalar(
                                             "select tuitionstandard from costdata where idnum = 'A1' and schoolyear = '2013'"))
@@ -142,9 +149,9 @@ private slots:
         stuinto->close();
     }
 
-    // The purge is asked after "确定要更新学生信息吗？" only with a grade, and
-    // spares secondary-school students, also those just given a row, and
-    // every row with money on it.
+    // The purge is asked after "确定要更新学生信息吗？", also without a grade,
+    // when Yes purges nothing; it spares secondary-school students, also
+    // those just given a row, and every row with money on it.
     void purgeOfAGrade() {
         Program p;
         SeedCodes(p);
@@ -157,8 +164,14 @@ private slots:
         LedgerFromRegister(p, "student", "M1", "2013", ", aloan", {"300"});
         p.Exec("delete from student where idnum in ('L1', 'M1')");  // they left
         Open();
-        Choose(stuinto->ComboBox1, "2012");
         Prepare("2013", true);
+        Reply(ui::Answer::Yes);
+        Reply(ui::Answer::Yes);
+        Reply();
+        Update();
+        QCOMPARE(Boxes(), (QStringList{kAskUpdate, kAskPurgeNoGrade, kUpdated}));
+        QCOMPARE(Ids(p, "idnum = 'L1'").size(), 2);
+        Choose(stuinto->ComboBox1, "2012");
         const QString askPurge = QStringLiteral("提示|question|您是否要从交费表中删除2012级未交费的学生信息？");
         // declined: the left student's rows stay
         Reply(ui::Answer::Yes);

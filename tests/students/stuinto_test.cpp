@@ -157,11 +157,11 @@ private slots:
             QVERIFY(stuinto->Button2->isVisible());
             Query();
             QCOMPARE(GridIds().size(), 4);
-            stuinto->ComboBox2Exit();
-            stuinto->ComboBox3Exit();
+            Leave(stuinto->ComboBox2);
+            Leave(stuinto->ComboBox3);
             stuinto->ComboBox7Change();
-            stuinto->ComboBox4Exit();
-            stuinto->ComboBox5Exit();
+            Leave(stuinto->ComboBox4);
+            Leave(stuinto->ComboBox5);
             QCOMPARE(Boxes(), QStringList());
             // the handlers themselves refuse to write for him
             ClickStudent(kS1);
@@ -181,10 +181,10 @@ private slots:
             Open();
             Reply(ui::Answer::Ok, 5);
             Query();
-            stuinto->ComboBox2Exit();
-            stuinto->ComboBox3Exit();
+            Leave(stuinto->ComboBox2);
+            Leave(stuinto->ComboBox3);
             stuinto->ComboBox7Change();
-            stuinto->ComboBox5Exit();
+            Leave(stuinto->ComboBox5);
             const QString noDepartment = QStringLiteral("提示信息|information|部系不能为空。");
             QCOMPARE(Boxes(), (QStringList{noDepartment, noDepartment, noDepartment, noDepartment,
                                            QStringLiteral("修改收费学生信息|information|部系不能为空。")}));
@@ -210,12 +210,12 @@ private slots:
         QCOMPARE(stuinto->ComboBox7->count(), 2);
         // with a grade, only its classes
         Choose(stuinto->ComboBox1, "2012");
-        stuinto->ComboBox2Exit();
+        Leave(stuinto->ComboBox2);
         QCOMPARE(stuinto->ComboBox7->count(), 1);
         QCOMPARE(stuinto->ComboBox7->itemText(0), QString("C3 2012软件1班"));
         Choose(stuinto->ComboBox3, "M1 软件技术");
         Choose(stuinto->ComboBox1, "2013");
-        stuinto->ComboBox3Exit();
+        Leave(stuinto->ComboBox3);
         QCOMPARE(stuinto->ComboBox7->count(), 1);
         QCOMPARE(stuinto->ComboBox7->itemText(0), QString("C1 2013软件1班"));
 
@@ -225,15 +225,15 @@ private slots:
         ClickStudent(kS1);
         Click(stuinto, "ToolButton4");
         Choose(stuinto->ComboBox4, "02 外语系");
-        stuinto->ComboBox4Exit();
+        Leave(stuinto->ComboBox4);
         QCOMPARE(stuinto->ComboBox5->count(), 1);
         QCOMPARE(stuinto->ComboBox5->currentText(), QString());  // M1 is not a major of 外语系
         Choose(stuinto->ComboBox4, "01 计算机系");
         Choose(stuinto->ComboBox5, "M1 软件技术");
-        stuinto->ComboBox4Exit();
+        Leave(stuinto->ComboBox4);
         QCOMPARE(stuinto->ComboBox5->currentText(), QString("M1 软件技术"));
         Choose(stuinto->ComboBox9, "2012");
-        stuinto->ComboBox5Exit();
+        Leave(stuinto->ComboBox5);
         QCOMPARE(stuinto->ComboBox6->count(), 1);
         QCOMPARE(stuinto->ComboBox6->itemText(0), QString("C3 2012软件1班"));
         Click(stuinto, "ToolButton4");

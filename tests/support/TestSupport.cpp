@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -380,6 +381,11 @@ QString FocusName() {
     QWidget* w = QApplication::focusWidget();
     while (w && (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))) w = w->parentWidget();
     return w ? w->objectName() : QString();
+}
+
+void Leave(QWidget* control) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(control, &out);
 }
 
 void Type(const QString& text) {

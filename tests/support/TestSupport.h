@@ -148,6 +148,10 @@ QWidget* RunModal(const std::function<void()>& trigger, const std::function<void
 
 // The name of the control with the focus (or of its nearest named parent).
 QString FocusName();
+
+// The focus leaves the control by Tab, as when the operator moves on from it
+// (its window shown): what runs on its exit runs.
+void Leave(QWidget* control);
 // Types a text, Chinese too, into the control with the focus, key by key.
 void Type(const QString& text);
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -362,6 +363,44 @@ private slots:
         QCOMPARE(MessageTexts(), QStringList{"坏行"});
         QCOMPARE(GridRows(grid), (QStringList{"n", "0", "1", "2", "3"}));
         w.close();
+    }
+
+    // A column is as wide as its title drawn in the heading's own font,
+    // also when the title is given after the rows are read; a click on a
+    // title sorts the rows by its column and keeps the widths.
+    void titlesFitAndSort() {
+        TestDb t;
+        t.conn().Exec("CREATE TABLE s (state VARCHAR(10), n INTEGER)");
+        for (int i = 0; i < 3; ++i) t.conn().Exec("INSERT INTO s VALUES (?, ?)", {QStringLiteral("在读"), 3 - i});
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        db::DataSet data;
+        auto* grid = new ui::Grid(&w);
+        layout->addWidget(grid);
+        QHeaderView* header = grid->View()->horizontalHeader();
+        QFont bold = header->font();
+        bold.setPointSize(bold.pointSize() * 2);
+        bold.setBold(true);
+        header->setFont(bold);
+        grid->SetDataSet(&data);
+        grid->SortOnTitleClick();
+        data.Open("SELECT state, n FROM s");
+        data.SetDisplayLabel("state", QStringLiteral("学习状态"));
+        const int title = QFontMetrics(bold).horizontalAdvance(QStringLiteral("学习状态"));
+        QVERIFY2(grid->ColumnWidth(0) > title, qPrintable(QString("%1 <= %2").arg(grid->ColumnWidth(0)).arg(title)));
+
+        grid->View()->setColumnWidth(0, 300);
+        int sorted = -1;
+        QObject::connect(grid, &ui::Grid::Sorted, [&](int column) { sorted = column; });
+        emit header->sectionClicked(1);
+        QCOMPARE(sorted, 1);
+        QCOMPARE(GridRows(grid), (QStringList{"学习状态|n", "在读|1", "在读|2", "在读|3"}));
+        QCOMPARE(grid->ColumnWidth(0), 300);
+        // read again, the rows keep their order; the next sort starts from
+        // the window's statement, not from the sorted one
+        data.Open();
+        emit header->sectionClicked(0);
+        QCOMPARE(data.Select().text, QString("SELECT state, n FROM s order by state"));
     }
 
     void qtTextsAreChinese() {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -84,6 +85,12 @@ Grid::Grid(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), foot
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, repaintFooter);
     connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, this, repaintFooter);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        Guarded(window(), [&] {
+            emit TitleClicked(column);
+            if (sorts_ && (!sortable_ || sortable_(column))) SortBy(column);
+        });
+    });
 }
 
 void Grid::SetDataSet(db::DataSet* dataSet) {
@@ -94,6 +101,12 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     connect(dataSet, &db::DataSet::Opened, this, [this] {
         announced_ = -1;
         Refresh();
+        if (sorting_) return;  // a sort keeps the widths
+        // opened again as sorted, the rows keep their statement without order
+        if (sorted_.IsEmpty() || dataSet_->Select() != sorted_) {
+            unsorted_ = dataSet_->Select();
+            sorted_ = {};
+        }
         FitColumns();
     });
     connect(dataSet, &db::DataSet::Closed, this, [this] {
@@ -113,7 +126,10 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
         sums_.clear();
         footer_->update();
     });
-    connect(dataSet, &QAbstractItemModel::headerDataChanged, this, [this] { Refresh(); });
+    connect(dataSet, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation, int first, int last) {
+        Refresh();
+        for (int c = first; c <= last; ++c) WidenForTitle(c);
+    });
     connect(dataSet, &db::DataSet::CurrentChanged, this, [this](int row) {
         announced_ = -1;  // the program moved: the next click on any row is news
         if (!dataSet_ || row >= dataSet_->RecordCount()) return;
@@ -131,7 +147,39 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
         if (i.isValid()) Announce(i.row());
     });
     Refresh();
-    if (dataSet->Active()) FitColumns();
+    if (dataSet->Active()) {
+        unsorted_ = dataSet->Select();
+        sorted_ = {};
+        FitColumns();
+    }
+}
+
+void Grid::SortOnTitleClick(std::function<bool(int column)> sortable) {
+    sorts_ = true;
+    sortable_ = std::move(sortable);
+    view_->horizontalHeader()->setSectionsClickable(true);
+}
+
+void Grid::SortBy(int column) {
+    if (!sorts_ || !dataSet_ || !dataSet_->Active() || dataSet_->RecordCount() < 2) return;
+    const QString field = dataSet_->FieldName(column);
+    // the field is a column of the window's own SELECT: a plain name, or a
+    // heading it gave in double quotes
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (field.isEmpty() || field.contains('"')) return;
+    const QString order = plain.match(field).hasMatch() ? field : '"' + field + '"';
+    struct Resume {
+        Grid* grid;
+        ~Resume() {
+            grid->sorting_ = false;
+            grid->view_->setUpdatesEnabled(true);
+        }
+    } resume{this};
+    view_->setUpdatesEnabled(false);
+    sorting_ = true;
+    sorted_ = unsorted_ + db::Statement{" order by " + order, {}};
+    dataSet_->Open(sorted_);
+    emit Sorted(column);
 }
 
 void Grid::Announce(int row) {
@@ -222,16 +270,26 @@ void Grid::WidenFor(int row) {
     }
 }
 
+void Grid::WidenForTitle(int column) {
+    // a title given after the rows were read widens its column to show it
+    if (!dataSet_ || column < 0 || column >= dataSet_->FieldCount() || view_->isColumnHidden(column)) return;
+    const int title = std::min(view_->horizontalHeader()->sectionSizeHint(column), 400);
+    if (title > view_->columnWidth(column)) view_->setColumnWidth(column, title);
+}
+
 void Grid::FitColumns() {
     // Widths from the caption and the first rows only, so that large results
-    // open at once.
+    // open at once. The caption is measured as the heading draws it: in the
+    // heading's font, with its margins.
     if (!dataSet_) return;
     const QFontMetrics fm(view_->font());
+    QHeaderView* header = view_->horizontalHeader();
     const int rows = std::min(dataSet_->RecordCount(), 200);
     for (int c = 0; c < dataSet_->FieldCount(); ++c) {
-        int w = fm.horizontalAdvance(dataSet_->DisplayLabel(c));
+        int w = 0;
         for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(dataSet_->DisplayText(r, c)));
-        view_->setColumnWidth(c, std::min(w + 16, 400));
+        const int title = view_->isColumnHidden(c) ? 0 : header->sectionSizeHint(c);
+        view_->setColumnWidth(c, std::min(std::max(w + 16, title), 400));
     }
 }
 

@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <QTableView>
 #include <QWidget>
+#include <functional>
 
 #include "platform/db/Money.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 class DataSet;
@@ -54,17 +56,33 @@ public:
     // Selects the data set's current row, as after a move the operator made.
     void ShowCurrentRow();
 
+    // Sorting by a heading: a click on a column's heading reads the rows
+    // again with the data set's last statement of the window's own followed
+    // by " order by " and the column's field, when the data set is open and
+    // holds two rows or more. The grid is not repainted meanwhile; widths
+    // and titles stay; no row change is told. `sortable` may refuse a
+    // column or a moment (while a card is being edited, say).
+    void SortOnTitleClick(std::function<bool(int column)> sortable = {});
+    // Sorts as a click on the column's heading does (when sorting is on).
+    void SortBy(int column);
+
 signals:
     // The operator is on another row: a click or a key made a row current,
     // or he clicked the row the program had moved to (Locate, Delete). Once
     // per change; the program's own moves are not told. A slot runs guarded:
     // what it throws is shown in an error box.
     void RowChanged(int row);
+    // A click on the heading of a data-set column; runs guarded, before any
+    // sorting.
+    void TitleClicked(int column);
+    // The rows were sorted by the column (the first row is current).
+    void Sorted(int column);
 
 private:
     void SyncCurrent();
     void FitColumns();
     void WidenFor(int row);
+    void WidenForTitle(int column);
 
     QTableView* view_;
     FooterBar* footer_;
@@ -76,6 +94,11 @@ private:
     };
     QHash<QString, Footer> footers_;  // lower-case field name
     bool following_ = false;  // the view follows a move of the data set
+    bool sorting_ = false;    // SortBy is reading the rows
+    std::function<bool(int)> sortable_;
+    bool sorts_ = false;
+    db::Statement unsorted_;  // the statement the data set was last opened with by its window
+    db::Statement sorted_;    // the same ordered by the last heading clicked
     int announced_ = -1;      // the row RowChanged last told
     void Announce(int row);
     mutable QHash<int, db::Money> sums_;  // column -> sum, until the rows change

@@ -1,0 +1,9 @@
+#include "platform/db/TextMatch.h"
+
+namespace db {
+
+QString LikeIgnoringCase(Backend backend) {
+    return backend == Backend::PostgreSQL ? QStringLiteral("ilike") : QStringLiteral("like");
+}
+
+}  // namespace db
