@@ -11,23 +11,16 @@
 #include <QTest>
 #include <random>
 
+#include "support/Bytes.h"
 #include "platform/dbf/DbfTable.h"
 #include "support/DbfWriter.h"
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 namespace {
 
 constexpr int kMutantsPerSeed = 1500;
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
-    return f.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
-}
 
 // One mutation: bytes of the header (counts, lengths, field descriptors)
 // changed, a byte anywhere changed, the file cut or lengthened.
