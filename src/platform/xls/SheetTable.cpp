@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,9 +115,10 @@ QString NumberText(double value) {
     if (value == 0) return QStringLiteral("0");
     // a whole number of at most 15 digits is held exactly: its digits
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) return QString::number(qint64(value));
-    // 15 significant digits, correctly rounded: "d.dddddddddddddde±x".
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // 15 significant digits, correctly rounded: "d.dddddddddddddde±x" (as
+    // printf's "%.14e", without its cost)
+    char buf[40] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
     QString digits = QString::fromLatin1(buf, 1) + QString::fromLatin1(buf + 2, 14);
     const int exponent = std::atoi(buf + 17);
     while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
