@@ -11,11 +11,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QStatusBar>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sys/resource.h>
 
 #include "common/FormatExcelReport.h"
@@ -32,6 +35,13 @@ namespace {
 constexpr int kRows = 30000;
 constexpr int kColumns = 36;
 constexpr int kReadings = 3;  // readings of the file by each reader
+
+// The machine's load average (1, 5 and 15 minutes) where the system tells it.
+QString LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
 
 double PeakMb() {
     rusage u{};
@@ -56,20 +66,40 @@ int ReadBack(const QString& path) {
         bestMs = bestMs < 0 ? ms : std::min(bestMs, ms);
     }
     const double readPeak = PeakMb();
-    xls::Workbook book = xls::ReadWorkbook(path);
-    const int rows = book.sheet(0).UsedRowCount(), columns = book.sheet(0).UsedColumnCount();
-    t.restart();
-    book.sheet(0).DeleteRows(0, 2);  // the title rows, as an import cleans a sheet
-    const xls::Table table = xls::ReadTable(book.sheet(0));
-    for (int r = 0; r < table.RowCount(); ++r)
-        for (int c = 0; c < table.columns.size(); ++c) table.Text(r, c);
-    std::printf("  then the first sheet as a table, every cell as text (%d rows x %lld columns): %lld ms, "
-                "peak memory %.1f MB\n",
-                table.RowCount(), static_cast<long long>(table.columns.size()), static_cast<long long>(t.elapsed()),
-                PeakMb());
+    // the read alone against the read and every cell as text (what an
+    // import does), three runs each
+    std::vector<qint64> alone, asText;
+    int rows = 0, columns = 0, records = 0;
+    qint64 cells = 0;
+    for (int i = 0; i < kReadings; ++i) {
+        t.start();
+        const xls::Workbook only = xls::ReadWorkbook(path);
+        alone.push_back(t.elapsed());
+        t.start();
+        xls::Workbook book = xls::ReadWorkbook(path);
+        book.sheet(0).DeleteRows(0, 2);  // the title rows, as an import cleans a sheet
+        const xls::Table table = xls::ReadTable(book.sheet(0));
+        cells = 0;
+        for (int r = 0; r < table.RowCount(); ++r)
+            for (int c = 0; c < table.columns.size(); ++c) cells += table.Text(r, c).size();
+        asText.push_back(t.elapsed());
+        rows = only.sheet(0).UsedRowCount();
+        columns = only.sheet(0).UsedColumnCount();
+        records = table.RowCount();
+    }
+    auto spread = [](std::vector<qint64> ms) {
+        std::sort(ms.begin(), ms.end());
+        return QStringLiteral("min %1 ms, median %2 ms, max %3 ms").arg(ms.front()).arg(ms[ms.size() / 2]).arg(ms.back());
+    };
+    std::printf("  read alone: %s\n", qPrintable(spread(alone)));
+    std::printf("  read and every cell as text (%d rows x %d columns, %lld characters): %s; "
+                "median %.2fx the read alone; load average %s\n",
+                records, columns, static_cast<long long>(cells), qPrintable(spread(asText)),
+                double(asText[asText.size() / 2]) / double(std::max<qint64>(1, alone[alone.size() / 2])),
+                qPrintable(LoadAverage()));
     std::printf("%d %d %lld %lld %.1f\n", rows, columns, static_cast<long long>(firstMs),
                 static_cast<long long>(bestMs), readPeak);
-    return table.RowCount() == kRows + 1 ? 0 : 1;  // records and the footer row
+    return records == kRows + 1 ? 0 : 1;  // records and the footer row
 }
 
 int Export(int argc, char** argv, const QString& path) {

@@ -80,6 +80,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(dbf::DbfError, dbf::ReadTable(Write(dir, "short.dbf", shortRecords), {"sfzh"}));
     }
 
+    // A table another program wrote (pyshp: its own header, numeric fields
+    // right-aligned), as the admission import reads it.
+    void readsATableAnotherProgramWrote() {
+        const dbf::DbfTable t = dbf::ReadTable(QStringLiteral(VELDOR_DBF_DATA "/pyshp.dbf"), {"sfzh", "xm", "xbdm", "zf"});
+        QCOMPARE(t.RowCount(), 3);
+        QCOMPARE(t.rows[0], (QStringList{"11010119900307123X", "张三丰", "1", "512.5"}));
+        QCOMPARE(t.rows[1], (QStringList{"110101199003071234", "欧阳娜娜", "2", "498.0"}));
+        QCOMPARE(t.rows[2].value(1), QString("李四"));
+    }
+
     // Each field is decoded on its own from GB18030: a name cut inside a
     // character loses that character only, the next field stays whole;
     // characters GBK lacks are read.

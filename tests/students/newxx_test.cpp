@@ -9,6 +9,7 @@
 
 #include "StudentFiles.h"
 #include "support/DbfWriter.h"
+#include "support/Python.h"
 #include "platform/ui/Grid.h"
 #include "platform/xls/XlsWriter.h"
 #include "common/Jd.h"
@@ -307,7 +308,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("新生报到.xls");
         QProcess py;
-        py.start("/usr/bin/python3", {STUDENTS_TEST_DIR "/make_registration_xlwt.py", file});
+        py.start(PythonWith({"xlwt"}), {STUDENTS_TEST_DIR "/make_registration_xlwt.py", file});
         QVERIFY(py.waitForFinished(60000) && py.exitCode() == 0);
         newstuinfo->show();
         ProgressLog log;
@@ -458,7 +459,7 @@ private slots:
         QVERIFY(Boxes().isEmpty());
         // as another program reads it
         QProcess py;
-        py.start("/usr/bin/python3",
+        py.start(PythonWith({"xlrd"}),
                  {"-c", "import sys, xlrd; s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
                         "print('\\n'.join('|'.join(str(v) for v in s.row_values(r)) for r in range(s.nrows)))",
                   dir.filePath("result.xls")});

@@ -6,11 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/Python.h"
+
 namespace xlstest {
 
 QByteArray Python(const QString& program, const QStringList& args) {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{program} + args);
+    p.start(testsupport::PythonWith({QStringLiteral("xlrd"), QStringLiteral("xlwt")}), QStringList{program} + args);
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         qFatal("python failed: %s", p.readAllStandardError().constData());
     return p.readAllStandardOutput();

@@ -14,7 +14,7 @@ QJsonArray Xlrd(const QStringList& files, bool valuesOnly = false);
 QJsonObject XlrdSheet(const QString& file, int sheet = 0);
 // The cell object at a row and column counted from 0 (empty when absent).
 QJsonObject XlrdCell(const QJsonObject& sheet, int row, int column);
-// Runs a Python program under /usr/bin/python3 (Debian's modules); its stdout.
+// Runs a Python program under the first Python 3 with xlrd and xlwt; its stdout.
 QByteArray Python(const QString& program, const QStringList& args = {});
 
 // LibreOffice headless: converts the files into outDir with the filter

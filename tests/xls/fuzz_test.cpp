@@ -18,12 +18,16 @@
 
 #include "ExternalTools.h"
 #include "HandMade.h"
+#include "support/Bytes.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
 #include "platform/xls/XlsWriter.h"
 
 using namespace xls;
 using namespace xlstest;
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 namespace {
 
@@ -35,17 +39,6 @@ struct Seed {
     std::vector<qsizetype> records;    // headers of the workbook stream's records
     std::vector<qsizetype> container;  // 32-bit fields of the compound file
 };
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
-    return f.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
-}
 
 quint32 Get32(const QByteArray& b, qsizetype at) {
     return at + 4 <= b.size() ? qFromLittleEndian<quint32>(b.constData() + at) : 0xFFFFFFFF;

@@ -304,6 +304,27 @@ private slots:
         QCOMPARE(out.trimmed(), QByteArray("60000 8 59999.0071"));
     }
 
+    // The model's memory follows the cells present: 65,536 rows of one
+    // number each and one cell in the last column (column IV) hold room
+    // for about as many cells as the file has, not for 65,536 full rows.
+    void memoryFollowsTheCellsPresent() {
+        Workbook book;
+        Sheet& s = book.AddSheet("Sheet1");
+        s.SetText(0, 255, "IV");
+        for (int r = 0; r < 65536; ++r) s.SetNumber(r, 0, r);
+        const QString path = dir.filePath("sparse.xls");
+        SaveWorkbook(book, path);
+        const Workbook read = ReadWorkbook(path);
+        QCOMPARE(read.sheet(0).Text(0, 255), QString("IV"));
+        QCOMPARE(read.sheet(0).Number(65535, 0), 65535.0);
+        QVERIFY2(read.sheet(0).CellRoom() <= 65536 + 256, qPrintable(QString::number(read.sheet(0).CellRoom())));
+        // as text, the way an import reads it: whole numbers as their digits
+        const Table t = ReadTable(read.sheet(0));
+        QCOMPARE(t.Text(65534, 0), QString("65535"));
+        QCOMPARE(NumberText(-123456789012345.0), QString("-123456789012345"));
+        QCOMPARE(NumberText(1234567890123456.0), QString("1234567890123460"));
+    }
+
     // A workbook another program wrote: sheets in file order, texts, ID
     // numbers, dates, empty cells.
     void readsWhatXlwtWrote() {

@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,9 +113,12 @@ bool IsDateFormat(const QString& format) { return ShapeOfFormat(format).kind != 
 QString NumberText(double value) {
     if (!std::isfinite(value)) return QString();
     if (value == 0) return QStringLiteral("0");
-    // 15 significant digits, correctly rounded: "d.dddddddddddddde±x".
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // a whole number of at most 15 digits is held exactly: its digits
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) return QString::number(qint64(value));
+    // 15 significant digits, correctly rounded: "d.dddddddddddddde±x" (as
+    // printf's "%.14e", without its cost)
+    char buf[40] = {};
+    std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
     QString digits = QString::fromLatin1(buf, 1) + QString::fromLatin1(buf + 2, 14);
     const int exponent = std::atoi(buf + 17);
     while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
@@ -274,25 +278,25 @@ std::vector<int> Table::RequireColumns(const QStringList& names) const {
 }
 
 QVariant Table::Value(int row, int column) const {
-    if (sheet_.Kind(row + 1, column) != CellKind::Number) return CellValue(sheet_, row + 1, column);
-    return NumberCellValue(sheet_.Number(row + 1, column), shapes_[size_t(sheet_.StyleIdAt(row + 1, column))],
-                           sheet_.Date1904());
+    if (sheet_->Kind(row + 1, column) != CellKind::Number) return CellValue(*sheet_, row + 1, column);
+    return NumberCellValue(sheet_->Number(row + 1, column), shapes_[size_t(sheet_->StyleIdAt(row + 1, column))],
+                           sheet_->Date1904());
 }
 
 QString Table::Text(int row, int column) const {
-    if (sheet_.Kind(row + 1, column) != CellKind::Number) return CellText(sheet_, row + 1, column);
-    return NumberCellText(sheet_.Number(row + 1, column), shapes_[size_t(sheet_.StyleIdAt(row + 1, column))],
-                          sheet_.Date1904());
+    if (sheet_->Kind(row + 1, column) != CellKind::Number) return CellText(*sheet_, row + 1, column);
+    return NumberCellText(sheet_->Number(row + 1, column), shapes_[size_t(sheet_->StyleIdAt(row + 1, column))],
+                          sheet_->Date1904());
 }
 
 bool Table::IsNumber(int row, int column) const {
-    return sheet_.Kind(row + 1, column) == CellKind::Number &&
-           shapes_[size_t(sheet_.StyleIdAt(row + 1, column))].kind == NumberShape::Number;
+    return sheet_->Kind(row + 1, column) == CellKind::Number &&
+           shapes_[size_t(sheet_->StyleIdAt(row + 1, column))].kind == NumberShape::Number;
 }
 
 Table ReadTable(const Sheet& sheet) {
     Table t;
-    t.sheet_ = sheet;
+    t.sheet_ = &sheet;
     for (int id = 0; id < sheet.StyleCount(); ++id) t.shapes_.push_back(ShapeOfFormat(sheet.StyleById(id).numberFormat));
     const int columns = sheet.UsedColumnCount();
     t.rowCount_ = std::max(0, sheet.UsedRowCount() - 1);

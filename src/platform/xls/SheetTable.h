@@ -84,7 +84,8 @@ QString CellText(const QVariant& value);
 
 // A sheet read as a table: the texts of row 1 name the columns ("F3" for an
 // empty heading in column 3), every later row up to the last used one is a
-// record, rows counted from 0.
+// record, rows counted from 0. The table reads the sheet in place: the sheet
+// (its workbook) must outlive the table.
 class Table {
 public:
     QStringList columns;
@@ -102,7 +103,7 @@ public:
 
 private:
     friend Table ReadTable(const Sheet& sheet);
-    Sheet sheet_;
+    const Sheet* sheet_ = nullptr;  // read in place, never copied
     std::vector<NumberShape> shapes_;  // by style id of the sheet
     int rowCount_ = 0;
 };

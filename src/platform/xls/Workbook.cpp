@@ -81,8 +81,9 @@ Sheet::Cell& Sheet::At(int row, int column) {
     RowData& r = rows_[row];
     std::vector<Cell>& cells = r.cells;
     if (size_t(column) < cells.size()) return cells[column];
-    // Rows of a table are alike: a new row makes room for the longest.
-    if (cells.empty()) cells.reserve(std::max(widest_, size_t(column) + 1));
+    // a row holds room for its own cells only: one long row never makes
+    // every later row as long
+    if (cells.capacity() <= size_t(column)) cells.reserve(std::max(size_t(column) + 1, cells.size() * 2));
     Cell blank;
     for (size_t c = cells.size(); c <= size_t(column); ++c) {
         blank.style = std::uint16_t(r.style >= 0                                       ? r.style
@@ -90,8 +91,13 @@ Sheet::Cell& Sheet::At(int row, int column) {
                                                                                     : sheetStyle_);
         cells.push_back(blank);
     }
-    widest_ = std::max(widest_, cells.size());
     return cells[column];
+}
+
+qint64 Sheet::CellRoom() const {
+    qint64 room = 0;
+    for (const RowData& r : rows_) room += qint64(r.cells.capacity());
+    return room;
 }
 
 const Sheet::Cell* Sheet::Find(int row, int column) const {

@@ -115,6 +115,8 @@ public:
     int RowCount() const { return int(rows_.size()); }
     int ColumnCount() const;
     int CellCount(int row) const { return row < RowCount() ? int(rows_[row].cells.size()) : 0; }
+    // The cells the sheet holds room for, in all its rows: what its cells cost.
+    qint64 CellRoom() const;
     // Last row and column holding a value, plus one (0 when none).
     int UsedRowCount() const;
     int UsedColumnCount() const;
@@ -210,7 +212,6 @@ private:
     QString name_;
     std::vector<RowData> rows_;
     std::vector<ColumnData> columns_;
-    size_t widest_ = 0;  // cells of the longest row, what a new row makes room for
     QList<QString> strings_;  // grows by moving its elements' bytes
     std::vector<Style> styles_;
     QHash<Style, std::uint16_t> styleIds_;
