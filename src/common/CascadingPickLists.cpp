@@ -63,7 +63,7 @@ bool CascadingPickLists::DepartmentLeft() const {
     if (department.isEmpty()) {
         if (RefuseWithoutDepartment(department, options_.withoutDepartment)) return false;
     } else {
-        filter = {QStringLiteral(" where departno = ?"), {ui::PickListCode(department)}};
+        filter = {QStringLiteral(" where departno = ?"), {ui::SplitPicked(department).code}};
         if (!options_.keepOffered) boxes_.major->setEditText(QString());
     }
     Refill(boxes_.major, majors_, "select * from profession" + filter + db::Statement{" order by professionno", {}},
@@ -74,13 +74,13 @@ bool CascadingPickLists::DepartmentLeft() const {
 
 bool CascadingPickLists::MajorLeft() const {
     const QString major = boxes_.major->currentText();
-    const QString majorCode = ui::PickListCode(major);
+    const QString majorCode = ui::SplitPicked(major).code;
     db::Statement filter;
     if (Session::Current().Has(options_.withoutDepartment)) {
         if (!major.isEmpty()) filter = {QStringLiteral(" where professionno = ?"), {majorCode}};
     } else {
         const QString department = boxes_.department->currentText();
-        const db::Statement byDepartment{QStringLiteral(" where departno = ?"), {ui::PickListCode(department)}};
+        const db::Statement byDepartment{QStringLiteral(" where departno = ?"), {ui::SplitPicked(department).code}};
         const db::Statement andMajor{QStringLiteral(" and professionno = ?"), {majorCode}};
         switch (options_.rule) {
         case BelowFullRights::DepartmentAndCodedMajor:
@@ -98,7 +98,7 @@ bool CascadingPickLists::MajorLeft() const {
         case BelowFullRights::DepartmentAndMajorNeedingDepartment:
             if (!ui::Trimmed(major).isEmpty()) {
                 filter = byDepartment + andMajor;
-            } else if (ui::PickListCode(department).isEmpty()) {
+            } else if (ui::SplitPicked(department).code.isEmpty()) {
                 SayNoDepartment(options_.majorRefusalCaption);
                 return false;
             } else {
@@ -125,4 +125,3 @@ void RefillYears(QComboBox* box, int from, int to) {
     box->setEditText(text);
 }
 
-QString PickedName(const QString& text) { return ui::SplitPicked(text).name; }

@@ -100,7 +100,3 @@ void RefillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& s
 // four-digit texts, ascending; the box keeps its text.
 void RefillYears(QComboBox* box, int from, int to);
 
-// The name part of a pick-list text as the query windows compare it: at
-// most 60 characters after the first blank (of the whole text when it holds
-// none), trimmed.
-QString PickedName(const QString& text);

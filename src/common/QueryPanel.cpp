@@ -343,9 +343,9 @@ QString QueryPanel::Taken(const QString& text, Take take) {
     case Take::AsTyped: return text;
     case Take::Text: return ui::Trimmed(text);
     case Take::Upper: return ui::Trimmed(text).toUpper();
-    case Take::Code: return ui::PickListCode(text);
-    case Take::Name: return PickedName(text);
-    case Take::NameIfCoded: return ui::PickListCode(text).isEmpty() ? QString() : PickedName(text);
+    case Take::Code: return ui::SplitPicked(text).code;
+    case Take::Name: return ui::SplitPicked(text).name;
+    case Take::NameIfCoded: return ui::SplitPicked(text).code.isEmpty() ? QString() : ui::SplitPicked(text).name;
     }
     return text;
 }

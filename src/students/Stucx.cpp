@@ -342,7 +342,7 @@ void Tstuinto::ToolButton1Click() {
         const db::Backend backend = WindowConnection()->backend();
         LastQueryWhere = Conditions->Where(backend);
         LastQueryLedgerWhere = Conditions->And(backend, QStringLiteral("b."));
-        LastQueryRegister = students::RegisterOf(PickedName(ComboBox10->currentText()));
+        LastQueryRegister = students::RegisterOf(ui::SplitPicked(ComboBox10->currentText()).name);
         LastQuerySql = "select " + SelectList() + " from " + LastQueryRegister + LastQueryWhere;
         OpenGrid(LastQuerySql);
         FillStudentCard();

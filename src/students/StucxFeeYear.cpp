@@ -24,14 +24,14 @@ void Tstuinto::ToolButton6Click() {
             Plain(QStringLiteral("收费年份不能为空，请选择收费年份。"));
             return;
         }
-        const QString state = ui::Trimmed(ui::PickListName(ComboBox14->currentText()));
+        const QString state = ui::Trimmed(ui::SplitPicked(ComboBox14->currentText()).name);
         if (state != QStringLiteral("在读") && state != QStringLiteral("复读")) {
             Plain(QStringLiteral("学生数据中的学习状态不能为空，只能是在读或复读。请修改学习状态信息。"));
             return;
         }
         if (!Ask(QStringLiteral("确定要更新学生信息吗？"))) return;
         run.grade = ui::Trimmed(ComboBox1->currentText());
-        run.secondary = students::RegisterOf(students::SplitPicked(ComboBox10->currentText()).name) ==
+        run.secondary = students::RegisterOf(ui::SplitPicked(ComboBox10->currentText()).name) ==
                         QLatin1String("zstudent");
         run.single = RadioButton2->isChecked();
         run.idnum = students::IdNumberText(Edit1->text());

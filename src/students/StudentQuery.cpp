@@ -10,8 +10,6 @@ const QString kAnd = QStringLiteral(" and ");
 
 }  // namespace
 
-PickedItem SplitPicked(const QString& text) { return {ui::SplitPicked(text).code, ui::SplitPicked(text).name}; }
-
 QString IdNumberText(const QString& text) { return ui::Trimmed(text).toUpper(); }
 
 QString RegisterOf(const QString& levelName) {

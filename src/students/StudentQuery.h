@@ -5,15 +5,6 @@
 
 namespace students {
 
-// A pick-list text of the student window split the window's way: the code
-// is the text before the first blank, the name the text after it, at most
-// 60 characters; a text without a blank is all name. Both are trimmed.
-struct PickedItem {
-    QString code;
-    QString name;
-};
-PickedItem SplitPicked(const QString& text);
-
 // An ID-card number as the registers hold it: trimmed and upper case.
 QString IdNumberText(const QString& text);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PickList.h"
 #include "platform/xls/GridExport.h"
 
 Txxztbgcx1* xxztbgcx1 = nullptr;
@@ -151,9 +152,9 @@ void Txxztbgcx1::ToolButton2Click() {
 void Txxztbgcx1::Export() {
     // the title from the boxes as they are now; the grade as typed
     const QString grade = ComboBox1->currentText();
-    const QString department = PickedName(ComboBox2->currentText());
-    const QString major = PickedName(ComboBox3->currentText());
-    const QString group = PickedName(ComboBox7->currentText());
+    const QString department = ui::SplitPicked(ComboBox2->currentText()).name;
+    const QString major = ui::SplitPicked(ComboBox3->currentText()).name;
+    const QString group = ui::SplitPicked(ComboBox7->currentText()).name;
     QString path = ui::GetSaveFileName(this, QStringLiteral("保存为"), QStringLiteral("*.xls (*.xls)"));
     if (path.isEmpty()) {
         ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok,

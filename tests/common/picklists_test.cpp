@@ -53,7 +53,7 @@ QStringList Items(QComboBox* box) {
 
 QStringList ClassNumbers(QComboBox* box) {
     QStringList numbers;
-    for (const QString& item : Items(box)) numbers << ui::PickListCode(item);
+    for (const QString& item : Items(box)) numbers << ui::SplitPicked(item).code;
     return numbers;
 }
 

@@ -35,9 +35,6 @@ struct PickedItem {
     QString name;
 };
 PickedItem SplitPicked(const QString& text);
-// The code and the name alone, for the query windows' conditions.
-inline QString PickListCode(const QString& text) { return SplitPicked(text).code; }
-inline QString PickListName(const QString& text) { return SplitPicked(text).name; }
 
 // An empty pick list whose text can also be typed.
 QComboBox* NewPickList(QWidget* parent);
