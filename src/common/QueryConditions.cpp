@@ -1,12 +1,14 @@
 #include "common/QueryConditions.h"
 
+#include "platform/db/Identifier.h"
+
 QueryConditions& QueryConditions::Equal(const QString& column, const QString& value) {
-    if (!value.isEmpty()) parts_ += db::Statement{" and " + column + " = ?", {value}};
+    if (!value.isEmpty()) parts_ += db::Statement{" and " + db::Identifier(column) + " = ?", {value}};
     return *this;
 }
 
 QueryConditions& QueryConditions::Contains(const QString& column, const QString& text) {
-    if (!text.isEmpty()) parts_ += db::Statement{" and " + column + " like ? escape '!'", {ContainsPattern(text)}};
+    if (!text.isEmpty()) parts_ += db::Statement{" and " + db::Identifier(column) + " like ? escape '!'", {ContainsPattern(text)}};
     return *this;
 }
 

@@ -104,8 +104,9 @@ private slots:
         QList<ui::RecordedMessage> boxes;
         QTRY_VERIFY((boxes += testsupport::Messages(), !boxes.isEmpty()));
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, database ? QStringLiteral("数据库已满，保存失败。") : QStringLiteral("out of range"));
-        QCOMPARE(boxes[0].detail, database ? QStringLiteral("database or disk is full") : QString());
+        // a library's English goes into the details under a line of ours
+        QCOMPARE(boxes[0].text, database ? QStringLiteral("数据库已满，保存失败。") : QStringLiteral("程序内部出错，操作没有完成。"));
+        QCOMPARE(boxes[0].detail, database ? QStringLiteral("database or disk is full") : QStringLiteral("out of range"));
         QCOMPARE(boxes[0].icon, ui::Icon::Error);
         QVERIFY(window.isEnabled());
         bool later = false;
