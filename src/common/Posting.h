@@ -27,7 +27,7 @@ inline const QString kPostingBusy = QStringLiteral("其它工作站正在记账�
 //                      "costdata",
 //                      {{"idnum", "idnum"}, {"sfnd", "schoolyear"}},
 //                      {{"tuition", "tuition"}, {"bookfee", "bookfee"}}};
-//   const PostingResult r = Post(*Connection(), cash, ADOQuery1->Keys("idno"));
+//   const PostingResult r = Post(*Connection(), cash, ADOQuery1->Values("idno"));
 //   Info(QStringLiteral("记账完成，共%1笔。").arg(r.posted));
 //   for (const QVariant& key : r.unposted) … list the row shown with this key …
 struct Posting {
