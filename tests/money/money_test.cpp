@@ -109,6 +109,8 @@ private slots:
     // What NUMERIC(14,2) holds is what the operator may type, on every back end.
     void refusesAmountsBeyondTheColumn() {
         QCOMPARE(Money::FromText("999999999999.99"), Money::Largest());
+        QCOMPARE(Money::Parse("-999999999999.99").value_or(Money()), -Money::Largest());
+        QVERIFY(!Money::Parse("1000000000000"));
         QCOMPARE(Money::FromText("-999999999999.99"), -Money::Largest());
         for (const char* text : {"1000000000000", "9999999999999", "-1000000000000.00"}) {
             try {

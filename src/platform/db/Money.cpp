@@ -131,15 +131,28 @@ QString Group(QString digits) {
 
 }  // namespace
 
-std::optional<Money> Money::Parse(const QString& text) {
+namespace {
+
+// The operator's text as an amount of any size Money keeps.
+std::optional<Money> OperatorAmount(const QString& text) {
     const auto d = ParseDecimal(QStringView(text).trimmed(), false, 2);
     if (!d) return std::nullopt;
     return ToMoney(*d);
 }
 
+bool FitsColumn(Money m) { return m <= Money::Largest() && m >= -Money::Largest(); }
+
+}  // namespace
+
+std::optional<Money> Money::Parse(const QString& text) {
+    const auto m = OperatorAmount(text);
+    if (!m || !FitsColumn(*m)) return std::nullopt;
+    return m;
+}
+
 Money Money::FromText(const QString& text) {
-    if (const auto m = Parse(text)) {
-        if (*m > Largest() || *m < -Largest())
+    if (const auto m = OperatorAmount(text)) {
+        if (!FitsColumn(*m))
             throw DbError(QStringLiteral("金额“%1”超出范围，不能超过%2。").arg(text.trimmed(), Largest().ToGeneral()));
         return *m;
     }

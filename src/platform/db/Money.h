@@ -24,7 +24,8 @@ public:
 
     // The operator's text: optional sign, digits, optionally "." and at most
     // two decimals ("4500", "1234.5", "-0.10", ".5"). Blanks around it are
-    // ignored. Anything else ("12,5", "1e3", "", "--1", "1.005") is refused.
+    // ignored. Anything else ("12,5", "1e3", "", "--1", "1.005") is refused,
+    // and so is an amount a NUMERIC(14,2) column cannot hold.
     static std::optional<Money> Parse(const QString& text);
     // As Parse, but throws DbError for a refused text ("金额“…”不正确，…")
     // and for an amount that a NUMERIC(14,2) column cannot hold (beyond
