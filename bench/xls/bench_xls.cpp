@@ -26,7 +26,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
-#include "platform/xls/GridExport.h"
+#include "common/GridExport.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ProgressBar.h"
-#include "platform/xls/GridExport.h"
+#include "common/GridExport.h"
 #include "platform/xls/XlsWriter.h"
 
 namespace {

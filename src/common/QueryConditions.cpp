@@ -1,5 +1,6 @@
 #include "common/QueryConditions.h"
 
+#include "platform/db/Identifier.h"
 #include "platform/db/TextMatch.h"
 
 namespace {
@@ -21,7 +22,7 @@ QueryConditions::QueryConditions(db::Backend backend, const QString& qualifier)
     : backend_(backend), qualifier_(qualifier) {}
 
 QueryConditions& QueryConditions::Add(const QString& column, const QString& test, const QVariant& value) {
-    parts_ += db::Statement{" and " + qualifier_ + column + test, {value}};
+    parts_ += db::Statement{" and " + db::Identifier(qualifier_ + column) + test, {value}};
     return *this;
 }
 

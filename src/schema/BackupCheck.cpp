@@ -11,7 +11,10 @@ namespace schema {
 QString CheckBackup(db::Backend backend, const QString& path) {
     try {
         const QStringList tables = db::BackupTables(backend, path);
-        if (!tables.contains("schema_version", Qt::CaseInsensitive))
+        // marked as ours, or made by an earlier build before the mark
+        const auto has = [&](const QString& t) { return tables.contains(t, Qt::CaseInsensitive); };
+        const bool marked = has(kMarkTable) && db::BackupColumn(backend, path, kMarkTable, "mark").contains(kMarkRow);
+        if (!has("schema_version") || !(marked || (!has(kMarkTable) && has("users"))))
             return QStringLiteral("文件中没有收费数据库的表。");
         int version = 0;
         for (const QVariant& v : db::BackupColumn(backend, path, "schema_version", "version"))

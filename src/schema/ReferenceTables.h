@@ -17,5 +17,7 @@ void CreateProfession(db::Connection& c);
 // letter case, so that no workstation stores "AB" beside "ab". Refuses a
 // database that already holds such a pair, naming it.
 void MakeCodeKeysCaseInsensitive(db::Connection& c);
+// Class numbers unique whatever their letter case.
+void MakeClassNumbersCaseInsensitive(db::Connection& c);
 
 }  // namespace schema

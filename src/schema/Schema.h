@@ -17,6 +17,11 @@ struct Step {
     std::function<void(db::Connection&)> apply;
 };
 
+// The mark of our databases: a table of this name holding one row, its
+// column mark this text.
+inline const QString kMarkTable = QStringLiteral("veldor_database");
+inline const QString kMarkRow = QStringLiteral("veldor fee database");
+
 // Every step known to this build, in version order.
 const QList<Step>& AllSteps();
 
@@ -24,7 +29,12 @@ const QList<Step>& AllSteps();
 int CurrentVersion(db::Connection& connection);
 
 // Applies, in one transaction, every step above the database's version.
-// A database written by a newer build is refused.
+// A database written by a newer build is refused. The database must be
+// empty or ours: marked by the table veldor_database with its one row (and
+// on SQLite the file's application id), or made by an earlier build (the
+// tables schema_version and users, no mark yet), which gets the mark now.
+// Any other database, also one with a table schema_version of its own, is
+// refused untouched.
 void Migrate(db::Connection& connection, const QList<Step>& steps);
 
 // Brings the database up to this build's schema.

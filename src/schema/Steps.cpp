@@ -18,6 +18,7 @@ const QList<Step>& AllSteps() {
         {40, "students and fee ledger", CreateStudentTables},
         {50, "bank card changes", CreateAdminBank},
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
+        {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
     };
     return steps;
 }

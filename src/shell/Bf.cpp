@@ -43,7 +43,7 @@ void CloseAllDataSets() {
 }  // namespace
 
 Tbfhf::Tbfhf(QWidget* parent) : ui::Window(parent), connection_(std::make_unique<db::Connection>()) {
-    setWindowTitle(QStringLiteral("备份与恢复"));
+    setWindowTitle(QStringLiteral("数据库备份与恢复"));
     Place(ui::Placement::CentreOnScreen);
     ADOConnection1 = connection_.get();
 

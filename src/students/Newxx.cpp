@@ -10,7 +10,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
-#include "platform/xls/GridExport.h"
+#include "common/GridExport.h"
 #include "platform/xls/XlsReader.h"
 #include "common/CascadingPickLists.h"
 #include "students/AdmissionImport.h"

@@ -4,6 +4,7 @@
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Identifier.h"
 #include "schema/Schema.h"
 
 namespace students {
@@ -24,17 +25,29 @@ void StageInPieces(db::Connection& c, const QString& table, const QStringList& c
 
 }  // namespace
 
+namespace {
+
+// The columns as SQL names them: a heading of a file ("学号") in double
+// quotes, which names the same column as the bare heading in later SQL.
+QStringList Named(const QStringList& columns) {
+    QStringList named;
+    for (const QString& col : columns) named << (db::IsIdentifier(col) ? col : '"' + col + '"');
+    return named;
+}
+
+}  // namespace
+
 void CreateWorkTable(db::Connection& c, const QString& table, const QStringList& columns) {
     c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
     QStringList defs;
-    for (const QString& col : columns) defs << col + " TEXT";
+    for (const QString& col : Named(columns)) defs << col + " TEXT";
     // the key is filled in staging order by the database
     schema::ExecDdl(c, QStringLiteral("CREATE TEMP TABLE %1 (xid {ID}, %2)").arg(table, defs.join(", ")));
 }
 
 void StageRows(db::Connection& c, const QString& table, const QStringList& columns,
                const std::vector<QStringList>& rows) {
-    db::BulkLoad load(c, table, columns);
+    db::BulkLoad load(c, table, Named(columns), columns);
     for (const QStringList& row : rows) {
         QVariantList values;
         for (int i = 0; i < columns.size(); ++i) values << row.value(i);

@@ -11,7 +11,7 @@
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PickList.h"
-#include "platform/xls/GridExport.h"
+#include "common/GridExport.h"
 
 Txxztbgcx1* xxztbgcx1 = nullptr;
 

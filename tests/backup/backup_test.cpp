@@ -355,6 +355,7 @@ private slots:
         QTest::newRow("damaged backup") << "damaged";
         QTest::newRow("backup of another database") << "foreign";
         QTest::newRow("backup from a newer program") << "newer";
+        QTest::newRow("another program's version table") << "versioned";
         // a dump that reads well but cannot be applied: nothing of it may stay
         if (testsupport::Backend() == db::Backend::PostgreSQL) QTest::newRow("restore failing half-way") << "clash";
     }
@@ -376,11 +377,17 @@ private slots:
         } else {
             TestDb other(false);
             other.conn().Exec("CREATE TABLE notes (txt VARCHAR(10))");
+            if (kind == "clash" || kind == "newer")  // made by an earlier build, before the mark
+                other.conn().Exec("CREATE TABLE users (userno VARCHAR(10), password VARCHAR(100))");
             if (kind == "clash") {
                 other.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
                 other.conn().Exec("CREATE SCHEMA clash");
                 other.conn().Exec("CREATE TABLE clash.t (x INTEGER)");
                 f.db().Exec("CREATE SCHEMA clash");
+            }
+            if (kind == "versioned") {
+                other.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+                other.conn().Exec("INSERT INTO schema_version (version) VALUES (1)");
             }
             if (kind == "newer") {
                 other.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
@@ -402,7 +409,7 @@ private slots:
         QCOMPARE(sfcl->ADOConnection1->Scalar("SELECT COUNT(*) FROM ledger").toInt(), 2);
         QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM schema_version").toInt(), versionRows);
         QCOMPARE(bfhf->StatusText(), QString());
-        if (kind == "foreign" || kind == "newer" || kind == "text")
+        if (kind == "foreign" || kind == "newer" || kind == "text" || kind == "versioned")
             QVERIFY2(boxes[0].text.startsWith("所选文件不是收费数据库的备份"), qPrintable(boxes[0].text));
     }
 

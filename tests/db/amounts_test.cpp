@@ -118,7 +118,8 @@ private slots:
         TestDb t;
         MakeTables(t);
         QWidget window;
-        for (const char* text : {"12,5", "1e3", "", "--1", "1.005", "12元"}) {
+        // the last beyond NUMERIC(14,2): SQLite would store it, PostgreSQL refuse it
+        for (const char* text : {"12,5", "1e3", "", "--1", "1.005", "12元", "9999999999999"}) {
             const bool ok = ui::Guarded(&window, [&] {
                 db::Transaction tx;
                 t.conn().Exec("INSERT INTO ledger (idnum) VALUES ('B')");
@@ -132,6 +133,40 @@ private slots:
             QVERIFY2(boxes[0].text.startsWith(QStringLiteral("金额")), qPrintable(boxes[0].text));
             QCOMPARE(t.Count("ledger"), 0);
         }
+        // the largest amount the column holds goes in and comes back whole
+        t.conn().Exec("INSERT INTO ledger (idnum, paid) VALUES ('C', ?)", {Money::FromText("999999999999.99").ToBind()});
+        QCOMPARE(t.conn().ScalarMoney("SELECT paid FROM ledger"), Money::Largest());
+    }
+
+    // A column of amounts holds Money in every row and never leaves as a
+    // double; other numbers stay numbers.
+    void amountColumnsHoldMoneyInEveryRow() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE mixed (xid {ID}, amount NUMERIC(14,2), rate NUMERIC(6,4), "
+                                  "n INTEGER)");
+        // SQLite keeps a sum made without rounding a few bits off the fen
+        t.conn().Exec("INSERT INTO mixed (amount, rate, n) VALUES (?, 0.5, 2)", {M("0.10").ToBind()});
+        t.conn().Exec("UPDATE mixed SET amount = amount + 0.2");
+        t.conn().Exec("INSERT INTO mixed (amount, rate, n) VALUES (?, 0.3333, 3)", {M("12").ToBind()});
+        db::DataSet ds;
+        ds.Open("SELECT amount, rate, n, amount * 2 AS twice, amount / 4 AS quarter, rate * 2 AS rates "
+                "FROM mixed ORDER BY xid");
+        const int money = qMetaTypeId<Money>();
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(ds.Value(r, 0).typeId(), money);  // declared
+            QCOMPARE(ds.Value(r, 3).typeId(), money);  // computed, whole fen in every row
+            QVERIFY(ds.Value(r, 1).typeId() != money);  // a rate, though 0.5 is a whole number of fen
+            QVERIFY(ds.Value(r, 4).typeId() != money);  // 0.075 and 3: a double in both rows
+            QVERIFY(ds.Value(r, 5).typeId() != money);
+        }
+        QCOMPARE(Money::FromVariant(ds.Value(0, 0)), M("0.30"));
+        QCOMPARE(ds.AsFloat("rate"), 0.5);
+        QCOMPARE(ds.AsInteger("n"), 2);
+        for (const char* field : {"amount", "twice"}) {
+            QVERIFY_THROWS_EXCEPTION(db::DbError, ds.AsFloat(field));
+            QVERIFY_THROWS_EXCEPTION(db::DbError, ds.AsInteger(field));
+        }
+        QCOMPARE(ds.AsMoney("amount"), M("0.30"));
     }
 };
 

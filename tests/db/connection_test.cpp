@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include "common/QueryConditions.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EngineErrors.h"
+#include "platform/db/Identifier.h"
 #include "platform/db/Money.h"
 #include "platform/ui/Guard.h"
 #include "schema/Schema.h"
@@ -198,6 +200,48 @@ private slots:
         QVERIFY(!boxes[0].detail.isEmpty());
         QVERIFY2(!boxes[0].detail.contains(sql) && !boxes[0].detail.contains("LINE 1"), qPrintable(boxes[0].detail));
         QCOMPARE(t.Count("item"), 2);
+    }
+
+    // A failure at COMMIT reads as the engine's failure on both back ends:
+    // a deferred constraint that fails only there.
+    void commitFailureReadsRight() {
+        TestDb t(false);
+        if (!OnPostgres()) t.conn().Exec("PRAGMA foreign_keys = ON");
+        t.conn().Exec("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+        t.conn().Exec("CREATE TABLE child (id INTEGER, parent INTEGER REFERENCES parent (id) "
+                      "DEFERRABLE INITIALLY DEFERRED)");
+        t.conn().Begin();
+        t.conn().Exec("INSERT INTO child (id, parent) VALUES (1, 99)");
+        try {
+            t.conn().Commit();
+            QFAIL("committed");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.message(), QString("数据与其他记录的引用关系不符，没有保存。"));
+            QVERIFY(!e.detail().isEmpty());
+        }
+        QVERIFY(!t.conn().InTransaction());
+        QCOMPARE(t.Count("child"), 0);
+        t.conn().Exec("INSERT INTO parent (id) VALUES (1)");  // the connection goes on
+    }
+
+    // Names put into SQL pass one check; anything else throws before a
+    // statement runs.
+    void namesAreChecked() {
+        const struct { const char* name; bool ok; } names[] = {
+            {"costdata", true}, {"_x1", true}, {"s.idnum", true}, {"\"身份证号\"", true},
+            {"", false}, {"1abc", false}, {"a b", false}, {"a;DROP TABLE x", false}, {"\"学号\"", false},
+            {"\"身份证号\" x", false}, {"a.b.c", false}, {"idnum--", false}, {"学号", false}, {"\"a\"\"b\"", false},
+        };
+        for (const auto& n : names)
+            QVERIFY2(db::IsIdentifier(QString::fromUtf8(n.name), {QStringLiteral("身份证号")}) == n.ok, n.name);
+        TestDb t;
+        MakeItems(t);
+        db::DataSet ds;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ds.SetBaseTable("item; DELETE FROM item", {"xid"}));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ds.SetBaseTable("item", {"xid OR 1=1"}));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::BulkInsert(t.conn(), "item", {"name) SELECT 1 --"}, {{"x"}}));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, QueryConditions().Equal("name = name OR 1", "x"));
+        QCOMPARE(QueryConditions().Equal("i.name", "x").Where().text, QString(" where i.name = ?"));
     }
 
     void bulkLoadKeepsEveryValue() {

@@ -197,6 +197,56 @@ private slots:
         QCOMPARE(schema::CurrentVersion(fresh.conn()), v);
     }
 
+    // Our database is known by our own mark. An earlier build's database
+    // (version table and operators, no mark) gets the mark at its upgrade;
+    // another program's database, also one with a version table of its own
+    // or a table of our mark's name with another row, is refused untouched.
+    void databaseIsKnownByOurMark() {
+        const auto OnPostgres = [] { return testsupport::Backend() == db::Backend::PostgreSQL; };
+        const auto tables = [](TestDb& t) { return t.conn().TableNames(); };
+        const auto applicationId = [&](TestDb& t) {
+            return OnPostgres() ? 0x56454C44 : t.conn().Scalar("PRAGMA application_id").toInt();
+        };
+        {
+            TestDb t(false);
+            schema::Ensure(t.conn());
+            QCOMPARE(t.conn().Scalar("SELECT mark FROM veldor_database").toString(), QString("veldor fee database"));
+            QCOMPARE(applicationId(t), 0x56454C44);
+            // an earlier build's database
+            t.conn().Exec("DROP TABLE veldor_database");
+            if (!OnPostgres()) t.conn().Exec("PRAGMA application_id = 0");
+            t.conn().Exec("DELETE FROM schema_version");
+            t.conn().Exec("INSERT INTO schema_version (version) VALUES (51)");
+            t.conn().Exec("DROP INDEX ux_class_classno");
+            schema::Ensure(t.conn());
+            QVERIFY(schema::CurrentVersion(t.conn()) > 51);
+            QCOMPARE(t.Count("veldor_database"), 1);
+            QCOMPARE(applicationId(t), 0x56454C44);
+        }
+        const QList<QStringList> foreign = {
+            {"CREATE TABLE schema_version (version INTEGER NOT NULL)", "INSERT INTO schema_version (version) VALUES (3)"},
+            {"CREATE TABLE schema_version (version INTEGER NOT NULL)", "CREATE TABLE users (name VARCHAR(10))"},
+            {"CREATE TABLE veldor_database (mark VARCHAR(40) NOT NULL)",
+             "INSERT INTO veldor_database (mark) VALUES ('another program')"},
+        };
+        for (const QStringList& ddl : foreign) {
+            TestDb t(false);
+            for (const QString& sql : ddl) t.conn().Exec(sql);
+            const QStringList before = tables(t);
+            QVERIFY_THROWS_EXCEPTION(db::DbError, schema::Ensure(t.conn()));
+            QCOMPARE(tables(t), before);
+            QVERIFY(!before.contains("costdata"));
+        }
+        if (!OnPostgres()) {  // a file marked by another program
+            TestDb t(false);
+            t.conn().Exec("PRAGMA application_id = 1");
+            t.conn().Exec("CREATE TABLE users (userno VARCHAR(10), password VARCHAR(100))");
+            t.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+            QVERIFY_THROWS_EXCEPTION(db::DbError, schema::Ensure(t.conn()));
+            QCOMPARE(tables(t), QStringList({"schema_version", "users"}));
+        }
+    }
+
     void countedStatements_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariantList>("binds");

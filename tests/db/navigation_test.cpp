@@ -1,9 +1,13 @@
 // Moving between rows never writes, and no exception ends the program.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <stdexcept>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/files/CopyFile.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Guard.h"
 #include "schema/Schema.h"
@@ -90,6 +94,25 @@ private slots:
         QTest::newRow("database error") << true;
         QTest::newRow("other exception") << false;
     }
+
+    // A failed copy says in Chinese what failed; the system's English words
+    // are the box's details.
+    void fileErrorsReadInChinese() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("a.dat"), notAFolder = dir.filePath("b.dat");
+        for (const QString& f : {source, notAFolder}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        QWidget window;
+        QVERIFY(!ui::Guarded(&window, [&] { files::CopyInto(source, notAFolder); }));
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("无法将 %1 复制到 %2：无法打开或建立文件。")
+                                    .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(notAFolder)));
+        QVERIFY(!boxes[0].detail.isEmpty());
+    }
     void escapedExceptionShowsTheErrorBox() {
         QFETCH(bool, database);
         QWidget window;
@@ -104,8 +127,9 @@ private slots:
         QList<ui::RecordedMessage> boxes;
         QTRY_VERIFY((boxes += testsupport::Messages(), !boxes.isEmpty()));
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, database ? QStringLiteral("数据库已满，保存失败。") : QStringLiteral("out of range"));
-        QCOMPARE(boxes[0].detail, database ? QStringLiteral("database or disk is full") : QString());
+        // a library's English goes into the details under a line of ours
+        QCOMPARE(boxes[0].text, database ? QStringLiteral("数据库已满，保存失败。") : QStringLiteral("程序内部出错，操作没有完成。"));
+        QCOMPARE(boxes[0].detail, database ? QStringLiteral("database or disk is full") : QStringLiteral("out of range"));
         QCOMPARE(boxes[0].icon, ui::Icon::Error);
         QVERIFY(window.isEnabled());
         bool later = false;

@@ -299,6 +299,20 @@ private slots:
         QVERIFY(sfcl->isVisible());
     }
 
+    // Enter in the second box confirms, as the default button does.
+    void enterInTheSecondPasswordBoxConfirms() {
+        TestDb t;
+        TfirstAdmin dialog;
+        dialog.show();
+        dialog.Edit1->setText("口令");
+        dialog.Edit2->setText("口令");
+        QTest::keyClick(dialog.Edit1, Qt::Key_Return);  // the first box moves on
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(dialog.Edit2, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
     void cancellingTheFirstQuestionEndsTheProgram() {
         TestDb t;
         CreateProgramWindows(t.ProgramDir());

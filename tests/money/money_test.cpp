@@ -105,6 +105,62 @@ private slots:
         QCOMPARE(Money::FromText("-0.05").MulDiv(1, 2).Fen(), -3);
         QVERIFY(Money::FromText("1.01") > Money::FromText("1"));
     }
+
+    // What NUMERIC(14,2) holds is what the operator may type, on every back end.
+    void refusesAmountsBeyondTheColumn() {
+        QCOMPARE(Money::FromText("999999999999.99"), Money::Largest());
+        QCOMPARE(Money::Parse("-999999999999.99").value_or(Money()), -Money::Largest());
+        QVERIFY(!Money::Parse("1000000000000"));
+        QCOMPARE(Money::FromText("-999999999999.99"), -Money::Largest());
+        for (const char* text : {"1000000000000", "9999999999999", "-1000000000000.00"}) {
+            try {
+                Money::FromText(text);
+                QFAIL(text);
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.message(), QString("金额“%1”超出范围，不能超过999999999999.99。").arg(text));
+            }
+        }
+    }
+
+    // Products and shares exact to the fen, and an overflow refused, not wrapped.
+    void multipliesWithoutOverflow() {
+        const qint64 max = 9'999'999'999'999'999LL;
+        const struct { qint64 fen, num, den, expected; } shares[] = {
+            {1000, 1, 3, 333},
+            {5, 1, 2, 3},
+            {-5, 1, 2, -3},
+            {5, -1, 2, -3},
+            {5, 1, -2, -3},
+            {-5, -1, -2, -3},
+            {7, 0, 5, 0},
+            {max, 3, 3, max},                                          // the product needs 128 bits
+            {9'000'000'000'000'000LL, 1'000'000'000LL, 1'000'000'001LL, 8'999'999'991'000'000LL},
+            {max, 2, 4, 5'000'000'000'000'000LL},                      // half away from zero
+            {INT64_MIN / 2, 2, 1'000'000, -9'223'372'036'855LL},
+        };
+        for (const auto& c : shares)
+            QCOMPARE(Money::FromFen(c.fen).MulDiv(c.num, c.den).Fen(), c.expected);
+        QCOMPARE((Money::FromFen(-1234) * 3).Fen(), -3702);
+        QCOMPARE((Money::FromFen(max / 3) * -3).Fen(), -(max / 3) * 3);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, Money::FromFen(max).MulDiv(2, 1));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, Money::FromFen(max).MulDiv(INT64_MAX, 1));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, Money::FromFen(1).MulDiv(1, 0));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, Money::FromFen(max / 2 + 1) * 2);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, Money::FromFen(4) * INT64_MIN);
+    }
+
+    // A Money in a QVariant reads as its text and never as a rounded number.
+    void variantHoldsNoNumber() {
+        const QVariant v = Money::FromText("1234.56").ToBind();
+        QCOMPARE(v.toString(), QString("1234.56"));
+        bool ok = true;
+        v.toDouble(&ok);
+        QVERIFY(!ok);
+        v.toLongLong(&ok);
+        QVERIFY(!ok);
+        v.toInt(&ok);
+        QVERIFY(!ok);
+    }
 };
 
 QTEST_APPLESS_MAIN(MoneyTest)

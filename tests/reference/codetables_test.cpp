@@ -240,7 +240,8 @@ private slots:
                                                                         {"ucode", "xmname"},
                                                                         {"stuclass", "sclassno"},
                                                                         {"stustate", "lno"},
-                                                                        {"profession", "professionno"}})
+                                                                        {"profession", "professionno"},
+                                                                        {"class", "classno"}})
             QTest::newRow(qPrintable(table)) << table << key;
     }
     void keysAreUniqueWhateverTheirCase() {
@@ -275,6 +276,30 @@ private slots:
         t.conn().Exec("delete from stustate where lno = 'zd'");
         schema::Ensure(t.conn());
         QVERIFY(schema::CurrentVersion(t.conn()) > 22);
+    }
+
+    // The same for class numbers: "C2" stored twice, or as "c2", by two
+    // workstations before the unique index.
+    void olderDatabaseWithRepeatedClassNumbersIsRefused() {
+        TestDb t(false);
+        QList<schema::Step> before;
+        for (const schema::Step& s : schema::AllSteps())
+            if (s.version <= 51) before << s;
+        schema::Migrate(t.conn(), before);
+        t.conn().Exec("insert into class (classno, classname) values ('C2', '甲'), ('C2', '甲'), ('c3', '乙'), "
+                      "('C3', '乙'), ('C4', '丙')");
+        try {
+            schema::Ensure(t.conn());
+            QFAIL("upgraded");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.message(), QString("表 class 中有重复的编号（只差字母大小写的也算重复）：C2、C2、C3、c3，"
+                                          "请先改正后再启动程序。"));
+        }
+        QCOMPARE(schema::CurrentVersion(t.conn()), 51);
+        QCOMPARE(t.Count("class"), 5);
+        t.conn().Exec("delete from class where classname <> '丙'");
+        schema::Ensure(t.conn());
+        QVERIFY(schema::CurrentVersion(t.conn()) > 51);
     }
 };
 

@@ -100,6 +100,8 @@ private slots:
             // what the showing opened, the closing closed
             for (db::DataSet* d : window->findChildren<db::DataSet*>()) QVERIFY2(!d->Active(), qPrintable(e.name));
             QCOMPARE(window->windowTitle().isEmpty(), false);
+            // the backup window is called as its menu entry
+            if (e.name == "bfhf") QCOMPARE(window->windowTitle(), sfcl->Item(e.menu)->text());
             ++opened;
         }
         QCOMPARE(opened, 15);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf

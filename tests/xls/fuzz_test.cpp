@@ -65,6 +65,13 @@ void FindTargets(Seed& s) {
                                     : (qsizetype(Get32(b, dir + 116)) + 1) * 512 + qsizetype(start) * 64;
         }
     }
+    // The loop reads only inside the bytes. GCC 12 with the sanitizers sees
+    // that b might be QByteArray's one-byte empty array, where the loop never
+    // runs: a false -Warray-bounds.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
     for (qsizetype pos = streamAt; pos >= 0 && pos + 4 <= b.size();) {
         const quint16 type = qFromLittleEndian<quint16>(b.constData() + pos);
         const quint16 len = qFromLittleEndian<quint16>(b.constData() + pos + 2);
@@ -72,6 +79,9 @@ void FindTargets(Seed& s) {
         s.records.push_back(pos);
         pos += 4 + len;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 const quint16 kTypes[] = {0x0809, 0x000A, 0x00FC, 0x003C, 0x00FD, 0x0204, 0x00D6, 0x0203, 0x027E,

@@ -12,7 +12,7 @@
 #include "XlsTools.h"
 #include "common/FormatExcelReport.h"
 #include "platform/ui/Guard.h"
-#include "platform/xls/GridExport.h"
+#include "common/GridExport.h"
 #include "platform/xls/Workbook.h"
 #include "support/TestSupport.h"
 

@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Identifier.h"
 #include "platform/db/EngineErrors.h"
 #include "platform/db/Money.h"
 #include "platform/db/SqliteApi.h"
@@ -114,9 +115,12 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
 
 }  // namespace
 
-BulkLoad::BulkLoad(Connection& connection, const QString& table, const QStringList& columns)
+BulkLoad::BulkLoad(Connection& connection, const QString& table, const QStringList& columns,
+                   const QStringList& headings)
     : connection_(connection), columns_(int(columns.size())) {
     if (columns.isEmpty()) throw DbError(QStringLiteral("批量写入没有指定字段。"));
+    Identifier(table);
+    for (const QString& column : columns) Identifier(column, headings);
     if (!connection_.InTransaction()) {
         connection_.Begin();
         ownTransaction_ = true;

@@ -31,7 +31,10 @@ class Connection;
 // for numbers that are not amounts. Errors are DbError, as for statements.
 class BulkLoad {
 public:
-    BulkLoad(Connection& connection, const QString& table, const QStringList& columns);
+    // Names pass db::Identifier; a column may be a double-quoted heading
+    // ("\"学号\"") that the caller lists in headings (without the quotes).
+    BulkLoad(Connection& connection, const QString& table, const QStringList& columns,
+             const QStringList& headings = {});
     // A load not finished is abandoned: nothing of it stays once the
     // transaction rolls back (which it must: the transaction has failed).
     ~BulkLoad();

@@ -334,8 +334,13 @@ void Connection::Commit() {
         Rollback();
         throw DbError(QStringLiteral("事务中的语句失败，已全部撤销。"));
     }
-    if (!Database().commit()) {
-        const QSqlError error = Database().lastError();
+    // Qt's SQLite driver drops the engine's code of a failed COMMIT, so the
+    // layer commits there through the engine itself to read it
+    sqlite3* handle = IsPostgres() ? nullptr : SqliteHandle(Database());
+    const bool committed = handle ? sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK
+                                  : Database().commit();
+    if (!committed) {
+        const QSqlError error = handle ? SqliteError(handle) : Database().lastError();
         const bool lost = ConnectionLost();
         if (!lost) Database().rollback();
         depth_ = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Identifier.h"
 
 namespace db {
 
@@ -120,6 +121,31 @@ int SqliteColumnType(sqlite3_stmt* s, int column, bool hasRow) {
     }
 }
 
+// Whether a column holds amounts, by its declared type: NUMERIC with two
+// decimals does, another declared number does not, a computed column is
+// decided by its values (see DataSet::Result::Finish).
+enum class AmountColumn : char { Unknown, Yes, No };
+
+AmountColumn SqliteAmountColumn(sqlite3_stmt* s, int column) {
+    QString declared = QString::fromUtf8(sqlite3_column_decltype(s, column)).toLower();
+    declared.remove(QLatin1Char(' '));
+    if (declared.startsWith(QLatin1String("numeric(")) || declared.startsWith(QLatin1String("decimal(")))
+        return declared.endsWith(QLatin1String(",2)")) ? AmountColumn::Yes : AmountColumn::No;
+    if (declared == QLatin1String("real") || declared == QLatin1String("double") || declared == QLatin1String("float"))
+        return AmountColumn::No;
+    return AmountColumn::Unknown;
+}
+
+// A value of an amount column as the amount it stands for, when it is one.
+std::optional<Money> DeclaredAmount(const QVariant& v) {
+    try {
+        if (v.typeId() == QMetaType::QString) return Money::FromDecimal(v.toString());
+        return Money::FromVariant(v);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
 QString FormatNumber(const QVariant& value, const QString& format) {
     // Only the fixed-decimals pictures ("0", "0.0", "0.00", "#,##0.00") occur.
     const int dot = format.indexOf('.');
@@ -130,8 +156,8 @@ QString FormatNumber(const QVariant& value, const QString& format) {
         if (!m) return DefaultText(value);
         return format.contains(',') ? m->ToGrouped() : m->ToFixed();
     }
-    bool ok = false;
-    const double v = value.toDouble(&ok);
+    bool ok = value.typeId() == kMoneyType;
+    const double v = ok ? value.value<Money>().ToDouble() : value.toDouble(&ok);
     if (!ok) return DefaultText(value);
     const double scale = std::pow(10.0, decimals);
     double rounded = std::round(std::abs(v) * scale) / scale;
@@ -154,7 +180,8 @@ bool SameValue(const QVariant& a, const QVariant& b, bool caseInsensitive) {
         const auto ma = AmountOf(a), mb = AmountOf(b);
         if (ma && mb) return *ma == *mb;
     }
-    if (IsNumericType(a.typeId()) && IsNumericType(b.typeId())) return a.toDouble() == b.toDouble();
+    if (IsNumericType(a.typeId()) && IsNumericType(b.typeId()) && a.typeId() != kMoneyType && b.typeId() != kMoneyType)
+        return a.toDouble() == b.toDouble();
     const QString sa = DefaultText(a), sb = DefaultText(b);
     return sa.compare(sb, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
 }
@@ -182,6 +209,9 @@ void DataSet::SetSql(const QString& sql, const QVariantList& binds) {
 }
 
 void DataSet::SetBaseTable(const QString& table, const QStringList& keyFields, const QString& generatedKey) {
+    Identifier(table);
+    for (const QString& k : keyFields) Identifier(k);
+    if (!generatedKey.isEmpty()) Identifier(generatedKey);
     table_ = table;
     keys_ = keyFields;
     generatedKey_ = generatedKey;
@@ -242,22 +272,47 @@ struct DataSet::Result {
     QStringList fields;
     std::vector<char> numeric;  // a number type, or numbers met in it
     std::vector<char> decimal;  // decimal numbers: amounts are kept as Money
+    std::vector<AmountColumn> amount;
+    std::vector<char> moneys, doubles;  // what a computed column met
     CellStore cells;
     int rows = 0;
 
-    void AddField(const QString& name, int type) {
+    void AddField(const QString& name, int type, AmountColumn kind = AmountColumn::Unknown) {
         fields << name;
         numeric.push_back(IsNumericType(type));
         // NUMERIC (its exact text on PostgreSQL, a double or a whole number
-        // on SQLite), floating point, computed numbers
-        decimal.push_back(type == QMetaType::Double);
+        // on SQLite), floating point, computed numbers; a declared number
+        // that is no amount stays a number
+        decimal.push_back(type == QMetaType::Double && kind != AmountColumn::No);
+        amount.push_back(kind);
+        moneys.push_back(false);
+        doubles.push_back(false);
     }
     void Add(int column, QVariant v) {
         if (!v.isNull()) {
-            if (decimal[column]) v = DecimalCell(v);
+            if (decimal[column]) v = Decimal(column, v);
             if (IsNumericType(v.typeId())) numeric[column] = true;
         }
         cells.AddValue(v);
+    }
+    QVariant Decimal(int column, const QVariant& v) {
+        if (amount[column] == AmountColumn::Yes) {
+            if (const auto m = DeclaredAmount(v)) return QVariant::fromValue(*m);
+            return v;
+        }
+        QVariant cell = DecimalCell(v);
+        (cell.typeId() == kMoneyType ? moneys : doubles)[column] |= IsNumericType(cell.typeId());
+        return cell;
+    }
+    void AddSqliteNumber(int column, std::optional<Money> m, const QVariant& plain) {
+        numeric[column] = true;
+        if (decimal[column] && amount[column] == AmountColumn::Yes) m = DeclaredAmount(plain);
+        if (m) {
+            moneys[column] = true;
+            return cells.AddMoneyFen(m->Fen());
+        }
+        if (decimal[column]) doubles[column] = true;
+        cells.AddValue(plain);
     }
     // One value of SQLite as Qt's driver reads it (a whole number as
     // qlonglong, NULL as a null text), a text straight into the arena.
@@ -265,15 +320,19 @@ struct DataSet::Result {
         switch (sqlite3_column_type(s, column)) {
         case SQLITE_INTEGER: {
             const qlonglong y = sqlite3_column_int64(s, column);
-            numeric[column] = true;
-            const auto m = decimal[column] ? AmountOfWhole(y) : std::nullopt;
-            return m ? cells.AddMoneyFen(m->Fen()) : cells.AddLongLong(y);
+            if (!decimal[column]) {
+                numeric[column] = true;
+                return cells.AddLongLong(y);
+            }
+            return AddSqliteNumber(column, AmountOfWhole(y), QVariant(y));
         }
         case SQLITE_FLOAT: {
             const double d = sqlite3_column_double(s, column);
-            numeric[column] = true;
-            const auto m = decimal[column] ? AmountOfDouble(d) : std::nullopt;
-            return m ? cells.AddMoneyFen(m->Fen()) : cells.AddDouble(d);
+            if (!decimal[column]) {
+                numeric[column] = true;
+                return cells.AddDouble(d);
+            }
+            return AddSqliteNumber(column, AmountOfDouble(d), QVariant(d));
         }
         case SQLITE_NULL:
             return cells.AddNull(QMetaType::QString);
@@ -289,6 +348,18 @@ struct DataSet::Result {
         }
         }
     }
+    // A computed column is amounts when every number in it is a whole
+    // number of fen; otherwise all of its numbers are numbers (a rate, an
+    // average), never an amount in one row and a double in the next.
+    void Finish() {
+        for (int c = 0; c < int(fields.size()); ++c) {
+            if (!moneys[c] || !doubles[c] || amount[c] == AmountColumn::Yes) continue;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = cells.Value(r, c);
+                if (v.typeId() == kMoneyType) cells.SetValue(r, c, v.value<Money>().ToDouble());
+            }
+        }
+    }
 };
 
 void DataSet::Load(Connection* c) {
@@ -297,7 +368,14 @@ void DataSet::Load(Connection* c) {
         QSqlQuery q = c->Exec(sql_, binds_);
         const QSqlRecord rec = q.record();
         const int n = rec.count();
-        for (int i = 0; i < n; ++i) r.AddField(rec.fieldName(i), rec.field(i).metaType().id());
+        for (int i = 0; i < n; ++i) {
+            // NUMERIC(p,s): the driver gives s as the precision, -1 for a
+            // computed number
+            const QSqlField f = rec.field(i);
+            const int scale = f.precision();
+            r.AddField(f.name(), f.metaType().id(),
+                       scale == 2 ? AmountColumn::Yes : scale >= 0 ? AmountColumn::No : AmountColumn::Unknown);
+        }
         r.cells = CellStore(n);
         for (; q.next(); ++r.rows)
             for (int i = 0; i < n; ++i) r.Add(i, q.value(i));
@@ -311,7 +389,7 @@ void DataSet::Load(Connection* c) {
                 n = sqlite3_column_count(s);
                 for (int i = 0; i < n; ++i)
                     r.AddField(QString::fromUtf8(sqlite3_column_name(s, i)).remove(QLatin1Char('"')),
-                               SqliteColumnType(s, i, hasRow));
+                               SqliteColumnType(s, i, hasRow), SqliteAmountColumn(s, i));
                 r.cells = CellStore(n);
             },
             [&](sqlite3_stmt* s) {
@@ -319,6 +397,7 @@ void DataSet::Load(Connection* c) {
                 ++r.rows;
             });
     }
+    r.Finish();
     Take(r);
 }
 
@@ -462,8 +541,23 @@ QVariant DataSet::Value(const QString& field) const {
 
 QString DataSet::AsString(const QString& field) const { return DefaultText(Value(field)); }
 Money DataSet::AsMoney(const QString& field) const { return Money::FromVariant(Value(field)); }
-double DataSet::AsFloat(const QString& field) const { return Value(field).toDouble(); }
-int DataSet::AsInteger(const QString& field) const { return Value(field).toInt(); }
+QVariant DataSet::Number(const QString& field) const {
+    QVariant v = Value(field);
+    if (v.typeId() == kMoneyType)
+        throw DbError(QStringLiteral("字段 %1 是金额，只能按金额读取。").arg(field));
+    return v;
+}
+double DataSet::AsFloat(const QString& field) const { return Number(field).toDouble(); }
+int DataSet::AsInteger(const QString& field) const { return Number(field).toInt(); }
+
+QVariantList DataSet::Values(const QString& field) const {
+    const int c = FieldIndex(field);
+    RequireField(c, field);
+    QVariantList values;
+    values.reserve(rowCount_);
+    for (int r = 0; r < rowCount_; ++r) values << Cell(r, c);
+    return values;
+}
 
 void DataSet::SetValue(const QString& field, const QVariant& value) {
     const int c = FieldIndex(field);
@@ -574,7 +668,7 @@ void DataSet::Post() {
         if (!generatedKey_.isEmpty() && fields_[i].compare(generatedKey_, Qt::CaseInsensitive) == 0 &&
             state_ == State::Insert && Cell(current_, i).isNull())
             continue;
-        cols << fields_[i];
+        cols << Identifier(fields_[i]);
         binds << Cell(current_, i);
         changed.push_back(i);
     }

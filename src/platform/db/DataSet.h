@@ -33,7 +33,9 @@ class Connection;
 // lost and opened again, the data set reads its rows again (Requery).
 //
 // Amounts: NUMERIC values are read exactly; read them with AsMoney, set them
-// with SetValue(field, money.ToBind()).
+// with SetValue(field, money.ToBind()). A column of amounts (declared
+// NUMERIC with two decimals, or computed with every value a whole number of
+// fen) holds a Money in every row; any other number stays a number.
 class DataSet : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -93,9 +95,12 @@ public:
     // An amount, exact to the fen; NULL is 0. Throws DbError for a value that
     // is not a number.
     Money AsMoney(const QString& field) const;
-    // Numbers that are not amounts only (a count, a rate).
+    // Numbers that are not amounts only (a count, a rate). An amount cell
+    // throws DbError: amounts leave only as Money.
     double AsFloat(const QString& field) const;
     int AsInteger(const QString& field) const;
+    // The field's values in every row, in order (the keys of the rows shown).
+    QVariantList Values(const QString& field) const;
     void SetValue(const QString& field, const QVariant& value);  // in Edit or Insert state
 
     // Per-field display settings used by the grid.
@@ -135,6 +140,7 @@ private:
     };
     struct Result;
     QVariant Cell(int row, int column) const { return cells_.Value(row, column); }
+    QVariant Number(const QString& field) const;
     void SetCell(int row, int column, const QVariant& value) { cells_.SetValue(row, column, value); }
     void SetCurrent(int row);
     void LeaveEdit();

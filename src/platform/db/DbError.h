@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
-#include <stdexcept>
+
+#include "platform/files/FileError.h"
 
 namespace db {
 
@@ -11,16 +12,9 @@ namespace db {
 // failed ("数据库已满，保存失败。"). detail() is the database engine's own
 // text, shown only in the box's details; it is empty for errors of the layer
 // itself. The text of an SQL statement is never part of either.
-class DbError : public std::runtime_error {
+class DbError : public files::OperatorError {
 public:
-    explicit DbError(const QString& message, const QString& detail = QString())
-        : std::runtime_error(message.toStdString()), message_(message), detail_(detail) {}
-    const QString& message() const { return message_; }
-    const QString& detail() const { return detail_; }
-
-private:
-    QString message_;
-    QString detail_;
+    using OperatorError::OperatorError;
 };
 
 }  // namespace db

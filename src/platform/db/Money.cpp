@@ -83,15 +83,46 @@ std::optional<Money> ToMoney(const Decimal& d) {
     return Money::FromFen(d.negative ? -fen : fen);
 }
 
-// QVariant conversions, so that a Money in a data set's cell reads as text
-// and as a number where a caller asks a QVariant for one.
+// A Money in a data set's cell reads as text; it never turns into a number
+// that a caller might compute with.
 [[maybe_unused]] const bool g_converters = [] {
     QMetaType::registerConverter<Money, QString>(&Money::ToGeneral);
-    QMetaType::registerConverter<Money, double>(&Money::ToDouble);
-    QMetaType::registerConverter<Money, qlonglong>([](const Money& m) { return qRound64(m.ToDouble()); });
-    QMetaType::registerConverter<Money, int>([](const Money& m) { return int(qRound64(m.ToDouble())); });
     return true;
 }();
+
+[[noreturn]] void OutOfRange() { throw DbError(QStringLiteral("金额超出范围。")); }
+
+// The magnitude of a 64-bit number, also of the smallest one.
+std::uint64_t Magnitude(std::int64_t v) { return v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v); }
+
+// a * b as 128 bits in two halves, portable (no compiler's 128-bit type).
+struct Wide {
+    std::uint64_t hi = 0, lo = 0;
+};
+Wide Multiply(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xffffffffu)};
+}
+
+// n / d and its remainder; false when the quotient needs more than 64 bits.
+bool Divide(Wide n, std::uint64_t d, std::uint64_t& quotient, std::uint64_t& remainder) {
+    if (n.hi >= d) return false;
+    std::uint64_t r = n.hi, q = 0;
+    for (int i = 63; i >= 0; --i) {
+        const bool carry = (r >> 63) != 0;
+        r = (r << 1) | ((n.lo >> i) & 1u);
+        q <<= 1;
+        if (carry || r >= d) {
+            r -= d;
+            q |= 1u;
+        }
+    }
+    quotient = q;
+    remainder = r;
+    return true;
+}
 
 QString Group(QString digits) {
     for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ',');
@@ -100,14 +131,31 @@ QString Group(QString digits) {
 
 }  // namespace
 
-std::optional<Money> Money::Parse(const QString& text) {
+namespace {
+
+// The operator's text as an amount of any size Money keeps.
+std::optional<Money> OperatorAmount(const QString& text) {
     const auto d = ParseDecimal(QStringView(text).trimmed(), false, 2);
     if (!d) return std::nullopt;
     return ToMoney(*d);
 }
 
+bool FitsColumn(Money m) { return m <= Money::Largest() && m >= -Money::Largest(); }
+
+}  // namespace
+
+std::optional<Money> Money::Parse(const QString& text) {
+    const auto m = OperatorAmount(text);
+    if (!m || !FitsColumn(*m)) return std::nullopt;
+    return m;
+}
+
 Money Money::FromText(const QString& text) {
-    if (const auto m = Parse(text)) return *m;
+    if (const auto m = OperatorAmount(text)) {
+        if (!FitsColumn(*m))
+            throw DbError(QStringLiteral("金额“%1”超出范围，不能超过%2。").arg(text.trimmed(), Largest().ToGeneral()));
+        return *m;
+    }
     throw DbError(QStringLiteral("金额“%1”不正确，请输入最多两位小数的数字。").arg(text.trimmed()));
 }
 
@@ -177,16 +225,23 @@ Money Money::FromVariant(const QVariant& value) {
     }
 }
 
+Money Money::operator*(std::int64_t n) const {
+    const Wide p = Multiply(Magnitude(fen_), Magnitude(n));
+    if (p.hi != 0 || p.lo > std::uint64_t(kMaxFen)) OutOfRange();
+    const std::int64_t fen = std::int64_t(p.lo);
+    return FromFen((fen_ < 0) != (n < 0) ? -fen : fen);
+}
+
 Money Money::MulDiv(std::int64_t num, std::int64_t den) const {
     if (den == 0) throw DbError(QStringLiteral("金额计算时除数为零。"));
-    const __int128 p = __int128(fen_) * num;
-    __int128 q = p / den;
-    const __int128 r = p % den;
-    // half away from zero
-    const __int128 twice = (r < 0 ? -r : r) * 2;
-    const __int128 absDen = den < 0 ? -__int128(den) : __int128(den);
-    if (twice >= absDen) q += ((p < 0) != (den < 0)) ? -1 : 1;
-    return FromFen(std::int64_t(q));
+    const std::uint64_t d = Magnitude(den);
+    std::uint64_t q = 0, r = 0;
+    if (!Divide(Multiply(Magnitude(fen_), Magnitude(num)), d, q, r)) OutOfRange();
+    if (r >= d - r) ++q;  // half away from zero: twice the remainder reaches the divisor
+    if (q > std::uint64_t(kMaxFen)) OutOfRange();
+    const std::int64_t fen = std::int64_t(q);
+    const bool negative = ((fen_ < 0) != (num < 0)) != (den < 0);
+    return FromFen(negative ? -fen : fen);
 }
 
 QString Money::ToFixed() const {

@@ -24,10 +24,15 @@ public:
 
     // The operator's text: optional sign, digits, optionally "." and at most
     // two decimals ("4500", "1234.5", "-0.10", ".5"). Blanks around it are
-    // ignored. Anything else ("12,5", "1e3", "", "--1", "1.005") is refused.
+    // ignored. Anything else ("12,5", "1e3", "", "--1", "1.005") is refused,
+    // and so is an amount a NUMERIC(14,2) column cannot hold.
     static std::optional<Money> Parse(const QString& text);
-    // As Parse, but throws DbError "金额“…”不正确。" for a refused text.
+    // As Parse, but throws DbError for a refused text ("金额“…”不正确，…")
+    // and for an amount that a NUMERIC(14,2) column cannot hold (beyond
+    // ±999999999999.99: "金额“…”超出范围，…"), alike on every back end.
     static Money FromText(const QString& text);
+    // The largest amount a NUMERIC(14,2) column holds.
+    static constexpr Money Largest() { return Money(99'999'999'999'999LL); }
     // A decimal text of any precision (as a database returns NUMERIC values),
     // rounded to the fen; nullopt when it is not a decimal number.
     static std::optional<Money> FromDecimal(const QString& text);
@@ -57,7 +62,10 @@ public:
     // number SQLite itself keeps for the column there, so that "= ?" and
     // "> ?" compare numbers on both back ends.
     QVariant ToBind() const { return QVariant::fromValue(*this); }
-    // Only for a spreadsheet cell or a chart: never computed with.
+    // Only for a spreadsheet cell or a chart: never computed with. A QVariant
+    // holding a Money converts to its text only (toString()); toDouble(),
+    // toInt() and toLongLong() give nothing, so no amount leaves as a number
+    // by chance.
     double ToDouble() const { return double(fen_) / 100.0; }
 
     constexpr Money operator-() const { return Money(-fen_); }
@@ -66,8 +74,9 @@ public:
     Money& operator+=(Money o) { fen_ += o.fen_; return *this; }
     Money& operator-=(Money o) { fen_ -= o.fen_; return *this; }
     // An amount times a whole count, and a share of an amount rounded to the
-    // fen (half away from zero).
-    constexpr Money operator*(std::int64_t n) const { return Money(fen_ * n); }
+    // fen (half away from zero). A result beyond 16 digits of fen throws
+    // DbError "金额超出范围。".
+    Money operator*(std::int64_t n) const;
     Money MulDiv(std::int64_t num, std::int64_t den) const;
     constexpr auto operator<=>(const Money&) const = default;
 

@@ -8,7 +8,9 @@
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/files/CopyFile.h"
+#include "platform/files/FileError.h"
 #include "platform/files/OwnerOnly.h"
 
 namespace db::sqlite {
@@ -23,7 +25,8 @@ public:
             const QString reason = handle_ ? Error(handle_) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(handle_);
             handle_ = nullptr;
-            throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, reason));
+            throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, EngineFailureLine(Backend::SQLite, QString::number(rc))),
+                          reason);
         }
         sqlite3_busy_timeout(handle_, busyWaitMs);
     }
@@ -68,7 +71,8 @@ int Copy(sqlite3* from, sqlite3* to, int retries) {
 }
 
 DbError CopyFailed(const QString& what, int rc, sqlite3* to) {
-    return DbError(QStringLiteral("%1：%2（%3）").arg(what, QString::fromUtf8(sqlite3_errstr(rc)), File::Error(to)));
+    return DbError(QStringLiteral("%1：%2").arg(what, EngineFailureLine(Backend::SQLite, QString::number(rc))),
+                   QStringLiteral("%1（%2）").arg(QString::fromUtf8(sqlite3_errstr(rc)), File::Error(to)));
 }
 
 QString Quoted(const QString& identifier) {
@@ -108,7 +112,8 @@ void RestoreFrom(const QString& liveFile, const QString& backupFile) {
 
 QStringList Tables(const QString& file) {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("无法读取文件：%1").arg(f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("无法读取文件：%1。").arg(files::Reason(f.error())), f.errorString());
     if (f.read(16) != QByteArray("SQLite format 3\0", 16))
         throw DbError(QStringLiteral("文件不是 SQLite 数据库。"));
     f.close();
@@ -117,18 +122,18 @@ QStringList Tables(const QString& file) {
     auto rows = [&](const char* sql) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw DbError(QStringLiteral("数据库文件已损坏：%1").arg(File::Error(db.handle())));
+            throw DbError(QStringLiteral("数据库文件已损坏。"), File::Error(db.handle()));
         QStringList out;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw DbError(QStringLiteral("数据库文件已损坏：%1").arg(File::Error(db.handle())));
+        if (rc != SQLITE_DONE) throw DbError(QStringLiteral("数据库文件已损坏。"), File::Error(db.handle()));
         return out;
     };
     const QStringList check = rows("PRAGMA quick_check");
     if (check != QStringList{"ok"})
-        throw DbError(QStringLiteral("数据库文件已损坏：%1").arg(check.mid(0, 5).join("; ")));
+        throw DbError(QStringLiteral("数据库文件已损坏。"), check.mid(0, 5).join("; "));
     return rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
 }
 
@@ -137,7 +142,7 @@ QVariantList Column(const QString& file, const QString& table, const QString& co
     const QByteArray sql = ("SELECT " + Quoted(column) + " FROM " + Quoted(table)).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw DbError(QStringLiteral("无法读取 %1：%2").arg(table, File::Error(db.handle())));
+        throw DbError(QStringLiteral("无法读取 %1。").arg(table), File::Error(db.handle()));
     QVariantList values;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -147,7 +152,7 @@ QVariantList Column(const QString& file, const QString& table, const QString& co
             values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) throw DbError(QStringLiteral("无法读取 %1：%2").arg(table, File::Error(db.handle())));
+    if (rc != SQLITE_DONE) throw DbError(QStringLiteral("无法读取 %1。").arg(table), File::Error(db.handle()));
     return values;
 }
 

@@ -7,15 +7,15 @@ namespace files {
 // name. The copy is written beside the target first (its name + ".part")
 // and then put in its place, so a failed copy leaves an earlier file
 // untouched. The copy is readable by its owner only. Copying a file onto
-// itself does nothing. Throws std::runtime_error with the reason.
+// itself does nothing. Throws files::FileError with the reason.
 void CopyInto(const QString& file, const QString& folder);
 
 // Puts a finished file in the place of another, replacing it in one step
-// where the system allows. Throws std::runtime_error with the reason.
+// where the system allows. Throws files::FileError with the reason.
 void MoveOver(const QString& from, const QString& to);
 
 // Creates the folder (and its parents) when missing, each open to its owner
-// only; throws when it cannot.
+// only; throws files::FileError when it cannot.
 void EnsureFolder(const QString& folder);
 
 }  // namespace files

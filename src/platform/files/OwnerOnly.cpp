@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "platform/files/FileError.h"
+
 namespace files {
 
 namespace {
@@ -24,8 +26,7 @@ void CreateEmptyOwnerOnly(const QString& path) {
     QFile::remove(path);
     QString reason;
     if (!CreateOwnerOnly(path, &reason))
-        throw std::runtime_error(
-            QStringLiteral("无法建立文件 %1：%2").arg(QDir::toNativeSeparators(path), reason).toStdString());
+        throw FileError(QStringLiteral("无法建立文件 %1。").arg(QDir::toNativeSeparators(path)), reason);
 }
 
 bool MakeOwnerOnly(const QString& path) { return QFile::setPermissions(path, kOwnerOnly); }

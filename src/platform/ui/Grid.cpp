@@ -221,22 +221,24 @@ void Grid::ShowTotals(const QString& countField, const QStringList& sumFields) {
     SetFooterRowCount(1);
 }
 
-QString Grid::FooterText(int column) const {
-    if (!dataSet_ || footerRows_ == 0) return QString();
+QVariant Grid::FooterValue(int column) const {
+    if (!dataSet_ || footerRows_ == 0) return QVariant();
     const auto it = footers_.constFind(dataSet_->FieldName(column).toLower());
-    if (it == footers_.constEnd()) return QString();
+    if (it == footers_.constEnd()) return QVariant();
     switch (it->kind) {
-    case FooterKind::None: return QString();
+    case FooterKind::None: return QVariant();
     case FooterKind::Text: return it->text;
-    case FooterKind::Count: return QString::number(dataSet_->RecordCount());
+    case FooterKind::Count: return dataSet_->RecordCount();
     case FooterKind::Sum: {
         auto sum = sums_.constFind(column);
         if (sum == sums_.constEnd()) sum = sums_.insert(column, SumOf(*dataSet_, column));
-        return sum->ToGeneral();
+        return sum->ToBind();
     }
     }
-    return QString();
+    return QVariant();
 }
+
+QString Grid::FooterText(int column) const { return db::DefaultText(FooterValue(column)); }
 
 QList<int> Grid::VisibleColumns() const {
     QList<int> cols;

@@ -44,6 +44,9 @@ public:
     void ShowTotals(const QString& countField, const QStringList& sumFields);
     // The text of the footer under a data-set column ("" when none).
     QString FooterText(int column) const;
+    // The same as a value: the count as a number, a sum as its Money, a
+    // caption as its text; none when the column has no footer.
+    QVariant FooterValue(int column) const;
 
     // Data-set columns shown, in display order.
     QList<int> VisibleColumns() const;

@@ -2,10 +2,12 @@
 
 #include <QList>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
+#include <new>
 
 #include "platform/db/Connection.h"
-#include "platform/db/DbError.h"
+#include "platform/files/FileError.h"
 #include "platform/ui/Messages.h"
 
 namespace ui {
@@ -14,6 +16,11 @@ namespace {
 QList<std::function<void()>>& Hooks() {
     static QList<std::function<void()>> hooks;
     return hooks;
+}
+
+// A line written for the operator: it holds Chinese.
+bool OperatorText(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2e80; });
 }
 
 void Recover(QWidget* window, const Failure& failure, const QString& message, const QString& detail = QString()) {
@@ -43,10 +50,16 @@ void Recover(QWidget* window, const Failure& failure, const QString& message, co
 void RecoverFromCurrentException(QWidget* window, const Failure& failure) {
     try {
         throw;
-    } catch (const db::DbError& e) {
+    } catch (const files::OperatorError& e) {  // the database's, a file's: a line of ours
         Recover(window, failure, e.message(), e.detail());
+    } catch (const std::bad_alloc& e) {
+        Recover(window, failure, QStringLiteral("内存不足，操作没有完成。"), QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
-        Recover(window, failure, QString::fromUtf8(e.what()));
+        // the program's own lines are Chinese; the library's English goes
+        // into the details
+        const QString text = QString::fromUtf8(e.what());
+        if (OperatorText(text)) Recover(window, failure, text);
+        else Recover(window, failure, QStringLiteral("程序内部出错，操作没有完成。"), text);
     } catch (...) {
         Recover(window, failure, QStringLiteral("未知错误。"));
     }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace ui {
@@ -34,6 +35,11 @@ protected:
                 button->click();
                 return true;
             }
+            // the last box before the window's default button confirms it
+            if (auto* button = qobject_cast<QPushButton*>(Next(w, true)); button && button->isDefault()) {
+                button->click();
+                return true;
+            }
             Move(w, true);
             return true;
         case Qt::Key_Down:
@@ -50,19 +56,22 @@ protected:
     }
 
 private:
-    void Move(QWidget* from, bool forward) {
+    // The control after (before) this one in the tab order, or nullptr.
+    QWidget* Next(QWidget* from, bool forward) const {
         // a compound control (a date box) moves as one with its inner line edit
         while (from->parentWidget() && from->parentWidget()->focusProxy() == from) from = from->parentWidget();
         QWidget* w = from;
         for (int guard = 0; guard < 500; ++guard) {
             w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-            if (!w || w == from) return;
+            if (!w || w == from) return nullptr;
             if (from->isAncestorOf(w) || w->focusProxy() == from) continue;
-            if (w->window() == window_ && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return;
-            }
+            if (w->window() == window_ && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
         }
+        return nullptr;
+    }
+    void Move(QWidget* from, bool forward) {
+        if (QWidget* w = Next(from, forward)) w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
     QWidget* window_;
 };

@@ -7,7 +7,8 @@ namespace ui {
 // Enter and the Down arrow move the focus to the next control of the window,
 // the Up arrow to the previous one, following the tab order. Installed on
 // every control inside the window at the time of the call. In a grid or a
-// list the arrows keep moving between its rows.
+// list the arrows keep moving between its rows. Enter in the last control
+// before the window's default push button presses that button.
 void InstallKeyNavigation(QWidget* window);
 
 }  // namespace ui

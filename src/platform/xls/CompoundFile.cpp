@@ -128,9 +128,19 @@ namespace {
     throw XlsError(QStringLiteral("文件已损坏（%1）").arg(what));
 }
 
+// Callers read only inside the bytes they hold. GCC 12 inlines these into
+// loops over a sector and then sees that the sector might be QByteArray's
+// one-byte empty array, where the loop never runs: a false -Warray-bounds.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 quint16 Get16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
 quint32 Get32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 quint64 Get64(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint64>(b.constData() + at); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 

@@ -591,4 +591,13 @@ void SaveWorkbook(const Workbook& book, const QString& path) {
     if (!file.commit()) throw fail(file.errorString());
 }
 
+QString SheetNameForFile(const QString& path) {
+    QString name = QFileInfo(path).completeBaseName();
+    for (QChar c : QStringLiteral(":\\/?*[]")) name.remove(c);
+    while (name.startsWith('\'')) name.remove(0, 1);
+    name = name.left(31);
+    while (name.endsWith('\'')) name.chop(1);
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
 }  // namespace xls

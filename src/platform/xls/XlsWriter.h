@@ -16,4 +16,8 @@ QByteArray WorkbookStream(const Workbook& book);
 // in one step: on any failure the file under that name stays as it was.
 void SaveWorkbook(const Workbook& book, const QString& path);
 
+// The sheet name Excel gives a single-sheet file: its name without the
+// extension, less characters a sheet name cannot hold, at most 31 long.
+QString SheetNameForFile(const QString& path);
+
 }  // namespace xls

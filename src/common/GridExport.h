@@ -12,16 +12,13 @@ namespace xls {
 // The plain grid workbook of a grid: one sheet; row 1 the captions of the
 // visible columns in display order; one row per record of the data set;
 // then the footer row when the grid shows one. Number values are written
-// as numbers, every other value as the text the grid shows, so a text
-// column of digits stays text.
+// as numbers, amounts from the data set's Money (a footer sum from the
+// grid's own sum, never from its text), every other value as the text the
+// grid shows, so a text column of digits stays text.
 Workbook GridWorkbook(const ui::Grid& grid, const QString& sheetName);
 
 // Writes the plain grid workbook to the file (the sheet named after the
 // file, as Excel names the sheet of a single-sheet file it opens).
 void ExportGrid(const ui::Grid& grid, const QString& path);
-
-// The sheet name Excel gives a single-sheet file: its name without the
-// extension, less characters a sheet name cannot hold, at most 31 long.
-QString SheetNameForFile(const QString& path);
 
 }  // namespace xls

@@ -1,6 +1,5 @@
-#include "platform/xls/GridExport.h"
+#include "common/GridExport.h"
 
-#include <QFileInfo>
 #include <optional>
 
 #include "platform/db/DataSet.h"
@@ -51,23 +50,14 @@ Workbook GridWorkbook(const ui::Grid& grid, const QString& sheetName) {
     }
     for (int f = 0; f < grid.FooterRowCount(); ++f) {
         for (int i = 0; i < columns.size(); ++i) {
-            const QString text = grid.FooterText(columns[i]);
-            if (text.isEmpty()) continue;
-            // a count or a sum (an amount)
-            if (const auto sum = db::Money::Parse(text)) sheet.SetNumber(n + 1 + f, i, sum->ToDouble());
-            else sheet.SetText(n + 1 + f, i, text);
+            // a caption, a count or a sum
+            const QVariant v = grid.FooterValue(columns[i]);
+            if (!v.isValid() || v.toString().isEmpty()) continue;
+            if (const auto number = NumberOf(v)) sheet.SetNumber(n + 1 + f, i, *number);
+            else sheet.SetText(n + 1 + f, i, v.toString());
         }
     }
     return book;
-}
-
-QString SheetNameForFile(const QString& path) {
-    QString name = QFileInfo(path).completeBaseName();
-    for (QChar c : QStringLiteral(":\\/?*[]")) name.remove(c);
-    while (name.startsWith('\'')) name.remove(0, 1);
-    name = name.left(31);
-    while (name.endsWith('\'')) name.chop(1);
-    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
 }
 
 void ExportGrid(const ui::Grid& grid, const QString& path) { SaveWorkbook(GridWorkbook(grid, SheetNameForFile(path)), path); }

@@ -1,0 +1,50 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include "platform/db/Claim.h"
+
+namespace db {
+class Connection;
+}
+
+// The message of a posting whose rows another workstation posted first.
+inline const QString kPostingBusy = QStringLiteral("其它工作站正在记账，请稍后再试。");
+
+// A posting: rows of a table of payments (cash, refunds, withholdings,
+// loans) added to their rows of the ledger, each row once.
+//  1. the rows are claimed by their keys (db::Claim: their flag columns from
+//     0 to 1, count checked); a row another workstation posted meanwhile
+//     rolls the whole posting back with the claim's message;
+//  2. the claimed rows are summed per ledger row (the match columns), exact
+//     to the fen, and each sum is added to its ledger row once;
+//  3. rows without a ledger row are given back (flags 0 again) and reported.
+// Runs in the caller's transaction (or one of its own).
+//
+// A cash posting, inside the window's Write:
+//   const Posting cash{{"receipt", "idno", {"rmark"}, kPostingBusy},
+//                      "costdata",
+//                      {{"idnum", "idnum"}, {"sfnd", "schoolyear"}},
+//                      {{"tuition", "tuition"}, {"bookfee", "bookfee"}}};
+//   const PostingResult r = Post(*Connection(), cash, ADOQuery1->Values("idno"));
+//   Info(QStringLiteral("记账完成，共%1笔。").arg(r.posted));
+//   for (const QVariant& key : r.unposted) … list the row shown with this key …
+struct Posting {
+    struct Column {
+        QString from;  // a column of the payments
+        QString to;    // its column in the ledger
+    };
+    db::ClaimSpec rows;    // the payments: table, key, flag columns, busy message
+    QString ledger;        // "costdata"
+    QList<Column> match;   // the columns that find a payment's ledger row
+    QList<Column> add;     // amounts added from payments to the ledger
+};
+
+struct PostingResult {
+    int posted = 0;          // payment rows posted
+    int ledgerRows = 0;      // ledger rows changed
+    QVariantList unposted;   // keys of the rows without a ledger row, left unposted
+};
+
+PostingResult Post(db::Connection& connection, const Posting& posting, const QVariantList& keys);

@@ -1,0 +1,63 @@
+#include "platform/db/Claim.h"
+
+#include <QSet>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Identifier.h"
+
+namespace db {
+namespace {
+
+// Keys bound in one statement: far below what either back end allows.
+constexpr qsizetype kSlice = 500;
+
+// "a = 1, b = 1" or "a = 0 AND b = 0"
+QString Flags(const QStringList& marks, int value, const QString& separator) {
+    QStringList parts;
+    for (const QString& m : marks) parts << Identifier(m) + " = " + QString::number(value);
+    return parts.join(separator);
+}
+
+int SetFlags(Connection& c, const ClaimSpec& spec, const QVariantList& keys, int from, int to) {
+    if (spec.marks.isEmpty()) throw DbError(QStringLiteral("没有指定标记字段。"));
+    const QString head = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (")
+                             .arg(Identifier(spec.table), Flags(spec.marks, to, ", "), Identifier(spec.key));
+    const QString tail = ") AND " + Flags(spec.marks, from, " AND ");
+    int changed = 0;
+    for (const QVariantList& slice : KeySlices(keys)) changed += c.ExecAffected(head + Marks(slice.size()) + tail, slice);
+    return changed;
+}
+
+}  // namespace
+
+QList<QVariantList> KeySlices(const QVariantList& keys) {
+    QList<QVariantList> slices;
+    for (qsizetype i = 0; i < keys.size(); i += kSlice) slices << keys.mid(i, kSlice);
+    return slices;
+}
+
+QString Marks(qsizetype count) {
+    QString s;
+    s.reserve(count * 3);
+    for (qsizetype i = 0; i < count; ++i) s += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return s;
+}
+
+void Claim(Connection& c, const ClaimSpec& spec, const QVariantList& keys) {
+    Transaction tx(&c);
+    // a key listed twice would be counted once by the update
+    QVariantList distinct;
+    QSet<QString> seen;
+    for (const QVariant& k : keys)
+        if (!seen.contains(k.toString())) {
+            seen.insert(k.toString());
+            distinct << k;
+        }
+    if (SetFlags(c, spec, distinct, 0, 1) != distinct.size()) throw DbError(spec.busy);
+    tx.Commit();
+}
+
+void Release(Connection& c, const ClaimSpec& spec, const QVariantList& keys) { SetFlags(c, spec, keys, 1, 0); }
+
+}  // namespace db

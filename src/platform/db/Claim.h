@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace db {
+
+class Connection;
+
+// Claims rows for one workstation: sets the caller's flag columns of the rows
+// with the given keys from 0 to 1 in one conditional update per few hundred
+// keys,
+//   UPDATE table SET rmark = 1 WHERE key IN (?, …) AND rmark = 0
+// and checks that every key was claimed. When another workstation claimed
+// one of them first (or a key is gone), it throws DbError(busy): the caller's
+// transaction rolls back and nothing stays claimed. Runs inside the caller's
+// transaction (it opens one of its own when there is none, so the claim is
+// never half done). Names are checked by db::Identifier.
+//
+// A posting claims with "rmark"; an export names its own marks:
+//   db::Transaction tx(&c);
+//   db::Claim(c, {"receipt", "idno", {"exportmark"}, "其它工作站正在导出，请稍后再试。"}, keys);
+//   … write the file from the claimed rows …
+//   tx.Commit();
+struct ClaimSpec {
+    QString table;
+    QString key;           // a column that tells the rows apart
+    QStringList marks;     // flag columns set from 0 to 1
+    QString busy;          // the message when not every row could be claimed
+};
+void Claim(Connection& connection, const ClaimSpec& spec, const QVariantList& keys);
+// Sets the flag columns of these keys back to 0 (rows claimed in the same
+// transaction that turned out not to be postable).
+void Release(Connection& connection, const ClaimSpec& spec, const QVariantList& keys);
+
+// The keys in slices that a statement can bind ("?, ?, …" with its values).
+QList<QVariantList> KeySlices(const QVariantList& keys);
+QString Marks(qsizetype count);
+
+}  // namespace db

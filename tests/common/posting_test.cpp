@@ -1,0 +1,144 @@
+// The posting claim on each back end: payments claimed by their keys, summed
+// per ledger row, added once; a second workstation holding the same rows
+// posts nothing; rows without a ledger row are reported and left unposted.
+#include <QThread>
+#include <thread>
+
+#include "common/Posting.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "schema/Schema.h"
+#include "support/TestSupport.h"
+
+using db::Money;
+using testsupport::TestDb;
+
+namespace {
+
+// Payments of the test, against the real ledger.
+void MakePayments(TestDb& t) {
+    schema::ExecDdl(t.conn(), "CREATE TABLE payment (pid INTEGER PRIMARY KEY, idnum VARCHAR(18), "
+                              "sfnd VARCHAR(4), amount NUMERIC(14,2), book NUMERIC(14,2), "
+                              "rmark INTEGER NOT NULL DEFAULT 0)");
+    for (const auto& [id, year] : {std::pair{"A1", "2025"}, {"A1", "2026"}, {"B2", "2025"}})
+        t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, tuition) VALUES (?, ?, ?)",
+                      {id, year, Money::FromText("100.10").ToBind()});
+    const QList<QVariantList> rows = {
+        {1, "A1", "2025", "0.10", "1"}, {2, "A1", "2025", "0.20", "2"},  // one ledger row, summed
+        {3, "A1", "2026", "3000.33", "0"}, {4, "B2", "2025", "1", "0"},
+        {5, "C3", "2025", "50", "0"},  // no ledger row
+        {6, "B2", "2025", "7", "0"},   // not listed by the window
+    };
+    for (const QVariantList& r : rows)
+        t.conn().Exec("INSERT INTO payment (pid, idnum, sfnd, amount, book) VALUES (?, ?, ?, ?, ?)",
+                      {r[0], r[1], r[2], Money::FromText(r[3].toString()).ToBind(),
+                       Money::FromText(r[4].toString()).ToBind()});
+}
+
+const Posting kCash{{"payment", "pid", {"rmark"}, kPostingBusy},
+                    "costdata",
+                    {{"idnum", "idnum"}, {"sfnd", "schoolyear"}},
+                    {{"amount", "tuition"}, {"book", "bookfee"}}};
+
+QStringList Ledger(db::Connection& c) {
+    QStringList rows;
+    QSqlQuery q = c.Exec("SELECT idnum, schoolyear, tuition, bookfee FROM costdata ORDER BY idnum, schoolyear");
+    while (q.next())
+        rows << QStringList{q.value(0).toString(), q.value(1).toString(), Money::FromVariant(q.value(2)).ToFixed(),
+                            Money::FromVariant(q.value(3)).ToFixed()}
+                    .join(' ');
+    return rows;
+}
+
+QString Marks(db::Connection& c) {
+    QString marks;
+    QSqlQuery q = c.Exec("SELECT rmark FROM payment ORDER BY pid");
+    while (q.next()) marks += q.value(0).toString();
+    return marks;
+}
+
+const QStringList kPostedOnce = {"A1 2025 100.40 3.00", "A1 2026 3100.43 0.00", "B2 2025 101.10 0.00"};
+
+}  // namespace
+
+class PostingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachRowIsPostedOnce() {
+        TestDb t;
+        MakePayments(t);
+        db::Connection other;
+        other.Open(t.settings());
+        const QVariantList shown = {1, 2, 3, 4, 5};  // what both workstations show
+
+        const PostingResult r = Post(t.conn(), kCash, shown);
+        QCOMPARE(r.posted, 4);
+        QCOMPARE(r.ledgerRows, 3);
+        QCOMPARE(r.unposted, QVariantList({5}));
+        QCOMPARE(Ledger(t.conn()), kPostedOnce);
+        QCOMPARE(Marks(t.conn()), QString("111100"));
+
+        // the other workstation posts the rows it still shows: refused whole,
+        // also the row nobody posted yet
+        for (const QVariantList& keys : {shown, QVariantList{6, 4}}) {
+            try {
+                Post(other, kCash, keys);
+                QFAIL("posted twice");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.message(), QString("其它工作站正在记账，请稍后再试。"));
+            }
+            QVERIFY(!other.InTransaction());
+            QCOMPARE(Ledger(other), kPostedOnce);
+            QCOMPARE(Marks(other), QString("111100"));
+        }
+        // the row left unposted is posted once its ledger row exists; the
+        // other's own row too
+        t.conn().Exec("INSERT INTO costdata (idnum, schoolyear) VALUES ('C3', '2025')");
+        const PostingResult late = Post(other, kCash, {5, 6});
+        QCOMPARE(late.posted, 2);
+        QVERIFY(late.unposted.isEmpty());
+        QCOMPARE(Ledger(t.conn()), QStringList({"A1 2025 100.40 3.00", "A1 2026 3100.43 0.00", "B2 2025 108.10 0.00",
+                                                "C3 2025 50.00 0.00"}));
+        QCOMPARE(Marks(t.conn()), QString("111111"));
+    }
+
+    // Two workstations at the same moment: the second waits for the first's
+    // claim and then finds its rows taken, whichever way the two meet.
+    void concurrentPostingsPostOnce() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
+        TestDb t;
+        MakePayments(t);
+        const db::ConnectionSettings settings = t.settings();
+        t.conn().Begin();
+        QCOMPARE(Post(t.conn(), kCash, {1, 2, 3, 4}).posted, 4);
+        QString otherMessage;
+        std::thread other([&] {
+            db::Connection c;
+            c.Open(settings);
+            try {
+                Post(c, kCash, {3, 4});
+            } catch (const db::DbError& e) {
+                otherMessage = e.message();
+            }
+        });
+        QThread::msleep(300);  // mostly the other waits on the claimed rows now
+        t.conn().Commit();
+        other.join();
+        QCOMPARE(otherMessage, QString("其它工作站正在记账，请稍后再试。"));
+        QCOMPARE(Ledger(t.conn()), kPostedOnce);
+    }
+
+    void namesArePlainIdentifiers() {
+        TestDb t;
+        MakePayments(t);
+        Posting bad = kCash;
+        bad.ledger = "costdata; DROP TABLE payment";
+        QVERIFY_THROWS_EXCEPTION(db::DbError, Post(t.conn(), bad, {1}));
+        QCOMPARE(Marks(t.conn()), QString("000000"));
+        QCOMPARE(t.Count("payment"), 6);
+    }
+};
+
+QTEST_MAIN(PostingTest)
+#include "posting_test.moc"
