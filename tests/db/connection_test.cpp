@@ -240,8 +240,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, ds.SetBaseTable("item; DELETE FROM item", {"xid"}));
         QVERIFY_THROWS_EXCEPTION(db::DbError, ds.SetBaseTable("item", {"xid OR 1=1"}));
         QVERIFY_THROWS_EXCEPTION(db::DbError, db::BulkInsert(t.conn(), "item", {"name) SELECT 1 --"}, {{"x"}}));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, QueryConditions().Equal("name = name OR 1", "x"));
-        QCOMPARE(QueryConditions().Equal("i.name", "x").Where().text, QString(" where i.name = ?"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, QueryConditions(db::Backend::SQLite).Equal("name = name OR 1", "x"));
+        QCOMPARE(QueryConditions(db::Backend::SQLite).Equal("i.name", "x").Where().text, QString(" where i.name = ?"));
     }
 
     void bulkLoadKeepsEveryValue() {
