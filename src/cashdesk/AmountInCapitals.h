@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+#include "platform/db/Money.h"
+
+// The words of an amount in Chinese capital numerals, as the payment forms
+// and the refund voucher print them beside the figures: " 叁仟伍佰元整",
+// " 壹元零伍分". Every text begins with one blank; the sign is dropped (the
+// figures beside the words carry it). The ten positions of the forms reach
+// 99,999,999.99; a larger amount has no words ("").
+QString AmountInCapitals(db::Money amount);
