@@ -1,5 +1,8 @@
 // The workbook model, its Excel 97-2003 writer and reader, reading a sheet as
 // a table, and the sheet names the imports work with.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -324,6 +327,35 @@ private slots:
         QCOMPARE(t.Text(65534, 0), QString("65535"));
         QCOMPARE(NumberText(-123456789012345.0), QString("-123456789012345"));
         QCOMPARE(NumberText(1234567890123456.0), QString("1234567890123460"));
+    }
+
+    // Numbers turn into the texts printf's "%.14e" gives them (15
+    // significant digits, trailing zeros dropped, no exponent), from the
+    // smallest to the largest doubles.
+    void numberTextsMatchPrintf() {
+        auto printed = [](double v) {
+            if (std::fabs(v) < 1e15 && v == std::trunc(v)) return QString::number(qint64(v));
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+            QString digits = QString(QChar(buf[0])) + QString::fromLatin1(buf + 2, 14);
+            while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
+            const int point = std::atoi(buf + 17) + 1;
+            QString text = point <= 0                ? "0." + QString(-point, '0') + digits
+                           : point >= digits.size() ? digits + QString(point - digits.size(), '0')
+                                                    : digits.left(point) + '.' + digits.mid(point);
+            return v < 0 ? '-' + text : text;
+        };
+        QList<double> values = {1234.56, -0.1, 0.1 + 0.2, 1e20, -1e15, 1e15 + 2, 0.005, 4.9e-324, -2.2250738585072014e-308,
+                                1.7976931348623157e308, 123456789.123456789, 1e-5, 9.999999999999999e22};
+        std::uint64_t seed = 12345;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            double v;
+            std::memcpy(&v, &seed, sizeof v);
+            if (std::isfinite(v)) values << v;
+            values << double(qint64(seed >> 20)) / 100 << double(qint64(seed >> 40)) / 1000;
+        }
+        for (double v : values) QCOMPARE(NumberText(v), printed(v));
     }
 
     // Sparse rows cost what they hold: four sheets of 65,536 rows, each row

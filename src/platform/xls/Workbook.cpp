@@ -92,6 +92,9 @@ Sheet::Cell& Sheet::At(int row, int column) {
     std::vector<Cell>& cells = rows_[row].cells;
     const size_t at = Slot(cells, column);
     if (at < cells.size() && cells[at].column == column) return cells[at];
+    // a row read after another is most often as full as that one: room for
+    // as many cells as the row before holds, grown from there
+    if (cells.empty() && row > 0) cells.reserve(rows_[row - 1].cells.size());
     // a row holds its own cells only: a lone cell far to the right costs
     // one cell, not the columns before it
     Cell blank;

@@ -193,6 +193,8 @@ public:
         CellKind kind : 2 = CellKind::Empty;
     };
     const std::vector<Cell>& RowCells(int row) const { return rows_[row].cells; }
+    // The stored cell of a position; null where the row holds none.
+    const Cell* CellAt(int row, int column) const { return Find(row, column); }
     const QString& CellString(const Cell& cell) const { return strings_[cell.text]; }
 
 private:
