@@ -116,6 +116,20 @@ QString NumberText(double value) {
     if (value == 0) return QStringLiteral("0");
     // a whole number of at most 15 digits is held exactly: its digits
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) return QString::number(qint64(value));
+    // an amount in cents of at most 15 digits is the double nearest to its
+    // decimal, so those 15 digits are what the rule below gives
+    const double cents = std::nearbyint(value * 100);
+    if (std::fabs(cents) < 1e15 && cents / 100 == value) {
+        const qint64 c = qint64(std::fabs(cents));
+        char text[24];
+        char* end = text;
+        if (value < 0) *end++ = '-';
+        end = std::to_chars(end, text + 20, c / 100).ptr;
+        *end++ = '.';
+        *end++ = char('0' + c / 10 % 10);
+        if (c % 10 != 0) *end++ = char('0' + c % 10);
+        return QString::fromLatin1(text, end - text);
+    }
     // 15 significant digits, correctly rounded: "d.dddddddddddddde±x" (as
     // printf's "%.14e", without its cost)
     char buf[40] = {};
