@@ -1,7 +1,11 @@
 // The workbook model, its Excel 97-2003 writer and reader, reading a sheet as
 // a table, and the sheet names the imports work with.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "XlsTools.h"
@@ -323,6 +327,87 @@ private slots:
         QCOMPARE(t.Text(65534, 0), QString("65535"));
         QCOMPARE(NumberText(-123456789012345.0), QString("-123456789012345"));
         QCOMPARE(NumberText(1234567890123456.0), QString("1234567890123460"));
+    }
+
+    // Numbers turn into the texts printf's "%.14e" gives them (15
+    // significant digits, trailing zeros dropped, no exponent), from the
+    // smallest to the largest doubles.
+    void numberTextsMatchPrintf() {
+        auto printed = [](double v) {
+            if (std::fabs(v) < 1e15 && v == std::trunc(v)) return QString::number(qint64(v));
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+            QString digits = QString(QChar(buf[0])) + QString::fromLatin1(buf + 2, 14);
+            while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
+            const int point = std::atoi(buf + 17) + 1;
+            QString text = point <= 0                ? "0." + QString(-point, '0') + digits
+                           : point >= digits.size() ? digits + QString(point - digits.size(), '0')
+                                                    : digits.left(point) + '.' + digits.mid(point);
+            return v < 0 ? '-' + text : text;
+        };
+        QList<double> values = {1234.56, -0.1, 0.1 + 0.2, 1e20, -1e15, 1e15 + 2, 0.005, 4.9e-324, -2.2250738585072014e-308,
+                                1.7976931348623157e308, 123456789.123456789, 1e-5, 9.999999999999999e22};
+        std::uint64_t seed = 12345;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            double v;
+            std::memcpy(&v, &seed, sizeof v);
+            if (std::isfinite(v)) values << v;
+            values << double(qint64(seed >> 20)) / 100 << double(qint64(seed >> 40)) / 1000;
+        }
+        for (double v : values) QCOMPARE(NumberText(v), printed(v));
+    }
+
+    // Sparse rows cost what they hold: four sheets of 65,536 rows, each row
+    // a number in column A and one in column IV, read into room for about
+    // the cells present (a dense row would hold 256), and formatting,
+    // inserting and deleting columns keep each cell at its column.
+    void sparseRowsCostWhatTheyHold() {
+        Workbook book;
+        for (int n = 0; n < 4; ++n) {
+            Sheet& s = book.AddSheet(QStringLiteral("S%1").arg(n));
+            for (int r = 0; r < 65536; ++r) {
+                s.SetNumber(r, 0, r);
+                s.SetNumber(r, 255, n * 100000 + r);
+            }
+        }
+        const QString path = dir.filePath("sparse4.xls");
+        SaveWorkbook(book, path);
+        const qint64 cells = 4 * 65536 * 2;
+        QVERIFY(QFileInfo(path).size() > cells * 6);  // a cell costs a file at least six bytes
+        const Workbook read = ReadWorkbook(path);
+        qint64 room = 0;
+        for (int n = 0; n < 4; ++n) {
+            const Sheet& s = read.sheet(n);
+            room += s.CellRoom();
+            QCOMPARE(s.RowCount(), 65536);
+            QCOMPARE(s.ColumnCount(), 256);
+            QCOMPARE(s.CellCount(65535), 256);
+            QCOMPARE(s.Number(65535, 255), n * 100000 + 65535.0);
+            QCOMPARE(s.Kind(65535, 254), CellKind::Empty);
+        }
+        QVERIFY2(room <= cells + 256, qPrintable(QString::number(room)));
+
+        Sheet s("Edit");
+        s.SetText(0, 0, "a");
+        s.SetText(0, 200, "b");
+        s.SetBorders(Range::Parse("C1:D1"), AllEdges);
+        QVERIFY(s.CellRoom() <= 4);
+        QCOMPARE(s.StyleAt(0, 3).borders, std::uint8_t(AllEdges));
+        QCOMPARE(s.StyleAt(0, 4).borders, std::uint8_t(0));
+        s.InsertColumns(1, 10);
+        QCOMPARE(s.Text(0, 210), QString("b"));
+        QCOMPARE(s.StyleAt(0, 13).borders, std::uint8_t(AllEdges));
+        s.InsertColumns(100, kAllColumns);  // pushes "b" off the sheet's edge
+        QCOMPARE(s.CellCount(0), 14);
+        s.DeleteColumns(0, 12);
+        QCOMPARE(s.Kind(0, 0), CellKind::Empty);
+        QCOMPARE(s.StyleAt(0, 1).borders, std::uint8_t(AllEdges));
+        QCOMPARE(s.UsedColumnCount(), 0);
+        QCOMPARE(s.ColumnCount(), 2);
+        s.SetText(0, 0, "c");
+        QCOMPARE(s.Text(0, 0), QString("c"));
+        QCOMPARE(s.Text(0, 1), QString());
     }
 
     // A workbook another program wrote: sheets in file order, texts, ID

@@ -6,6 +6,7 @@
 #include <QTime>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,19 +116,55 @@ QString NumberText(double value) {
     if (value == 0) return QStringLiteral("0");
     // a whole number of at most 15 digits is held exactly: its digits
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) return QString::number(qint64(value));
+    // an amount in cents of at most 15 digits is the double nearest to its
+    // decimal, so those 15 digits are what the rule below gives
+    const double cents = std::nearbyint(value * 100);
+    if (std::fabs(cents) < 1e15 && cents / 100 == value) {
+        const qint64 c = qint64(std::fabs(cents));
+        char text[24];
+        char* end = text;
+        if (value < 0) *end++ = '-';
+        end = std::to_chars(end, text + 20, c / 100).ptr;
+        *end++ = '.';
+        *end++ = char('0' + c / 10 % 10);
+        if (c % 10 != 0) *end++ = char('0' + c % 10);
+        return QString::fromLatin1(text, end - text);
+    }
     // 15 significant digits, correctly rounded: "d.dddddddddddddde±x" (as
     // printf's "%.14e", without its cost)
     char buf[40] = {};
     std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
-    QString digits = QString::fromLatin1(buf, 1) + QString::fromLatin1(buf + 2, 14);
-    const int exponent = std::atoi(buf + 17);
-    while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
-    const int point = exponent + 1;  // digits before the decimal point
-    QString text;
-    if (point <= 0) text = QStringLiteral("0.") + QString(-point, '0') + digits;
-    else if (point >= digits.size()) text = digits + QString(point - digits.size(), '0');
-    else text = digits.left(point) + '.' + digits.mid(point);
-    return value < 0 ? '-' + text : text;
+    char digits[15];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 14);
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    const int point = std::atoi(buf + 17) + 1;  // digits before the decimal point
+    // the text is built in place and becomes a string once: at most a sign,
+    // "0.", 323 zeros and 15 digits
+    char text[360];
+    int n = 0;
+    if (value < 0) text[n++] = '-';
+    if (point <= 0) {
+        text[n++] = '0';
+        text[n++] = '.';
+        std::memset(text + n, '0', size_t(-point));
+        n += -point;
+        std::memcpy(text + n, digits, size_t(count));
+        n += count;
+    } else if (point >= count) {
+        std::memcpy(text + n, digits, size_t(count));
+        n += count;
+        std::memset(text + n, '0', size_t(point - count));
+        n += point - count;
+    } else {
+        std::memcpy(text + n, digits, size_t(point));
+        n += point;
+        text[n++] = '.';
+        std::memcpy(text + n, digits + point, size_t(count - point));
+        n += count - point;
+    }
+    return QString::fromLatin1(text, n);
 }
 
 namespace {
@@ -284,9 +321,16 @@ QVariant Table::Value(int row, int column) const {
 }
 
 QString Table::Text(int row, int column) const {
-    if (sheet_->Kind(row + 1, column) != CellKind::Number) return CellText(*sheet_, row + 1, column);
-    return NumberCellText(sheet_->Number(row + 1, column), shapes_[size_t(sheet_->StyleIdAt(row + 1, column))],
-                          sheet_->Date1904());
+    // one look-up of the cell; a text cell shares the sheet's string
+    const Sheet::Cell* cell = sheet_->CellAt(row + 1, column);
+    if (!cell) return QString();
+    switch (cell->kind) {
+    case CellKind::Empty: return QString();
+    case CellKind::Text: return sheet_->CellString(*cell);
+    case CellKind::Boolean: return cell->number != 0 ? kTrue : kFalse;
+    case CellKind::Number: break;
+    }
+    return NumberCellText(cell->number, shapes_[cell->style], sheet_->Date1904());
 }
 
 bool Table::IsNumber(int row, int column) const {

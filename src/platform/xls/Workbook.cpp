@@ -74,24 +74,33 @@ int Sheet::DefaultStyleId(int row, int column) const {
 
 const Style& Sheet::DefaultStyleAt(int row, int column) const { return styles_[DefaultStyleId(row, column)]; }
 
+static_assert(sizeof(Sheet::Cell) == 16, "a cell packs its column and kind beside its style");
+
+size_t Sheet::Slot(const std::vector<Cell>& cells, int column) {
+    // a row filled from its first column keeps each cell at its column
+    if (size_t(column) < cells.size() && cells[column].column == column) return size_t(column);
+    if (cells.empty() || cells.back().column < column) return cells.size();
+    return size_t(std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Cell& c, int col) { return c.column < col; }) -
+                  cells.begin());
+}
+
 Sheet::Cell& Sheet::At(int row, int column) {
     if (row < 0 || column < 0 || row >= kAllRows || column >= kAllColumns)
         throw XlsError(QStringLiteral("单元格位置超出工作表范围。"));
     if (row >= RowCount()) rows_.resize(size_t(row) + 1);
-    RowData& r = rows_[row];
-    std::vector<Cell>& cells = r.cells;
-    if (size_t(column) < cells.size()) return cells[column];
-    // a row holds room for its own cells only: one long row never makes
-    // every later row as long
-    if (cells.capacity() <= size_t(column)) cells.reserve(std::max(size_t(column) + 1, cells.size() * 2));
+    std::vector<Cell>& cells = rows_[row].cells;
+    const size_t at = Slot(cells, column);
+    if (at < cells.size() && cells[at].column == column) return cells[at];
+    // a row read after another is most often as full as that one: room for
+    // as many cells as the row before holds, grown from there
+    if (cells.empty() && row > 0) cells.reserve(rows_[row - 1].cells.size());
+    // a row holds its own cells only: a lone cell far to the right costs
+    // one cell, not the columns before it
     Cell blank;
-    for (size_t c = cells.size(); c <= size_t(column); ++c) {
-        blank.style = std::uint16_t(r.style >= 0                                       ? r.style
-                                    : c < columns_.size() && columns_[c].style >= 0 ? columns_[c].style
-                                                                                    : sheetStyle_);
-        cells.push_back(blank);
-    }
-    return cells[column];
+    blank.style = std::uint16_t(DefaultStyleId(row, column));
+    blank.column = std::uint16_t(column);
+    return *cells.insert(cells.begin() + std::ptrdiff_t(at), blank);
 }
 
 qint64 Sheet::CellRoom() const {
@@ -101,8 +110,10 @@ qint64 Sheet::CellRoom() const {
 }
 
 const Sheet::Cell* Sheet::Find(int row, int column) const {
-    if (row < 0 || column < 0 || row >= RowCount() || column >= int(rows_[row].cells.size())) return nullptr;
-    return &rows_[row].cells[column];
+    if (row < 0 || column < 0 || row >= RowCount()) return nullptr;
+    const std::vector<Cell>& cells = rows_[row].cells;
+    const size_t at = Slot(cells, column);
+    return at < cells.size() && cells[at].column == column ? &cells[at] : nullptr;
 }
 
 void Sheet::SetText(Cell& c, const QString& text) {
@@ -158,8 +169,9 @@ void Sheet::SetBoolean(int row, int column, bool value, std::uint16_t styleId) {
 }
 
 void Sheet::Clear(int row, int column) {
-    if (!Find(row, column)) return;
-    Cell& c = rows_[row].cells[column];
+    Cell* found = const_cast<Cell*>(Find(row, column));
+    if (!found) return;
+    Cell& c = *found;
     if (c.kind == CellKind::Text) strings_[c.text].clear();
     c.kind = CellKind::Empty;
     c.text = -1;
@@ -197,9 +209,10 @@ int Sheet::StyleIdAt(int row, int column) const {
 }
 
 int Sheet::ColumnCount() const {
-    size_t n = 0;
-    for (const RowData& r : rows_) n = std::max(n, r.cells.size());
-    return int(n);
+    int n = 0;
+    for (const RowData& r : rows_)
+        if (!r.cells.empty()) n = std::max(n, r.cells.back().column + 1);
+    return n;
 }
 
 int Sheet::UsedRowCount() const {
@@ -212,9 +225,9 @@ int Sheet::UsedRowCount() const {
 int Sheet::UsedColumnCount() const {
     int n = 0;
     for (const RowData& r : rows_)
-        for (int c = int(r.cells.size()) - 1; c >= n; --c)
-            if (r.cells[c].kind != CellKind::Empty) {
-                n = c + 1;
+        for (auto c = r.cells.rbegin(); c != r.cells.rend() && c->column >= n; ++c)
+            if (c->kind != CellKind::Empty) {
+                n = c->column + 1;
                 break;
             }
     return n;
@@ -253,14 +266,14 @@ void Sheet::Format(const Range& range, Change change) {
         for (int c = range.firstColumn; c <= range.lastColumn; ++c)
             columns_[c].style = convert(columns_[c].style >= 0 ? columns_[c].style : sheetStyle_);
         for (RowData& row : rows_)
-            for (int c = range.firstColumn; c <= range.lastColumn && c < int(row.cells.size()); ++c)
-                row.cells[c].style = convert(row.cells[c].style);
+            for (Cell& c : row.cells)
+                if (c.column >= range.firstColumn && c.column <= range.lastColumn) c.style = convert(c.style);
     } else {
-        for (int r = range.firstRow; r <= range.lastRow; ++r) {
-            At(r, range.lastColumn);  // makes the row long enough
-            std::vector<Cell>& cells = rows_[r].cells;
-            for (int c = range.firstColumn; c <= range.lastColumn; ++c) cells[c].style = convert(cells[c].style);
-        }
+        for (int r = range.firstRow; r <= range.lastRow; ++r)
+            for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+                Cell& cell = At(r, c);
+                cell.style = convert(cell.style);
+            }
     }
 }
 
@@ -340,12 +353,15 @@ void Sheet::DeleteRows(int row, int count) {
 
 void Sheet::InsertColumns(int column, int count) {
     if (count <= 0 || column < 0) return;
-    for (int r = 0; r < RowCount(); ++r) {
-        std::vector<Cell>& cells = rows_[r].cells;
-        if (column >= int(cells.size())) continue;
-        Cell blank;
-        blank.style = std::uint16_t(rows_[r].style >= 0 ? rows_[r].style : sheetStyle_);
-        cells.insert(cells.begin() + column, size_t(count), blank);
+    for (RowData& row : rows_) {
+        std::vector<Cell>& cells = row.cells;
+        // cells pushed past the sheet's last column fall off its edge
+        while (!cells.empty() && cells.back().column >= column && cells.back().column + qint64(count) >= kAllColumns) {
+            if (cells.back().kind == CellKind::Text) strings_[cells.back().text].clear();
+            cells.pop_back();
+        }
+        for (Cell& c : cells)
+            if (c.column >= column) c.column = std::uint16_t(c.column + count);
     }
     if (column < int(columns_.size())) columns_.insert(columns_.begin() + column, size_t(count), ColumnData{});
     ShiftMerges(false, column, count, false);
@@ -353,12 +369,16 @@ void Sheet::InsertColumns(int column, int count) {
 
 void Sheet::DeleteColumns(int column, int count) {
     if (count <= 0 || column < 0) return;
+    const qint64 end = qint64(column) + count;
     for (RowData& row : rows_) {
         std::vector<Cell>& cells = row.cells;
-        if (column >= int(cells.size())) continue;
-        for (int c = column; c < std::min(int(cells.size()), column + count); ++c)
-            if (cells[c].kind == CellKind::Text) strings_[cells[c].text].clear();
-        cells.erase(cells.begin() + column, cells.begin() + std::min(int(cells.size()), column + count));
+        std::erase_if(cells, [&](const Cell& c) {
+            const bool gone = c.column >= column && c.column < end;
+            if (gone && c.kind == CellKind::Text) strings_[c.text].clear();
+            return gone;
+        });
+        for (Cell& c : cells)
+            if (c.column >= end) c.column = std::uint16_t(c.column - count);
     }
     if (column < int(columns_.size()))
         columns_.erase(columns_.begin() + column, columns_.begin() + std::min(int(columns_.size()), column + count));

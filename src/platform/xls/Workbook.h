@@ -114,8 +114,13 @@ public:
     // Rows and columns that hold anything (values or formatted cells).
     int RowCount() const { return int(rows_.size()); }
     int ColumnCount() const;
-    int CellCount(int row) const { return row < RowCount() ? int(rows_[row].cells.size()) : 0; }
-    // The cells the sheet holds room for, in all its rows: what its cells cost.
+    // Columns of a row up to its last stored cell, plus one (0 when none).
+    int CellCount(int row) const {
+        return row < RowCount() && !rows_[row].cells.empty() ? rows_[row].cells.back().column + 1 : 0;
+    }
+    // The cells the sheet holds room for, in all its rows: what its cells
+    // cost. A row stores only the cells it holds, so a lone cell far to the
+    // right costs one cell.
     qint64 CellRoom() const;
     // Last row and column holding a value, plus one (0 when none).
     int UsedRowCount() const;
@@ -178,14 +183,18 @@ public:
     void InsertColumns(int column, int count);
     void DeleteColumns(int column, int count);
 
-    // The cells of a row as stored, for writers that walk every cell.
+    // The cells of a row as stored, for writers that walk every cell: only
+    // the cells present (values or formatted), in order of their columns.
     struct Cell {
         double number = 0;
         std::int32_t text = -1;  // into the sheet's texts
         std::uint16_t style = 0;
-        CellKind kind = CellKind::Empty;
+        std::uint16_t column : 14 = 0;  // below kAllColumns
+        CellKind kind : 2 = CellKind::Empty;
     };
     const std::vector<Cell>& RowCells(int row) const { return rows_[row].cells; }
+    // The stored cell of a position; null where the row holds none.
+    const Cell* CellAt(int row, int column) const { return Find(row, column); }
     const QString& CellString(const Cell& cell) const { return strings_[cell.text]; }
 
 private:
@@ -203,6 +212,8 @@ private:
     std::uint16_t StyleId(const Style& style);
     int DefaultStyleId(int row, int column) const;
     Cell& At(int row, int column);
+    // Where the cell of a column is, or would go, among a row's cells.
+    static size_t Slot(const std::vector<Cell>& cells, int column);
     void SetText(Cell& cell, const QString& text);
     void SetNumber(Cell& cell, double value, CellKind kind);
     void CheckStyleId(std::uint16_t id) const;

@@ -438,11 +438,12 @@ Globals ReadGlobals(Records& records) {
 
 // What is left for the sheets still to read. Sheets do not share records,
 // so together they cannot read more than the stream holds. The model keeps
-// every row up to a sheet's last one: a file may not ask for more rows than
-// a few whole sheets plus a few per byte, however many sheets it lists.
+// the cells present and an entry for every row up to a sheet's last one: a
+// file may not ask for more cells and rows than a few whole columns plus a
+// few per byte, however many sheets it lists.
 struct Budget {
     qsizetype bytes = 0;
-    qint64 rows = 0;
+    qint64 room = 0;  // cells and rows
 };
 
 // The model style of each XF, worked out once per sheet that uses it.
@@ -469,10 +470,11 @@ public:
             next = pos + 4 + r.size;
             budget.bytes -= 4 + r.size;
             if (budget.bytes < 0) Damaged(QStringLiteral("工作表的位置互相重叠"));
-            if (sheet_.RowCount() > rows_) {
-                budget.rows -= sheet_.RowCount() - rows_;
+            if (sheet_.RowCount() > rows_ || cells_ > 0) {
+                budget.room -= sheet_.RowCount() - rows_ + cells_;
                 rows_ = sheet_.RowCount();
-                if (budget.rows < 0) Damaged(QStringLiteral("工作表的行数与文件的大小不符"));
+                cells_ = 0;
+                if (budget.room < 0) Damaged(QStringLiteral("工作表的行数与文件的大小不符"));
             }
             if (r.type == BOF) {
                 ++depth;  // the sheet's own, or that of a chart inside it
@@ -538,7 +540,7 @@ private:
             default: break;
             }
         }
-        sheet_.Reserve(int(std::min<qint64>(rows, budget.rows)), texts);
+        sheet_.Reserve(int(std::min<qint64>(rows, budget.room)), texts);
     }
 
     // Where the text of a formula's result goes, when its STRING record
@@ -566,14 +568,17 @@ private:
         Cell(column);
         if (!std::isfinite(v)) return Error(row, column, 0x24);
         sheet_.SetNumber(row, column, v, Style(xf));
+        ++cells_;
     }
     void Text(int row, int column, quint16 xf, const QString& text) {
         Cell(column);
         sheet_.SetText(row, column, text, Style(xf));
+        ++cells_;
     }
     void Boolean(int row, int column, quint16 xf, bool v) {
         Cell(column);
         sheet_.SetBoolean(row, column, v, Style(xf));
+        ++cells_;
     }
     void Error(int row, int column, quint8 code) {
         Cell(column);
@@ -629,7 +634,8 @@ private:
     std::vector<ErrorCell>* errors_;
     StyleCache& styles_;
     std::optional<Pending> pending_;
-    int rows_ = 0;  // rows of the sheet counted against the budget
+    int rows_ = 0;    // rows of the sheet counted against the budget
+    qint64 cells_ = 0;  // cells written since the budget last counted them
 };
 
 Workbook ReadStream(const CompoundStream& stream, std::vector<ErrorCell>* errors) {

@@ -336,19 +336,26 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
         return cell.kind != CellKind::Empty || cell.style != defaultId(r, c);
     };
     int rowMin = -1, rowMax = -1, colMin = kMaxColumns, colMax = -1;
+    // first and last column written of each row, and where in the row's
+    // stored cells those begin and end
     std::vector<std::pair<int, int>> spans(size_t(s.RowCount()), {-1, -1});
+    std::vector<std::pair<size_t, size_t>> stored(size_t(s.RowCount()), {0, 0});
     qsizetype cellCount = 0;
     for (int r = 0; r < s.RowCount(); ++r) {
         const std::vector<Sheet::Cell>& cells = s.RowCells(r);
         int lo = -1, hi = -1;
-        for (int c = 0; c < int(cells.size()); ++c)
-            if (written(r, c, cells[c])) {
-                if (lo < 0) lo = c;
-                hi = c;
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (written(r, cells[i].column, cells[i])) {
+                if (lo < 0) {
+                    lo = cells[i].column;
+                    stored[r].first = i;
+                }
+                hi = cells[i].column;
+                stored[r].second = i + 1;
             }
         spans[r] = {lo, hi};
         if (lo < 0) continue;
-        cellCount += hi - lo + 1;
+        cellCount += qsizetype(stored[r].second - stored[r].first);
         if (rowMin < 0) rowMin = r;
         rowMax = r;
         colMin = std::min(colMin, lo);
@@ -387,8 +394,9 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
             if (spans[r].first < 0) continue;
             const std::vector<Sheet::Cell>& cells = s.RowCells(r);
             put16(4, quint16(r));
-            for (int c = spans[r].first; c <= spans[r].second; ++c) {
-                const Sheet::Cell& cell = cells[c];
+            for (size_t k = stored[r].first; k < stored[r].second; ++k) {
+                const Sheet::Cell& cell = cells[k];
+                const int c = cell.column;
                 put16(6, quint16(c));
                 put16(8, quint16(xf[cell.style]));
                 int len = 6;
