@@ -157,21 +157,11 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     StatusBar1->addWidget(
         new QLabel(QStringLiteral("向收费表添加新的年度收费信息，学生信息中的学习状态只有在读和复读才能添加。"), StatusBar1));
 
-    // The card shows a stored name or code with the other half of its
-    // pick-list item, looked up in its code table.
-    auto lookUp = [this](const char* sql, const QString& key) {
-        ADOQuery5->Open(QLatin1String(sql), {key});
-        return ui::Trimmed(ADOQuery5->IsEmpty() ? QString() : db::DefaultText(ADOQuery5->Value(0, 0)));
-    };
-    auto level = [=](const QString& name) {
-        return ui::PickListItem(lookUp("select ecode from education where educationname = ?", name), name);
-    };
-    auto category = [=](const QString& name) {
-        return ui::PickListItem(lookUp("select sclassno from stuclass where sclassname = ?", name), name);
-    };
-    auto state = [=](const QString& name) {
-        return ui::PickListItem(lookUp("select lno from stustate where state = ?", name), name);
-    };
+    // The card shows a stored name with the code of its code table, read
+    // once per showing: no code table changes while this window is open.
+    auto level = [this](const QString& name) { return ui::PickListItem(levelCodes_.value(name), name); };
+    auto category = [this](const QString& name) { return ui::PickListItem(categoryCodes_.value(name), name); };
+    auto state = [this](const QString& name) { return ui::PickListItem(stateCodes_.value(name), name); };
     // what the card writes into the register and the ledger, in this order;
     // widths and length checks from the register's catalogue
     Card.Columns(schema::Catalogue("student"))
@@ -305,6 +295,19 @@ void Tstuinto::FillLists() {
     Fill(ComboBox13, ADOQuery8, categories, "sclassno", "sclassname");
     const db::Statement states = SqlText(QStringLiteral("select * from stustate order by lno"));
     Fill(ComboBox14, ADOQuery10, states, "lno", "state");
+    // every code by its name, the first row of a name counting
+    auto codes = [this](QHash<QString, QString>& codes, const char* sql) {
+        codes.clear();
+        ADOQuery5->Open(QLatin1String(sql));
+        for (int r = 0; r < ADOQuery5->RecordCount(); ++r) {
+            const QString name = db::DefaultText(ADOQuery5->Value(r, 1));
+            if (!codes.contains(name)) codes.insert(name, ui::Trimmed(db::DefaultText(ADOQuery5->Value(r, 0))));
+        }
+        ADOQuery5->Close();
+    };
+    codes(levelCodes_, "select ecode, educationname from education");
+    codes(categoryCodes_, "select sclassno, sclassname from stuclass");
+    codes(stateCodes_, "select lno, state from stustate");
     ComboBox16->setCurrentIndex(-1);
     ComboBox16->setEditText(QString());
 }

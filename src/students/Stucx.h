@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -131,6 +132,8 @@ private:
     void Delete();
 
     ui::Card Card;
+    // the codes of the card's level, category and state names
+    QHash<QString, QString> levelCodes_, categoryCodes_, stateCodes_;
     std::unique_ptr<CascadingPickLists> CardLists;  // department, major, class of the card
     QVariant modifiedRow_;  // the key (xid) of the row being modified
 };
