@@ -73,6 +73,47 @@ QList<Field> Ledger() {
     return f;
 }
 
+// The cash desk's vouchers: payer, date, fee year and up to three lines, each
+// an amount with its item code, quantity and form line. Quantities and line
+// numbers are whole numbers, typed as the flags. idnum has no default: the
+// posting tells a voucher without ID (NULL) from an empty one.
+QList<Field> CashVoucher() {
+    auto whole = [](const QString& column, const QString& caption) { return Flag(column, caption, true); };
+    return {Key("idno"),
+            Text("educationname", 30, "学历层次"),
+            Text("fcode", 1, "票据类型"),
+            Text("mocode", 1, "缴款方式"),
+            Text("schoolyear", 4, "收费年份"),
+            Text("idnum", 18, "身份证号"),
+            Text("stutestno", 30, "考生号"),
+            Text("stuno", 30, "学号"),
+            Text("bankno", 40, "银行账号"),
+            Text("bank", 60, "开户银行"),
+            Text("stuname", 60, "缴款人"),
+            Date("duedate", "开票日期"),
+            Text("nontaxbillid", 30, "票据编号"),
+            Amount("tuition", "学费"),
+            Amount("accommodation", "住宿费"),
+            Amount("bookfee", "教材费"),
+            Amount("Mitraining", "其它费"),
+            Amount("sums", "合计金额"),
+            whole("nums1", "数量一"),
+            whole("nums2", "数量二"),
+            whole("nums3", "数量三"),
+            Text("tcode", 30, "学费项目编码"),
+            Text("acode", 30, "住宿费项目编码"),
+            Text("bcode", 30, "教材费项目编码"),
+            Text("mcode", 30, "其它费项目编码"),
+            whole("row1", "行一"),
+            whole("row2", "行二"),
+            whole("row3", "行三"),
+            Flag("rmark", "记账标志", true),
+            Flag("emark", "标志", true),
+            Flag("dcmark1", "导出标志一", true),
+            Flag("dcmark2", "导出标志二", true),
+            Flag("dcmark3", "导出标志三", true)};
+}
+
 QList<Table> MakeTables() {
     return {
         {"department", {Unique(Text("departno", 10, "部系编号")), Text("departname", 50, "部系名称")}},
@@ -99,6 +140,7 @@ QList<Table> MakeTables() {
         {"student", Register()},
         {"zstudent", Register()},
         {"costdata", Ledger()},
+        {"receipt", CashVoucher()},
     };
 }
 

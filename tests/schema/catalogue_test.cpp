@@ -55,6 +55,17 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                          ", remark VARCHAR(200), paydate DATE, loanbz INTEGER DEFAULT 0, gradmark INTEGER DEFAULT 0, "
                          "bz2 INTEGER NOT NULL DEFAULT 0, bz4 INTEGER NOT NULL DEFAULT 0, "
                          "bz5 INTEGER NOT NULL DEFAULT 0, bz6 INTEGER NOT NULL DEFAULT 0)"},
+        {"receipt", "CREATE TABLE receipt (idno {ID}, educationname VARCHAR(30), fcode VARCHAR(1), mocode VARCHAR(1), "
+                    "schoolyear VARCHAR(4), idnum VARCHAR(18), stutestno VARCHAR(30), stuno VARCHAR(30), "
+                    "bankno VARCHAR(40), bank VARCHAR(60), stuname VARCHAR(60), duedate DATE, "
+                    "nontaxbillid VARCHAR(30), " +
+                        amounts({"tuition", "accommodation", "bookfee", "Mitraining", "sums"}) +
+                        ", nums1 INTEGER NOT NULL DEFAULT 0, nums2 INTEGER NOT NULL DEFAULT 0, "
+                        "nums3 INTEGER NOT NULL DEFAULT 0, tcode VARCHAR(30), acode VARCHAR(30), bcode VARCHAR(30), "
+                        "mcode VARCHAR(30), row1 INTEGER NOT NULL DEFAULT 0, row2 INTEGER NOT NULL DEFAULT 0, "
+                        "row3 INTEGER NOT NULL DEFAULT 0, rmark INTEGER NOT NULL DEFAULT 0, "
+                        "emark INTEGER NOT NULL DEFAULT 0, dcmark1 INTEGER NOT NULL DEFAULT 0, "
+                        "dcmark2 INTEGER NOT NULL DEFAULT 0, dcmark3 INTEGER NOT NULL DEFAULT 0)"},
     };
     return ddl;
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace db {
+class Connection;
+}
+
+namespace schema {
+
+// The cash vouchers of the cash desk, one row per voucher.
+void CreateReceipt(db::Connection& c);
+
+}  // namespace schema
