@@ -224,13 +224,14 @@ int ResyncFromRegister(db::Connection& c, const FeeYearRun& run) {
         matchBinds << run.idnum;
     }
     // only rows that some register row of theirs would change: the others
-    // stay as they are, unwritten
+    // stay as they are, unwritten; a row of another grade has none, and is
+    // passed over before its register rows are looked for
     const QString sql = QStringLiteral("UPDATE %4 SET (%1) = (SELECT %2 %3 ORDER BY s.xid LIMIT 1) "
-                                       "WHERE schoolyear = ? AND EXISTS (SELECT 1 %3 AND (%5))")
+                                       "WHERE schoolyear = ? AND admissiondate = ? AND EXISTS (SELECT 1 %3 AND (%5))")
                             .arg(cols.join(", "), fromCols.join(", "), match, "%1", differ.join(" OR "));
     int changed = 0;
     for (const QString& table : FeeYearTables(c))
-        changed += c.ExecAffected(sql.arg(table), matchBinds + QVariantList{run.year} + matchBinds);
+        changed += c.ExecAffected(sql.arg(table), matchBinds + QVariantList{run.year, run.grade} + matchBinds);
     return changed;
 }
 
