@@ -114,6 +114,38 @@ QList<Field> CashVoucher() {
             Flag("dcmark3", "导出标志三", true)};
 }
 
+// The aid list: one row per student, aid year and term. Its student columns
+// are a copy of the ledger row the student was listed from.
+QList<Field> AwardHelp() {
+    const QList<Field> student = StudentFields();
+    auto copied = [&](const QString& column) {
+        return *std::find_if(student.cbegin(), student.cend(), [&](const Field& s) { return s.column == column; });
+    };
+    QList<Field> f = {Key("xid")};
+    for (const char* c : {"idnum", "stuno", "stuname", "admissiondate"}) f << copied(c);
+    f << Text("schoolyear", 4, "奖助学金年份", "享受年份");
+    for (const char* c : {"Educationname", "sclassname", "bankno", "professionno", "professionname", "departno",
+                          "departname", "classno", "classname"})
+        f << copied(c);
+    f += {Text("term", 10, "学期"),
+          copied("stutestno"),
+          Amount("GAward", "国家奖学金"),
+          Amount("GLAward", "国家励志奖学金"),
+          Amount("GHelp", "国家助学金"),
+          Amount("TempSub", "临时生活补贴"),
+          Amount("QHelp", "勤工助学"),
+          Amount("Donor", "社会捐助"),
+          Amount("Other", "其它"),
+          Amount("qtuition", "欠学费"),
+          Amount("qaccommodation", "欠住宿费"),
+          Amount("qbookfee", "欠教材费"),
+          Amount("qmitraining", "欠军训费"),
+          Flag("qfmark", "欠费标志", true)};
+    for (int kind = 1; kind <= 7; ++kind)
+        f << Flag(QStringLiteral("dcmark%1").arg(kind), QStringLiteral("导出标志%1").arg(kind), true);
+    return f;
+}
+
 QList<Table> MakeTables() {
     return {
         {"department", {Unique(Text("departno", 10, "部系编号")), Text("departname", 50, "部系名称")}},
@@ -141,6 +173,7 @@ QList<Table> MakeTables() {
         {"zstudent", Register()},
         {"costdata", Ledger()},
         {"receipt", CashVoucher()},
+        {"AwardHelp", AwardHelp()},
     };
 }
 

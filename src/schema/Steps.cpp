@@ -1,4 +1,5 @@
 #include "schema/CashTables.h"
+#include "schema/GrantTables.h"
 #include "schema/ReferenceTables.h"
 #include "schema/Schema.h"
 #include "schema/StudentTables.h"
@@ -21,6 +22,7 @@ const QList<Step>& AllSteps() {
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
         {60, "cash vouchers", CreateReceipt},
+        {95, "aid list", CreateAwardHelp},
     };
     return steps;
 }

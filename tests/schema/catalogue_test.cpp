@@ -66,6 +66,17 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                         "row3 INTEGER NOT NULL DEFAULT 0, rmark INTEGER NOT NULL DEFAULT 0, "
                         "emark INTEGER NOT NULL DEFAULT 0, dcmark1 INTEGER NOT NULL DEFAULT 0, "
                         "dcmark2 INTEGER NOT NULL DEFAULT 0, dcmark3 INTEGER NOT NULL DEFAULT 0)"},
+        {"AwardHelp", "CREATE TABLE AwardHelp (xid {ID}, idnum VARCHAR(18), stuno VARCHAR(30), stuname VARCHAR(60), "
+                      "admissiondate VARCHAR(10), schoolyear VARCHAR(4), Educationname VARCHAR(30), "
+                      "sclassname VARCHAR(30), bankno VARCHAR(40), professionno VARCHAR(20), "
+                      "professionname VARCHAR(60), departno VARCHAR(10), departname VARCHAR(60), classno VARCHAR(30), "
+                      "classname VARCHAR(60), term VARCHAR(10), stutestno VARCHAR(30), " +
+                          amounts({"GAward", "GLAward", "GHelp", "TempSub", "QHelp", "Donor", "Other", "qtuition",
+                                   "qaccommodation", "qbookfee", "qmitraining"}) +
+                          ", qfmark INTEGER NOT NULL DEFAULT 0, dcmark1 INTEGER NOT NULL DEFAULT 0, "
+                          "dcmark2 INTEGER NOT NULL DEFAULT 0, dcmark3 INTEGER NOT NULL DEFAULT 0, "
+                          "dcmark4 INTEGER NOT NULL DEFAULT 0, dcmark5 INTEGER NOT NULL DEFAULT 0, "
+                          "dcmark6 INTEGER NOT NULL DEFAULT 0, dcmark7 INTEGER NOT NULL DEFAULT 0)"},
     };
     return ddl;
 }
