@@ -1,6 +1,7 @@
 #include "common/CascadingPickLists.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/FocusLeave.h"
@@ -34,6 +35,18 @@ CascadingPickLists::CascadingPickLists(const Boxes& boxes, db::DataSet* majors, 
     : boxes_(boxes), majors_(majors), classes_(classes), options_(options) {}
 
 void CascadingPickLists::Attach() {
+    if (options_.changedByLevel) {
+        // the operator's own changes only: a list refilled by the program
+        // changes nothing below it
+        auto onChange = [this](QComboBox* box, void (CascadingPickLists::*changed)() const) {
+            QObject::connect(box, &QComboBox::activated, box, [this, changed] { (this->*changed)(); });
+            if (QLineEdit* typed = box->lineEdit())
+                QObject::connect(typed, &QLineEdit::textEdited, box, [this, changed] { (this->*changed)(); });
+        };
+        onChange(boxes_.department, &CascadingPickLists::DepartmentChanged);
+        onChange(boxes_.major, &CascadingPickLists::MajorChanged);
+        return;
+    }
     ui::OnFocusLeave(boxes_.department, [this] { DepartmentLeft(); });
     ui::OnFocusLeave(boxes_.major, [this] { MajorLeft(); });
 }
@@ -109,6 +122,25 @@ bool CascadingPickLists::MajorLeft() const {
     }
     RefillClasses(boxes_.classes, filter, QStringLiteral("admissiondate,departno,professionno,classno"));
     return true;
+}
+
+void CascadingPickLists::DepartmentChanged() const {
+    const QString level = boxes_.level ? ui::SplitPicked(boxes_.level->currentText()).name : QString();
+    boxes_.major->setEditText(QString());
+    RefillPickList(boxes_.major, majors_,
+                   {QStringLiteral("select * from profession where educationname = ? and departno = ? "
+                                   "order by professionno"),
+                    {level, ui::SplitPicked(boxes_.department->currentText()).code}},
+                   "professionno", "professionname");
+}
+
+void CascadingPickLists::MajorChanged() const {
+    const QString level = boxes_.level ? ui::SplitPicked(boxes_.level->currentText()).name : QString();
+    RefillClasses(boxes_.classes,
+                  {QStringLiteral(" where Educationname = ? and departno = ? and professionno = ?"),
+                   {level, ui::SplitPicked(boxes_.department->currentText()).code,
+                    ui::SplitPicked(boxes_.major->currentText()).code}},
+                  QStringLiteral("classno"));
 }
 
 bool RefuseWithoutDepartment(const QString& department, Session::Rights rights, const QString& caption) {

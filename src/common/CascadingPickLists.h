@@ -42,6 +42,7 @@ public:
         QComboBox* major;
         QComboBox* classes;
         QComboBox* grade;  // nullptr: the class list is not narrowed by grade
+        QComboBox* level = nullptr;  // the level of the majors and classes (ChangedByLevel)
     };
 
     struct Options {
@@ -57,6 +58,12 @@ public:
         bool keepOffered = false;
         // caption of "部系不能为空。" when the major box is left
         QString majorRefusalCaption = QStringLiteral("提示信息");
+        // The cascade runs when the operator changes the department or the
+        // major (picks an item or types), not when he leaves the box: the
+        // department's majors and then the major's classes (of the grade)
+        // are those of the level chosen in the level box; no rights test; a
+        // changed department leaves the classes alone (bank card window).
+        bool changedByLevel = false;
     };
 
     CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, BelowFullRights rule);
@@ -72,6 +79,10 @@ public:
     // The major box was left. Returns false when it refused an empty
     // department and changed nothing.
     bool MajorLeft() const;
+
+    // With changedByLevel: the department or the major was changed.
+    void DepartmentChanged() const;
+    void MajorChanged() const;
 
 private:
     void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order) const;

@@ -36,7 +36,7 @@ struct QueryPanel::Box {
 
 namespace {
 
-enum { kNone, kGrade, kDepartment, kMajor, kClass };
+enum { kNone, kGrade, kDepartment, kMajor, kClass, kLevel };
 
 db::Statement Fixed(const char* sql) { return {QString::fromUtf8(sql), {}}; }
 
@@ -143,8 +143,10 @@ QueryPanel::Declared<QComboBox> QueryPanel::Grade(const char* name, const QStrin
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::Level(const char* name, const QString& column) {
-    return List(name, column, QStringLiteral("学历层次："), Take::Name, [] { return Session::Current().EducationSql; },
-                "ecode", "educationname");
+    auto declared = List(name, column, QStringLiteral("学历层次："), Take::Name,
+                         [] { return Session::Current().EducationSql; }, "ecode", "educationname");
+    boxes_.back()->role = kLevel;
+    return declared;
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::Department(const char* name, const QString& column) {
@@ -286,11 +288,12 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
     if (Role(kDepartment) && Role(kMajor) && Role(kClass)) {
         cascade_ = std::make_unique<CascadingPickLists>(
             CascadingPickLists::Boxes{Role(kDepartment), Role(kMajor), Role(kClass),
-                                      options_.gradeNarrowsClasses ? Role(kGrade) : nullptr},
+                                      options_.gradeNarrowsClasses ? Role(kGrade) : nullptr, Role(kLevel)},
             lists_, lists_,
             CascadingPickLists::Options{.rule = options_.rule,
                                         .withoutDepartment = options_.listsWithoutDepartment,
-                                        .departmentListsClasses = options_.departmentListsClasses});
+                                        .departmentListsClasses = options_.departmentListsClasses,
+                                        .changedByLevel = options_.cascadeChangedByLevel});
         cascade_->Attach();
     }
     return grid;
@@ -298,6 +301,7 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
 
 void QueryPanel::Fill() {
     for (const auto& box : boxes_) {
+        if (options_.cascadeChangedByLevel && (box->role == kMajor || box->role == kClass)) continue;
         switch (box->kind) {
         case Box::Kind::List:
             RefillPickList(static_cast<QComboBox*>(box->control), lists_, box->select(), box->codeField,

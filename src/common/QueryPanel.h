@@ -78,6 +78,10 @@ public:
         bool gradeNarrowsClasses = true;
         // leaving the department lists its classes as well
         bool departmentListsClasses = false;
+        // the cascade of CascadingPickLists::Options::changedByLevel, by the
+        // level box; the major and class lists then hold what the cascade
+        // last put in them, a showing keeps them
+        bool cascadeChangedByLevel = false;
     };
 
     struct Box;

@@ -12,6 +12,9 @@
 #include "reference/Szclasss.h"
 #include "reference/Xlcc.h"
 #include "reference/Xxzt1.h"
+#include "bank/Yhkbd1.h"
+#include "bank/Yhkcx.h"
+#include "bank/Yhscwj.h"
 #include "shell/Bf.h"
 #include "common/Jd.h"
 #include "common/WindowRegistry.h"
@@ -60,7 +63,7 @@ const QList<WindowEntry>& WindowTable() {
         {"stuinto", "学生信息查询修改", "N13", "ToolButton4", Make(stuinto)},
         {"plsf", "批量收费数据导入", "N9", "ToolButton1", {}},
         {"newstuinfo", "学生信息导入", "N8", "", Make(newstuinfo)},
-        {"yhscdr", "银行卡文件导入", "", "", {}},
+        {"yhscdr", "银行卡文件导入", "", "", Make(yhscdr)},
         {"classsz", "班级设置", "N20", "", Make(classsz)},
         {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},
         {"sfbzxg", "收费标准修改", "N21", "", Make(sfbzxg)},
@@ -84,10 +87,10 @@ const QList<WindowEntry>& WindowTable() {
         {"tfprn", "打印退费单据", "", "", {}},
         {"rqtj", "收费汇总统计", "N45", "", {}},
         {"sfprn1", "收费汇总表打印", "", "", {}},
-        {"yhkbd", "银行卡变动处理", "N48", "", {}},
+        {"yhkbd", "银行卡变动处理", "N48", "", Make(yhkbd)},
         {"userReg", "收费系统登录", "", "", Make(userReg)},
         {"usersetup", "操作员及权限设置", "N50", "", Make(usersetup)},
-        {"yhk", "银行卡变更查询条件", "", "", {}},
+        {"yhk", "银行卡变更查询条件", "", "", Make(yhk)},
         {"sffx", "收费统计分析", "N49", "ToolButton10", {}},
         {"jkfs", "缴款方式选择", "", "", {}},
         {"kfxx", "导出上传银行扣费信息", "N31", "", {}},

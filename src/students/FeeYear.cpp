@@ -123,7 +123,7 @@ int ApplyCardChanges(db::Connection& c, const FeeYearRun& run) {
             QStringLiteral("UPDATE %1 SET bankno = ch.newbankno FROM (SELECT a.idnum, a.newbankno FROM adminbank a "
                            "WHERE a.bnum = ? AND a.xid = (SELECT MAX(l.xid) FROM adminbank l WHERE l.idnum = a.idnum "
                            "AND l.bnum = ?)) ch WHERE %1.idnum = ch.idnum AND %1.schoolyear = ? "
-                           "AND %1.bankno <> COALESCE(ch.newbankno, %1.bankno)")
+                           "AND COALESCE(%1.bankno, '') <> COALESCE(ch.newbankno, %1.bankno, '')")
                 .arg(table),
             {run.currentYear, run.currentYear, run.year});
     return changed;

@@ -145,11 +145,12 @@ private slots:
         for (auto& ch : changes)
             t.conn().Exec("INSERT INTO adminbank (idnum, bnum, newbankno) VALUES (?, ?, ?)", {ch[0], ch[1], ch[2]});
         const FeeYearRun run = Run("2013");
-        QCOMPARE(students::ApplyCardChanges(t.conn(), run), 1);
+        // a student without a card gets the new one: no card differs from any
+        QCOMPARE(students::ApplyCardChanges(t.conn(), run), 2);
         QCOMPARE(Cell(t, "bankno", "A1", "2013"), QString("7002"));
         QCOMPARE(Cell(t, "bankno", "A1", "2012"), QString("6222"));
         QCOMPARE(Cell(t, "bankno", "B1", "2013"), QString("6222"));
-        QVERIFY(t.conn().Scalar("SELECT bankno FROM costdata WHERE idnum = 'N1'").isNull());
+        QCOMPARE(Cell(t, "bankno", "N1", "2013"), QString("7004"));
         students::FillEmptyFlags(t.conn(), run);
         QCOMPARE(t.Count("costdata", "schoolyear = '2013' AND gradmark = 0 AND loanbz = 0"), 3);
         QCOMPARE(t.Count("costdata", "schoolyear = '2012' AND gradmark IS NULL"), 1);

@@ -1,0 +1,321 @@
+// The bank card window: its student list in both modes and registers, the
+// change of one student's card with its log row, the refusals, and the
+// change-log query, as an operator does them, on each back end.
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+
+#include "CardFixture.h"
+#include "bank/Yhkbd1.h"
+#include "bank/Yhkcx.h"
+#include "common/CascadingPickLists.h"
+#include "platform/ui/Grid.h"
+#include "shell/Windows.h"
+
+using namespace testsupport;
+using namespace cardfixture;
+
+namespace {
+
+const QString kAskChange = QStringLiteral("提示|question|您确定要变更该学生的银行卡号吗？");
+const QString kChanged = QStringLiteral("提示信息|exclamation|变更成功。");
+const QString kNotChanged = QStringLiteral("错误信息|error|没有执行变更操作。");
+const QString kNoYear = QStringLiteral("错误信息|error|必须输入变动年份。");
+const QString kNoList = QStringLiteral("错误信息|error|请先查询学生，并在学生列表中选定要变更银行卡号的学生。");
+
+const QString kRegisteredTitles = QStringLiteral("身份证号|学号|姓名|信息表银行卡号|收费表银行卡号");
+const QString kLedgerTitles = QStringLiteral("身份证号|学号|姓名|收费表银行卡号");
+
+// Students: 甲 in `student` with ledger rows of this and last year, 乙 in
+// `zstudent` (中专), 丙 with a ledger row only, 丁% whose name holds "%".
+void Seed(Program& p) {
+    SeedCodes(p);
+    Register(p, "student", Id(1), "张甲", "R1");
+    Ledger(p, Id(1), "张甲", ThisYear(), "L1");
+    Ledger(p, Id(1), "张甲", LastYear(), "L1-OLD");
+    Register(p, "zstudent", Id(2), "李乙", "R2", "中专");
+    Ledger(p, Id(2), "李乙", ThisYear(), "L2", "中专");
+    Ledger(p, Id(3), "王丙", ThisYear(), QVariant());
+    Register(p, "student", Id(4), "赵丁%", "R4");
+    Ledger(p, Id(4), "赵丁%", ThisYear(), "L4");
+}
+
+QString Line(const QStringList& cells) { return cells.join('|'); }
+
+void Query() { Click(yhkbd, "ToolButton1"); }
+
+// The log's rows as "bnum|idnum|stuname|oldbankno|newbankno|usebankno|Reason".
+QStringList LogRows(Program& p) {
+    QSqlQuery q = p.t.conn().Exec(
+        "SELECT bnum, idnum, stuname, oldbankno, newbankno, usebankno, Reason, bdate FROM adminbank ORDER BY xid");
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 7; ++i) cells << q.value(i).toString();
+        cells << q.value(7).toDate().toString("yyyy-MM-dd");
+        rows << Line(cells);
+    }
+    return rows;
+}
+
+// Opens the change-log dialog and lets `driver` work it.
+void ChangeLog(const std::function<void(Tyhk*)>& driver) {
+    RunModal([] { Click(yhkbd, "Button2"); }, [&](QWidget* w) { driver(static_cast<Tyhk*>(w)); });
+}
+
+}  // namespace
+
+class CardsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsStudentsInBothModesAndRegisters() {
+        Program p;
+        Seed(p);
+        QCOMPARE(shell::FindWindow("yhkbd"), static_cast<QWidget*>(yhkbd));
+        yhkbd->show();
+        QCOMPARE(yhkbd->windowTitle(), QString("银行卡变动处理"));
+        QCOMPARE(yhkbd->ComboBox1->currentText(), ThisYear());
+        QCOMPARE(yhkbd->ComboBox2->currentText(), QString());
+        QVERIFY(yhkbd->RadioButton4->isChecked());
+        QCOMPARE(yhkbd->DateTimePicker1->date(), QDate::currentDate());
+
+        // registered, no level: the register `student`, the change year's rows
+        Query();
+        QCOMPARE(GridRows(yhkbd->DBGridEh1),
+                 (QStringList{kRegisteredTitles, Line({Id(1), "S001", "张甲", "R1", "L1"}),
+                              Line({Id(4), "S004", "赵丁%", "R4", "L4"})}));
+        // "中专" joins `zstudent`
+        Choose(yhkbd->ComboBox6, "3 中专");
+        Query();
+        QCOMPARE(GridRows(yhkbd->DBGridEh1), (QStringList{kRegisteredTitles, Line({Id(2), "S002", "李乙", "R2", "L2"})}));
+
+        // unregistered, no level, no year: every ledger row, once per fee year
+        yhkbd->RadioButton3->click();
+        Choose(yhkbd->ComboBox6, "");
+        yhkbd->ComboBox1->setEditText("");
+        Query();
+        QCOMPARE(GridRows(yhkbd->DBGridEh1).size(), 6);
+        QCOMPARE(GridRows(yhkbd->DBGridEh1).value(0), kLedgerTitles);
+        // a part of the name, "%" and "_" as characters
+        const QList<QPair<QString, int>> names = {{"甲", 2}, {"%", 1}, {"_", 0}, {"丙", 1}};
+        for (const auto& [name, rows] : names) {
+            yhkbd->Edit4->setText(name);
+            Query();
+            QCOMPARE(GridRows(yhkbd->DBGridEh1).size() - 1, rows);
+        }
+
+        // a row clicked copies into the boxes: the ledger's number in this mode
+        yhkbd->Edit4->setText("甲");
+        yhkbd->ComboBox1->setEditText(ThisYear());
+        Query();
+        ClickRow(yhkbd->DBGridEh1, 0);
+        QCOMPARE(Line({yhkbd->Edit2->text(), yhkbd->Edit3->text(), yhkbd->Edit4->text(), yhkbd->Edit5->text()}),
+                 Line({Id(1), "S001", "张甲", "L1"}));
+        // the register's number while the list is of registered students
+        yhkbd->RadioButton4->click();
+        Query();
+        ClickRow(yhkbd->DBGridEh1, 0);
+        QCOMPARE(yhkbd->Edit5->text(), QString("R1"));
+        Shot(yhkbd, "after_query");
+        QCOMPARE(Boxes(), QStringList());
+        yhkbd->close();
+    }
+
+    void theCascadeFollowsTheLevel() {
+        Program p;
+        Seed(p);
+        yhkbd->show();
+        auto items = [](QComboBox* box) {
+            QStringList all;
+            for (int i = 0; i < box->count(); ++i) all << box->itemText(i);
+            return all;
+        };
+        QCOMPARE(yhkbd->ComboBox4->count(), 0);
+        Choose(yhkbd->ComboBox6, "3 中专");
+        yhkbd->ComboBox3->setCurrentIndex(yhkbd->ComboBox3->findText("01 计算机系"));
+        emit yhkbd->ComboBox3->activated(yhkbd->ComboBox3->currentIndex());
+        QCOMPARE(items(yhkbd->ComboBox4), QStringList{"M2 会计"});
+        QCOMPARE(yhkbd->ComboBox5->count(), 0);  // a changed department leaves the classes alone
+        // a major typed lists its classes of the level and the grade
+        yhkbd->ComboBox2->setEditText("2013");
+        yhkbd->ComboBox4->setEditText("");
+        for (const QChar c : QString("M2 会计")) {
+            QTest::sendKeyEvent(QTest::Press, yhkbd->ComboBox4->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, yhkbd->ComboBox4->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(items(yhkbd->ComboBox5), QStringList{"C2 2013会计1班"});
+        // the lists keep their items over another showing
+        yhkbd->close();
+        yhkbd->show();
+        QCOMPARE(items(yhkbd->ComboBox5), QStringList{"C2 2013会计1班"});
+        QCOMPARE(yhkbd->ComboBox3->currentText(), QString());
+        yhkbd->close();
+    }
+
+    void changesRegisterLogAndTheChangeYearsLedgerRow() {
+        Program p;
+        Seed(p);
+        yhkbd->show();
+        Query();
+        ClickRow(yhkbd->DBGridEh1, 0);
+        // the level box changed after the list was made does not move the change
+        Choose(yhkbd->ComboBox6, "3 中专");
+        yhkbd->Edit6->setText(" 6222NEW ");
+        yhkbd->Edit1->setText(" 换卡 'x' ");
+        yhkbd->DateTimePicker1->setDate(QDate(2026, 3, 4));
+        Reply(ui::Answer::Yes);
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), (QStringList{kAskChange, kChanged}));
+        QCOMPARE(LogRows(p), QStringList{Line({ThisYear(), Id(1), "张甲", "R1", "6222NEW", "6222NEW", "换卡 'x'",
+                                               "2026-03-04"})});
+        QCOMPARE(RegisterCard(p, "student", Id(1)), QString("6222NEW"));
+        QCOMPARE(LedgerCard(p, Id(1), ThisYear()), QString("6222NEW"));
+        QCOMPARE(LedgerCard(p, Id(1), LastYear()), QString("L1-OLD"));
+        QCOMPARE(RegisterCard(p, "student", Id(4)), QString("R4"));
+        QCOMPARE(LedgerCard(p, Id(4), ThisYear()), QString("L4"));
+
+        // an empty new number asks first; No changes nothing
+        ClickRow(yhkbd->DBGridEh1, 1);
+        yhkbd->Edit6->clear();
+        Reply(ui::Answer::No);
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), (QStringList{"提示|question|新银行卡号为空，确定清除该学生的银行卡号吗？", kNotChanged}));
+        QCOMPARE(LogRows(p).size(), 1);
+        // No to the change itself
+        yhkbd->Edit6->setText("X");
+        Reply(ui::Answer::No);
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), (QStringList{kAskChange, kNotChanged}));
+        // a change year that is not four digits
+        for (const QString& year : {QString(""), QString("26"), QString("20x6")}) {
+            yhkbd->ComboBox1->setEditText(year);
+            Reply();
+            Click(yhkbd, "ToolButton3");
+            QCOMPARE(Boxes(), QStringList{kNoYear});
+        }
+        QCOMPARE(LogRows(p).size(), 1);
+        QCOMPARE(RegisterCard(p, "student", Id(4)), QString("R4"));
+        yhkbd->close();
+    }
+
+    void changeActsOnlyOnTheStudentList() {
+        Program p;
+        Seed(p);
+        yhkbd->show();
+        // no list yet
+        yhkbd->Edit6->setText("N");
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kNoList});
+        // an empty list
+        yhkbd->Edit2->setText("NOBODY");
+        Query();
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kNoList});
+        // the grid shows the change log: clicks copy nothing, the change is refused
+        yhkbd->Edit2->clear();
+        Query();
+        ChangeLog([](Tyhk* d) { Click(d, "Button1"); });
+        QCOMPARE(GridRows(yhkbd->DBGridEh1).value(0), QString("变更年份|变更日期|身份证号|姓名|原银行卡号|现使用银行卡号|变更原因"));
+        yhkbd->Edit6->setText("N");
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kNoList});
+        QCOMPARE(p.t.Count("adminbank"), 0);
+        QCOMPARE(RegisterCard(p, "student", Id(1)), QString("R1"));
+        yhkbd->close();
+    }
+
+    void aFailureAfterTheLogRowLeavesNothing() {
+        Program p;
+        Seed(p);
+        if (Backend() == db::Backend::PostgreSQL) {
+            p.Exec("CREATE FUNCTION refuse_card() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+                   "LANGUAGE plpgsql");
+            p.Exec("CREATE TRIGGER refuse_card BEFORE UPDATE ON costdata FOR EACH ROW EXECUTE FUNCTION refuse_card()");
+        } else {
+            p.Exec("CREATE TRIGGER refuse_card BEFORE UPDATE ON costdata BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+        yhkbd->show();
+        Query();
+        ClickRow(yhkbd->DBGridEh1, 0);
+        yhkbd->Edit6->setText("NEW");
+        Reply(ui::Answer::Yes);
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        const QList<ui::RecordedMessage> shown = Messages();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].icon, ui::Icon::Error);
+        QCOMPARE(p.t.Count("adminbank"), 0);
+        QCOMPARE(RegisterCard(p, "student", Id(1)), QString("R1"));
+        QCOMPARE(LedgerCard(p, Id(1), ThisYear()), QString("L1"));
+        QVERIFY(yhkbd->isEnabled());
+        yhkbd->close();
+    }
+
+    void changeLogQuery() {
+        Program p;
+        Seed(p);
+        const QDate today = QDate::currentDate();
+        const QList<QVariantList> log = {{today, ThisYear(), Id(1), "张甲", "R1", "N1", "N1", "换卡"},
+                                         {today, LastYear(), Id(2), "李乙", "R2", "N2", "N2", "补办"},
+                                         {today.addDays(-1), ThisYear(), Id(4), "赵丁%", "R4", "N4", "N4", "挂失"}};
+        for (const QVariantList& row : log)
+            p.Exec("INSERT INTO adminbank (bdate, bnum, idnum, stuname, oldbankno, newbankno, usebankno, Reason) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   row);
+        yhkbd->show();
+        Query();
+        ClickRow(yhkbd->DBGridEh1, 0);
+        yhkbd->Edit6->setText("typed");
+
+        // empty fields: today's changes of the change year
+        ChangeLog([](Tyhk* d) {
+            QCOMPARE(d->windowTitle(), QString("银行卡变更查询条件"));
+            QCOMPARE(d->DateTimePicker1->date(), QDate::currentDate());
+            QCOMPARE(d->Edit1->text() + d->Edit2->text(), QString());
+            Click(d, "Button1");
+        });
+        const QString today_ = today.toString("yyyy-MM-dd");
+        QCOMPARE(GridRows(yhkbd->DBGridEh1).mid(1), QStringList{Line({ThisYear(), today_, Id(1), "张甲", "R1", "N1", "换卡"})});
+        QCOMPARE(yhkbd->Edit6->text() + yhkbd->Edit2->text(), QString());
+        QCOMPARE(yhkbd->GridShowsStudents, 0);
+
+        // the name exactly, a range of dates, the change year dropped
+        yhkbd->ComboBox1->setEditText("");
+        ChangeLog([&](Tyhk* d) {
+            d->Edit2->setText("赵丁%");
+            d->DateTimePicker1->setDate(today.addDays(-3));
+            Click(d, "Button1");
+        });
+        QCOMPARE(GridRows(yhkbd->DBGridEh1).size(), 2);
+        QCOMPARE(GridRows(yhkbd->DBGridEh1).value(1).section('|', 2, 3), QString(Id(4) + "|赵丁%"));
+        // an ID number, of another change year
+        ChangeLog([&](Tyhk* d) {
+            d->Edit1->setText(Id(2));
+            Click(d, "Button1");
+        });
+        QCOMPARE(GridRows(yhkbd->DBGridEh1).size(), 2);
+
+        // closed by its frame: as "退出", the list and the boxes stay
+        const QStringList before = GridRows(yhkbd->DBGridEh1);
+        yhkbd->Edit6->setText("kept");
+        ChangeLog([](Tyhk* d) {
+            d->Edit1->setText(Id(1));
+            d->close();
+        });
+        QCOMPARE(GridRows(yhkbd->DBGridEh1), before);
+        QCOMPARE(yhkbd->Edit6->text(), QString("kept"));
+        QVERIFY(CardChangeQuerySql.IsEmpty());
+        QCOMPARE(Boxes(), QStringList());
+        yhkbd->close();
+    }
+};
+
+VELDOR_TEST_MAIN(CardsTest)
+#include "cards_test.moc"
