@@ -2,6 +2,7 @@
 #include "schema/Schema.h"
 #include "schema/StudentTables.h"
 #include "schema/UserTables.h"
+#include "schema/Withholding.h"
 
 namespace schema {
 
@@ -19,6 +20,7 @@ const QList<Step>& AllSteps() {
         {50, "bank card changes", CreateAdminBank},
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
+        {70, "withholding tables", CreateWithholdingTables},
     };
     return steps;
 }
