@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/db/DbError.h"
+#include "schema/Withholding.h"
 
 namespace schema {
 namespace {
@@ -146,8 +147,25 @@ QList<Field> AwardHelp() {
     return f;
 }
 
+// Withholding: the bank's money per fee item, and the staging tables of the
+// two bank imports.
+QList<Field> WithholdingStudentFields() {
+    static const QStringList names = {"Educationname", "admissiondate", "departno", "departname",
+                                      "professionno",  "professionname", "classno", "classname"};
+    QList<Field> f;
+    for (const Field& field : StudentFields())
+        if (names.contains(field.column)) f << field;
+    return f;
+}
+
+QList<Table> WithholdingTables() {
+    QList<Table> tables;
+    for (const FeeItem& item : FeeItems()) tables << WithholdingTable(item);
+    return tables;
+}
+
 QList<Table> MakeTables() {
-    return {
+    return QList<Table>{
         {"department", {Unique(Text("departno", 10, "部系编号")), Text("departname", 50, "部系名称")}},
         {"education", {Unique(Text("ecode", 10, "类别编号")), Text("educationname", 20, "类别名称")}},
         {"ucode", {Key("xid"), Text("xmname", 50, "设置项目名称"), Text("xmcode", 100, "设置项目编号")}},
@@ -174,7 +192,7 @@ QList<Table> MakeTables() {
         {"costdata", Ledger()},
         {"receipt", CashVoucher()},
         {"AwardHelp", AwardHelp()},
-    };
+    } + WithholdingTables();
 }
 
 const QList<Table>& Tables() {
@@ -277,6 +295,47 @@ qsizetype Characters(const QString& text) {
 
 QString TooLongMessage(const QString& caption, int width) {
     return QStringLiteral("%1太长，不能超过%2个字。").arg(caption).arg(width);
+}
+
+Table WithholdingTable(const FeeItem& item) {
+    const QString& w = item.word;
+    QList<Field> f = {Key("xid"),
+                      Text("schoolyear", 4, "收费年份"),
+                      Date("paydate", "入账日期"),
+                      Text("paytime", 8, "交易时间"),
+                      Text("idnum", 18, "身份证号"),
+                      Text("bankno", 40, "银行卡号"),
+                      Text("stuname", 60, "学生姓名", "姓名"),
+                      Text("mode", 4, "代扣方式"),
+                      Amount(item.amount, "代扣" + w),
+                      Amount(item.MovedIn(), "调入" + w),
+                      Amount(item.MovedOut(), "调出" + w),
+                      Amount(item.Adjusted(), "调账后" + w),
+                      Amount(item.Refunded(), "退" + w),
+                      Amount(item.Paid(), "实际交" + w),
+                      Flag("rmark", "记账标记", true),
+                      Flag("dcmark", "导出标记", true)};
+    if (item.exportBatch) f << Text("batno", 12, "导出批号");
+    return {item.table, f + WithholdingStudentFields()};
+}
+
+Table BatchStagingTable(const FeeItem& item) {
+    return {item.batchStaging,
+            {Key("xid"),
+             Text("f2", 40, "付款账号"),
+             Text("f3", 60, "付款人姓名"),
+             Amount("f4", "金额"),
+             Text("f5", 200, "摘要")}};
+}
+
+Table StatementStagingTable(const FeeItem& item) {
+    return {item.statementStaging,
+            {Key("xid"),
+             Date("f1", "交易日期"),
+             Text("f2", 40, "对方账号"),
+             Text("f3", 60, "对方户名"),
+             Amount("f4", "贷方"),
+             Text("f5", 8, "交易时间")}};
 }
 
 }  // namespace schema

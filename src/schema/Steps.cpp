@@ -4,6 +4,7 @@
 #include "schema/Schema.h"
 #include "schema/StudentTables.h"
 #include "schema/UserTables.h"
+#include "schema/Withholding.h"
 
 namespace schema {
 
@@ -22,6 +23,7 @@ const QList<Step>& AllSteps() {
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
         {60, "cash vouchers", CreateReceipt},
+        {70, "withholding tables", CreateWithholdingTables},
         {95, "aid list", CreateAwardHelp},
     };
     return steps;

@@ -208,8 +208,12 @@ private slots:
             return OnPostgres() ? 0x56454C44 : t.conn().Scalar("PRAGMA application_id").toInt();
         };
         {
+            // the schema as the earlier build left it: no step above 52
             TestDb t(false);
-            schema::Ensure(t.conn());
+            QList<schema::Step> earlier;
+            for (const schema::Step& step : schema::AllSteps())
+                if (step.version <= 52) earlier << step;
+            schema::Migrate(t.conn(), earlier);
             QCOMPARE(t.conn().Scalar("SELECT mark FROM veldor_database").toString(), QString("veldor fee database"));
             QCOMPARE(applicationId(t), 0x56454C44);
             // an earlier build's database

@@ -27,6 +27,16 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
         for (const QString& c : columns) parts << c + " NUMERIC(14,2) NOT NULL DEFAULT 0";
         return parts.join(", ");
     };
+    auto withholding = [&](const QString& table, const QString& x, bool batno) {
+        return "CREATE TABLE " + table +
+               " (xid {ID}, schoolyear VARCHAR(4), paydate DATE, paytime VARCHAR(8), idnum VARCHAR(18), "
+               "bankno VARCHAR(40), stuname VARCHAR(60), mode VARCHAR(4), " +
+               amounts({x, "r_" + x, "c_" + x, "s_" + x, "anum", "a" + x}) +
+               ", rmark INTEGER NOT NULL DEFAULT 0, dcmark INTEGER NOT NULL DEFAULT 0, " +
+               (batno ? "batno VARCHAR(12), " : "") +
+               "Educationname VARCHAR(30), admissiondate VARCHAR(10), departno VARCHAR(10), departname VARCHAR(60), "
+               "professionno VARCHAR(20), professionname VARCHAR(60), classno VARCHAR(30), classname VARCHAR(60))";
+    };
     static const QList<QPair<QString, QString>> ddl = {
         {"department", "CREATE TABLE department (departno VARCHAR(10) NOT NULL UNIQUE, departname VARCHAR(50))"},
         {"education", "CREATE TABLE education (ecode VARCHAR(10) NOT NULL UNIQUE, educationname VARCHAR(20))"},
@@ -77,6 +87,10 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                           "dcmark2 INTEGER NOT NULL DEFAULT 0, dcmark3 INTEGER NOT NULL DEFAULT 0, "
                           "dcmark4 INTEGER NOT NULL DEFAULT 0, dcmark5 INTEGER NOT NULL DEFAULT 0, "
                           "dcmark6 INTEGER NOT NULL DEFAULT 0, dcmark7 INTEGER NOT NULL DEFAULT 0)"},
+        {"ktuition", withholding("ktuition", "tuition", true)},
+        {"kaccommodation", withholding("kaccommodation", "accommodation", true)},
+        {"kbookfee", withholding("kbookfee", "bookfee", false)},
+        {"kMitraining", withholding("kMitraining", "Mitraining", false)},
     };
     return ddl;
 }
