@@ -114,6 +114,23 @@ QList<Field> CashVoucher() {
             Flag("dcmark3", "导出标志三", true)};
 }
 
+// The posted lines of payers who are not students, one per line of a voucher.
+QList<Field> OtherPayerLine() {
+    return {Key("idno"),
+            Text("mocode", 1, "缴款方式"),
+            Text("schoolyear", 4, "收费年份"),
+            Date("duedate", "开票日期"),
+            Text("bankno", 40, "银行账号"),
+            Text("bank", 60, "开户银行"),
+            Text("name", 60, "缴款人"),
+            Text("pcode", 30, "收费项目编号"),
+            Flag("nums", "数量", true),
+            Amount("moneys", "金额"),
+            Flag("rmark", "记账标志", true),
+            Flag("emark", "标志", true),
+            Flag("dcmark", "导出标志", true)};
+}
+
 QList<Table> MakeTables() {
     return {
         {"department", {Unique(Text("departno", 10, "部系编号")), Text("departname", 50, "部系名称")}},
@@ -141,6 +158,7 @@ QList<Table> MakeTables() {
         {"zstudent", Register()},
         {"costdata", Ledger()},
         {"receipt", CashVoucher()},
+        {"qtreceipt", OtherPayerLine()},
     };
 }
 

@@ -21,6 +21,7 @@ const QList<Step>& AllSteps() {
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
         {60, "cash vouchers", CreateReceipt},
+        {61, "posted lines of other payers", CreateQtReceipt},
     };
     return steps;
 }

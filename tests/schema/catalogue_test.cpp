@@ -66,6 +66,11 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                         "row3 INTEGER NOT NULL DEFAULT 0, rmark INTEGER NOT NULL DEFAULT 0, "
                         "emark INTEGER NOT NULL DEFAULT 0, dcmark1 INTEGER NOT NULL DEFAULT 0, "
                         "dcmark2 INTEGER NOT NULL DEFAULT 0, dcmark3 INTEGER NOT NULL DEFAULT 0)"},
+        {"qtreceipt", "CREATE TABLE qtreceipt (idno {ID}, mocode VARCHAR(1), schoolyear VARCHAR(4), duedate DATE, "
+                      "bankno VARCHAR(40), bank VARCHAR(60), name VARCHAR(60), pcode VARCHAR(30), "
+                      "nums INTEGER NOT NULL DEFAULT 0, moneys NUMERIC(14,2) NOT NULL DEFAULT 0, "
+                      "rmark INTEGER NOT NULL DEFAULT 0, emark INTEGER NOT NULL DEFAULT 0, "
+                      "dcmark INTEGER NOT NULL DEFAULT 0)"},
     };
     return ddl;
 }
