@@ -83,6 +83,7 @@ void Bench(const char* name, const db::ConnectionSettings& s, int students) {
         c.Exec("DROP TABLE IF EXISTS benchsums");
         c.Exec("CREATE TEMP TABLE benchsums AS SELECT idnum, " + db::MoneySql("SUM(tuition)") +
                " AS tuition FROM receipt WHERE schoolyear = '2026' AND rmark = 0 GROUP BY idnum");
+        c.Exec("CREATE INDEX benchsums_idnum ON benchsums (idnum)");
         t.restart();
         {
             db::Transaction tx(&c);

@@ -52,6 +52,7 @@ void Tsfyw::ToolButton8Click() {
                    db::MoneySql("SUM(accommodation)") + " AS accommodation, " + db::MoneySql("SUM(bookfee)") +
                    " AS bookfee, " + db::MoneySql("SUM(Mitraining)") +
                    " AS Mitraining FROM receipt WHERE idno IN (SELECT idno FROM cashpost) GROUP BY idnum");
+            c.Exec("CREATE INDEX sumreceipt_idnum ON sumreceipt (idnum)");
             QStringList sets;
             for (const char* column : {"tuition", "accommodation", "bookfee", "Mitraining"})
                 sets << QString("%1 = %2").arg(column, db::MoneySql(QString("%1 + (SELECT s.%1 FROM sumreceipt s "
