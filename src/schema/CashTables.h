@@ -8,5 +8,7 @@ namespace schema {
 
 // The cash vouchers of the cash desk, one row per voucher.
 void CreateReceipt(db::Connection& c);
+// The posted lines of payers who are not students.
+void CreateQtReceipt(db::Connection& c);
 
 }  // namespace schema

@@ -162,6 +162,21 @@ QList<Table> WithholdingTables() {
     QList<Table> tables;
     for (const FeeItem& item : FeeItems()) tables << WithholdingTable(item);
     return tables;
+// The posted lines of payers who are not students, one per line of a voucher.
+QList<Field> OtherPayerLine() {
+    return {Key("idno"),
+            Text("mocode", 1, "缴款方式"),
+            Text("schoolyear", 4, "收费年份"),
+            Date("duedate", "开票日期"),
+            Text("bankno", 40, "银行账号"),
+            Text("bank", 60, "开户银行"),
+            Text("name", 60, "缴款人"),
+            Text("pcode", 30, "收费项目编号"),
+            Flag("nums", "数量", true),
+            Amount("moneys", "金额"),
+            Flag("rmark", "记账标志", true),
+            Flag("emark", "标志", true),
+            Flag("dcmark", "导出标志", true)};
 }
 
 QList<Table> MakeTables() {
@@ -192,6 +207,7 @@ QList<Table> MakeTables() {
         {"costdata", Ledger()},
         {"receipt", CashVoucher()},
         {"AwardHelp", AwardHelp()},
+        {"qtreceipt", OtherPayerLine()},
     } + WithholdingTables();
 }
 

@@ -25,6 +25,7 @@ const QList<Step>& AllSteps() {
         {60, "cash vouchers", CreateReceipt},
         {70, "withholding tables", CreateWithholdingTables},
         {95, "aid list", CreateAwardHelp},
+        {61, "posted lines of other payers", CreateQtReceipt},
     };
     return steps;
 }

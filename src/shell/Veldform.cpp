@@ -187,6 +187,12 @@ void Tsfcl::Dispatch(const QString& name) {
 
 void Tsfcl::Open(const QString& window) {
     if (window.isEmpty()) return;
+    for (const shell::WindowEntry& e : shell::WindowTable())
+        if (e.name == window && e.fullRightsOnly && !Session::Current().FullRights()) {
+            ui::Message(QStringLiteral("您没有使用该功能的权限。"), QStringLiteral("错误信息"), ui::Icon::Error,
+                        ui::Buttons::Ok, this);
+            return;
+        }
     OpenWindow(window);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include "cashdesk/Sfyw.h"
 #include "reference/Bmsz.h"
 #include "reference/Bxsz.h"
 #include "reference/Czxm.h"
@@ -105,7 +106,7 @@ const QList<WindowEntry>& WindowTable() {
         {"dcdz", "非税导出数据对账", "N57", "", {}},
         {"gczsf", "高层住宿费收费情况", "N62", "", {}},
         {"zxj", "学生奖助学金管理", "N47", "", {}},
-        {"sfyw", "收费业务", "N12", "ToolButton7", {}},
+        {"sfyw", "收费业务", "N12", "ToolButton7", Make(sfyw), true},
     };
     return table;
 }

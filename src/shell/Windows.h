@@ -16,6 +16,7 @@ struct WindowEntry {
     QString menu;                        // the menu entry that opens it ("N6"), or ""
     QString tool;                        // the tool button that opens it ("ToolButton4"), or ""
     std::function<QWidget*()> create;    // empty while the window is not built
+    bool fullRightsOnly = false;         // opened only for an operator of full rights ("0")
 };
 
 // The windows in the order start-up creates them; the main window is first.

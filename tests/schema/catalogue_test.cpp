@@ -91,6 +91,11 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
         {"kaccommodation", withholding("kaccommodation", "accommodation", true)},
         {"kbookfee", withholding("kbookfee", "bookfee", false)},
         {"kMitraining", withholding("kMitraining", "Mitraining", false)},
+        {"qtreceipt", "CREATE TABLE qtreceipt (idno {ID}, mocode VARCHAR(1), schoolyear VARCHAR(4), duedate DATE, "
+                      "bankno VARCHAR(40), bank VARCHAR(60), name VARCHAR(60), pcode VARCHAR(30), "
+                      "nums INTEGER NOT NULL DEFAULT 0, moneys NUMERIC(14,2) NOT NULL DEFAULT 0, "
+                      "rmark INTEGER NOT NULL DEFAULT 0, emark INTEGER NOT NULL DEFAULT 0, "
+                      "dcmark INTEGER NOT NULL DEFAULT 0)"},
     };
     return ddl;
 }

@@ -11,5 +11,9 @@ namespace ui {
 // control's own drop-down list opens. What `left` throws is shown in an
 // error box.
 void OnFocusLeave(QWidget* control, std::function<void()> left);
+// Calls `entered` each time the control receives the input focus from
+// another control of its window (its enter), not when its window becomes
+// active again.
+void OnFocusEnter(QWidget* control, std::function<void()> entered);
 
 }  // namespace ui

@@ -1,0 +1,143 @@
+// The cash desk's "记账" of 20,000 unposted vouchers of 20,000 students with
+// ledger rows, next to a bare set-based posting of the same rows: one UPDATE
+// adding sums prepared beforehand to the ledger, one marking the vouchers.
+// Each figure three times (min, median, max and the load average printed).
+// Usage: bench_cashdesk <connection text> [students]   (run.sh runs it on
+// both back ends)
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchSupport.h"
+#include "cashdesk/Sfyw.h"
+#include "platform/db/BulkLoad.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Messages.h"
+#include "schema/Schema.h"
+
+namespace {
+
+const QString kYear = QStringLiteral("2026");
+
+QString Id(int i) { return QStringLiteral("44010119%1").arg(i, 10, 10, QChar('0')); }
+
+void Fill(db::Connection& c, int students) {
+    db::Transaction tx(&c);
+    // one bulk load at a time on a connection
+    db::BulkLoad ledger(c, "costdata", {"idnum", "stuname", "schoolyear"});
+    for (int i = 0; i < students; ++i) ledger.Add({Id(i), QStringLiteral("学生%1").arg(i), kYear});
+    ledger.Finish();
+    db::BulkLoad vouchers(c, "receipt",
+                          {"educationname", "fcode", "mocode", "schoolyear", "idnum", "stuname", "duedate", "tcode",
+                           "tuition", "nums1", "row1", "sums"});
+    for (int i = 0; i < students; ++i) {
+        const db::Money m = db::Money::FromFen(350000 + i % 100);
+        vouchers.Add({QStringLiteral("大学专科"), "1", "2", kYear, Id(i), QStringLiteral("学生%1").arg(i),
+                      QDate(2026, 3, 1 + i % 28), "01", m.ToBind(), 1, 1, m.ToBind()});
+    }
+    vouchers.Finish();
+    tx.Commit();
+}
+
+void Reset(db::Connection& c) {
+    c.Exec("update receipt set rmark = 0");
+    c.Exec("update costdata set tuition = 0");
+    bench::Clean(c, "receipt");
+    bench::Clean(c, "costdata");
+}
+
+void Print(const char* backend, const char* what, const QString& text) {
+    std::printf("%s: %s: %s\n", backend, what, qPrintable(text));
+    std::fflush(stdout);
+}
+
+void Bench(const char* name, const db::ConnectionSettings& s, int students) {
+    db::Connection c;
+    c.Open(s);
+    db::Connection::SetMain(&c);
+    schema::Ensure(c);
+    Fill(c, students);
+    std::printf("%s: %d students, %d vouchers; %s\n", name, students, students, qPrintable(bench::LoadAverage()));
+
+    auto* desk = new Tsfyw;
+    {
+        const QSignalBlocker block(desk->ComboBox1);
+        desk->ComboBox1->addItem(kYear);
+        desk->ComboBox1->setCurrentIndex(0);
+    }
+    bench::Runs posting, bare;
+    for (int run = 0; run < bench::kRuns; ++run) {
+        Reset(c);
+        QElapsedTimer t;
+        t.start();
+        desk->ToolButton8Click();
+        posting.Add(t.nsecsElapsed() / 1e6);
+        const int posted = c.Scalar("select count(*) from receipt where rmark = 1").toInt();
+        if (posted != students) std::printf("%s: 记账 posted %d vouchers\n", name, posted);
+
+        Reset(c);
+        c.Exec("DROP TABLE IF EXISTS benchsums");
+        c.Exec("CREATE TEMP TABLE benchsums AS SELECT idnum, " + db::MoneySql("SUM(tuition)") +
+               " AS tuition FROM receipt WHERE schoolyear = '2026' AND rmark = 0 GROUP BY idnum");
+        c.Exec("CREATE INDEX benchsums_idnum ON benchsums (idnum)");
+        t.restart();
+        {
+            db::Transaction tx(&c);
+            c.Exec("UPDATE costdata SET tuition = " +
+                       db::MoneySql("tuition + (SELECT s.tuition FROM benchsums s WHERE s.idnum = costdata.idnum)") +
+                       " WHERE schoolyear = ? AND idnum IN (SELECT idnum FROM benchsums)",
+                   {kYear});
+            c.Exec("UPDATE receipt SET rmark = 1 WHERE schoolyear = ? AND rmark = 0", {kYear});
+            tx.Commit();
+        }
+        bare.Add(t.nsecsElapsed() / 1e6);
+    }
+    Print(name, "记账", posting.Text());
+    Print(name, "bare set-based UPDATE", bare.Text());
+    Print(name, "记账 / bare", bench::Ratio(posting, bare));
+    ui::testing::TakeMessages();
+    delete desk;
+    db::Connection::SetMain(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_cashdesk <connection text> [students]\n");
+        return 2;
+    }
+    const int students = argc > 2 ? QByteArray(argv[2]).toInt() : 20000;
+    ui::testing::EnableRecording();
+    QTemporaryDir dir;
+    try {
+        const db::ConnectionSettings given = db::ConnectionSettings::Parse(QString::fromLocal8Bit(argv[1]), dir.path());
+        const bool pg = given.backend == db::Backend::PostgreSQL;
+        db::ConnectionSettings s = given;
+        if (pg) {
+            db::Connection admin;
+            admin.Open(given);
+            admin.Exec("DROP DATABASE IF EXISTS bench_cashdesk");
+            admin.Exec("CREATE DATABASE bench_cashdesk");
+            s.database = "bench_cashdesk";
+        } else {
+            s.database = dir.filePath("cashdesk.db");
+        }
+        Bench(pg ? "postgresql" : "sqlite", s, students);
+        if (pg) {
+            db::Connection admin;
+            admin.Open(given);
+            admin.Exec("DROP DATABASE bench_cashdesk");
+        }
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,420 @@
+// The cash desk's entry: "增加", "修改", "删除" and "保存" of vouchers.
+#include <QDate>
+#include <QSignalBlocker>
+
+#include "cashdesk/Sfyw.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/PickList.h"
+
+namespace {
+
+const QString kOtherLevel = QStringLiteral("其它");
+const QString kTuition = QStringLiteral("学费");
+const QString kAccommodation = QStringLiteral("住宿费");
+const QString kTextbooks = QStringLiteral("教材费");
+const QStringList kTabNames = {QStringLiteral("学费、住宿费"), QStringLiteral("教材费及其它"), QStringLiteral("其它收费")};
+
+// A change of the voucher only while it is unposted and unexported.
+const QString kUnposted =
+    QStringLiteral(" and rmark = 0 and dcmark1 = 0 and dcmark2 = 0 and dcmark3 = 0");
+
+}  // namespace
+
+struct Tsfyw::Values {
+    QList<QPair<QString, QVariant>> columns;
+    // texts are never NULL: an empty box is an empty text
+    void Set(const QString& column, const QVariant& value) {
+        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+        columns.append({column, nullText ? QVariant(QStringLiteral("")) : value});
+    }
+    void Line(const QString& amount, db::Money money, const QString& count, int quantity, const QString& code,
+              const QString& itemCode, const QString& row, int line) {
+        Set(amount, money.ToBind());
+        Set(count, quantity);
+        Set(code, itemCode);
+        Set(row, line);
+    }
+};
+
+// --- "增加"
+
+void Tsfyw::ToolButton5Click() {
+    Run([&] {
+        if (Bar->Mode() == ui::EditMode::Adding) return GiveUpAdding();
+        const QString level = ui::Trimmed(ComboBox2->currentText());
+        if (ComboBox2->currentText().isEmpty()) return Error(QStringLiteral("必须选择学历层次。"));
+        const int tab = PageControl1->currentIndex();
+        const bool payerNeeded = tab == 0 || (tab == 1 && level != kOtherLevel);
+        if (payerNeeded && Edit2->text().isEmpty() && Edit1->text().isEmpty() && Edit3->text().isEmpty())
+            return Error(QStringLiteral("没有输入交款人信息，不能增加。"));
+        StartAdding();
+    });
+}
+
+void Tsfyw::StartAdding() {
+    Bar->ToggleAdding();
+    const QString level = ui::Trimmed(ComboBox2->currentText());
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        ClearStudentFormEntries();
+        HideStudentFormEntries();
+        for (QWidget* w : QList<QWidget*>{Label56, Edit16, Edit9}) w->show();
+        Edit9->setText(Edit4->text());
+        DateTimePicker1->show();
+        DateTimePicker1->setEnabled(true);
+        Edit17->setReadOnly(false);
+        SlipLineCount = 0;
+        break;
+    case 1:
+        Edit29->show();
+        Edit12->show();
+        Edit12->setReadOnly(false);
+        Label11->clear();
+        ComboBox10->show();
+        ComboBox10->setEnabled(true);
+        DateTimePicker2->setEnabled(true);
+        DateTimePicker2->setDate(QDate::currentDate());
+        if (level == kOtherLevel) {
+            Edit29->clear();
+            Edit12->clear();
+            {
+                const QSignalBlocker block(ComboBox10);
+                ComboBox10->setEditText(QString());
+            }
+            Edit29->setReadOnly(false);
+            Edit29->setFocus();
+        } else {
+            Edit29->setText(Edit4->text());
+            ComboBox10->setFocus();
+            ShowFoundPayer();
+        }
+        break;
+    default:
+        DateTimePicker3->show();
+        DateTimePicker3->setEnabled(true);
+        DateTimePicker3->setDate(QDate::currentDate());
+        for (QLineEdit* box : {Edit18, Edit25, Edit26}) {
+            box->show();
+            box->setReadOnly(false);
+        }
+        ResetOtherPaymentForm();
+        ComboBox6->show();
+        ComboBox7->show();
+        OtherLineCount = 0;
+        break;
+    }
+}
+
+void Tsfyw::GiveUpAdding() {
+    Bar->ToggleAdding();
+    if (PageControl1->currentIndex() != 2) {
+        for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit17, Edit29}) box->clear();
+        Label56->clear();
+        Label11->clear();
+        for (QLineEdit* box : {Edit10, Edit11, Edit12, Edit13, Edit14, Edit17, Edit29}) box->setReadOnly(true);
+        for (QWidget* w : QList<QWidget*>{ComboBox10, DateTimePicker1, DateTimePicker2}) w->setEnabled(false);
+        HideStudentFormEntries();
+        Edit1->setFocus();
+        return;
+    }
+    DateTimePicker3->hide();
+    DateTimePicker3->setEnabled(false);
+    DateTimePicker3->setDate(QDate::currentDate());
+    for (QWidget* w : QList<QWidget*>{Edit18, Edit25, Edit26, ComboBox6, ComboBox7, Label28, Label29, Label94}) w->hide();
+}
+
+// --- "修改"
+
+int Tsfyw::VoucherTab() const {
+    if (ADOQuery2->AsString("fcode") == QLatin1String("2")) return 1;
+    return ADOQuery2->Value("idnum").isNull() ? 2 : 0;
+}
+
+QString Tsfyw::RefuseChange(const QString& what) {
+    if (ADOQuery2->Active()) ADOQuery2->Requery();
+    if (!ADOQuery2->Active() || ADOQuery2->IsEmpty())
+        return QStringLiteral("没有未记账收费信息，不能%1。").arg(what);
+    for (const char* mark : {"rmark", "dcmark1", "dcmark2", "dcmark3"})
+        if (ADOQuery2->AsInteger(mark) != 0) return QStringLiteral("已经记账，不能%1。").arg(what);
+    return QString();
+}
+
+void Tsfyw::ToolButton4Click() {
+    Run([&] {
+        if (Bar->Mode() == ui::EditMode::Modifying) return GiveUpModifying();
+        if (const QString refusal = RefuseChange(QStringLiteral("修改")); !refusal.isEmpty()) return Error(refusal);
+        // a voucher is changed on the form it was written on
+        if (const int tab = VoucherTab(); tab != PageControl1->currentIndex())
+            return Error(QStringLiteral("该单据是在“%1”页填写的，请在该页修改。").arg(kTabNames[tab]));
+        StartModifying();
+    });
+}
+
+void Tsfyw::StartModifying() {
+    Bar->ToggleModifying();
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        DateTimePicker1->setEnabled(true);
+        for (QLineEdit* box : {Edit10, Edit11, Edit13, Edit14, Edit17}) box->setReadOnly(false);
+        ComboBox8->setEnabled(true);
+        ComboBox9->setEnabled(true);
+        SlipLineCount = CountShownSlipLines();
+        break;
+    case 1:
+        Edit29->setReadOnly(false);
+        Edit12->setReadOnly(false);
+        ComboBox10->setEnabled(true);
+        break;
+    default: OtherLineCount = UnlockOtherVoucherLines(); break;
+    }
+}
+
+void Tsfyw::GiveUpModifying() {
+    Bar->ToggleModifying();
+    DateTimePicker1->setEnabled(false);
+    DateTimePicker2->setEnabled(false);
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        for (QLineEdit* box : {Edit10, Edit11, Edit13, Edit14, Edit17}) box->setReadOnly(true);
+        ComboBox8->setEnabled(false);
+        ComboBox9->setEnabled(false);
+        break;
+    case 1:
+        Edit29->setReadOnly(true);
+        Edit12->setReadOnly(true);
+        break;
+    default: LockOtherVoucherLines(); break;
+    }
+}
+
+int Tsfyw::CountShownSlipLines() const { return int(!Edit10->isHidden()) + int(!Edit11->isHidden()); }
+
+// Every shown line of tab 3 editable; their number.
+int Tsfyw::UnlockOtherVoucherLines() {
+    int shown = 0;
+    for (const VoucherLine& line : OtherLines()) {
+        if (!line.Shown()) continue;
+        line.SetEditable(true);
+        line.code->show();
+        ++shown;
+    }
+    for (QLineEdit* box : {Edit18, Edit25, Edit26}) box->setReadOnly(false);
+    return shown;
+}
+
+void Tsfyw::LockOtherVoucherLines() {
+    for (const VoucherLine& line : OtherLines())
+        if (line.Shown()) line.SetEditable(false);
+    for (QLineEdit* box : {Edit18, Edit25, Edit26}) box->setReadOnly(true);
+}
+
+void Tsfyw::ClearStudentFormEntries() {
+    for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit29, Edit13, Edit14, Edit16, Edit17}) box->clear();
+    {
+        const QSignalBlocker block(ComboBox10);
+        ComboBox10->setEditText(QString());
+    }
+    Label56->clear();
+    Label11->clear();
+}
+
+void Tsfyw::ResetOtherPaymentForm() {
+    const QStringList items = LevelItems(kOtherLevel);
+    for (QComboBox* list : {ComboBox3, ComboBox4, ComboBox5}) {
+        const QSignalBlocker block(list);
+        const QString text = list->currentText();
+        list->clear();
+        list->addItems(items);
+        list->setEditText(text);
+    }
+    for (QLineEdit* box : {Edit18, Edit19, Edit25, Edit26}) box->clear();
+    Label35->clear();
+    for (const VoucherLine& line : OtherLines()) line.SetShown(false);
+}
+
+// --- "删除"
+
+void Tsfyw::ToolButton2Click() {
+    Run([&] {
+        if (const QString refusal = RefuseChange(QStringLiteral("删除")); !refusal.isEmpty()) return Error(refusal);
+        if (Ask(QStringLiteral("您是否要删除该条记录？"))) {
+            const QVariant key = ADOQuery2->Value("idno");
+            bool gone = false;
+            Write([&] { gone = WindowConnection()->ExecAffected("delete from receipt where idno = ?" + kUnposted, {key}) == 1; },
+                  {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。")});
+            if (!gone && RefuseChange(QStringLiteral("删除")).isEmpty()) Error(QStringLiteral("已经记账，不能删除。"));
+            ADOQuery2->Requery();
+        }
+        if (PageControl1->currentIndex() == 2) ShowOtherVoucher();
+        else ShowStudentVoucher();
+    });
+}
+
+// --- "保存"
+
+Tsfyw::Values Tsfyw::Read(const QString& level) {
+    Values v;
+    const int tab = PageControl1->currentIndex();
+    v.Set("educationname", level);
+    v.Set("fcode", tab == 1 ? "2" : "1");
+    v.Set("schoolyear", ComboBox1->currentText());
+    if (tab != 2) {
+        v.Set("idnum", ui::Trimmed(Edit2->text()));
+        v.Set("stutestno", ui::Trimmed(Edit1->text()));
+        v.Set("stuno", ui::Trimmed(Edit3->text()));
+        v.Set("bankno", PayerCardNo);
+    }
+    v.Set("rmark", 0);
+    v.Set("emark", 0);
+    for (const char* mark : {"dcmark1", "dcmark2", "dcmark3"}) v.Set(mark, 0);
+
+    if (tab == 0) {
+        // each line's money goes to its item: tuition or accommodation, once
+        v.Set("mocode", "2");
+        v.Set("stuname", ui::Trimmed(Edit4->text()));
+        v.Set("duedate", DateTimePicker1->date());
+        if (!Edit17->text().isEmpty()) v.Set("nontaxbillid", ui::Trimmed(Edit17->text()));
+        db::Money amounts[2];
+        bool taken[2] = {false, false};
+        const QList<VoucherLine> lines = SlipLines();
+        for (int i = 0; i < lines.size(); ++i) {
+            const VoucherLine& line = lines[i];
+            if (line.item->isHidden()) continue;
+            const QString item = ui::Trimmed(line.item->currentText());
+            const db::Money money = line.amount->text().isEmpty() ? db::Money() : db::Money::FromText(line.amount->text());
+            const int quantity = Quantity(line.quantity->text());
+            const int which = item == kTuition ? 0 : item == kAccommodation ? 1 : -1;
+            if (which < 0) {
+                if (item.isEmpty() && money.IsZero()) continue;
+                throw db::DbError(QStringLiteral("第%1行的项目“%2”不是学费或住宿费，不能保存。").arg(i + 1).arg(item));
+            }
+            if (taken[which])
+                throw db::DbError(QStringLiteral("第%1行与第1行都是“%2”，不能保存。").arg(i + 1).arg(item));
+            taken[which] = true;
+            amounts[which] = money;
+            v.Line(which == 0 ? "tuition" : "accommodation", money, which == 0 ? "nums1" : "nums2", quantity,
+                   which == 0 ? "tcode" : "acode", line.code->text(), which == 0 ? "row1" : "row2", i + 1);
+        }
+        for (int which = 0; which < 2; ++which)
+            if (!taken[which])
+                v.Line(which == 0 ? "tuition" : "accommodation", {}, which == 0 ? "nums1" : "nums2", 0,
+                       which == 0 ? "tcode" : "acode", QString(), which == 0 ? "row1" : "row2", 0);
+        v.Set("sums", (amounts[0] + amounts[1]).ToBind());
+        return v;
+    }
+    if (tab == 1) {
+        v.Set("mocode", "2");
+        v.Set("stuname", ui::Trimmed(level == kOtherLevel ? Edit29->text() : Edit4->text()));
+        v.Set("duedate", DateTimePicker2->date());
+        const db::Money amount = Edit12->text().isEmpty() ? db::Money() : db::Money::FromText(Edit12->text());
+        const QString code = Edit12->text().isEmpty() ? QString() : FundItemCode;
+        const bool textbooks = level != kOtherLevel && ui::Trimmed(ComboBox10->currentText()) == kTextbooks;
+        // the item not chosen is emptied, so that a changed item is not counted twice
+        v.Set(textbooks ? "bookfee" : "Mitraining", amount.ToBind());
+        v.Set(textbooks ? "bcode" : "mcode", code);
+        v.Set(textbooks ? "Mitraining" : "bookfee", db::Money().ToBind());
+        v.Set(textbooks ? "mcode" : "bcode", QString());
+        v.Set("sums", amount.ToBind());
+        return v;
+    }
+    const bool transfer = !Edit25->text().isEmpty() && !Edit26->text().isEmpty();
+    v.Set("mocode", transfer ? "1" : "2");
+    if (transfer) {
+        v.Set("bankno", Edit25->text());
+        v.Set("bank", Edit26->text());
+    }
+    v.Set("stuname", ui::Trimmed(Edit18->text()));
+    v.Set("duedate", DateTimePicker3->date());
+    const char* amounts[3] = {"tuition", "accommodation", "bookfee"};
+    const char* counts[3] = {"nums1", "nums2", "nums3"};
+    const char* codes[3] = {"tcode", "acode", "bcode"};
+    const char* rows[3] = {"row1", "row2", "row3"};
+    db::Money sum;
+    const QList<VoucherLine> lines = OtherLines();
+    for (int i = 0; i < 3; ++i) {
+        if (lines[i].item->isHidden()) {
+            v.Line(amounts[i], {}, counts[i], 0, codes[i], QString(), rows[i], 0);
+            continue;
+        }
+        const db::Money money = db::Money::FromText(lines[i].amount->text());
+        if (lines[i].quantity->text().trimmed().isEmpty())
+            throw db::DbError(QStringLiteral("第%1行的数量不能为空。").arg(i + 1));
+        v.Line(amounts[i], money, counts[i], Quantity(lines[i].quantity->text()), codes[i], lines[i].code->text(),
+               rows[i], i + 1);
+        sum += money;
+    }
+    v.Set("sums", sum.ToBind());
+    return v;
+}
+
+void Tsfyw::Store(const Values& v) {
+    if (Bar->Mode() == ui::EditMode::Adding) ADOQuery2->Append();
+    else ADOQuery2->Edit();
+    for (const auto& [column, value] : v.columns) ADOQuery2->SetValue(column, value);
+    ADOQuery2->Post();
+}
+
+void Tsfyw::ToolButton3Click() {
+    Run([&] {
+        const QString level = ui::Trimmed(ComboBox2->currentText());
+        const int tab = PageControl1->currentIndex();
+        if (tab == 0 && ui::Trimmed(Edit2->text()).isEmpty() && ui::Trimmed(Edit4->text()).isEmpty())
+            return Error(QStringLiteral("身份证号或姓名不能为空，保存失败。"));
+        if (tab == 1 && level != kOtherLevel &&
+            (ui::Trimmed(Edit29->text()).isEmpty() || ui::Trimmed(Edit4->text()).isEmpty()))
+            return Error(QStringLiteral("姓名不能为空，保存失败。"));
+        if (ComboBox1->currentText().isEmpty()) return Error(QStringLiteral("请选择收费年份。"));
+        const Values v = Read(level);  // a refusal leaves the voucher as typed, still under way
+        QString refused;
+        const bool saved = Write(
+            [&] {
+                // a modified voucher stays unposted and unexported until this
+                // transaction ends: the update locks it against a posting
+                if (Bar->Mode() == ui::EditMode::Modifying &&
+                    WindowConnection()->ExecAffected("update receipt set rmark = 0 where idno = ?" + kUnposted,
+                                                     {ADOQuery2->Value("idno")}) != 1) {
+                    refused = QStringLiteral("已经记账，不能修改。");
+                    throw db::DbError(refused);
+                }
+                Store(v);
+            },
+                                 {.message = QStringLiteral("保存失败。"), .refusal = [&] { return refused; }});
+        AfterSave(saved);
+    });
+}
+
+void Tsfyw::AfterSave(bool saved) {
+    Bar->Browse();
+    const int tab = PageControl1->currentIndex();
+    if (saved) {
+        if (tab == 0) {
+            if (Ask(QStringLiteral("保存成功。您是否继续收交教材费？"))) {
+                {
+                    const QSignalBlocker block(ComboBox2);
+                    ComboBox2->setEditText(ADOQuery2->AsString("educationname"));
+                }
+                {
+                    const QSignalBlocker block(ComboBox1);
+                    ComboBox1->setCurrentText(ADOQuery2->AsString("schoolyear"));
+                }
+                Edit2->setText(ADOQuery2->AsString("idnum"));
+                Edit1->setText(ADOQuery2->AsString("stutestno"));
+                Edit3->setText(ADOQuery2->AsString("stuno"));
+                Edit4->setText(ADOQuery2->AsString("stuname"));
+                DateTimePicker1->setDate(ADOQuery2->Value("duedate").toDate());
+            } else {
+                for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) box->clear();
+                PayerCardNo.clear();
+            }
+        } else if (tab == 1) {
+            for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) box->clear();
+            PayerCardNo.clear();
+            Info(QStringLiteral("保存成功。"));
+        } else {
+            Info(QStringLiteral("保存成功。"));
+        }
+    }
+    if (tab != 2)
+        for (QLineEdit* box : {Edit10, Edit11, Edit12, Edit13, Edit14, Edit29}) box->setReadOnly(true);
+}

@@ -1,0 +1,917 @@
+// The cash desk: opening, the payer lookup, "查询" on each tab, stepping
+// through the vouchers, showing them on their forms, totals in figures and
+// words, and the tab and level changes.
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include "cashdesk/Sfyw.h"
+#include "common/Session.h"
+#include "shell/Veldform.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+const int kYear = QDate::currentDate().year();
+QDate Day(int month, int day) { return QDate(kYear, month, day); }
+
+const char* kInsert =
+    "insert into receipt (educationname, fcode, mocode, schoolyear, idnum, stuname, duedate, nontaxbillid, bankno, "
+    "bank, tcode, tuition, nums1, row1, acode, accommodation, nums2, row2, bcode, bookfee, nums3, row3, mcode, "
+    "Mitraining, sums, rmark) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+struct Voucher {
+    QString level, fcode, mocode;
+    int year;
+    QVariant idnum;
+    QString name;
+    QDate date;
+    QString bill = {}, bankno = {}, bank = {};
+    QString tcode = {}, tuition = "0";
+    int nums1 = 0, row1 = 0;
+    QString acode = {}, accommodation = "0";
+    int nums2 = 0, row2 = 0;
+    QString bcode = {}, bookfee = "0";
+    int nums3 = 0, row3 = 0;
+    QString mcode = {}, other = "0";
+    int posted = 0;
+};
+
+void Add(Program& p, const Voucher& v) {
+    const db::Money sum = db::Money::FromText(v.tuition) + db::Money::FromText(v.accommodation) +
+                          db::Money::FromText(v.bookfee) + db::Money::FromText(v.other);
+    p.Exec(kInsert, {v.level, v.fcode, v.mocode, QString::number(v.year), v.idnum, v.name, v.date, v.bill, v.bankno,
+                     v.bank, v.tcode, db::Money::FromText(v.tuition).ToBind(), v.nums1, v.row1, v.acode,
+                     db::Money::FromText(v.accommodation).ToBind(), v.nums2, v.row2, v.bcode,
+                     db::Money::FromText(v.bookfee).ToBind(), v.nums3, v.row3, v.mcode,
+                     db::Money::FromText(v.other).ToBind(), sum.ToBind(), v.posted});
+}
+
+// Levels 大学专科 (items 学费 01, 住宿费 02, 教材费 03, 军训费 04), 大学本科
+// (no items) and 其它 (资料费 11, 培训费 12, 教材费 13); the students 张三
+// (A1), two of the name 李四 (B2, B1) and 王五, only in the ledger (C1);
+// and the vouchers, by date:
+//   1 张三's tab-1 voucher: accommodation 800 on line 1, tuition 3500 on line 2
+//   2 李四 B1's tab-1 voucher: 12.50 tuition on line 1
+//   3 张三's fund receipt: textbooks 120
+//   4 李四 B1's fund receipt: military training 50
+//   5 a company's tab-3 voucher by transfer: 资料费 100 on line 1, 教材费 30 on line 3
+//   6 a person's tab-3 voucher in cash: 培训费 40 on line 1
+//   7 a fund receipt of level 其它: textbooks 20
+// and, not browsed at opening: 张三's posted voucher and one of last year.
+void Seed(Program& p) {
+    p.Exec("insert into education (ecode, educationname) values ('1', '大学专科'), ('2', '大学本科'), ('9', '其它')");
+    p.Exec("insert into projectname (educationname, proname, pcode) values ('大学专科', '学费', '01'), "
+           "('大学专科', '住宿费', '02'), ('大学专科', '教材费', '03'), ('大学专科', '军训费', '04'), "
+           "('其它', '资料费', '11'), ('其它', '培训费', '12'), ('其它', '教材费', '13')");
+    p.Exec("insert into ucode (xmname, xmcode) values ('执收单位编码', '111'), ('执收单位名称', '澜岳学院'), "
+           "('行政区划编码', '4401'), (' 执收单位编码 ', ' 222 ')");
+    const char* student =
+        "insert into student (idnum, stuname, stutestno, stuno, bankno, admissiondate, departname, professionname, "
+        "classname, Educationname) values (?, ?, ?, ?, ?, ?, '计算机系', ?, ?, '大学专科')";
+    p.Exec(student, {"A1", "张三", "T1", "S1", "6222A1", "2024", "软件技术", "软件1班"});
+    p.Exec(student, {"B2", "李四", "T2", "S2", "6222B2", "2023", "英语", "英语1班"});
+    p.Exec(student, {"B1", "李四", "T3", "S3", "6222B1", "2025", "英语", "英语2班"});
+    const char* ledger =
+        "insert into costdata (idnum, stuname, stutestno, stuno, bankno, admissiondate, departname, professionname, "
+        "classname, schoolyear, Educationname) values ('C1', '王五', 'T9', 'S9', ?, '2024', '机电系', '机电', ?, ?, "
+        "'中专')";
+    p.Exec(ledger, {"6222C1-old", "机电1班", "2024"});
+    p.Exec(ledger, {"6222C1", "机电2班", "2025"});
+
+    Add(p, {.level = "大学专科", .fcode = "1", .mocode = "2", .year = kYear, .idnum = "A1", .name = "张三",
+            .date = Day(3, 1), .bill = "B001", .tcode = "01", .tuition = "3500", .nums1 = 1, .row1 = 2,
+            .acode = "02", .accommodation = "800", .nums2 = 1, .row2 = 1});
+    Add(p, {.level = "大学专科", .fcode = "1", .mocode = "2", .year = kYear, .idnum = "B1", .name = "李四",
+            .date = Day(3, 2), .tcode = "01", .tuition = "12.5", .nums1 = 1, .row1 = 1});
+    Add(p, {.level = "大学专科", .fcode = "2", .mocode = "2", .year = kYear, .idnum = "A1", .name = "张三",
+            .date = Day(3, 3), .bcode = "03", .bookfee = "120"});
+    Add(p, {.level = "大学专科", .fcode = "2", .mocode = "2", .year = kYear, .idnum = "B1", .name = "李四",
+            .date = Day(3, 4), .mcode = "04", .other = "50"});
+    Add(p, {.level = "其它", .fcode = "1", .mocode = "1", .year = kYear, .idnum = QVariant(QMetaType(QMetaType::QString)),
+            .name = "某公司", .date = Day(3, 5), .bill = "Q9", .bankno = "ACC1", .bank = "icbc", .tcode = "11",
+            .tuition = "100", .nums1 = 2, .row1 = 1, .bcode = "13", .bookfee = "30", .nums3 = 3, .row3 = 3});
+    Add(p, {.level = "其它", .fcode = "1", .mocode = "2", .year = kYear, .idnum = QVariant(QMetaType(QMetaType::QString)),
+            .name = "个人", .date = Day(3, 6), .bankno = "ACC2", .bank = "boc", .tcode = "12", .tuition = "40",
+            .nums1 = 1, .row1 = 1});
+    Add(p, {.level = "其它", .fcode = "2", .mocode = "2", .year = kYear, .idnum = QVariant(QMetaType(QMetaType::QString)),
+            .name = "X单位", .date = Day(3, 7), .bcode = "13", .bookfee = "20"});
+    Add(p, {.level = "大学专科", .fcode = "1", .mocode = "2", .year = kYear, .idnum = "A1", .name = "已记账",
+            .date = Day(2, 1), .tcode = "01", .tuition = "10", .nums1 = 1, .row1 = 1, .posted = 1});
+    Add(p, {.level = "大学专科", .fcode = "1", .mocode = "2", .year = kYear - 1, .idnum = "A1", .name = "去年",
+            .date = Day(1, 1).addYears(-1), .tcode = "01", .tuition = "10", .nums1 = 1, .row1 = 1});
+}
+
+void Open(Program& p) {
+    Seed(p);
+    sfyw->show();
+    sfyw->DateTimePicker4->setDate(Day(1, 1));
+    sfyw->DateTimePicker5->setDate(Day(12, 31));
+}
+
+// The payers of the browse set, in its order.
+QStringList Browsed() {
+    QStringList names;
+    const db::DataSet* ds = sfyw->ADOQuery2;
+    for (int r = 0; r < ds->RecordCount(); ++r) names << ds->Value(r, ds->FieldIndex("stuname")).toString();
+    return names;
+}
+
+QStringList Group() {
+    QStringList texts;
+    for (QLineEdit* box : {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4, sfyw->Edit5, sfyw->Edit6, sfyw->Edit7,
+                           sfyw->Edit8})
+        texts << box->text();
+    return texts;
+}
+
+// A line as "item|code|quantity|amount", or "-" when it is not shown.
+QString Line(const VoucherLine& line) {
+    if (!line.Shown()) return "-";
+    return line.item->currentText() + "|" + line.code->text() + "|" + line.quantity->text() + "|" + line.amount->text();
+}
+
+QStringList Items(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
+// With VELDOR_SHOTS set to a folder, the window as the operator sees it.
+void Shot(const QString& name) {
+    const QString dir = qEnvironmentVariable("VELDOR_SHOTS");
+    if (!dir.isEmpty()) sfyw->grab().save(dir + "/" + name + ".png");
+}
+
+void ChooseTab(int index) { sfyw->PageControl1->setCurrentIndex(index); }
+void Level(const QString& level) { sfyw->ComboBox2->setEditText(level); }
+const QString kNotFound = "错误信息|error|没有找到相关的交费信息。";
+
+// The newest voucher's columns, "|" between them; amounts with two decimals.
+QString Saved(Program& p, const QString& columns, const QString& table = "receipt") {
+    // the rows are read to the end, so that the reading holds no lock
+    QSqlQuery q = p.t.conn().Exec("select " + columns + " from " + table + " order by idno desc limit 1");
+    if (!q.next()) return "none";
+    QStringList values;
+    const QStringList names = columns.split(", ");
+    static const QStringList money = {"tuition", "accommodation", "bookfee", "Mitraining", "sums", "moneys"};
+    for (int i = 0; i < names.size(); ++i)
+        values << (money.contains(names[i]) ? db::Money::FromVariant(q.value(i)).ToFixed()
+                                            : q.value(i).isNull() ? QString("NULL") : q.value(i).toString());
+    q.finish();
+    return values.join("|");
+}
+
+void FillLine(const VoucherLine& line, const QString& item, const QString& count, const QString& amount) {
+    line.item->setEditText(item);
+    line.quantity->setText(count);
+    line.amount->setText(amount);
+}
+
+// "增加" for the payer of the ID number, on the tab, at the level.
+void StartAdding(int tab, const QString& level, const QString& idnum = "A1") {
+    ChooseTab(tab);
+    Level(level);
+    if (!idnum.isEmpty()) {
+        sfyw->Edit2->setText(idnum);
+        Leave(sfyw->Edit2);
+    }
+    Click(sfyw, "ToolButton5");
+}
+
+QString Ledger(Program& p, const QString& idnum, int year) {
+    QSqlQuery q = p.t.conn().Exec(
+        "select tuition, accommodation, bookfee, Mitraining from costdata where idnum = ? and schoolyear = ?",
+        {idnum, QString::number(year)});
+    if (!q.next()) return "none";
+    QStringList v;
+    for (int i = 0; i < 4; ++i) v << db::Money::FromVariant(q.value(i)).ToFixed();
+    q.finish();
+    return v.join("|");
+}
+
+}  // namespace
+
+class CashDeskTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Init(); }
+
+    // The window, its lists, the collecting unit, the fee year's unposted
+    // vouchers by date, the focus and the tool bar; another fee year reads
+    // its vouchers; closing goes back to tab 1 and closes the data sets.
+    void opening() {
+        Program p;
+        Seed(p);
+        RunModal([] { Click(sfcl, "N12"); },
+                 [](QWidget* w) {
+                     QCOMPARE(w, static_cast<QWidget*>(sfyw));
+                     QCOMPARE(w->windowTitle(), QString("收费业务"));
+                     QCOMPARE(w->size(), QSize(933, 685));
+                     QCOMPARE(w->minimumSize(), w->maximumSize());
+                     w->close();
+                 });
+        RunModal([] { Click(sfcl, "ToolButton7"); }, [](QWidget* w) { w->close(); });
+        sfyw->PageControl1->setCurrentIndex(2);
+        sfyw->show();
+        QCOMPARE(sfyw->PageControl1->currentIndex(), 0);
+        QCOMPARE(sfyw->ComboBox1->count(), 92);
+        QCOMPARE(sfyw->ComboBox1->itemText(0), QString("2008"));
+        QCOMPARE(sfyw->ComboBox1->itemText(91), QString("2099"));
+        QCOMPARE(sfyw->ComboBox1->currentText(), QString::number(kYear));
+        QCOMPARE(Items(sfyw->ComboBox2), (QStringList{"大学专科", "大学本科", "其它"}));
+        QCOMPARE(sfyw->ComboBox2->currentText(), QString());
+        QCOMPARE(Items(sfyw->ComboBox3), (QStringList{"军训费", "资料费", "培训费"}));
+        QCOMPARE(sfyw->Label51->text(), QString("执收单位编码：222"));
+        QCOMPARE(sfyw->Label59->text(), QString("执收单位：澜岳学院"));
+        QCOMPARE(sfyw->Label95->text(), QString("澜岳学院"));
+        QCOMPARE(Browsed(), (QStringList{"张三", "李四", "张三", "李四", "某公司", "个人", "X单位"}));
+        QCOMPARE(sfyw->focusWidget(), static_cast<QWidget*>(sfyw->Edit1));
+        for (QToolButton* b : {sfyw->ToolButton3, sfyw->ToolButton11, sfyw->ToolButton12}) QVERIFY(!b->isEnabled());
+        for (QToolButton* b : {sfyw->ToolButton1, sfyw->ToolButton5, sfyw->ToolButton4, sfyw->ToolButton2,
+                               sfyw->ToolButton8, sfyw->ToolButton10, sfyw->ToolButton6, sfyw->ToolButton7})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(sfyw->ToolButton9->isHidden());
+        QCOMPARE(sfyw->ToolButton5->text(), QString("增加"));
+        for (QWidget* w : QList<QWidget*>{sfyw->Edit9, sfyw->Edit10, sfyw->Edit12, sfyw->Edit16, sfyw->Edit29,
+                                          sfyw->ComboBox8, sfyw->ComboBox10, sfyw->Label56, sfyw->Label11})
+            QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
+        QVERIFY(!sfyw->Edit17->isHidden());
+        QVERIFY(sfyw->Edit10->isReadOnly() && !sfyw->ComboBox8->isEnabled());
+
+        // another fee year: its vouchers, the first shown
+        sfyw->ComboBox1->setCurrentText(QString::number(kYear - 1));
+        QCOMPARE(Browsed(), QStringList{"去年"});
+        QCOMPARE(sfyw->Edit4->text(), QString("去年"));
+        sfyw->close();
+        QCOMPARE(sfyw->PageControl1->currentIndex(), 0);
+        QVERIFY(!sfyw->ADOQuery2->Active());
+        QVERIFY(Boxes().isEmpty());
+    }
+
+    // Below full rights the desk does not open, whatever reaches the entry.
+    void onlyAtFullRights() {
+        Program p({"a0701", "电子工程系", {"j5"}});
+        Reply();
+        sfcl->Item("N12")->trigger();
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|您没有使用该功能的权限。"});
+        QVERIFY(!sfyw->isVisible());
+    }
+
+    void lookup_data() {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("box");  // 1 to 4
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("group");  // Edit1 … Edit8 after leaving
+        QTest::addColumn<QString>("card");       // the payer's card number
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList before = {"x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8"};
+        const QStringList zhang = {"T1", "A1", "S1", "张三", "2024", "计算机系", "软件技术", "软件1班"};
+        const QString notFound = "错误信息|error|您查询的同学没有找到，请输入正确的查询条件。";
+        QTest::newRow("ID in the register") << "大学专科" << 2 << " A1 " << zhang << "6222A1" << QStringList();
+        QTest::newRow("examinee number") << "大学专科" << 1 << "T1" << zhang << "6222A1" << QStringList();
+        QTest::newRow("student number") << "" << 3 << "S1" << zhang << "6222A1" << QStringList();
+        QTest::newRow("only in the ledger: its newest year")
+            << "中专" << 2 << "C1" << QStringList{"T9", "C1", "S9", "王五", "2024", "机电系", "机电", "机电2班"}
+            << "6222C1" << QStringList();
+        QTest::newRow("two of one name: the lower ID")
+            << "大学专科" << 4 << "李四" << QStringList{"T3", "B1", "S3", "李四", "2025", "计算机系", "英语", "英语2班"}
+            << "6222B1" << QStringList();
+        QStringList typed = before;
+        typed[2] = "nobody";
+        QTest::newRow("not found") << "大学专科" << 3 << "nobody" << typed << "old" << QStringList{notFound};
+        typed = before;
+        typed[3] = "O'Neil%";
+        QTest::newRow("quote and percent") << "大学专科" << 4 << "O'Neil%" << typed << "old" << QStringList{notFound};
+        typed = before;
+        typed[0] = "";
+        QTest::newRow("empty key") << "大学专科" << 1 << "" << typed << "old" << QStringList();
+        typed = before;
+        typed[1] = "A1";
+        QTest::newRow("level 其它 looks nothing up") << "其它" << 2 << "A1" << typed << "old" << QStringList();
+    }
+
+    void lookup() {
+        QFETCH(QString, level);
+        QFETCH(int, box);
+        QFETCH(QString, key);
+        QFETCH(QStringList, group);
+        QFETCH(QString, card);
+        QFETCH(QStringList, boxes);
+        Program p;
+        Open(p);
+        const QList<QLineEdit*> edits = {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4,
+                                         sfyw->Edit5, sfyw->Edit6, sfyw->Edit7, sfyw->Edit8};
+        for (int i = 0; i < edits.size(); ++i) edits[i]->setText(QString("x%1").arg(i + 1));
+        sfyw->PayerCardNo = "old";
+        sfyw->FocusedSlipLine = sfyw->FocusedOtherLine = 2;
+        Level(level);
+        edits[box - 1]->setText(key);
+        Reply(ui::Answer::Ok, int(boxes.size()));
+        Leave(edits[box - 1]);
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(Group(), group);
+        QCOMPARE(sfyw->PayerCardNo, card);
+        QCOMPARE(sfyw->FocusedSlipLine, boxes.isEmpty() ? 0 : 2);
+        QCOMPARE(sfyw->FocusedOtherLine, boxes.isEmpty() ? 0 : 2);
+    }
+
+    void query_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QStringList>("payer");  // Edit1 … Edit4
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QStringList>("boxes");
+        const QDate all = Day(12, 31);
+        // posted vouchers too: "查询" finds the vouchers of the dates whatever their marks
+        QTest::newRow("tab 1") << 0 << "大学专科" << QStringList() << all << QStringList{"已记账", "张三", "李四"}
+                               << QStringList();
+        QTest::newRow("tab 1, a name") << 0 << "大学专科" << QStringList{"", "", "", " 李四 "} << all
+                                       << QStringList{"李四"} << QStringList();
+        QTest::newRow("tab 1, ID and name") << 0 << "大学专科" << QStringList{"", "B1", "", "张三"} << all
+                                            << QStringList() << QStringList{kNotFound};
+        QTest::newRow("tab 1, up to the first") << 0 << "大学专科" << QStringList() << Day(3, 1)
+                                                << QStringList{"已记账", "张三"} << QStringList();
+        QTest::newRow("tab 1, a quote") << 0 << "大学专科" << QStringList{"'", "%", "'--", "O'Neil"} << all
+                                        << QStringList() << QStringList{kNotFound};
+        QTest::newRow("tab 1, a level without items")
+            << 0 << "大学本科" << QStringList() << all << QStringList() << QStringList{kNotFound};
+        QTest::newRow("tab 1, no level: the set as it was")
+            << 0 << "" << QStringList() << all
+            << QStringList{"张三", "李四", "张三", "李四", "某公司", "个人", "X单位"}
+            << QStringList{"错误信息|error|必须选择学历层次。"};
+        QTest::newRow("tab 2") << 1 << "大学专科" << QStringList() << all << QStringList{"张三", "李四"} << QStringList();
+        QTest::newRow("tab 2, ID") << 1 << "大学专科" << QStringList{"", "A1"} << all << QStringList{"张三"}
+                                   << QStringList();
+        QTest::newRow("tab 2, level 其它: textbooks") << 1 << "其它" << QStringList() << all << QStringList{"X单位"}
+                                                    << QStringList();
+        QTest::newRow("tab 2, a level without vouchers")
+            << 1 << "大学本科" << QStringList() << all << QStringList() << QStringList{kNotFound};
+        QTest::newRow("tab 3: no payer filter") << 2 << "其它" << QStringList{"", "", "", "nobody"} << all
+                                                << QStringList{"某公司", "个人"} << QStringList();
+        QTest::newRow("tab 3, a level without items")
+            << 2 << "大学本科" << QStringList() << all << QStringList() << QStringList{kNotFound};
+        QTest::newRow("tab 3, no level") << 2 << "" << QStringList() << all << QStringList{"张三", "李四", "张三", "李四", "某公司", "个人", "X单位"}
+                                         << QStringList{"错误信息|error|必须选择学历层次。"};
+    }
+
+    void query() {
+        QFETCH(int, tab);
+        QFETCH(QString, level);
+        QFETCH(QStringList, payer);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, found);
+        QFETCH(QStringList, boxes);
+        Program p;
+        Open(p);
+        ChooseTab(tab);
+        Level(level);
+        sfyw->DateTimePicker5->setDate(to);
+        const QList<QLineEdit*> keys = {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4};
+        for (int i = 0; i < keys.size(); ++i) keys[i]->setText(payer.value(i));
+        sfyw->PayerCardNo = "old";
+        Reply(ui::Answer::Ok, int(boxes.size()));
+        Click(sfyw, "ToolButton1");
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(Browsed(), found);
+        if (!level.isEmpty()) QCOMPARE(sfyw->PayerCardNo, QString());
+        if (found.isEmpty() && tab == 0) QVERIFY(sfyw->Edit9->isHidden() && !sfyw->SlipLines()[0].Shown());
+        if (found.isEmpty() && tab == 2) QVERIFY(sfyw->Edit18->isHidden() && sfyw->Edit25->isHidden());
+    }
+
+    // Tab 1: the voucher with tuition on line 2, then the one with 12.50 on
+    // line 1; stepping stops at both ends and shows read-only.
+    void tabOneVouchers() {
+        Program p;
+        Open(p);
+        Level("大学专科");
+        sfyw->DateTimePicker4->setDate(Day(3, 1));
+        Click(sfyw, "ToolButton1");
+        QCOMPARE(Line(sfyw->SlipLines()[0]), QString("住宿费|02|1|800.00"));
+        QCOMPARE(Line(sfyw->SlipLines()[1]), QString("学费|01|1|3500.00"));
+        QCOMPARE(sfyw->Edit16->text(), QString("4300.00"));
+        QCOMPARE(sfyw->Label56->text(), QString(" 肆仟叁佰元整"));
+        QCOMPARE(sfyw->Edit9->text(), QString("张三"));
+        QCOMPARE(sfyw->Edit17->text(), QString("B001"));
+        QCOMPARE(sfyw->DateTimePicker1->date(), Day(3, 1));
+        QCOMPARE(sfyw->Edit2->text(), QString("A1"));
+        QCOMPARE(sfyw->Edit4->text(), QString("张三"));
+        QCOMPARE(sfyw->Edit9->toolTip(), QString("身份证号:A1 级次:2024年 专业:软件技术 班级:软件1班"));
+        QVERIFY(!sfyw->Edit9->isHidden() && !sfyw->Edit16->isHidden() && !sfyw->Label56->isHidden());
+        Shot("tab1");
+
+        Click(sfyw, "ToolButton7");
+        const QStringList second = {Line(sfyw->SlipLines()[0]), Line(sfyw->SlipLines()[1]), sfyw->Edit16->text(),
+                                    sfyw->Label56->text(), sfyw->Edit4->text()};
+        QCOMPARE(second, (QStringList{"学费|01|1|12.50", "-", "12.50", " 壹拾贰元伍角整", "李四"}));
+        QCOMPARE(sfyw->Edit9->toolTip(), QString("身份证号:B1 级次:2025年 专业:英语 班级:英语2班"));
+        for (QLineEdit* box : {sfyw->Edit9, sfyw->Edit10, sfyw->Edit13, sfyw->Edit16, sfyw->Edit17})
+            QVERIFY(box->isReadOnly());
+        QVERIFY(!sfyw->ComboBox8->isEnabled());
+        Click(sfyw, "ToolButton7");  // past the end: the same voucher
+        QCOMPARE(sfyw->Edit16->text(), QString("12.50"));
+        Click(sfyw, "ToolButton6");
+        Click(sfyw, "ToolButton6");  // before the start: the first
+        QCOMPARE(sfyw->Edit16->text(), QString("4300.00"));
+
+        // tab 2 steps through the same set on its form: a fund receipt shows
+        // its amount, a tab-1 voucher shows nothing
+        ChooseTab(1);
+        Click(sfyw, "ToolButton13");  // 清除: no payer
+        Click(sfyw, "ToolButton1");
+        QCOMPARE(sfyw->ComboBox10->currentText(), QString("教材费"));
+        QCOMPARE(sfyw->Edit12->text(), QString("120.00"));
+        QCOMPARE(sfyw->Label11->text(), QString(" 壹佰贰拾元整"));
+        Click(sfyw, "ToolButton7");
+        QCOMPARE(sfyw->ComboBox10->currentText(), QString("军训费"));
+        QCOMPARE(sfyw->Edit29->text(), QString("李四"));
+        QCOMPARE(sfyw->Edit12->text(), QString("50.00"));
+        Shot("tab2");
+
+        // an empty browse set shows an empty form and empties ID and name
+        Reply();
+        sfyw->Edit4->setText("nobody");
+        Click(sfyw, "ToolButton1");
+        Click(sfyw, "ToolButton7");
+        QCOMPARE(sfyw->Edit2->text(), QString());
+        QCOMPARE(sfyw->Edit4->text(), QString());
+        QCOMPARE(sfyw->Edit12->text(), QString());
+        QCOMPARE(Boxes(), QStringList{kNotFound});
+    }
+
+    // Tab 3: a voucher by transfer shows its account and bank, one in cash
+    // hides them; lines 1 and 3 of the first.
+    void tabThreeVouchers() {
+        Program p;
+        Open(p);
+        ChooseTab(2);
+        QCOMPARE(sfyw->ComboBox2->currentText(), QString("其它"));
+        Click(sfyw, "ToolButton1");
+        const QList<VoucherLine> lines = sfyw->OtherLines();
+        QCOMPARE(Line(lines[0]), QString("资料费|11|2|100.00"));
+        QCOMPARE(Line(lines[1]), QString("-"));
+        QCOMPARE(Line(lines[2]), QString("教材费|13|3|30.00"));
+        QCOMPARE(sfyw->Edit19->text(), QString("130.00"));
+        QCOMPARE(sfyw->Label35->text(), QString(" 壹佰叁拾元整"));
+        QCOMPARE(sfyw->Edit18->text(), QString("某公司"));
+        QCOMPARE(sfyw->Edit24->text(), QString("Q9"));
+        QVERIFY(!sfyw->Edit25->isHidden() && !sfyw->Edit26->isHidden());
+        QCOMPARE(sfyw->Edit25->text(), QString("ACC1"));
+        QCOMPARE(sfyw->Edit26->text(), QString("icbc"));
+        QVERIFY(sfyw->Edit20->isReadOnly() && !sfyw->ComboBox3->isEnabled());
+        Shot("tab3");
+        Click(sfyw, "ToolButton7");
+        QVERIFY(sfyw->Edit25->isHidden() && sfyw->Edit26->isHidden());
+        QCOMPARE(sfyw->Edit25->text(), QString());
+        QCOMPARE(Line(sfyw->OtherLines()[0]), QString("培训费|12|1|40.00"));
+        QCOMPARE(sfyw->Edit19->text(), QString("40.00"));
+    }
+
+    // Totals: tab 1 over its shown lines, tab 3 over its three, tab 2's
+    // words in red or blue; a text that is no amount leaves them as they were.
+    void totals() {
+        Program p;
+        Open(p);
+        sfyw->SlipLines()[0].SetShown(true);
+        sfyw->SlipLines()[1].SetShown(true);
+        sfyw->Edit10->setText("100");
+        sfyw->Edit11->setText("0.7");
+        Leave(sfyw->Edit11);
+        QCOMPARE(sfyw->Edit16->text(), QString("100.70"));
+        QCOMPARE(sfyw->Label56->text(), QString(" 壹佰元零柒角整"));
+        sfyw->SlipLines()[1].SetShown(false);
+        Leave(sfyw->Edit10);
+        QCOMPARE(sfyw->Edit16->text(), QString("100.00"));
+
+        for (const QString bad : {"abc", "-", "1.2.3"}) {
+            sfyw->Edit10->setText(bad);
+            Reply();
+            Leave(sfyw->Edit10);
+            QCOMPARE(sfyw->Edit16->text(), QString("100.00"));
+            const QStringList boxes = Boxes();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].contains(QString("金额“%1”不正确").arg(bad)), qPrintable(boxes[0]));
+        }
+
+        const struct {
+            QString text, words;
+            bool shown;
+            QColor colour;
+        } fund[] = {{"-25.5", " 贰拾伍元伍角整", true, Qt::red},
+                    {"0", " 整", true, Qt::red},
+                    {"36", " 叁拾陆元整", true, Qt::blue},
+                    {"-00001234.56", " 壹仟贰佰叁拾肆元伍角陆分", true, Qt::red}};
+        sfyw->Label11->hide();
+        for (const auto& f : fund) {
+            sfyw->Edit12->setText(f.text);
+            Leave(sfyw->Edit12);
+            QCOMPARE(sfyw->Label11->text(), f.words);
+            QCOMPARE(!sfyw->Label11->isHidden(), f.shown);
+            QCOMPARE(sfyw->Label11->palette().color(QPalette::WindowText), f.colour);
+        }
+        sfyw->Edit12->setText("1.2.3");
+        Reply();
+        Leave(sfyw->Edit12);
+        QCOMPARE(Boxes().size(), 1);
+        QCOMPARE(sfyw->Label11->text(), QString(" 壹仟贰佰叁拾肆元伍角陆分"));
+
+        // tab 3: line 3 takes any character, and its amount is checked on leaving
+        for (const VoucherLine& line : sfyw->OtherLines()) line.SetShown(true);
+        sfyw->Edit20->setText("10");
+        sfyw->Edit21->setText("20");
+        sfyw->Edit28->setText("30");
+        Leave(sfyw->Edit28);
+        QCOMPARE(sfyw->Edit19->text(), QString("60.00"));
+        QCOMPARE(sfyw->Label35->text(), QString(" 陆拾元整"));
+        sfyw->Edit28->setText("3o");
+        Reply();
+        Leave(sfyw->Edit28);
+        QCOMPARE(Boxes().size(), 1);
+        QCOMPARE(sfyw->Edit19->text(), QString("60.00"));
+        sfyw->Edit27->setText("x");
+        Reply();
+        Leave(sfyw->Edit27);
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|数量“x”不正确，请输入整数。"});
+    }
+
+    // Keys: the amount boxes take figures only, line 3 of tab 3 anything; the
+    // bank turns small; Enter and the arrows move the focus.
+    void typing() {
+        Program p;
+        Open(p);
+        QApplication::setActiveWindow(sfyw);
+        for (const VoucherLine& line : sfyw->OtherLines()) line.SetShown(true);
+        sfyw->SlipLines()[0].SetShown(true);
+        sfyw->Edit10->setReadOnly(false);
+        sfyw->Edit10->setFocus();
+        Type("1a2.5-");
+        QCOMPARE(sfyw->Edit10->text(), QString("12.5-"));
+        QCOMPARE(sfyw->Edit10->alignment() & Qt::AlignRight, Qt::AlignRight);
+        sfyw->Edit10->clear();
+        ChooseTab(2);
+        for (QWidget* w : QList<QWidget*>{sfyw->Edit26, sfyw->Edit28}) w->show();
+        sfyw->Edit28->setFocus();
+        Type("3o");
+        QCOMPARE(sfyw->Edit28->text(), QString("3o"));
+        sfyw->Edit28->clear();
+        sfyw->Edit26->setFocus();
+        Type("ICBC Bank");
+        QCOMPARE(sfyw->Edit26->text(), QString("icbc bank"));
+        ChooseTab(0);
+        sfyw->Edit1->setFocus();
+        QTest::keyClick(sfyw->Edit1, Qt::Key_Return);
+        QCOMPARE(FocusName(), QString("Edit2"));
+        QTest::keyClick(sfyw->Edit2, Qt::Key_Up);
+        QCOMPARE(FocusName(), QString("Edit1"));
+    }
+
+    // Tab 3 sets the level to 其它, locks the payer boxes and hides its
+    // entries; back on tab 1 the lists hold the items of 其它. A level change
+    // on tab 3 empties every list; an unknown item has no code.
+    void tabsAndLevels() {
+        Program p;
+        Open(p);
+        Level("大学专科");
+        QCOMPARE(Items(sfyw->ComboBox8), (QStringList{"学费", "住宿费", "教材费", "军训费"}));
+        QCOMPARE(Items(sfyw->ComboBox10), Items(sfyw->ComboBox8));
+        ChooseTab(2);
+        QCOMPARE(sfyw->ComboBox2->currentText(), QString("其它"));
+        for (QLineEdit* box : {sfyw->Edit1, sfyw->Edit4, sfyw->Edit8}) QVERIFY(!box->isEnabled());
+        QVERIFY(sfyw->ComboBox1->isEnabled());
+        for (QWidget* w : QList<QWidget*>{sfyw->Edit18, sfyw->Edit20, sfyw->Edit28, sfyw->ComboBox3, sfyw->ComboBox7,
+                                          sfyw->Label35, sfyw->DateTimePicker3})
+            QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
+        QCOMPARE(Items(sfyw->ComboBox8), (QStringList{"学费", "住宿费", "教材费", "军训费"}));  // left as they were
+        ChooseTab(0);
+        for (QLineEdit* box : {sfyw->Edit1, sfyw->Edit4, sfyw->Edit8}) QVERIFY(box->isEnabled());
+        QCOMPARE(Items(sfyw->ComboBox8), (QStringList{"资料费", "培训费", "教材费"}));
+        QCOMPARE(Items(sfyw->ComboBox3), Items(sfyw->ComboBox8));
+
+        sfyw->ComboBox8->setEditText("培训费");
+        QCOMPARE(sfyw->Label19->text(), QString("12"));
+        QVERIFY(!sfyw->Edit10->isReadOnly());
+        sfyw->ComboBox8->setEditText("没有的'项目");
+        QCOMPARE(sfyw->Label19->text(), QString());
+        sfyw->ComboBox10->setEditText("教材费");
+        QCOMPARE(sfyw->FundItemCode, QString("13"));
+
+        ChooseTab(2);
+        Level("大学专科");
+        for (QComboBox* list : {sfyw->ComboBox3, sfyw->ComboBox4, sfyw->ComboBox5, sfyw->ComboBox8, sfyw->ComboBox9,
+                                sfyw->ComboBox10})
+            QCOMPARE(list->count(), 0);
+        QVERIFY(Boxes().isEmpty());
+    }
+
+    // "增行" up to the form's lines; "删行" removes the focused line, moves
+    // the lines under it up and keeps the total right.
+    void lines() {
+        Program p;
+        Open(p);
+        StartAdding(0, "大学专科");
+        for (int i = 0; i < 3; ++i) Click(sfyw, "ToolButton11");
+        QCOMPARE(sfyw->SlipLineCount, 2);
+        const QList<VoucherLine> slip = sfyw->SlipLines();
+        const struct {
+            int focused;
+            QStringList lines;
+            QString total;
+            int count;
+        } tab1[] = {{1, {"住宿费|02|1|50", "-"}, "50.00", 1},
+                    {2, {"学费|01|1|100", "-"}, "100.00", 1},
+                    {0, {"学费|01|1|100", "住宿费|02|1|50"}, "150.00", 2}};
+        for (const auto& c : tab1) {
+            for (const VoucherLine& line : slip) line.SetShown(true);
+            sfyw->SlipLineCount = 2;
+            FillLine(slip[0], "学费", "1", "100");
+            FillLine(slip[1], "住宿费", "1", "50");
+            sfyw->FocusedSlipLine = c.focused;
+            Click(sfyw, "ToolButton12");
+            QCOMPARE((QStringList{Line(slip[0]), Line(slip[1])}), c.lines);
+            QCOMPARE(sfyw->Edit16->text(), c.total);
+            QCOMPARE(sfyw->SlipLineCount, c.count);
+        }
+        // the focus in a line's box marks it; leaving its amount keeps the mark
+        QApplication::setActiveWindow(sfyw);
+        sfyw->Edit11->setFocus();
+        QCOMPARE(sfyw->FocusedSlipLine, 2);
+        sfyw->Edit9->setFocus();
+        QCOMPARE(sfyw->FocusedSlipLine, 2);
+        sfyw->Edit13->setFocus();
+        sfyw->Edit9->setFocus();
+        QCOMPARE(sfyw->FocusedSlipLine, 0);
+        Click(sfyw, "ToolButton5");  // 放弃
+
+        StartAdding(2, "其它", "");
+        const QList<VoucherLine> other = sfyw->OtherLines();
+        const struct {
+            int focused;
+            QStringList lines;
+            QString total;
+        } tab3[] = {{1, {"培训费|12|1|20", "教材费|13|1|30", "-"}, "50.00"},
+                    {2, {"资料费|11|1|10", "教材费|13|1|30", "-"}, "40.00"},
+                    {3, {"资料费|11|1|10", "培训费|12|1|20", "-"}, "30.00"}};
+        for (const auto& c : tab3) {
+            for (int i = 0; i < 3; ++i) Click(sfyw, "ToolButton11");
+            QCOMPARE(sfyw->OtherLineCount, 3);
+            FillLine(other[0], "资料费", "1", "10");
+            FillLine(other[1], "培训费", "1", "20");
+            FillLine(other[2], "教材费", "1", "30");
+            sfyw->FocusedOtherLine = c.focused;
+            Click(sfyw, "ToolButton12");
+            QCOMPARE((QStringList{Line(other[0]), Line(other[1]), Line(other[2])}), c.lines);
+            QCOMPARE(sfyw->Edit19->text(), c.total);
+            QCOMPARE(sfyw->OtherLineCount, 2);
+            for (const VoucherLine& line : other) line.SetShown(false);
+            sfyw->OtherLineCount = 0;
+        }
+        QVERIFY(Boxes().isEmpty());
+    }
+
+    // What "保存" writes on each tab, and what it refuses before writing.
+    void saving() {
+        Program p;
+        Open(p);
+        const QString columns = "fcode, mocode, educationname, schoolyear, idnum, stuname, bankno, bank, tuition, "
+                                "nums1, tcode, row1, accommodation, nums2, acode, row2, bookfee, bcode, nums3, row3, "
+                                "Mitraining, mcode, sums";
+        const QString y = QString::number(kYear);
+        struct Case {
+            const char* name;
+            int tab;
+            QString level;
+            std::function<void()> fill;
+            QString saved;   // the newest row after the save
+            QStringList boxes;
+        };
+        const QString refused = "错误信息|error|";
+        const QList<Case> cases = {
+            {"tab 1: tuition, accommodation", 0, "大学专科",
+             [] {
+                 FillLine(sfyw->SlipLines()[0], "学费", "1", "3500");
+                 FillLine(sfyw->SlipLines()[1], "住宿费", "2", "1200");
+             },
+             "1|2|大学专科|" + y + "|A1|张三|6222A1|NULL|3500.00|1|01|1|1200.00|2|02|2|0.00|NULL|0|0|0.00|NULL|4700.00",
+             {"提示|question|保存成功。您是否继续收交教材费？"}},
+            {"tab 1: the other order", 0, "大学专科",
+             [] {
+                 FillLine(sfyw->SlipLines()[0], "住宿费", "1", "850.3");
+                 FillLine(sfyw->SlipLines()[1], "学费", "", "");
+             },
+             "1|2|大学专科|" + y + "|A1|张三|6222A1|NULL|0.00|0|01|2|850.30|1|02|1|0.00|NULL|0|0|0.00|NULL|850.30",
+             {"提示|question|保存成功。您是否继续收交教材费？"}},
+            {"tab 1: another item is refused", 0, "大学专科",
+             [] { FillLine(sfyw->SlipLines()[1], "军训费", "1", "60"); }, "",
+             {refused + "第2行的项目“军训费”不是学费或住宿费，不能保存。"}},
+            {"tab 1: one item twice is refused", 0, "大学专科",
+             [] {
+                 FillLine(sfyw->SlipLines()[0], "学费", "1", "10");
+                 FillLine(sfyw->SlipLines()[1], "学费", "1", "20");
+             },
+             "", {refused + "第2行与第1行都是“学费”，不能保存。"}},
+            {"tab 1: a letter in the amount", 0, "大学专科",
+             [] { FillLine(sfyw->SlipLines()[0], "学费", "1", "1.2.3"); }, "",
+             {refused + "金额“1.2.3”不正确，请输入最多两位小数的数字。"}},
+            {"tab 2: textbooks", 1, "大学专科",
+             [] {
+                 sfyw->ComboBox10->setEditText("教材费");
+                 sfyw->Edit12->setText("120");
+             },
+             "2|2|大学专科|" + y + "|A1|张三|6222A1|NULL|0.00|0|NULL|0|0.00|0|NULL|0|120.00|03|0|0|0.00||120.00",
+             {"提示信息|exclamation|保存成功。"}},
+            {"tab 2: another item, below 0", 1, "大学专科",
+             [] {
+                 sfyw->ComboBox10->setEditText("军训费");
+                 sfyw->Edit12->setText("-50");
+             },
+             "2|2|大学专科|" + y + "|A1|张三|6222A1|NULL|0.00|0|NULL|0|0.00|0|NULL|0|0.00||0|0|-50.00|04|-50.00",
+             {"提示信息|exclamation|保存成功。"}},
+            {"tab 2: level 其它, the typed name", 2 - 1, "其它",
+             [] {
+                 sfyw->Edit29->setText(" O'Neil ");
+                 sfyw->ComboBox10->setEditText("教材费");
+                 sfyw->Edit12->setText("20");
+             },
+             "2|2|其它|" + y + "||O'Neil||NULL|0.00|0|NULL|0|0.00|0|NULL|0|0.00||0|0|20.00|13|20.00",
+             {"提示信息|exclamation|保存成功。"}},
+            {"tab 3: lines 1 and 3, account and bank", 2, "其它",
+             [] {
+                 for (int i = 0; i < 3; ++i) Click(sfyw, "ToolButton11");
+                 FillLine(sfyw->OtherLines()[0], "资料费", "2", "100");
+                 FillLine(sfyw->OtherLines()[2], "教材费", "3", "30");
+                 sfyw->OtherLines()[1].SetShown(false);
+                 sfyw->Edit18->setText("某公司");
+                 sfyw->Edit25->setText("ACC");
+                 sfyw->Edit26->setText("icbc");
+             },
+             "1|1|其它|" + y + "|NULL|某公司|ACC|icbc|100.00|2|11|1|0.00|0||0|30.00|13|3|3|0.00|NULL|130.00",
+             {"提示信息|exclamation|保存成功。"}},
+            {"tab 3: an account alone", 2, "其它",
+             [] {
+                 Click(sfyw, "ToolButton11");
+                 FillLine(sfyw->OtherLines()[0], "资料费", "1", "5");
+                 sfyw->Edit18->setText("某人");
+                 sfyw->Edit25->setText("ACC");
+             },
+             "1|2|其它|" + y + "|NULL|某人|NULL|NULL|5.00|1|11|1|0.00|0||0|0.00||0|0|0.00|NULL|5.00",
+             {"提示信息|exclamation|保存成功。"}},
+            {"tab 3: an empty quantity", 2, "其它",
+             [] {
+                 Click(sfyw, "ToolButton11");
+                 FillLine(sfyw->OtherLines()[0], "资料费", "", "5");
+             },
+             "", {refused + "第1行的数量不能为空。"}},
+        };
+        for (const Case& c : cases) {
+            const int before = p.t.Count("receipt");
+            StartAdding(c.tab, c.level, c.level == "其它" ? "" : "A1");
+            if (c.tab == 0) {
+                Click(sfyw, "ToolButton11");
+                Click(sfyw, "ToolButton11");
+            }
+            c.fill();
+            if (QString(c.name) == "tab 1: tuition, accommodation") {
+                Leave(sfyw->Edit11);
+                Shot("tab1-adding");
+            }
+            Reply(c.tab == 0 && !c.saved.isEmpty() ? ui::Answer::No : ui::Answer::Ok);
+            Click(sfyw, "ToolButton3");
+            QCOMPARE(Boxes(), c.boxes);
+            if (c.saved.isEmpty()) {
+                QCOMPARE(p.t.Count("receipt"), before);
+                QCOMPARE(sfyw->Bar->Mode(), ui::EditMode::Adding);  // still under way
+                Click(sfyw, "ToolButton5");
+                continue;
+            }
+            QCOMPARE(p.t.Count("receipt"), before + 1);
+            QCOMPARE(Saved(p, columns), c.saved);
+            QCOMPARE(sfyw->Bar->Mode(), ui::EditMode::Browse);
+        }
+    }
+
+    // A fund receipt changed to another item keeps no money under the old
+    // one; "修改" of a voucher of another tab, or of a posted or exported one,
+    // changes nothing.
+    void modifying() {
+        Program p;
+        Open(p);
+        ChooseTab(1);
+        Level("大学专科");
+        Click(sfyw, "ToolButton1");  // 张三's textbooks, 120
+        Click(sfyw, "ToolButton4");
+        QCOMPARE(sfyw->ToolButton4->text(), QString("放弃"));
+        sfyw->ComboBox10->setEditText("军训费");
+        sfyw->Edit12->setText("130");
+        sfyw->Edit4->setText("张三");
+        Reply();
+        Click(sfyw, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QCOMPARE(p.t.Count("receipt",
+                           "fcode = '2' and stuname = ? and bookfee = 0 and bcode = '' and Mitraining = ? and "
+                           "mcode = '04'",
+                           {"张三", db::Money::FromText("130").ToBind()}),
+                 1);
+
+        // a tab-1 voucher is not changed on tab 3
+        ChooseTab(0);
+        Level("大学专科");
+        sfyw->DateTimePicker4->setDate(Day(3, 1));
+        Click(sfyw, "ToolButton1");
+        ChooseTab(2);
+        Reply();
+        Click(sfyw, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|该单据是在“学费、住宿费”页填写的，请在该页修改。"});
+        QCOMPARE(sfyw->Bar->Mode(), ui::EditMode::Browse);
+
+        // posted meanwhile, or one line exported: neither changed nor deleted
+        ChooseTab(0);
+        Level("大学专科");
+        Click(sfyw, "ToolButton13");
+        Click(sfyw, "ToolButton1");
+        p.Exec("update receipt set dcmark2 = 1 where stuname = '张三' and fcode = '1'");
+        Reply(ui::Answer::Ok, 2);
+        Click(sfyw, "ToolButton4");
+        Click(sfyw, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{"错误信息|error|已经记账，不能修改。", "错误信息|error|已经记账，不能删除。"}));
+        // modified, then posted by another workstation before the save
+        Click(sfyw, "ToolButton7");  // 李四's 12.50
+        Click(sfyw, "ToolButton4");
+        sfyw->Edit10->setText("99");
+        p.Exec("update receipt set rmark = 1 where stuname = '李四' and fcode = '1'");
+        Reply();
+        Click(sfyw, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"提示信息|error|已经记账，不能修改。"});
+        QCOMPARE(p.t.Count("receipt", "tuition = 99"), 0);
+        // deleted after the question
+        p.Exec("update receipt set rmark = 0 where stuname = '李四' and fcode = '1'");
+        Reply(ui::Answer::Yes);
+        Click(sfyw, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除该条记录？"});
+        QCOMPARE(p.t.Count("receipt", "stuname = '李四' and fcode = '1'"), 0);
+    }
+
+    // "记账": students' vouchers into their ledger row of the year, once;
+    // other payers' lines into qtreceipt, once; the rest reported.
+    void posting() {
+        Program p;
+        Seed(p);
+        const char* ledger = "insert into costdata (idnum, stuname, schoolyear, tuition, bookfee) values (?, ?, ?, ?, 0)";
+        p.Exec(ledger, {"A1", "张三", QString::number(kYear), db::Money::FromText("100").ToBind()});
+        p.Exec(ledger, {"A1", "张三", QString::number(kYear - 1), db::Money::FromText("0").ToBind()});
+        Add(p, {.level = "其它", .fcode = "1", .mocode = "2", .year = kYear, .idnum = "", .name = "其它的学生",
+                .date = Day(3, 8), .tcode = "11", .tuition = "7", .nums1 = 1, .row1 = 1});
+        Add(p, {.level = "其它", .fcode = "1", .mocode = "2", .year = kYear, .idnum = QVariant(QMetaType(QMetaType::QString)),
+                .name = "负数", .date = Day(3, 9), .tcode = "11", .tuition = "-20", .nums1 = 1, .row1 = 1});
+        sfyw->show();
+        Reply(ui::Answer::Ok, 2);
+        Click(sfyw, "ToolButton8");
+        const QStringList boxes = MessageTexts();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0], QString("本次记账完成。"));
+        QVERIFY2(boxes[1].startsWith(QString("%1年记账7张单据。").arg(kYear)), qPrintable(boxes[1]));
+        QVERIFY2(boxes[1].contains("李四 B1：没有该年份的收费记录"), qPrintable(boxes[1]));
+        // 3500 tuition and 800 accommodation, 120 textbooks; last year's row untouched
+        QCOMPARE(Ledger(p, "A1", kYear), QString("3600.00|800.00|120.00|0.00"));
+        QCOMPARE(Ledger(p, "A1", kYear - 1), QString("0.00|0.00|0.00|0.00"));
+        QCOMPARE(p.t.Count("receipt", "rmark = 0 and schoolyear = ?", {QString::number(kYear)}), 2);
+        QCOMPARE(p.t.Count("receipt", "rmark = 0 and schoolyear = ?", {QString::number(kYear - 1)}), 1);
+        QStringList copied;
+        {
+            QSqlQuery q = p.t.conn().Exec("select name, pcode, nums, moneys from qtreceipt order by idno");
+            while (q.next())
+                copied << q.value(0).toString() + " " + q.value(1).toString() + " " + q.value(2).toString() + " " +
+                              db::Money::FromVariant(q.value(3)).ToFixed();
+        }
+        QCOMPARE(copied, (QStringList{"某公司 11 2 100.00", "个人 12 1 40.00", "其它的学生 11 1 7.00",
+                                      "负数 11 1 -20.00", "某公司 13 3 30.00", "X单位 13 0 20.00"}));
+
+        // again: nothing more for the year
+        Reply(ui::Answer::Ok, 2);
+        Click(sfyw, "ToolButton8");
+        QCOMPARE(MessageTexts().value(1).section('\n', 0, 0), QString("%1年没有可记账的单据。").arg(kYear));
+        QCOMPARE(p.t.Count("qtreceipt"), 6);
+        QCOMPARE(Ledger(p, "A1", kYear), QString("3600.00|800.00|120.00|0.00"));
+
+        // a failure after the ledger update leaves everything as it was
+        p.Exec("update receipt set rmark = 0");
+        p.Exec("drop table qtreceipt");
+        Reply();
+        Click(sfyw, "ToolButton8");
+        QCOMPARE(Messages().size(), 1);
+        QCOMPARE(Ledger(p, "A1", kYear), QString("3600.00|800.00|120.00|0.00"));
+        QCOMPARE(p.t.Count("receipt", "rmark = 1"), 0);
+
+        // no fee year
+        sfyw->ComboBox1->setCurrentIndex(-1);
+        Reply();
+        Click(sfyw, "ToolButton8");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|请选择收费年份。"});
+    }
+};
+
+VELDOR_TEST_MAIN(CashDeskTest)
+#include "sfyw_test.moc"
