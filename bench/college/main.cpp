@@ -257,31 +257,15 @@ int main(int argc, char** argv) {
     ui::testing::EnableScriptedDialogs();
     jd = new Tjd;
     QTemporaryDir dir;
-    try {
-        QElapsedTimer t;
-        t.start();
-        WriteFiles(dir.path());
-        std::printf("files of 20,000 students written in %lld ms\n", t.elapsed());
-        Bench("sqlite", db::ConnectionSettings::Parse("Driver=SQLite;Database=college.db", dir.path()), dir.path());
-        const QString pg = qEnvironmentVariable("VELDOR_TEST_PG");
-        if (!pg.isEmpty()) {
-            db::ConnectionSettings s = db::ConnectionSettings::Parse(pg);
-            {
-                db::Connection admin;
-                admin.Open(s);
-                admin.Exec("DROP DATABASE IF EXISTS veldor_bench_college");
-                admin.Exec("CREATE DATABASE veldor_bench_college");
-            }
-            s.database = "veldor_bench_college";
-            Bench("postgresql", s, dir.path());
-        }
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    const int code = bench::OnEachBackend(
+        "college", dir.path(),
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            WriteFiles(dir.path());
+            std::printf("files of 20,000 students written in %lld ms\n", t.elapsed());
+        },
+        [&](const QString& backend, const db::ConnectionSettings& s) { Bench(backend, s, dir.path()); });
     delete jd;
-    return 0;
+    return code;
 }

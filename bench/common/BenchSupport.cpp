@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <vector>
@@ -173,6 +174,34 @@ double Client::Copy(const QString& table, const QByteArray& rows) {
     }
     run("COMMIT", PGRES_COMMAND_OK);
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+int OnEachBackend(const QString& name, const QString& dir, const std::function<void()>& prepare,
+                  const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench) {
+    try {
+        prepare();
+        bench("sqlite", db::ConnectionSettings::Parse("Driver=SQLite;Database=" + name + ".db", dir));
+        const QString pg = qEnvironmentVariable("VELDOR_TEST_PG");
+        if (!pg.isEmpty()) {
+            db::ConnectionSettings s = db::ConnectionSettings::Parse(pg);
+            const QString database = "veldor_bench_" + name;
+            {
+                db::Connection admin;
+                admin.Open(s);
+                admin.Exec("DROP DATABASE IF EXISTS " + database);
+                admin.Exec("CREATE DATABASE " + database);
+            }
+            s.database = database;
+            bench("postgresql", s);
+        }
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace bench

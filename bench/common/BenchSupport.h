@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 struct pg_conn;
 struct sqlite3;
@@ -66,5 +67,11 @@ private:
     pg_conn* pg_ = nullptr;
     sqlite3* lite_ = nullptr;
 };
+
+// Runs `prepare` once, then `bench` on SQLite (the file `name`.db in `dir`)
+// and, when VELDOR_TEST_PG names a server, on a fresh PostgreSQL database
+// veldor_bench_`name`. A failure is printed; returns the exit code.
+int OnEachBackend(const QString& name, const QString& dir, const std::function<void()>& prepare,
+                  const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench);
 
 }  // namespace bench

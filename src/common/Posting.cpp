@@ -58,7 +58,8 @@ PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys
 
     QStringList sets, where;
     for (const Posting::Column& a : p.add)
-        sets << db::Identifier(a.to) + " = " + db::MoneySql("COALESCE(" + a.to + ", 0) + ?");
+        sets << db::Identifier(a.to) + " = " +
+                    (p.replace ? QStringLiteral("?") : db::MoneySql("COALESCE(" + a.to + ", 0) + ?"));
     for (const Posting::Column& m : p.match) where << db::Identifier(m.to) + " = ?";
     const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                .arg(db::Identifier(p.ledger), sets.join(", "), where.join(" AND "));

@@ -39,6 +39,9 @@ struct Posting {
     QString ledger;        // "costdata"
     QList<Column> match;   // the columns that find a payment's ledger row
     QList<Column> add;     // amounts added from payments to the ledger
+    // The ledger's amounts become the sums instead of growing by them (a
+    // payment that is the ledger row's whole amount, as a loan of a year).
+    bool replace = false;
 };
 
 struct PostingResult {

@@ -177,6 +177,29 @@ QList<Field> OtherPayerLine() {
             Flag("rmark", "记账标志", true),
             Flag("emark", "标志", true),
             Flag("dcmark", "导出标志", true)};
+// The lender's loan transfers of a loan year, one row per line of its list.
+// Arrears, refund and loan stay NULL while the student has no ledger row of
+// the year.
+QList<Field> Loans() {
+    auto open = [](const QString& column, const QString& caption) {
+        return Field{column, Kind::Amount, 0, caption};
+    };
+    return {Key("xid"),
+            Text("type", 1, "类型"),
+            Text("schoolyear", 4, "贷款年份"),
+            Text("idnum", 18, "身份证号"),
+            Text("stuname", 60, "学生姓名", "姓名"),
+            Amount("studentloan", "贷款金额"),
+            Flag("rmark", "记账标志", true),
+            Text("stuno", 30, "学号"),
+            Text("bankno", 40, "银行卡号"),
+            Text("stutestno", 30, "考生号"),
+            CodeName("departno", 10, "部系编号", "部系号"),
+            CodeName("professionno", 20, "专业编号", "专业号"),
+            CodeName("classno", 30, "班级编号", "班级号"),
+            open("Arrears", "累计欠费"),
+            open("refund", "应返还贷款金额"),
+            open("loan", "应记账贷款金额")};
 }
 
 QList<Table> MakeTables() {
@@ -208,6 +231,7 @@ QList<Table> MakeTables() {
         {"receipt", CashVoucher()},
         {"AwardHelp", AwardHelp()},
         {"qtreceipt", OtherPayerLine()},
+        {"loan", Loans()},
     } + WithholdingTables();
 }
 

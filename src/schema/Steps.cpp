@@ -1,5 +1,6 @@
 #include "schema/CashTables.h"
 #include "schema/GrantTables.h"
+#include "schema/LoanTables.h"
 #include "schema/ReferenceTables.h"
 #include "schema/Schema.h"
 #include "schema/StudentTables.h"
@@ -23,9 +24,10 @@ const QList<Step>& AllSteps() {
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
         {60, "cash vouchers", CreateReceipt},
-        {70, "withholding tables", CreateWithholdingTables},
-        {95, "aid list", CreateAwardHelp},
         {61, "posted lines of other payers", CreateQtReceipt},
+        {70, "withholding tables", CreateWithholdingTables},
+        {90, "student loans", CreateLoanTable},
+        {95, "aid list", CreateAwardHelp},
     };
     return steps;
 }

@@ -4,6 +4,8 @@
 #include <QHash>
 
 #include "cashdesk/Sfyw.h"
+#include "aid/Dkfp.h"
+#include "aid/Zxdk.h"
 #include "reference/Bmsz.h"
 #include "reference/Bxsz.h"
 #include "reference/Czxm.h"
@@ -71,14 +73,14 @@ const QList<WindowEntry>& WindowTable() {
         {"sfcx", "收费信息查询", "N18", "ToolButton6", {}},
         {"sftj", "收费统计", "N14", "ToolButton5", {}},
         {"jfjz", "网银代扣记账", "N22", "ToolButton3", {}},
-        {"zxdk", "助学贷款数据导入", "N23", "", {}},
+        {"zxdk", "助学贷款数据导入", "N23", "", Make(zxdk)},
         {"sjdc", "收费数据导出", "N30", "ToolButton9", {}},
         {"xjcc", "收费类别设置", "N16", "", Make(xjcc)},
         {"xmsz", "收费项目设置", "N17", "", Make(xmsz)},
         {"wydk", "网银代扣信息查询", "N24", "", {}},
         {"xjsf", "现金收费查询", "N25", "", {}},
         {"dwbhsz", "单位编码和区划编码设置", "N26", "", Make(dwbhsz)},
-        {"dkfp", "贷款分配", "N28", "", {}},
+        {"dkfp", "贷款分配", "N28", "", Make(dkfp)},
         {"stucls", "学生类别设置", "N27", "", Make(stucls)},
         {"xxzt", "学习状态设置", "N29", "", Make(xxzt)},
         {"xgsfz", "修改身份证号", "", "", {}},

@@ -96,6 +96,11 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                       "nums INTEGER NOT NULL DEFAULT 0, moneys NUMERIC(14,2) NOT NULL DEFAULT 0, "
                       "rmark INTEGER NOT NULL DEFAULT 0, emark INTEGER NOT NULL DEFAULT 0, "
                       "dcmark INTEGER NOT NULL DEFAULT 0)"},
+        {"loan", "CREATE TABLE loan (xid {ID}, type VARCHAR(1), schoolyear VARCHAR(4), idnum VARCHAR(18), "
+                 "stuname VARCHAR(60), studentloan NUMERIC(14,2) NOT NULL DEFAULT 0, rmark INTEGER NOT NULL DEFAULT 0, "
+                 "stuno VARCHAR(30), bankno VARCHAR(40), stutestno VARCHAR(30), departno VARCHAR(10), "
+                 "professionno VARCHAR(20), classno VARCHAR(30), Arrears NUMERIC(14,2), refund NUMERIC(14,2), "
+                 "loan NUMERIC(14,2))"},
     };
     return ddl;
 }

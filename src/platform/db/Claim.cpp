@@ -58,6 +58,14 @@ void Claim(Connection& c, const ClaimSpec& spec, const QVariantList& keys) {
     tx.Commit();
 }
 
+void LockTable(Connection& c, const QString& table) {
+    if (!c.InTransaction()) throw DbError(QStringLiteral("锁定数据表须在事务中进行。"));
+    if (c.IsPostgres())
+        c.Exec("LOCK TABLE " + Identifier(table) + " IN SHARE ROW EXCLUSIVE MODE");
+    else  // a write statement takes SQLite's write lock, whether or not it changes a row
+        c.Exec("DELETE FROM " + Identifier(table) + " WHERE 1 = 0");
+}
+
 void Release(Connection& c, const ClaimSpec& spec, const QVariantList& keys) { SetFlags(c, spec, keys, 1, 0); }
 
 }  // namespace db

@@ -33,6 +33,13 @@ void Claim(Connection& connection, const ClaimSpec& spec, const QVariantList& ke
 // transaction that turned out not to be postable).
 void Release(Connection& connection, const ClaimSpec& spec, const QVariantList& keys);
 
+// Holds off the writes of every other workstation to the table until the
+// caller's transaction ends, so that a test made inside the transaction ("is
+// this year imported yet?") still holds when it commits. PostgreSQL: a lock
+// of the table that two writers never hold at once; SQLite: the database's
+// write lock, taken at once. Must run inside a transaction.
+void LockTable(Connection& connection, const QString& table);
+
 // The keys in slices that a statement can bind ("?, ?, …" with its values).
 QList<QVariantList> KeySlices(const QVariantList& keys);
 QString Marks(qsizetype count);

@@ -1,0 +1,371 @@
+#include "aid/Loans.h"
+
+#include <QHash>
+#include <QSet>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include "common/ImportRows.h"
+#include "common/Posting.h"
+#include "common/WorkbookPreparation.h"
+#include "platform/db/BulkLoad.h"
+#include "platform/db/Claim.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/xls/SheetTable.h"
+#include "platform/xls/XlsReader.h"
+#include "schema/Catalogue.h"
+
+namespace aid {
+namespace {
+
+const QString kTransferSheet = QStringLiteral("gxdzmx");
+
+// Stops an import at a line of its file.
+[[noreturn]] void RefuseLine(int line, const QString& why) {
+    throw db::DbError(QStringLiteral("第%1行：%2。没有导入任何数据。").arg(line).arg(why));
+}
+
+// The ID number of a cell: a number of more than 15 digits has lost its last
+// ones and stops the import.
+QString IdCell(const xls::Table& table, int row, int column, const QString& what) {
+    const QString text = table.Text(row, column);
+    if (const QString lost = common::LostDigits(what, text, table.IsNumber(row, column)); !lost.isEmpty())
+        RefuseLine(row + 2, lost);
+    return common::IdNumber(text);
+}
+
+// The student's cumulative arrears over his ledger rows `a` up to the year:
+// due less collected, less the loan parts, plus the refunds of the items
+// and the ledger's loan refund.
+const QString kArrears = QStringLiteral(
+    "SUM(a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - a.tuition - "
+    "a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
+    "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund)");
+
+// What the ledger and the register say of a student of the list.
+struct Student {
+    bool ledger = false;  // he has a ledger row of the year
+    QVariant stuno, bankno, stutestno;
+    db::Money arrears;
+    QVariant departno, professionno, classno;
+};
+
+// The ledger data of the staged students with a ledger row of the year, and
+// their arrears.
+void ReadLedgerData(db::Connection& c, const QString& year, QHash<QString, Student>& students) {
+    QSqlQuery q = c.Exec("SELECT d.idnum, l.stuno, l.bankno, l.stutestno, s.arrears FROM dloan d "
+                         "JOIN costdata l ON l.idnum = d.idnum AND l.schoolyear = ? "
+                         "JOIN (SELECT a.idnum, " + db::MoneySql(kArrears) + " AS arrears FROM costdata a "
+                         "JOIN dloan e ON e.idnum = a.idnum WHERE a.schoolyear <= ? GROUP BY a.idnum) s "
+                         "ON s.idnum = d.idnum",
+                         {year, year});
+    while (q.next()) {
+        Student& s = students[q.value(0).toString()];
+        s.ledger = true;
+        s.stuno = q.value(1);
+        s.bankno = q.value(2);
+        s.stutestno = q.value(3);
+        s.arrears = db::Money::FromVariant(q.value(4));
+    }
+}
+
+// The codes of the staged students' first register rows.
+void ReadRegisterCodes(db::Connection& c, QHash<QString, Student>& students) {
+    QSqlQuery q = c.Exec("SELECT d.idnum, s.departno, s.professionno, s.classno FROM dloan d "
+                         "JOIN student s ON s.idnum = d.idnum "
+                         "WHERE s.xid = (SELECT MIN(x.xid) FROM student x WHERE x.idnum = d.idnum)");
+    while (q.next()) {
+        Student& s = students[q.value(0).toString()];
+        s.departno = q.value(1);
+        s.professionno = q.value(2);
+        s.classno = q.value(3);
+    }
+}
+
+// The ID numbers of the list staged in the session's work table dloan, and
+// what ledger and register hold of them.
+QHash<QString, Student> LookUpStudents(db::Connection& c, const QString& year, const TransferList& list,
+                                       const std::function<void()>& tick) {
+    c.Exec("DROP TABLE IF EXISTS dloan");
+    c.Exec("CREATE TEMP TABLE dloan (idnum VARCHAR(18) PRIMARY KEY)");
+    {
+        QSet<QString> staged;
+        db::BulkLoad load(c, "dloan", {"idnum"});
+        for (const Transfer& t : list.rows) {
+            if (!t.idnum.isEmpty() && !staged.contains(t.idnum)) {
+                staged.insert(t.idnum);
+                load.Add({t.idnum});
+            }
+            if (tick) tick();
+        }
+        load.Finish();
+    }
+    c.Exec("ANALYZE dloan");
+
+    QHash<QString, Student> students;
+    ReadLedgerData(c, year, students);
+    ReadRegisterCodes(c, students);
+    c.Exec("DROP TABLE dloan");
+    return students;
+}
+
+QVariant Bind(const db::Money& m) { return m.ToBind(); }
+
+}  // namespace
+
+bool IsLoanYear(const QString& year) {
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    return fourDigits.match(year).hasMatch();
+}
+
+QString FindLoanSheet(const xls::Workbook& book) {
+    QString last;
+    for (const QString& name : xls::JetTableNames(book)) {
+        if (name == QStringLiteral("高校到账明细$") || name == kTransferSheet + '$') return name.chopped(1);
+        last = name;
+    }
+    return last;
+}
+
+TransferList ReadTransfers(xls::Workbook& book) {
+    if (FindLoanSheet(book) != kTransferSheet) RenameFirstSheet(book, kTransferSheet);
+    const xls::Table table = xls::ReadTable(book, kTransferSheet + '$');
+    const std::vector<int> col = table.RequireColumns({QStringLiteral("序号"), QStringLiteral("学生姓名"),
+                                                       QStringLiteral("院系名称"), QStringLiteral("专业名称"),
+                                                       QStringLiteral("入学年份"), QStringLiteral("高校转账金额"),
+                                                       QStringLiteral("转账备注")});
+    const int name = col[1], amount = col[5], remark = col[6];
+    const schema::Table& loan = schema::Catalogue("loan");
+    TransferList list;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const int line = r + 2;
+        const QString text = table.Text(r, amount).trimmed();
+        if (text.isEmpty()) continue;
+        const std::optional<db::Money> m = db::Money::Parse(text);
+        if (!m) RefuseLine(line, QStringLiteral("高校转账金额“%1”不是至多两位小数的金额").arg(text));
+        if (m->IsZero()) continue;
+        Transfer t{line, IdCell(table, r, remark, QStringLiteral("转账备注")), table.Text(r, name).trimmed(), *m};
+        if (const QString tooLong = loan.TooLong("stuname", t.stuname); !tooLong.isEmpty())
+            RefuseLine(line, tooLong.chopped(1));
+        list.total += t.amount;
+        list.rows.push_back(std::move(t));
+    }
+    return list;
+}
+
+TransferList ReadTransfers(const QString& path) {
+    xls::Workbook book = xls::ReadWorkbook(path);
+    return ReadTransfers(book);
+}
+
+bool LoanYearImported(db::Connection& c, const QString& year) {
+    return c.Scalar("SELECT 1 FROM loan WHERE schoolyear = ? LIMIT 1", {year}).isValid();
+}
+
+int ImportTransfers(db::Connection& c, const QString& year, const TransferList& list,
+                    const std::function<void()>& tick) {
+    db::Transaction tx(&c);
+    db::LockTable(c, "loan");
+    if (LoanYearImported(c, year)) throw db::DbError(kLoanYearImported);
+    const QHash<QString, Student> students = LookUpStudents(c, year, list, tick);
+
+    // a student listed more than once: each line is set against what the
+    // lines before it left of his arrears
+    QHash<QString, db::Money> booked;
+    db::BulkLoad load(c, "loan",
+                      {"type", "schoolyear", "idnum", "stuname", "studentloan", "rmark", "stuno", "bankno", "stutestno",
+                       "departno", "professionno", "classno", "Arrears", "refund", "loan"});
+    for (const Transfer& t : list.rows) {
+        const auto found = students.constFind(t.idnum);
+        const Student s = found == students.constEnd() ? Student{} : *found;
+        QVariantList row{QStringLiteral("1"), year, t.idnum, t.stuname, Bind(t.amount), 0, s.stuno, s.bankno,
+                         s.stutestno, s.departno, s.professionno, s.classno};
+        if (s.ledger) {
+            db::Money& before = booked[t.idnum];
+            const db::Money arrears = s.arrears - before;
+            const db::Money refund = t.amount - arrears;
+            const db::Money loan = refund.IsNegative() ? t.amount : arrears;
+            before += loan;
+            row << Bind(arrears) << Bind(refund) << Bind(loan);
+        } else {
+            row << QVariant() << QVariant() << QVariant();
+        }
+        load.Add(row);
+    }
+    const int made = load.Finish();
+    tx.Commit();
+    return made;
+}
+
+db::Money ImportedTotal(db::Connection& c, const QString& year) {
+    return c.ScalarMoney("SELECT " + db::MoneySql("SUM(studentloan)") + " FROM loan WHERE schoolyear = ?", {year});
+}
+
+db::Statement LoanListSql(const QString& year) {
+    return {"SELECT idnum AS \"身份证号\", bankno AS \"银行卡号\", stuname AS \"姓名\", studentloan AS \"贷款金额\", "
+            "Arrears AS \"累计欠费\", refund AS \"应返还贷款金额\", loan AS \"应记账贷款金额\" FROM loan "
+            "WHERE schoolyear = ? ORDER BY COALESCE(departno, ''), xid",
+            {year}};
+}
+
+db::Statement UnpostedListSql(const QString& year) {
+    return {"SELECT idnum AS \"身份证号\", stuname AS \"姓名\", studentloan AS \"贷款数额\", loan AS \"记账金额\" "
+            "FROM loan WHERE rmark = 0 AND schoolyear = ? ORDER BY xid",
+            {year}};
+}
+
+db::Statement RefundListSql(const QString& year) {
+    return {"SELECT bankno AS \"银行卡号\", stuname AS \"姓名\", refund AS \"应返还贷款金额\" FROM loan "
+            "WHERE refund > 0 AND schoolyear = ? ORDER BY COALESCE(departno, ''), xid",
+            {year}};
+}
+
+namespace {
+
+// The keys of the year's unposted transfers that have a loan to book.
+QVariantList UnpostedKeys(db::Connection& c, const QString& year) {
+    QVariantList keys;
+    QSqlQuery q = c.Exec("SELECT xid FROM loan WHERE schoolyear = ? AND rmark = 0 AND loan IS NOT NULL ORDER BY xid",
+                         {year});
+    while (q.next()) keys << q.value(0);
+    return keys;
+}
+
+}  // namespace
+
+LoanPosting PostLoans(db::Connection& c, const QString& year) {
+    db::Transaction tx(&c);
+    LoanPosting result;
+    result.due = c.ScalarMoney("SELECT " + db::MoneySql("SUM(loan)") + " FROM loan WHERE schoolyear = ?", {year});
+    c.Exec("UPDATE costdata SET loanbz = 0 WHERE schoolyear = ?", {year});
+
+    const QVariantList keys = UnpostedKeys(c, year);
+    if (!keys.isEmpty()) {
+        static const Posting loans{{"loan", "xid", {"rmark"}, kPostingBusy},
+                                   "costdata",
+                                   {{"idnum", "idnum"}, {"schoolyear", "schoolyear"}},
+                                   {{"loan", "loan"}},
+                                   true};
+        result.posted = Post(c, loans, keys).posted;
+    }
+    // the flag follows every posted transfer of the year, also those of an earlier posting
+    c.Exec("UPDATE costdata SET loanbz = 1 WHERE schoolyear = ? AND EXISTS (SELECT 1 FROM loan l WHERE "
+           "l.idnum = costdata.idnum AND l.schoolyear = costdata.schoolyear AND l.rmark = 1)",
+           {year});
+    result.booked = c.ScalarMoney("SELECT " + db::MoneySql("SUM(l.loan)") +
+                                      " FROM loan l WHERE l.schoolyear = ? AND EXISTS (SELECT 1 FROM costdata a "
+                                      "WHERE a.idnum = l.idnum AND a.schoolyear = l.schoolyear)",
+                                  {year});
+    result.unposted = c.Scalar("SELECT COUNT(*) FROM loan WHERE schoolyear = ? AND rmark = 0", {year}).toInt();
+    tx.Commit();
+    return result;
+}
+
+void RestoreLoans(db::Connection& c, const QString& year) {
+    db::Transaction tx(&c);
+    c.Exec("UPDATE costdata SET loan = 0, tloan = 0, aloan = 0, bloan = 0, mloan = 0 WHERE schoolyear = ? AND EXISTS "
+           "(SELECT 1 FROM loan l WHERE l.idnum = costdata.idnum AND l.schoolyear = costdata.schoolyear)",
+           {year});
+    c.Exec("DELETE FROM loan WHERE schoolyear = ?", {year});
+    tx.Commit();
+}
+
+std::vector<LoanApplicant> ReadLoanApplicants(const QString& path) {
+    const xls::Workbook book = xls::ReadWorkbook(path);
+    const xls::Table table = xls::ReadTable(book, QStringLiteral("Sheet1$"));
+    const std::vector<int> col = table.RequireColumns({QStringLiteral("sfzh"), QStringLiteral("xm")});
+    std::vector<LoanApplicant> applicants;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        LoanApplicant a{r + 2, IdCell(table, r, col[0], QStringLiteral("sfzh")), table.Text(r, col[1]).trimmed()};
+        if (!a.idnum.isEmpty()) applicants.push_back(std::move(a));
+    }
+    return applicants;
+}
+
+int SetLoanFlags(db::Connection& c, const QString& year, const std::vector<LoanApplicant>& applicants, bool clear) {
+    db::Transaction tx(&c);
+    const QString update = QStringLiteral("UPDATE costdata SET loanbz = %1 WHERE schoolyear = ? AND idnum = ? AND "
+                                          "stuname = ?")
+                               .arg(clear ? 0 : 1);
+    int changed = 0;
+    for (const LoanApplicant& a : applicants) changed += c.ExecAffected(update, {year, a.idnum, a.name});
+    tx.Commit();
+    return changed;
+}
+
+// ---------------------------------------------------------------- distribution
+
+namespace {
+
+// An item's columns: its loan part, due, collected and refunded amounts.
+struct Item {
+    QString name, part, due, paid, refunded;
+};
+
+const std::vector<Item>& Items() {
+    static const std::vector<Item> items = {
+        {QStringLiteral("学费"), "tloan", "tuitionstandard", "tuition", "r_tuition"},
+        {QStringLiteral("住宿费"), "aloan", "accommodationstandard", "accommodation", "r_accommodation"},
+        {QStringLiteral("教材费"), "bloan", "bookfeestandard", "bookfee", "r_bookfee"},
+        {QStringLiteral("军训费"), "mloan", "Mitrainingstandard", "Mitraining", "r_Mitraining"}};
+    return items;
+}
+
+const Item& ItemNamed(const QString& name) {
+    for (const Item& i : Items())
+        if (i.name == name) return i;
+    throw db::DbError(QStringLiteral("没有收费项目“%1”。").arg(name));
+}
+
+}  // namespace
+
+const QStringList& LoanItems() {
+    static const QStringList names = [] {
+        QStringList n;
+        for (const Item& i : Items()) n << i.name;
+        return n;
+    }();
+    return names;
+}
+
+const QStringList& DefaultLoanOrder() {
+    static const QStringList order = {QStringLiteral("军训费"), QStringLiteral("教材费"), QStringLiteral("住宿费"),
+                                      QStringLiteral("学费")};
+    return order;
+}
+
+std::vector<db::Statement> DistributionStatements(const QString& year, const QStringList& order) {
+    if (order.size() != 4 || QSet<QString>(order.begin(), order.end()).size() != 4)
+        throw db::DbError(QStringLiteral("分配顺序应是四个不同的收费项目。"));
+    const QString rows = QStringLiteral(" WHERE schoolyear = ? AND loan > 0");
+    std::vector<db::Statement> s;
+    s.push_back({"UPDATE costdata SET tloan = 0, aloan = 0, bloan = 0, mloan = 0, cloan = 0" + rows, {year}});
+    QString left = QStringLiteral("loan");  // what the loan leaves after the items before
+    for (int position = 0; position < 4; ++position) {
+        const Item& item = ItemNamed(order[position]);
+        const QString sum = QStringLiteral("SUM(a.%1) - SUM(a.%2) - SUM(a.%3) + SUM(a.%4)%5")
+                                .arg(item.due, item.paid, item.part, item.refunded,
+                                     position == 3 ? QStringLiteral(" + SUM(a.refund)") : QString());
+        s.push_back({QStringLiteral("UPDATE costdata SET %1 = (SELECT %2 FROM costdata a WHERE a.idnum = costdata.idnum "
+                                    "AND a.schoolyear <= ?)")
+                             .arg(item.part, db::MoneySql(sum)) +
+                         rows,
+                     {year, year}});
+        if (position > 0) {
+            const QString cap = db::MoneySql(left);
+            s.push_back({QStringLiteral("UPDATE costdata SET %1 = %2 WHERE %1 > %2 AND schoolyear = ? AND loan > 0")
+                             .arg(item.part, cap),
+                         {year}});
+        }
+        left += " - " + item.part;
+    }
+    for (const QString& part : {QStringLiteral("aloan"), QStringLiteral("bloan"), QStringLiteral("mloan")})
+        s.push_back({QStringLiteral("UPDATE costdata SET tloan = %2, %1 = 0 WHERE schoolyear = ? AND %1 < 0")
+                         .arg(part, db::MoneySql("tloan + " + part)),
+                     {year}});
+    s.push_back({"UPDATE costdata SET cloan = " + db::MoneySql("loan - tloan - aloan - bloan - mloan") + rows, {year}});
+    return s;
+}
+
+}  // namespace aid
