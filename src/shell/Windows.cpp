@@ -22,6 +22,8 @@
 #include "students/Sfbzxg.h"
 #include "students/Stucx.h"
 #include "students/Xxztbgcx1.h"
+#include "queries/Sfcx.h"
+#include "queries/Xgsfz.h"
 
 namespace shell {
 namespace {
@@ -64,7 +66,7 @@ const QList<WindowEntry>& WindowTable() {
         {"classsz", "班级设置", "N20", "", Make(classsz)},
         {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},
         {"sfbzxg", "收费标准修改", "N21", "", Make(sfbzxg)},
-        {"sfcx", "收费信息查询", "N18", "ToolButton6", {}},
+        {"sfcx", "收费信息查询", "N18", "ToolButton6", Make(sfcx)},
         {"sftj", "收费统计", "N14", "ToolButton5", {}},
         {"jfjz", "网银代扣记账", "N22", "ToolButton3", {}},
         {"zxdk", "助学贷款数据导入", "N23", "", {}},
@@ -77,7 +79,7 @@ const QList<WindowEntry>& WindowTable() {
         {"dkfp", "贷款分配", "N28", "", {}},
         {"stucls", "学生类别设置", "N27", "", Make(stucls)},
         {"xxzt", "学习状态设置", "N29", "", Make(xxzt)},
-        {"xgsfz", "修改身份证号", "", "", {}},
+        {"xgsfz", "修改身份证号", "", "", Make(xgsfz)},
         {"jd", "进度", "", "", Make(jd)},
         {"tf", "退费业务", "N32", "", {}},
         {"tfcx", "日常退费数据查询", "N33", "", {}},
