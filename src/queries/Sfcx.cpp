@@ -10,13 +10,16 @@
 #include "common/FormatExcelReport.h"
 #include "common/GridExport.h"
 #include "common/Session.h"
+#include "common/SetForLastQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
+#include "queries/Dkfpsx.h"
 #include "queries/Xgsfz.h"
+#include "schema/Catalogue.h"
 
 Tsfcx* sfcx = nullptr;
 
@@ -97,6 +100,39 @@ const Column kLookUpColumns[] = {
     {"refund", "贷款退费", 0},
     {"idno", "序号", 0},
 };
+
+// The tidy's listing of ledger rows without their register row; its key
+// first.
+const Column kTidyColumns[] = {
+    {"idno", "序号", 80},
+    {"Educationname", "学历层次", 80},
+    {"admissiondate", "级次", 50},
+    {"schoolyear", "收费年份", 0},
+    {"bankno", "银行卡号", 0},
+    {"idnum", "身份证号", 0},
+    {"stutestno", "考生号", 0},
+    {"stuno", "学号", 0},
+    {"departname", "部系名称", 80},
+    {"classname", "班级名称", 80},
+    {"stuname", "姓名", 120},
+    {"tuitionstandard", "应收学费", 80},
+    {"accommodationstandard", "应收住宿费", 0},
+    {"bookfeestandard", "应收书费", 0},
+    {"tuition", "已收学费", 0},
+    {"accommodation", "已收住宿费", 0},
+    {"bookfee", "已收书费", 0},
+    {"loan", "助学贷款", 60},
+    {"tloan", "贷款补学费", 0},
+    {"aloan", "贷款补住宿费", 0},
+    {"bloan", "贷款补书费", 0},
+    {"refund", "退费", 0},
+};
+
+// The due amounts a heading click sets for every row of the last query.
+const char* const kDue[] = {"tuitionstandard", "accommodationstandard", "bookfeestandard", "Mitrainingstandard"};
+
+// The widths the tools leave after deleting, tidying and reading again.
+const QList<QPair<int, int>> kToolWidths = {{0, 80}, {1, 80}, {2, 50}, {8, 80}, {9, 80}, {10, 120}, {11, 80}, {17, 60}};
 
 // The arrears of one student up to a fee year: heading, sum.
 struct Arrear {
@@ -181,6 +217,13 @@ Tsfcx::Tsfcx(QWidget* parent) : ui::Window(parent) {
 
     ToolBar1 = ui::NewToolBar(this);
     ToolButton1 = ui::AddToolButton(ToolBar1, "ToolButton1", QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
+    ToolButton3 = ui::AddToolButton(ToolBar1, "ToolButton3", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    ToolButton9 = ui::AddToolButton(ToolBar1, "ToolButton9", QStringLiteral("备注"), QStyle::SP_FileDialogInfoView);
+    ToolButton5 = ui::AddToolButton(ToolBar1, "ToolButton5", QStringLiteral("分配"), QStyle::SP_ArrowRight);
+    ToolButton5->setToolTip(QStringLiteral("对选定的学生的助学贷款进行分配"));
+    ToolButton4 = ui::AddToolButton(ToolBar1, "ToolButton4", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    ToolButton6 = ui::AddToolButton(ToolBar1, "ToolButton6", QStringLiteral("整理"), QStyle::SP_DialogResetButton);
+    ToolButton7 = ui::AddToolButton(ToolBar1, "ToolButton7", QStringLiteral("刷新"), QStyle::SP_BrowserReload);
     ToolButton8 = ui::AddToolButton(ToolBar1, "ToolButton8", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
     ToolButton8->setToolTip(QStringLiteral("根据学生信息表修改身份证号"));
     ToolButton2 = ui::AddToolButton(ToolBar1, "ToolButton2", QStringLiteral("输出"), QStyle::SP_DriveFDIcon);
@@ -282,6 +325,17 @@ Tsfcx::Tsfcx(QWidget* parent) : ui::Window(parent) {
     connect(ToolButton1, &QToolButton::clicked, this, &Tsfcx::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &Tsfcx::ToolButton2Click);
     connect(ToolButton8, &QToolButton::clicked, this, &Tsfcx::ToolButton8Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &Tsfcx::ToolButton3Click);
+    connect(ToolButton9, &QToolButton::clicked, this, &Tsfcx::ToolButton9Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &Tsfcx::ToolButton5Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &Tsfcx::ToolButton4Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &Tsfcx::ToolButton6Click);
+    connect(ToolButton7, &QToolButton::clicked, this, &Tsfcx::ToolButton7Click);
+    connect(DBGridEh1, &ui::Grid::TitleClicked, this, &Tsfcx::DBGridEh1TitleClick);
+    // the other headings sort what the grid shows; no sort while a remark
+    // is open
+    DBGridEh1->SortOnTitleClick(
+        [this](int column) { return !EditingRemark() && (!showsQuery_ || DueField(column).isEmpty()); });
     connect(ToolButton10, &QToolButton::clicked, this, &Tsfcx::ToolButton10Click);
     connect(DBGridEh1, &ui::Grid::RowChanged, this, &Tsfcx::DBGridEh1RowChange);
     connect(DBGridEh1->View(), &QTableView::clicked, this,
@@ -297,14 +351,15 @@ void Tsfcx::FormShow() {
     ADOQuery12->Close();
     showsQuery_ = false;
     const bool full = Session::Current().FullRights();
-    ui::SetToolButtonVisible(ToolButton8, full);
+    for (QToolButton* tool : {ToolButton3, ToolButton5, ToolButton4, ToolButton6, ToolButton7, ToolButton8})
+        ui::SetToolButtonVisible(tool, full);
     RadioButton5->setVisible(full);
     Conditions->Fill();
     AdminUnlock =
         WindowConnection()->Scalar("select j8 from users where userno = ?", {QStringLiteral("admin")}).toBool();
     RadioButton1->setChecked(true);
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4}) edit->setEnabled(true);
-    Edit5->setReadOnly(true);
+    EndRemark();
 }
 
 void Tsfcx::FormClose() { ui::CloseDataSets(this); }
@@ -340,6 +395,11 @@ void Tsfcx::Query() {
     if (Conditions->RefuseWithoutDepartment() || RefuseMalformedYears()) return;
     LastQueryWhere = ScopeWhere(WindowConnection()->backend());
     LastQuerySql = SelectOf(kQueryColumns) + LastQueryWhere;
+    OpenQuery();
+}
+
+// The grid shows the last query again, with the status line.
+void Tsfcx::OpenQuery() {
     QTableView* view = DBGridEh1->View();
     view->setUpdatesEnabled(false);
     struct Resume {
@@ -506,4 +566,180 @@ void Tsfcx::ToolButton8Click() {
         if (ADOQuery1->Active()) xgsfz->Correct(ADOQuery1);
         Edit5->setReadOnly(true);
     });
+}
+
+// --- remarks and saving
+
+void Tsfcx::ToolButton9Click() {
+    Run([&] {
+        if (EditingRemark()) {  // 放弃: the remark as stored
+            EndRemark();
+            ShowCurrentStudent();
+            return;
+        }
+        if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) return;
+        ToolButton9->setText(QStringLiteral("放弃"));
+        Edit5->setReadOnly(false);
+        Edit5->setFocus();
+        // the row stays the one annotated until it is saved or abandoned
+        for (QWidget* w : QList<QWidget*>{ToolButton1, DBGridEh1, ToolButton4, ToolButton5, ToolButton6, ToolButton7,
+                                          ToolButton8})
+            w->setEnabled(false);
+        ToolButton3->setEnabled(true);
+    });
+}
+
+void Tsfcx::EndRemark() {
+    ToolButton9->setText(QStringLiteral("备注"));
+    Edit5->setReadOnly(true);
+    for (QWidget* w : QList<QWidget*>{ToolButton1, DBGridEh1, ToolButton4, ToolButton5, ToolButton6, ToolButton7,
+                                      ToolButton8})
+        w->setEnabled(true);
+    ToolButton3->setEnabled(false);
+}
+
+void Tsfcx::ToolButton3Click() {
+    Run([&] { SaveRemark(); });
+}
+
+// The current row's remark becomes the box's text (an empty box leaves it),
+// by the row's key, unless another workstation changed the row meanwhile.
+void Tsfcx::SaveRemark() {
+    if (!EditingRemark() || !Session::Current().FullRights()) return;
+    const QString remark = ui::Trimmed(Edit5->text());
+    const int width = schema::Catalogue("costdata").Width("remark");
+    if (remark.size() > width) return Error(QStringLiteral("备注不能超过%1个字符。").arg(width));
+    const bool saved = Write(
+        [&] {
+            if (remark.isEmpty()) return;
+            ADOQuery1->Edit();
+            ADOQuery1->SetValue("remark", remark);
+            ADOQuery1->Post();
+        },
+        {.message = QStringLiteral("保存失败。"), .cleanup = [&] { EndRemark(); }});
+    if (!saved) return;
+    EndRemark();
+    DBGridEh1->View()->setFocus();
+    Say(QStringLiteral("保存成功。"), this);
+}
+
+// --- the heading click
+
+QString Tsfcx::DueField(int column) const {
+    const QString field = ADOQuery1->FieldName(column);
+    for (const char* due : kDue)
+        if (field.compare(QLatin1String(due), Qt::CaseInsensitive) == 0) return QLatin1String(due);
+    return QString();
+}
+
+// A due amount's heading, at full rights and with one fee year, sets the
+// current row's amount for every row of the last query; only while the grid
+// shows that query, so that only rows the operator has listed change.
+void Tsfcx::DBGridEh1TitleClick(int column) {
+    Run([&] {
+        const QString field = ADOQuery1->Active() ? DueField(column) : QString();
+        if (field.isEmpty() || !showsQuery_ || ADOQuery1->IsEmpty() || EditingRemark() ||
+            !Session::Current().FullRights() ||
+            ui::Trimmed(ComboBox5->currentText()) != ui::Trimmed(ComboBox6->currentText()))
+            return;
+        if (SetForLastQuery(*this, field, ADOQuery1->DisplayLabel(column), ADOQuery1->AsMoney(field),
+                            LastQueryWhere))
+            OpenQuery();
+    });
+}
+
+// --- deleting, tidying, reading again
+
+void Tsfcx::SetWidths(const QList<QPair<int, int>>& widths) {
+    for (const auto& [column, width] : widths)
+        if (column < ADOQuery1->FieldCount()) DBGridEh1->View()->setColumnWidth(column, width);
+}
+
+void Tsfcx::ToolButton4Click() {
+    Run([&] { Delete(); });
+}
+
+// The current row, by its key; never while a remark is open.
+void Tsfcx::Delete() {
+    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty() || EditingRemark())
+        return Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
+    if (!Ask(QStringLiteral("您是否要删除该条记录？"))) return;
+    Write([&] { ADOQuery1->Delete(); });
+    if (showsQuery_) ShowStatusLine();
+    SetWidths(kToolWidths);
+    DBGridEh1->View()->setFocus();
+}
+
+void Tsfcx::ToolButton7Click() {
+    Run([&] {
+        if (!ADOQuery1->Active()) return;
+        ADOQuery1->Requery();
+        SetWidths(kToolWidths);
+    });
+}
+
+void Tsfcx::ToolButton6Click() {
+    Run([&] { Tidy(); });
+}
+
+// With one fee year, first that year's rows of students no longer studying
+// who hold no money at all go; then the rows whose ID number has no register
+// row of the same name (中专 rows against zstudent, the others against
+// student) are listed, and on Yes exactly the rows listed go.
+void Tsfcx::Tidy() {
+    const QString from = ui::Trimmed(ComboBox5->currentText());
+    if (from == ui::Trimmed(ComboBox6->currentText())) {
+        const bool purged = Write([&] {
+            WindowConnection()->ExecAffected(
+                "delete from costdata where state not in ('在读', '复读') and schoolyear = ? and tuition = 0 and "
+                "accommodation = 0 and bookfee = 0 and Mitraining = 0 and loan = 0 and tloan = 0 and aloan = 0 and "
+                "bloan = 0 and mloan = 0 and cloan = 0 and refund = 0 and refund1 = 0 and r_tuition = 0 and "
+                "r_accommodation = 0 and r_bookfee = 0 and r_Mitraining = 0",
+                {from});
+        });
+        if (!purged) return;
+    }
+    const QString secondary = QStringLiteral("中专");
+    const QString unregistered = QStringLiteral(
+        "(costdata.Educationname = ? and not exists (select 1 from zstudent where zstudent.idnum = costdata.idnum "
+        "and zstudent.stuname = costdata.stuname))");
+    db::Statement where{" where " + unregistered, {secondary}};
+    if (ui::SplitPicked(ComboBox7->currentText()).name != secondary)
+        where += {QStringLiteral(" or (COALESCE(costdata.Educationname, '') <> ? and not exists (select 1 from student "
+                                 "where student.idnum = costdata.idnum and student.stuname = costdata.stuname))"),
+                  {secondary}};
+    ADOQuery1->Close();
+    showsQuery_ = false;
+    ADOQuery1->Open(SelectOf(kTidyColumns) + where + db::Statement{" order by idnum, stuname, admissiondate"});
+    Title(DBGridEh1, kTidyColumns);
+    SetWidths(kToolWidths);
+    if (ADOQuery1->IsEmpty()) {
+        ui::Message(QStringLiteral("无可整理的数据信息。"), QStringLiteral("修改收费学生信息"), ui::Icon::Information,
+                    ui::Buttons::Ok, this);
+        return;
+    }
+    if (!Ask(QStringLiteral("以上学生的身份证号与学生信息表中的不符，请核对或是否删除？"))) return;
+    const QVariantList keys = ADOQuery1->Values("idno");
+    const bool deleted = Write([&] {
+        for (const QVariant& key : keys) WindowConnection()->ExecAffected("delete from costdata where idno = ?", {key});
+    });
+    if (!deleted) return;
+    ADOQuery1->Close();
+    ui::Message(QStringLiteral("已将收费表中与学生信息表不匹配的数据删除。"), QStringLiteral("整理收费学生信息"),
+                ui::Icon::Information, ui::Buttons::Ok, this);
+}
+
+// --- the loan
+
+void Tsfcx::ToolButton5Click() {
+    Run([&] { Distribute(); });
+}
+
+// At full rights, a row with a loan: its loan spread over its fee items.
+void Tsfcx::Distribute() {
+    if (!Session::Current().FullRights() || !ADOQuery1->Active() || ADOQuery1->IsEmpty() || EditingRemark()) return;
+    if (ADOQuery1->AsMoney("loan") <= db::Money()) return;
+    if (!Ask(QStringLiteral("您是否要分配该学生的助学贷款？"))) return;
+    dkfpsx->Distribute(ADOQuery1->Value("idno"), ADOQuery1->AsString("idnum"), ADOQuery1->AsString("schoolyear"));
+    ADOQuery1->Requery();
 }

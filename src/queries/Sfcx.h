@@ -30,6 +30,12 @@ public:
 
     QToolBar* ToolBar1;
     QToolButton* ToolButton1;   // 查询
+    QToolButton* ToolButton3;   // 保存
+    QToolButton* ToolButton9;   // 备注 / 放弃
+    QToolButton* ToolButton5;   // 分配
+    QToolButton* ToolButton4;   // 删除
+    QToolButton* ToolButton6;   // 整理
+    QToolButton* ToolButton7;   // 刷新
     QToolButton* ToolButton8;   // 修改 (the ID number)
     QToolButton* ToolButton2;   // 输出
     QToolButton* ToolButton10;  // 退出
@@ -85,8 +91,11 @@ public:
 
     // The count-and-sum line of the status bar.
     QString StatusText() const { return StatusPanel0->text(); }
-    // The grid lists the rows of the last "查询" (not a look-up).
+    // The grid lists the rows of the last "查询" (not a look-up or the
+    // tidy's listing).
     bool ShowsQuery() const { return showsQuery_; }
+    // The remark box is open for editing.
+    bool EditingRemark() const { return !Edit5->isReadOnly(); }
 
 public slots:
     void FormShow() override;
@@ -95,6 +104,15 @@ public slots:
     void ToolButton1Click();   // 查询
     void ToolButton2Click();   // 输出
     void ToolButton8Click();   // 修改
+    void ToolButton3Click();   // 保存
+    void ToolButton9Click();   // 备注 / 放弃
+    void ToolButton5Click();   // 分配
+    void ToolButton4Click();   // 删除
+    void ToolButton6Click();   // 整理
+    void ToolButton7Click();   // 刷新
+    // A click on a heading: a due amount's sets it for every row of the
+    // last query; the others sort (the grid's own).
+    void DBGridEh1TitleClick(int column);
     void ToolButton10Click();  // 退出
     // The operator is on another row: his remark and arrears.
     void DBGridEh1RowChange();
@@ -115,6 +133,14 @@ private:
     void LookUpExaminee();
     void Export();
     bool RefuseMalformedYears();
+    void OpenQuery();
+    void EndRemark();
+    void SaveRemark();
+    void Delete();
+    void Tidy();
+    void Distribute();
+    QString DueField(int column) const;
+    void SetWidths(const QList<QPair<int, int>>& widths);
 
     bool showsQuery_ = false;
 };

@@ -22,6 +22,7 @@
 #include "students/Sfbzxg.h"
 #include "students/Stucx.h"
 #include "students/Xxztbgcx1.h"
+#include "queries/Dkfpsx.h"
 #include "queries/Sfcx.h"
 #include "queries/Xgsfz.h"
 
@@ -96,7 +97,7 @@ const QList<WindowEntry>& WindowTable() {
         {"xxztbg", "变更学习状态", "", "", Make(xxztbg)},
         {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},
         {"zsfsb", "应交住宿费信息导入", "N52", "", {}},
-        {"dkfpsx", "贷款分配顺序", "", "", {}},
+        {"dkfpsx", "贷款分配顺序", "", "", Make(dkfpsx)},
         {"dkxg", "银行代扣信息修改", "", "", {}},
         {"sftz", "收费调账", "N5", "", {}},
         {"tzcx", "调账数据查询", "N56", "", {}},

@@ -1,6 +1,11 @@
 #include "QueryFixture.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
 #include "platform/db/DataSet.h"
+#include "queries/Sfcx.h"
 
 namespace queries_test {
 
@@ -30,6 +35,26 @@ void RefuseUpdates(testsupport::Program& p, const QString& condition) {
         p.Exec("create trigger refuse before update on costdata when " + condition +
                " begin select raise(abort, 'refused'); end");
     }
+}
+
+void SetConditions(const Settings& settings) {
+    for (QComboBox* box : sfcx->GroupBox1->findChildren<QComboBox*>()) box->setEditText(QString());
+    for (QLineEdit* edit : {sfcx->Edit1, sfcx->Edit2, sfcx->Edit3, sfcx->Edit4}) edit->clear();
+    sfcx->CheckBox1->setChecked(false);
+    sfcx->CheckBox2->setChecked(false);
+    sfcx->RadioButton1->setChecked(true);
+    for (const auto& [name, text] : settings) {
+        QWidget* w = sfcx->findChild<QWidget*>(name);
+        QVERIFY2(w, qPrintable(name));
+        if (auto* box = qobject_cast<QComboBox*>(w)) box->setEditText(text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
+        else if (auto* check = qobject_cast<QAbstractButton*>(w)) check->setChecked(text == "1");
+    }
+}
+
+void Query(const Settings& settings) {
+    SetConditions(settings);
+    testsupport::Click(sfcx, "ToolButton1");
 }
 
 QStringList NamesAndYears(const db::DataSet* rows) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -22,7 +24,16 @@ void Register(testsupport::Program& p, const QMap<QString, QVariant>& values,
 // touches a row matching the condition (a failure in the middle of a write).
 void RefuseUpdates(testsupport::Program& p, const QString& condition);
 
+// Conditions of the fee records query by control name: a box takes its
+// text, a check box or a scope is ticked by "1".
+using Settings = QList<QPair<QString, QString>>;
+// Empties every condition, picks "全部信息", then sets the controls named.
+void SetConditions(const Settings& settings);
+// The same, then "查询".
+void Query(const Settings& settings = {});
+
 // The rows a data set holds as "stuname schoolyear", sorted.
 QStringList NamesAndYears(const db::DataSet* rows);
 
 }  // namespace queries_test
+Q_DECLARE_METATYPE(queries_test::Settings)

@@ -73,28 +73,6 @@ void Seed(Program& p) {
     Register(p, {{"idnum", "C1"}, {"stuname", "王五"}, {"admissiondate", "2013"}}, "zstudent");
 }
 
-// Empties every condition, picks "全部信息", then sets the controls named:
-// a box takes its text, a check box or a scope is ticked by "1".
-void SetConditions(const QList<QPair<QString, QString>>& settings) {
-    for (QComboBox* box : sfcx->GroupBox1->findChildren<QComboBox*>()) box->setEditText(QString());
-    for (QLineEdit* edit : {sfcx->Edit1, sfcx->Edit2, sfcx->Edit3, sfcx->Edit4}) edit->clear();
-    sfcx->CheckBox1->setChecked(false);
-    sfcx->CheckBox2->setChecked(false);
-    sfcx->RadioButton1->setChecked(true);
-    for (const auto& [name, text] : settings) {
-        QWidget* w = sfcx->findChild<QWidget*>(name);
-        QVERIFY2(w, qPrintable(name));
-        if (auto* box = qobject_cast<QComboBox*>(w)) box->setEditText(text);
-        else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
-        else if (auto* check = qobject_cast<QAbstractButton*>(w)) check->setChecked(text == "1");
-    }
-}
-
-void Query(const QList<QPair<QString, QString>>& settings = {}) {
-    SetConditions(settings);
-    Click(sfcx, "ToolButton1");
-}
-
 QString LedgerText(Program& p, const QString& column, const QString& where, const QVariantList& binds = {}) {
     return p.Scalar("select " + column + " from costdata where " + where, binds);
 }
@@ -126,11 +104,8 @@ QStringList Arrears() {
     return pairs;
 }
 
-using Settings = QList<QPair<QString, QString>>;
-
 }  // namespace
 
-Q_DECLARE_METATYPE(Settings)
 
 class SfcxTest : public QObject {
     Q_OBJECT
