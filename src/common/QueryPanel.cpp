@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "common/QueryConditions.h"
 #include "platform/db/DataSet.h"
@@ -365,6 +366,18 @@ bool QueryPanel::RefuseWithoutDepartment() const {
     if (!department) return false;
     return ::RefuseWithoutDepartment(Taken(department->currentText(), options_.departmentNeeded),
                                      options_.queryWithoutDepartment);
+}
+
+bool QueryPanel::YearsWellFormed() const {
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    for (const auto& box : boxes_) {
+        if (box->kind != Box::Kind::YearRange) continue;
+        for (const QWidget* w : {box->control, box->to}) {
+            const QString year = Taken(TextOf(w), box->take);
+            if (!year.isEmpty() && !fourDigits.match(year).hasMatch()) return false;
+        }
+    }
+    return true;
 }
 
 QueryConditions QueryPanel::Conditions(db::Backend backend, const QString& qualifier) const {

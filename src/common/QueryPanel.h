@@ -153,6 +153,10 @@ public:
     // A department is needed and missing: shows "部系不能为空。" (caption
     // "提示信息", a box without owner) and returns true.
     bool RefuseWithoutDepartment() const;
+    // Every box of a fee-year range (FeeYears) holds nothing or four digits;
+    // the years are compared as text, so a malformed one is refused before
+    // any statement runs.
+    bool YearsWellFormed() const;
     // The conditions of the boxes as they are now, in the order declared;
     // qualifier ("b.") goes before every column.
     db::Statement Where(db::Backend backend, const QString& qualifier = QString()) const;

@@ -28,6 +28,9 @@
 #include "students/Sfbzxg.h"
 #include "students/Stucx.h"
 #include "students/Xxztbgcx1.h"
+#include "queries/Dkfpsx.h"
+#include "queries/Sfcx.h"
+#include "queries/Xgsfz.h"
 
 namespace shell {
 namespace {
@@ -70,7 +73,7 @@ const QList<WindowEntry>& WindowTable() {
         {"classsz", "班级设置", "N20", "", Make(classsz)},
         {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},
         {"sfbzxg", "收费标准修改", "N21", "", Make(sfbzxg)},
-        {"sfcx", "收费信息查询", "N18", "ToolButton6", {}},
+        {"sfcx", "收费信息查询", "N18", "ToolButton6", Make(sfcx)},
         {"sftj", "收费统计", "N14", "ToolButton5", {}},
         {"jfjz", "网银代扣记账", "N22", "ToolButton3", {}},
         {"zxdk", "助学贷款数据导入", "N23", "", Make(zxdk)},
@@ -83,7 +86,7 @@ const QList<WindowEntry>& WindowTable() {
         {"dkfp", "贷款分配", "N28", "", Make(dkfp)},
         {"stucls", "学生类别设置", "N27", "", Make(stucls)},
         {"xxzt", "学习状态设置", "N29", "", Make(xxzt)},
-        {"xgsfz", "修改身份证号", "", "", {}},
+        {"xgsfz", "修改身份证号", "", "", Make(xgsfz)},
         {"jd", "进度", "", "", Make(jd)},
         {"tf", "退费业务", "N32", "", {}},
         {"tfcx", "日常退费数据查询", "N33", "", {}},
@@ -100,7 +103,7 @@ const QList<WindowEntry>& WindowTable() {
         {"xxztbg", "变更学习状态", "", "", Make(xxztbg)},
         {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},
         {"zsfsb", "应交住宿费信息导入", "N52", "", {}},
-        {"dkfpsx", "贷款分配顺序", "", "", {}},
+        {"dkfpsx", "贷款分配顺序", "", "", Make(dkfpsx)},
         {"dkxg", "银行代扣信息修改", "", "", {}},
         {"sftz", "收费调账", "N5", "", {}},
         {"tzcx", "调账数据查询", "N56", "", {}},

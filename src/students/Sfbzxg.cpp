@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/Session.h"
+#include "common/SetForLastQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
@@ -343,17 +344,7 @@ void Tsfbzxg::DBGridEh1TitleClick(int column) {
 // One amount for every row of the last query: the current row's.
 void Tsfbzxg::SetForAll(const QString& field, const QString& title) {
     const db::Money value = db::Money::FromVariant(ADOQuery1->IsEmpty() ? QVariant() : ADOQuery1->Value(field));
-    db::Connection* connection = WindowConnection();
-    const int rows =
-        connection->Scalar("select count(*) from costdata" + LastQueryWhere).toInt();
-    const QString change = QStringLiteral("%1条收费记录的%2都改为%3。").arg(rows).arg(title, value.ToGeneral());
-    const QString question =
-        LastQueryWhere.IsEmpty()
-            ? QStringLiteral("上次查询没有任何条件，将把收费库中全部") + change
-            : QStringLiteral("将把上次查询出的") + change;
-    if (!Ask(question + QStringLiteral("\n您真的要成批修改吗？"))) return;
-    const db::Statement update = db::Statement{"update costdata set " + field + " = ?", {value.ToBind()}} + LastQueryWhere;
-    Write([&] { connection->ExecAffected(update); });
+    if (!SetForLastQuery(*this, field, title, value, LastQueryWhere)) return;
     // the grid shows the last query again whatever became of the update
     ADOQuery1->Close();
     OpenGrid(LastQuerySql);

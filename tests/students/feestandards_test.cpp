@@ -82,14 +82,7 @@ void ClickRowOf(const QString& name, const QString& year) {
 }
 
 // A click on the heading over a field, as the operator makes it.
-void ClickHeading(const QString& field) {
-    QTableView* view = sfbzxg->DBGridEh1->View();
-    const int column = sfbzxg->ADOQuery1->FieldIndex(field);
-    if (sfbzxg->ADOQuery1->RecordCount()) view->scrollTo(view->model()->index(0, column));
-    QHeaderView* header = view->horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-}
+void ClickHeading(const QString& field) { testsupport::ClickHeading(sfbzxg->DBGridEh1, field); }
 
 QString Amount(Program& p, const QString& column, const QString& idnum, const QString& year) {
     return db::Money::FromVariant(

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -333,6 +334,15 @@ void ClickRow(ui::Grid* grid, const QString& field, const QString& value) {
     for (int r = 0; r < data->RecordCount(); ++r)
         if (db::DefaultText(data->Value(r, column)) == value) return ClickRow(grid, r);
     QTest::qFail(qPrintable("no row with " + field + " = " + value), __FILE__, __LINE__);
+}
+
+void ClickHeading(ui::Grid* grid, const QString& field) {
+    QTableView* view = grid->View();
+    const int column = grid->DataSet()->FieldIndex(field);
+    if (grid->DataSet()->RecordCount()) view->scrollTo(view->model()->index(0, column));
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
 QStringList GridRows(const ui::Grid* grid) {

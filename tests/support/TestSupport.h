@@ -138,6 +138,9 @@ void ClickRow(ui::Grid* grid, int row);
 // Clicks the first row whose field holds the value, compared exactly.
 void ClickRow(ui::Grid* grid, const QString& field, const QString& value);
 
+// Clicks the heading over a field of a grid with the mouse.
+void ClickHeading(ui::Grid* grid, const QString& field);
+
 // What the operator sees in a grid: the column titles, then one line per
 // row, then the footer when it is shown; the cells of a line joined by "|".
 QStringList GridRows(const ui::Grid* grid);

@@ -1,0 +1,19 @@
+#include "common/SetForLastQuery.h"
+
+#include "platform/db/Connection.h"
+#include "platform/ui/Window.h"
+
+bool SetForLastQuery(ui::Window& window, const QString& field, const QString& title, db::Money value,
+                     const db::Statement& lastQueryWhere) {
+    db::Connection* connection = window.WindowConnection();
+    const int rows = connection->Scalar("select count(*) from costdata" + lastQueryWhere).toInt();
+    const QString change = QStringLiteral("%1条收费记录的%2都改为%3。").arg(rows).arg(title, value.ToGeneral());
+    const QString question = lastQueryWhere.IsEmpty()
+                                 ? QStringLiteral("上次查询没有任何条件，将把收费库中全部") + change
+                                 : QStringLiteral("将把上次查询出的") + change;
+    if (!window.Ask(question + QStringLiteral("\n您真的要成批修改吗？"))) return false;
+    const db::Statement update =
+        db::Statement{"update costdata set " + field + " = ?", {value.ToBind()}} + lastQueryWhere;
+    window.Write([&] { connection->ExecAffected(update); });
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "support/TestSupport.h"
+
+namespace db {
+class DataSet;
+}
+
+namespace queries_test {
+
+// A ledger row written past the windows: its columns and values (amounts as
+// decimal texts); a column not named takes its default.
+void Ledger(testsupport::Program& p, const QMap<QString, QVariant>& values);
+// A register row of student (or of zstudent).
+void Register(testsupport::Program& p, const QMap<QString, QVariant>& values,
+              const QString& table = QStringLiteral("student"));
+// Fails the test on PostgreSQL and on SQLite alike when an UPDATE of costdata
+// touches a row matching the condition (a failure in the middle of a write).
+void RefuseUpdates(testsupport::Program& p, const QString& condition);
+
+// Conditions of the fee records query by control name: a box takes its
+// text, a check box or a scope is ticked by "1".
+using Settings = QList<QPair<QString, QString>>;
+// Empties every condition, picks "全部信息", then sets the controls named.
+void SetConditions(const Settings& settings);
+// The same, then "查询".
+void Query(const Settings& settings = {});
+
+// The rows a data set holds as "stuname schoolyear", sorted.
+QStringList NamesAndYears(const db::DataSet* rows);
+
+}  // namespace queries_test
+Q_DECLARE_METATYPE(queries_test::Settings)

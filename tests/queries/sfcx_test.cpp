@@ -1,0 +1,521 @@
+// The fee records query: its showing by rights, the conditions and scopes,
+// the status line, the current student's remark and arrears, the examinee
+// look-up, the export, and the ID-number correction.
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "QueryFixture.h"
+#include "common/Session.h"
+#include "platform/db/Money.h"
+#include "platform/xls/Workbook.h"
+#include "platform/xls/XlsReader.h"
+#include "queries/Sfcx.h"
+#include "queries/Xgsfz.h"
+
+using namespace testsupport;
+using namespace queries_test;
+
+namespace {
+
+const QString kSaidDone = QStringLiteral("信息|error|该学生的身份证号已修改。");
+
+// 张三 of grade 2012 over three fee years, O'Neil (graduated, no card),
+// 王五 of level 中专 (registered in zstudent only, paid), 李%_四 (not
+// registered, nothing paid), 赵六 whose dues are just covered, and 孙七, a
+// ledger row without an ID number. The register also holds a row of grade
+// 2013 without an ID number.
+void Seed(Program& p) {
+    p.Exec("insert into department (departno, departname) values ('01', '计算机系'), ('02', '外语系')");
+    p.Exec("insert into profession (professionno, professionname, departno) values ('M1', '软件技术', '01'), "
+           "('M2', '英语', '02')");
+    p.Exec("insert into class (classno, classname, departno, professionno, admissiondate) values "
+           "('C1', '2012软件1班', '01', 'M1', '2012'), ('C2', '2013英语1班', '02', 'M2', '2013')");
+    p.Exec("insert into education (ecode, educationname) values ('01', '大学本科'), ('02', '大学专科'), ('03', '中专')");
+    const QMap<QString, QVariant> zhang = {{"idnum", "A1"},          {"stuname", "张三"},      {"gender", "男"},
+                                           {"stutestno", "12345678901234"}, {"stuno", "S1"}, {"bankno", "6222001"},
+                                           {"Educationname", "大学专科"}, {"sclassname", "统招"}, {"state", "在读"},
+                                           {"admissiondate", "2012"},    {"departno", "01"},     {"departname", "计算机系"},
+                                           {"professionno", "M1"},       {"professionname", "软件技术"},
+                                           {"classno", "C1"},            {"classname", "2012软件1班"}};
+    auto year = [&](const QString& y, const QString& due, const QString& paid, const QString& remark) {
+        QMap<QString, QVariant> row = zhang;
+        row.insert("schoolyear", y);
+        row.insert("tuitionstandard", due);
+        row.insert("tuition", paid);
+        row.insert("remark", remark);
+        Ledger(p, row);
+    };
+    year("2012", "4500", "4500", "一年");
+    year("2013", "4600", "0", "  缓交 ");
+    year("2014", "4700", "1000", "三年");
+    const QMap<QString, QVariant> y2013 = {{"admissiondate", "2013"}, {"schoolyear", "2013"}};
+    auto row = [&](QMap<QString, QVariant> values) {
+        for (auto it = y2013.begin(); it != y2013.end(); ++it)
+            if (!values.contains(it.key())) values.insert(it.key(), it.value());
+        Ledger(p, values);
+    };
+    row({{"idnum", "B1"}, {"stuname", "O'Neil"}, {"gender", "女"}, {"stutestno", "T2"}, {"Educationname", "大学本科"},
+         {"state", "毕业"}, {"gradmark", 1}, {"departno", "02"}, {"professionno", "M2"}, {"classno", "C2"},
+         {"tuitionstandard", "5000"}, {"tuition", "5000"}});
+    row({{"idnum", "C1"}, {"stuname", "王五"}, {"bankno", "6222005"}, {"Educationname", "中专"}, {"departno", "01"},
+         {"professionno", "M1"}, {"classno", "C1"}, {"accommodation", "100"}});
+    row({{"idnum", "D1"}, {"stuname", "李%_四"}, {"bankno", ""}, {"Educationname", "大学专科"}, {"departno", "02"}});
+    row({{"idnum", "E1"}, {"stuname", "赵六"}, {"bankno", ""}, {"Educationname", "大学专科"}, {"departno", "02"},
+         {"tuitionstandard", "1500.38"}, {"tuition", "1500.30"}, {"tloan", "0.08"}, {"loan", "0.08"}});
+    row({{"stuname", "孙七"}, {"departno", "02"}, {"bookfee", "50"}});
+    Register(p, {{"idnum", "A1"}, {"stuname", "张三"}, {"admissiondate", "2012"}});
+    Register(p, {{"idnum", "B1"}, {"stuname", "O'Neil"}, {"admissiondate", "2013"}});
+    Register(p, {{"idnum", "E1"}, {"stuname", "赵六"}, {"admissiondate", "2013"}});
+    Register(p, {{"stuname", "无证"}, {"admissiondate", "2013"}});
+    Register(p, {{"idnum", "C1"}, {"stuname", "王五"}, {"admissiondate", "2013"}}, "zstudent");
+}
+
+QString LedgerText(Program& p, const QString& column, const QString& where, const QVariantList& binds = {}) {
+    return p.Scalar("select " + column + " from costdata where " + where, binds);
+}
+
+// A click into the cell of a field in a row.
+void ClickCell(int row, const QString& field) {
+    QTableView* view = sfcx->DBGridEh1->View();
+    const QModelIndex index = view->model()->index(row, sfcx->ADOQuery1->FieldIndex(field));
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+int RowOf(const QString& name, const QString& year) {
+    const db::DataSet* rows = sfcx->ADOQuery1;
+    for (int r = 0; r < rows->RecordCount(); ++r)
+        if (rows->Value(r, rows->FieldIndex("stuname")).toString() == name &&
+            rows->Value(r, rows->FieldIndex("schoolyear")).toString() == year)
+            return r;
+    return -1;
+}
+
+// The arrears panel as "heading=value".
+QStringList Arrears() {
+    const QStringList lines = GridRows(sfcx->DBGridEh2);
+    if (lines.size() < 2) return {};
+    const QStringList titles = lines[0].split('|'), values = lines[1].split('|');
+    QStringList pairs;
+    for (int i = 0; i < titles.size(); ++i) pairs << titles[i] + "=" + values.value(i);
+    return pairs;
+}
+
+}  // namespace
+
+
+class SfcxTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Full rights show "修改" and the paid unregistered scope; other rights
+    // do not. Each showing empties the result and the grade and shows this
+    // year in both fee years; AdminUnlock follows j8 of admin.
+    void showingByRights() {
+        Program p;
+        Seed(p);
+        p.Exec("update users set j8 = ? where userno = 'admin'", {true});
+        sfcx->show();
+        QCOMPARE(sfcx->windowTitle(), QString("收费信息查询"));
+        QVERIFY(sfcx->ToolButton8->isVisible() && sfcx->RadioButton5->isVisible());
+        QVERIFY(sfcx->RadioButton1->isChecked());
+        QVERIFY(sfcx->AdminUnlock);
+        const QString year = QString::number(QDate::currentDate().year());
+        QCOMPARE(sfcx->ComboBox5->currentText(), year);
+        QCOMPARE(sfcx->ComboBox6->currentText(), year);
+        QCOMPARE(sfcx->ComboBox1->count(), 92);
+        QCOMPARE(sfcx->ComboBox3->count(), 2);  // every major
+        QCOMPARE(sfcx->ComboBox10->count(), 3);
+        Query({{"ComboBox1", "2013"}});
+        QVERIFY(sfcx->ADOQuery1->Active());
+        sfcx->close();
+
+        Session::Current().RightsLevel = "6";
+        p.Exec("update users set j8 = ? where userno = 'admin'", {false});
+        sfcx->show();
+        QVERIFY(!sfcx->ToolButton8->isVisible() && !sfcx->RadioButton5->isVisible());
+        QVERIFY(sfcx->RadioButton6->isVisible());
+        QVERIFY(!sfcx->ADOQuery1->Active());
+        QVERIFY(!sfcx->AdminUnlock);
+        QCOMPARE(sfcx->ComboBox1->currentText(), QString());
+        sfcx->close();
+    }
+
+    void conditions_data() {
+        QTest::addColumn<Settings>("settings");
+        QTest::addColumn<QStringList>("found");
+        const QStringList all = {"O'Neil 2013", "孙七 2013", "张三 2012", "张三 2013", "张三 2014",
+                                 "李%_四 2013", "王五 2013", "赵六 2013"};
+        const QStringList zhang = {"张三 2012", "张三 2013", "张三 2014"};
+        QTest::newRow("none: the whole ledger") << Settings{} << all;
+        QTest::newRow("grade") << Settings{{"ComboBox1", " 2012 "}} << zhang;
+        QTest::newRow("department") << Settings{{"ComboBox2", "01 计算机系"}} << zhang + QStringList{"王五 2013"};
+        QTest::newRow("department typed without a blank") << Settings{{"ComboBox2", "计算机系"}} << all;
+        QTest::newRow("major") << Settings{{"ComboBox3", "M2 英语"}} << QStringList{"O'Neil 2013"};
+        QTest::newRow("class") << Settings{{"ComboBox4", "C1 2012软件1班"}} << zhang + QStringList{"王五 2013"};
+        QTest::newRow("name, part of it") << Settings{{"Edit1", "张"}} << zhang;
+        QTest::newRow("name with a quote, case aside") << Settings{{"Edit1", "o'n"}} << QStringList{"O'Neil 2013"};
+        QTest::newRow("name: % is a character") << Settings{{"Edit1", "%"}} << QStringList{"李%_四 2013"};
+        QTest::newRow("name: _ is a character") << Settings{{"Edit1", "_"}} << QStringList{"李%_四 2013"};
+        QTest::newRow("name over-long") << Settings{{"Edit1", QString(300, 'x') + "'"}} << QStringList();
+        QTest::newRow("ID in small letters") << Settings{{"Edit2", "a1"}} << zhang;
+        QTest::newRow("examinee number") << Settings{{"Edit3", "T2"}} << QStringList{"O'Neil 2013"};
+        QTest::newRow("student number") << Settings{{"Edit4", "S1"}} << zhang;
+        QTest::newRow("fee years equal") << Settings{{"ComboBox5", "2014"}, {"ComboBox6", "2014"}}
+                                         << QStringList{"张三 2014"};
+        QTest::newRow("fee years a range") << Settings{{"ComboBox5", "2012"}, {"ComboBox6", "2013"}}
+                                           << all.filter(QRegularExpression("201[23]$"));
+        QTest::newRow("only the first fee year") << Settings{{"ComboBox5", "2014"}} << QStringList{"张三 2014"};
+        QTest::newRow("only the last fee year") << Settings{{"ComboBox6", "2012"}} << QStringList{"张三 2012"};
+        QTest::newRow("fee year with a blank") << Settings{{"ComboBox5", " 2014"}, {"ComboBox6", "2014"}}
+                                               << QStringList{"张三 2014"};
+        QTest::newRow("level") << Settings{{"ComboBox7", "01 大学本科"}} << QStringList{"O'Neil 2013"};
+        QTest::newRow("category") << Settings{{"ComboBox8", "1 统招"}} << zhang;
+        QTest::newRow("state") << Settings{{"ComboBox9", "2 毕业"}} << QStringList{"O'Neil 2013"};
+        QTest::newRow("gender") << Settings{{"ComboBox10", "男"}} << zhang;
+        QTest::newRow("with a card") << Settings{{"CheckBox1", "1"}} << zhang + QStringList{"王五 2013"};
+        QTest::newRow("without graduates") << Settings{{"CheckBox2", "1"}}
+                                           << QStringList(all).filter(QRegularExpression("^(?!O'Neil)"));
+        QTest::newRow("arrears") << Settings{{"RadioButton2", "1"}} << QStringList{"张三 2013", "张三 2014"};
+        QTest::newRow("cleared, also at the border")
+            << Settings{{"RadioButton3", "1"}}
+            << QStringList{"O'Neil 2013", "孙七 2013", "张三 2012", "李%_四 2013", "王五 2013", "赵六 2013"};
+        QTest::newRow("loans") << Settings{{"RadioButton4", "1"}} << QStringList{"赵六 2013"};
+        QTest::newRow("unregistered, paid; the name does not narrow")
+            << Settings{{"RadioButton5", "1"}, {"ComboBox1", "2013"}, {"ComboBox5", "2013"}, {"Edit1", "张"}}
+            << QStringList{"王五 2013"};
+        QTest::newRow("unregistered, paid, of a level")
+            << Settings{{"RadioButton5", "1"}, {"ComboBox1", "2013"}, {"ComboBox5", "2013"}, {"ComboBox7", "中专"}}
+            << QStringList{"王五 2013"};
+        QTest::newRow("unregistered, paid, of another level")
+            << Settings{{"RadioButton5", "1"}, {"ComboBox1", "2013"}, {"ComboBox5", "2013"},
+                        {"ComboBox7", "01 大学本科"}}
+            << QStringList();
+        QTest::newRow("unregistered, unpaid; the department does not narrow")
+            << Settings{{"RadioButton6", "1"}, {"ComboBox1", "2013"}, {"ComboBox5", "2013"},
+                        {"ComboBox2", "01 计算机系"}}
+            << QStringList{"李%_四 2013"};
+        QTest::newRow("unregistered without a grade") << Settings{{"RadioButton6", "1"}, {"ComboBox5", "2013"}}
+                                                      << QStringList();
+    }
+
+    // Each condition alone and the scopes; the status line counts the rows
+    // the grid shows.
+    void conditions() {
+        QFETCH(Settings, settings);
+        QFETCH(QStringList, found);
+        Program p;
+        Seed(p);
+        sfcx->show();
+        Query(settings);
+        QCOMPARE(NamesAndYears(sfcx->ADOQuery1), found);
+        QVERIFY(sfcx->StatusText().startsWith(QStringLiteral("本次查询人数为%1人。").arg(found.size())));
+        QVERIFY(sfcx->LastQuerySql.text.endsWith(sfcx->LastQueryWhere.text));
+        QVERIFY(sfcx->ShowsQuery());
+        sfcx->close();
+    }
+
+    // A fee year must be empty or four digits; nothing runs otherwise.
+    void malformedFeeYears_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("letter") << "20a3" << "2013";
+        QTest::newRow("two digits") << "" << "13";
+        QTest::newRow("quote") << "2013'" << "";
+    }
+    void malformedFeeYears() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        Program p;
+        Seed(p);
+        sfcx->show();
+        Reply();
+        Query({{"ComboBox5", from}, {"ComboBox6", to}});
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|缴费年份不正确。"});
+        QVERIFY(!sfcx->ADOQuery1->Active());
+        QVERIFY(sfcx->LastQuerySql.IsEmpty());
+        sfcx->close();
+    }
+
+    // Rights "6" need a department, rights "4" do not.
+    void departmentByRights() {
+        Program p;
+        Seed(p);
+        Session::Current().RightsLevel = "6";
+        sfcx->show();
+        Reply();
+        Query();
+        QCOMPARE(Boxes(), QStringList{"提示信息|information|部系不能为空。"});
+        QVERIFY(!sfcx->ADOQuery1->Active());
+        Query({{"ComboBox2", "02 外语系"}});
+        QCOMPARE(sfcx->ADOQuery1->RecordCount(), 4);
+        sfcx->close();
+        Session::Current().RightsLevel = "4";
+        sfcx->show();
+        Query();
+        QCOMPARE(sfcx->ADOQuery1->RecordCount(), 8);
+        sfcx->close();
+    }
+
+    // The status line sums exactly: 0.10 + 0.20 is 0.3, 1234.56 stays.
+    void statusLine() {
+        Program p;
+        Ledger(p, {{"idnum", "X1"}, {"stuname", "甲"}, {"schoolyear", "2013"}, {"tuition", "0.10"},
+                   {"accommodation", "1234.56"}});
+        Ledger(p, {{"idnum", "X2"}, {"stuname", "乙"}, {"schoolyear", "2013"}, {"tuition", "0.20"}, {"loan", "0.01"}});
+        sfcx->show();
+        Query();
+        QCOMPARE(sfcx->StatusText(), QString("本次查询人数为2人。学费0.3元，住宿费1234.56元，教材费0元，军训费0元，"
+                                             "贷款0.01元。合计1234.87元"));
+        sfcx->close();
+    }
+
+    // The headings of the grid, their widths, and the remark column hidden.
+    void headings() {
+        Program p;
+        Seed(p);
+        sfcx->show();
+        Query({{"ComboBox1", "2012"}});
+        const QStringList titles = GridRows(sfcx->DBGridEh1).first().split('|');
+        QCOMPARE(titles.size(), 35);
+        QCOMPARE(titles.mid(0, 3), (QStringList{"序号", "学历层次", "学生类别"}));
+        QCOMPARE(titles[17], QString("应收军训费及其它"));
+        QCOMPARE(titles[34], QString("是否贷款"));
+        QTableView* view = sfcx->DBGridEh1->View();
+        QCOMPARE(view->columnWidth(13), 120);
+        QCOMPARE(view->columnWidth(34), 40);
+        QVERIFY(view->isColumnHidden(35));
+        sfcx->close();
+    }
+
+    // The row the operator is on shows its student's remark of the last fee
+    // year and his arrears up to it; at full rights a click on the major
+    // picks it, after a grade is chosen.
+    void currentStudent() {
+        Program p;
+        Seed(p);
+        sfcx->show();
+        Query({{"Edit2", "A1"}, {"ComboBox6", "2013"}});
+        QCOMPARE(NamesAndYears(sfcx->ADOQuery1), (QStringList{"张三 2012", "张三 2013"}));
+        ClickRow(sfcx->DBGridEh1, RowOf("张三", "2012"));
+        QCOMPARE(sfcx->Edit5->text(), QString("缓交"));
+        QVERIFY(sfcx->Edit5->isReadOnly());
+        const QStringList arrears = Arrears();
+        QCOMPARE(arrears.size(), 27);
+        QCOMPARE(arrears.mid(0, 8), (QStringList{"身份证号=A1", "姓名=张三", "欠费总额=4600", "应收学费=9100",
+                                                  "已收学费=4500", "贷款补学费=0", "日常退学费=0", "欠交学费=4600"}));
+        QCOMPARE(arrears[26], QString("日常退费合计=0"));
+        QCOMPARE(sfcx->DBGridEh2->View()->columnWidth(26), 80);
+
+        Reply();
+        ClickCell(RowOf("张三", "2012"), "professionname");
+        QCOMPARE(Boxes(), QStringList{"选择专业信息|information|请选择新一级学生的级次。"});
+        sfcx->ComboBox1->setEditText("2012");
+        ClickCell(RowOf("张三", "2013"), "professionname");
+        QCOMPARE(sfcx->ComboBox3->currentText(), QString("M1 软件技术"));
+        sfcx->close();
+    }
+
+    // Enter or Down moves on from the ID and examinee boxes, Up goes back;
+    // 14 characters in the examinee box look the examinee up within the fee
+    // years and leave the last query as it was.
+    void examineeLookUp() {
+        Program p;
+        Seed(p);
+        sfcx->show();
+        Query({{"ComboBox1", "2013"}});
+        const db::Statement last = sfcx->LastQuerySql;
+        const QString status = sfcx->StatusText();
+        QVERIFY(QTest::qWaitForWindowActive(sfcx));
+        sfcx->Edit2->setFocus();
+        QTest::keyClick(sfcx->Edit2, Qt::Key_Return);
+        QCOMPARE(FocusName(), QString("Edit3"));
+        QTest::keyClick(sfcx->Edit3, Qt::Key_Up);
+        QCOMPARE(FocusName(), QString("Edit2"));
+        QTest::keyClick(sfcx->Edit2, Qt::Key_Down);
+        QCOMPARE(FocusName(), QString("Edit3"));
+
+        sfcx->ComboBox5->setEditText("2012");
+        sfcx->ComboBox6->setEditText("2013");
+        Type("1234567890123");
+        QCOMPARE(FocusName(), QString("Edit3"));
+        Type("4");
+        QCOMPARE(FocusName(), QString("DBGridEh1"));
+        QCOMPARE(sfcx->Edit3->text(), QString());
+        QCOMPARE(NamesAndYears(sfcx->ADOQuery1), (QStringList{"张三 2012", "张三 2013"}));
+        QCOMPARE(GridRows(sfcx->DBGridEh1).first().split('|').size(), 25);
+        QVERIFY(!sfcx->ShowsQuery());
+        QCOMPARE(sfcx->LastQuerySql, last);
+        QCOMPARE(sfcx->StatusText(), status);
+        sfcx->close();
+    }
+
+    // Each activation empties the gender.
+    void activationEmptiesGender() {
+        Program p;
+        sfcx->show();
+        QVERIFY(QTest::qWaitForWindowActive(sfcx));
+        sfcx->ComboBox10->setCurrentIndex(1);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(sfcx->ComboBox10->currentText(), QString("男"));
+        sfcx->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sfcx));
+        QCOMPARE(sfcx->ComboBox10->currentText(), QString());
+        sfcx->close();
+    }
+
+    // "输出": nothing listed, a cancelled dialog, the titled list and the
+    // card list of four columns.
+    void exportList() {
+        Program p;
+        Seed(p);
+        QTemporaryDir dir;
+        sfcx->show();
+        Reply();
+        Click(sfcx, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"信息|error|没有可输出的数据。"});
+        QVERIFY(Dialogs().isEmpty());
+
+        Query({{"ComboBox1", "2013"}, {"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
+        QueuePath("");
+        Reply();
+        Click(sfcx, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"信息|error|没有正确的文件名。"});
+
+        QueuePath(dir.filePath("list"));
+        Reply();
+        Click(sfcx, "ToolButton2");
+        QCOMPARE(MessageTexts(), QStringList{"EXCEL文档输出完成。"});
+        xls::Workbook book = xls::ReadWorkbook(dir.filePath("list.xls"));
+        QCOMPARE(book.sheet(0).Text(0, 0), QString("澜岳学院2013级2013年交费明细表"));
+        QCOMPARE(book.sheet(0).Text(2, 13), QString("姓名"));
+        QCOMPARE(book.sheet(0).UsedRowCount(), 3 + 5);
+
+        Query({{"ComboBox1", "2013"}, {"CheckBox1", "1"}});
+        QueuePath(dir.filePath("cards.xls"));
+        Reply();
+        Click(sfcx, "ToolButton2");
+        QCOMPARE(MessageTexts(), QStringList{"EXCEL文档输出完成。"});
+        book = xls::ReadWorkbook(dir.filePath("cards.xls"));
+        const xls::Sheet& cards = book.sheet(0);
+        QCOMPARE(cards.Text(0, 0), QString("2013级学生银行卡信息表"));
+        QCOMPARE(cards.UsedColumnCount(), 4);
+        QCOMPARE((QStringList{cards.Text(2, 0), cards.Text(2, 1), cards.Text(2, 2), cards.Text(2, 3)}),
+                 (QStringList{"银行卡号", "身份证号", "班级名称", "姓名"}));
+        QCOMPARE(cards.Text(3, 0), QString("6222005"));
+        sfcx->close();
+    }
+
+    // --- the ID-number correction
+
+    void correction_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("refuseWhere");  // a failure in the middle
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("numbers");  // idnum of 2012, 2013, 2014, 2015 afterwards
+        const QString ask = "提示|question|您真的要用修改该学生的身份证号吗？";
+        const QStringList unchanged = {"A1", "A1", "A1", "A1"};
+        QTest::newRow("the proposal, three years") << "" << true << "" << QStringList{ask, kSaidDone}
+                                                   << QStringList{"A5", "A5", "A5", "A1"};
+        QTest::newRow("typed, small x") << " a5x " << true << "" << QStringList{ask, kSaidDone}
+                                        << QStringList{"A5X", "A5X", "A5X", "A1"};
+        QTest::newRow("No") << "" << false << "" << QStringList{ask, "信息|error|放弃修改。"} << unchanged;
+        QTest::newRow("empty") << " " << true << "" << QStringList{"错误信息|error|新身份证号不能为空。"}
+                               << unchanged;
+        QTest::newRow("19 characters") << QString(19, '1') << true << ""
+                                       << QStringList{"错误信息|error|新身份证号不能超过18个字符。"} << unchanged;
+        QTest::newRow("taken in 2014") << "B7" << true << "" 
+                                       << QStringList{"错误信息|error|新身份证号在2014年度已有收费记录，不能修改。"}
+                                       << unchanged;
+        QTest::newRow("a failure after the current row")
+            << "" << true << "old.schoolyear = '2014'" << QStringList{ask, "错误信息|error|"} << unchanged;
+    }
+
+    // 张三 has four years; the fourth with another card. The current row
+    // is 2013; the rows of the same name, card and old number follow it.
+    void correction() {
+        QFETCH(QString, typed);
+        QFETCH(bool, yes);
+        QFETCH(QString, refuseWhere);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, numbers);
+        Program p;
+        for (const char* year : {"2012", "2013", "2014", "2015"})
+            Ledger(p, {{"idnum", "A1"}, {"stuname", "张三"}, {"schoolyear", year},
+                       {"bankno", QString(year) == "2015" ? "6222999" : "6222001"}});
+        Ledger(p, {{"idnum", "B7"}, {"stuname", "别人"}, {"schoolyear", "2014"}});
+        Register(p, {{"idnum", "A9"}, {"stuname", "张三"}, {"bankno", "6222001"}});
+        Register(p, {{"idnum", "A5"}, {"stuname", "张三"}, {"bankno", "6222001"}});
+        if (!refuseWhere.isEmpty()) RefuseUpdates(p, refuseWhere);
+        sfcx->show();
+        Query({{"Edit1", "张三"}});
+        ClickRow(sfcx->DBGridEh1, RowOf("张三", "2013"));
+        RunModal([] { Click(sfcx, "ToolButton8"); },
+                 [&](QWidget*) {
+                     QCOMPARE(xgsfz->windowTitle(), QString("修改身份证号"));
+                     QCOMPARE((QStringList{xgsfz->Edit1->text(), xgsfz->Edit2->text(), xgsfz->Edit3->text()}),
+                              (QStringList{"A1", "张三", "6222001"}));
+                     QCOMPARE((QStringList{xgsfz->Edit4->text(), xgsfz->Edit5->text(), xgsfz->Edit6->text(),
+                                           xgsfz->Edit7->text()}),
+                              (QStringList{"A5", "A5", "张三", "6222001"}));
+                     QVERIFY(xgsfz->Edit1->isReadOnly() && !xgsfz->Edit4->isReadOnly());
+                     if (!typed.isEmpty()) xgsfz->Edit4->setText(typed);
+                     for (int i = 0; i < boxes.size(); ++i)
+                         Reply(i == 0 && boxes[0].contains("question") ? (yes ? ui::Answer::Yes : ui::Answer::No)
+                                                                       : ui::Answer::Ok);
+                     Click(xgsfz, "Button1");
+                     Click(xgsfz, "Button2");
+                 });
+        const QStringList shown = Boxes();
+        QCOMPARE(shown.size(), boxes.size());
+        for (int i = 0; i < boxes.size(); ++i) QVERIFY2(shown[i].startsWith(boxes[i]), qPrintable(shown[i]));
+        QStringList after;
+        for (const char* year : {"2012", "2013", "2014", "2015"})
+            after << LedgerText(p, "idnum", "stuname = '张三' and schoolyear = ?", {year});
+        QCOMPARE(after, numbers);
+        // the query shows what the ledger holds, on the same row
+        QCOMPARE(sfcx->ADOQuery1->AsString("schoolyear"), QString("2013"));
+        QCOMPARE(sfcx->ADOQuery1->AsString("idnum"), numbers[1]);
+        sfcx->close();
+    }
+
+    // A student without a card: an empty card and none are alike; without
+    // a register row nothing is proposed; without a current row "修改" is off.
+    void correctionWithoutCard() {
+        Program p;
+        Ledger(p, {{"idnum", "N1"}, {"stuname", "钱八"}, {"schoolyear", "2012"}});
+        Ledger(p, {{"idnum", "N1"}, {"stuname", "钱八"}, {"schoolyear", "2013"}, {"bankno", ""}});
+        sfcx->show();
+        Query({{"Edit1", "钱八"}});
+        ClickRow(sfcx->DBGridEh1, 0);
+        RunModal([] { Click(sfcx, "ToolButton8"); },
+                 [&](QWidget*) {
+                     QCOMPARE(xgsfz->Edit4->text(), QString());
+                     QCOMPARE(xgsfz->Edit5->text(), QString());
+                     xgsfz->Edit4->setText("N2");
+                     Reply(ui::Answer::Yes);
+                     Reply();
+                     Click(xgsfz, "Button1");
+                     Click(xgsfz, "Button2");
+                 });
+        QCOMPARE(Boxes().last(), kSaidDone);
+        QCOMPARE(p.Scalar("select count(*) from costdata where idnum = 'N2'"), QString("2"));
+
+        Query({{"Edit1", "nobody"}});
+        RunModal([] { Click(sfcx, "ToolButton8"); },
+                 [&](QWidget*) {
+                     QVERIFY(!xgsfz->Button1->isEnabled());
+                     Click(xgsfz, "Button2");
+                 });
+        sfcx->close();
+    }
+};
+
+VELDOR_TEST_MAIN(SfcxTest)
+#include "sfcx_test.moc"
