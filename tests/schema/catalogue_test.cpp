@@ -55,6 +55,11 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                          ", remark VARCHAR(200), paydate DATE, loanbz INTEGER DEFAULT 0, gradmark INTEGER DEFAULT 0, "
                          "bz2 INTEGER NOT NULL DEFAULT 0, bz4 INTEGER NOT NULL DEFAULT 0, "
                          "bz5 INTEGER NOT NULL DEFAULT 0, bz6 INTEGER NOT NULL DEFAULT 0)"},
+        {"re_receipts",
+         "CREATE TABLE re_receipts (idno {ID}, snum VARCHAR(10) NOT NULL, srows INTEGER NOT NULL, "
+         "stuname VARCHAR(60), schoolyear VARCHAR(4), redate DATE, idnum VARCHAR(18), Reason VARCHAR(300), "
+         "reMode VARCHAR(4), bankno VARCHAR(40), txbz INTEGER NOT NULL DEFAULT 0, pcode VARCHAR(30), "
+         "Proname VARCHAR(50), refund1 NUMERIC(14,2) NOT NULL DEFAULT 0, rmark INTEGER NOT NULL DEFAULT 0)"},
     };
     return ddl;
 }
