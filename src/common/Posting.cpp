@@ -21,6 +21,7 @@ QList<Group> SumPerLedgerRow(db::Connection& c, const Posting& p, const QVariant
     QStringList columns{db::Identifier(p.rows.key)};
     for (const Posting::Column& m : p.match) columns << db::Identifier(m.from);
     for (const Posting::Column& a : p.add) columns << db::Identifier(a.from);
+    for (const Posting::Column& a : p.add) columns << (a.when.isEmpty() ? QStringLiteral("NULL") : db::Identifier(a.when));
     const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (")
                              .arg(columns.join(", "), db::Identifier(p.rows.table), p.rows.key);
     QList<Group> groups;
@@ -41,7 +42,11 @@ QList<Group> SumPerLedgerRow(db::Connection& c, const Posting& p, const QVariant
                 groups.append({match, QList<db::Money>(na), {}});
             }
             Group& g = groups[*it];
-            for (int i = 0; i < na; ++i) g.sums[i] += db::Money::FromVariant(q.value(1 + nm + i));
+            for (int i = 0; i < na; ++i) {
+                const Posting::Column& a = p.add[i];
+                if (a.when.isEmpty() || q.value(1 + nm + na + i).toString().trimmed() == a.whenValue)
+                    g.sums[i] += db::Money::FromVariant(q.value(1 + nm + i));
+            }
             g.keys << q.value(0);
         }
     }

@@ -34,6 +34,10 @@ struct Posting {
     struct Column {
         QString from;  // a column of the payments
         QString to;    // its column in the ledger
+        // Only the payments whose column `when` holds `whenValue` (trimmed)
+        // add to `to`: a refund of "学费" to r_tuition. Empty: all of them.
+        QString when = {};
+        QString whenValue = {};
     };
     db::ClaimSpec rows;    // the payments: table, key, flag columns, busy message
     QString ledger;        // "costdata"

@@ -200,6 +200,25 @@ QList<Field> Loans() {
             open("Arrears", "累计欠费"),
             open("refund", "应返还贷款金额"),
             open("loan", "应记账贷款金额")};
+// The refund voucher lines: a voucher's number, its line and the head
+// values every line of it carries.
+Table RefundVouchers() {
+    return {"re_receipts",
+            {Key("idno"),
+             {"snum", Kind::Text, 10, "单据编号", {}, "NOT NULL"},
+             {"srows", Kind::Flag, 0, "行号", {}, "NOT NULL"},  // line 1 to 3 of the voucher
+             Text("stuname", 60, "退费人姓名", "姓名"),
+             Text("schoolyear", 4, "退费年份"),
+             Date("redate", "单据日期"),
+             Text("idnum", 18, "身份证号"),
+             Text("Reason", 300, "退费原因"),
+             Text("reMode", 4, "退费形式"),
+             Text("bankno", 40, "银行卡号"),
+             Flag("txbz", "退学学生全额退费", true),
+             Text("pcode", 30, "项目编号", "项目代码"),
+             Text("Proname", 50, "退费项目", "项目名称"),
+             Amount("refund1", "金额", "退费金额"),
+             Flag("rmark", "记账标志", true)}};
 }
 
 QList<Table> MakeTables() {
@@ -233,6 +252,8 @@ QList<Table> MakeTables() {
         {"qtreceipt", OtherPayerLine()},
         {"loan", Loans()},
     } + WithholdingTables();
+        RefundVouchers(),
+    };
 }
 
 const QList<Table>& Tables() {

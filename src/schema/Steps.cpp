@@ -2,6 +2,7 @@
 #include "schema/GrantTables.h"
 #include "schema/LoanTables.h"
 #include "schema/ReferenceTables.h"
+#include "schema/RefundTables.h"
 #include "schema/Schema.h"
 #include "schema/StudentTables.h"
 #include "schema/UserTables.h"
@@ -25,6 +26,7 @@ const QList<Step>& AllSteps() {
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
         {60, "cash vouchers", CreateReceipt},
         {61, "posted lines of other payers", CreateQtReceipt},
+        {65, "refund vouchers", CreateRefundVouchers},
         {70, "withholding tables", CreateWithholdingTables},
         {90, "student loans", CreateLoanTable},
         {95, "aid list", CreateAwardHelp},

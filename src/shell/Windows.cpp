@@ -6,6 +6,8 @@
 #include "cashdesk/Sfyw.h"
 #include "aid/Dkfp.h"
 #include "aid/Zxdk.h"
+#include "cashdesk/Tf.h"
+#include "cashdesk/Tfprn.h"
 #include "reference/Bmsz.h"
 #include "reference/Bxsz.h"
 #include "reference/Czxm.h"
@@ -88,9 +90,9 @@ const QList<WindowEntry>& WindowTable() {
         {"xxzt", "学习状态设置", "N29", "", Make(xxzt)},
         {"xgsfz", "修改身份证号", "", "", Make(xgsfz)},
         {"jd", "进度", "", "", Make(jd)},
-        {"tf", "退费业务", "N32", "", {}},
+        {"tf", "退费业务", "N32", "", Make(tf)},
         {"tfcx", "日常退费数据查询", "N33", "", {}},
-        {"tfprn", "打印退费单据", "", "", {}},
+        {"tfprn", "打印退费单据", "", "", Make(tfprn)},
         {"rqtj", "收费汇总统计", "N45", "", {}},
         {"sfprn1", "收费汇总表打印", "", "", {}},
         {"yhkbd", "银行卡变动处理", "N48", "", Make(yhkbd)},

@@ -105,6 +105,31 @@ private slots:
 
     // Two workstations at the same moment: the second waits for the first's
     // claim and then finds its rows taken, whichever way the two meet.
+    // an amount added only for the payments of one kind (trimmed), and for all
+    void aKindAddsToItsOwnColumn() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE refundline (rid INTEGER PRIMARY KEY, idnum VARCHAR(18), "
+                                  "sfnd VARCHAR(4), item VARCHAR(10), amount NUMERIC(14,2), "
+                                  "rmark INTEGER NOT NULL DEFAULT 0)");
+        t.conn().Exec("INSERT INTO costdata (idnum, schoolyear) VALUES ('A1', '2025')");
+        const QList<QVariantList> rows = {{1, "学费", "100.10"}, {2, "住宿费 ", "20"}, {3, "其它", "3"}, {4, "学费", "0.01"}};
+        for (const QVariantList& r : rows)
+            t.conn().Exec("INSERT INTO refundline (rid, idnum, sfnd, item, amount) VALUES (?, 'A1', '2025', ?, ?)",
+                          {r[0], r[1], Money::FromText(r[2].toString()).ToBind()});
+        const Posting refunds{{"refundline", "rid", {"rmark"}, kPostingBusy},
+                              "costdata",
+                              {{"idnum", "idnum"}, {"sfnd", "schoolyear"}},
+                              {{"amount", "r_tuition", "item", "学费"},
+                               {"amount", "r_accommodation", "item", "住宿费"},
+                               {"amount", "refund1"}}};
+        QCOMPARE(Post(t.conn(), refunds, {1, 2, 3, 4}).posted, 4);
+        QSqlQuery q = t.conn().Exec("SELECT r_tuition, r_accommodation, refund1 FROM costdata");
+        QVERIFY(q.next());
+        QCOMPARE(Money::FromVariant(q.value(0)).ToFixed(), QString("100.11"));
+        QCOMPARE(Money::FromVariant(q.value(1)).ToFixed(), QString("20.00"));
+        QCOMPARE(Money::FromVariant(q.value(2)).ToFixed(), QString("123.11"));
+    }
+
     void concurrentPostingsPostOnce() {
         if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
         TestDb t;

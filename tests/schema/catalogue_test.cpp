@@ -101,6 +101,11 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                  "stuno VARCHAR(30), bankno VARCHAR(40), stutestno VARCHAR(30), departno VARCHAR(10), "
                  "professionno VARCHAR(20), classno VARCHAR(30), Arrears NUMERIC(14,2), refund NUMERIC(14,2), "
                  "loan NUMERIC(14,2))"},
+        {"re_receipts",
+         "CREATE TABLE re_receipts (idno {ID}, snum VARCHAR(10) NOT NULL, srows INTEGER NOT NULL, "
+         "stuname VARCHAR(60), schoolyear VARCHAR(4), redate DATE, idnum VARCHAR(18), Reason VARCHAR(300), "
+         "reMode VARCHAR(4), bankno VARCHAR(40), txbz INTEGER NOT NULL DEFAULT 0, pcode VARCHAR(30), "
+         "Proname VARCHAR(50), refund1 NUMERIC(14,2) NOT NULL DEFAULT 0, rmark INTEGER NOT NULL DEFAULT 0)"},
     };
     return ddl;
 }

@@ -104,7 +104,7 @@ private slots:
             if (e.name == "bfhf") QCOMPARE(window->windowTitle(), sfcl->Item(e.menu)->text());
             ++opened;
         }
-        QCOMPARE(opened, 20);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf yhkbd sfyw zxdk dkfp sfcx
+        QCOMPARE(opened, 21);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf yhkbd sfyw zxdk dkfp sfcx tf
         QVERIFY(Boxes().isEmpty());
     }
 

@@ -72,6 +72,8 @@ QString LostConnectionLine(bool inTransaction) {
                          : QStringLiteral("与数据库服务器的连接中断，请重试。");
 }
 
+bool IsDuplicateLine(const QString& line) { return line == kDuplicate; }
+
 bool IsConnectionLoss(const QString& state) {
     return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
 }

@@ -14,6 +14,10 @@ QString EngineFailureLine(Backend backend, const QString& code);
 // transaction everything the handler did is undone, and the line says so.
 QString LostConnectionLine(bool inTransaction);
 
+// True for the line of a value a unique key already holds (a number another
+// workstation took first), on either back end.
+bool IsDuplicateLine(const QString& line);
+
 // True for a PostgreSQL SQLSTATE that means the session is gone.
 bool IsConnectionLoss(const QString& sqlstate);
 

@@ -25,6 +25,10 @@ struct Failure {
     // Runs after the clean-up: a non-empty text is a refusal shown instead
     // of the error (another workstation saved the same code meanwhile).
     std::function<QString()> refusal = {};
+    // Window::Write only: a body that failed on a duplicate key (a number
+    // another workstation took between its read and its insert) runs once
+    // more in a new transaction before the failure counts.
+    bool retryDuplicate = false;
 };
 
 bool Guarded(QWidget* window, const std::function<void()>& body, const Failure& failure);

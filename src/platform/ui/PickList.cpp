@@ -63,4 +63,13 @@ void FillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& sel
     box->setEditText(QString());
 }
 
+void FillNameList(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& field) {
+    box->clear();
+    dataSet->Open(select);
+    const int column = dataSet->FieldIndex(field);
+    for (int r = 0; r < dataSet->RecordCount(); ++r) box->addItem(Trimmed(db::DefaultText(dataSet->Value(r, column))));
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
+
 }  // namespace ui

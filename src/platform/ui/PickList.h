@@ -43,5 +43,8 @@ QComboBox* NewPickList(QWidget* parent);
 // values (the login's education-level statement, say): one item per row,
 // the trimmed code and the trimmed name; no item chosen, no text.
 void FillPickList(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField, const QString& nameField);
+// As FillPickList, one item per row holding the trimmed value of one field
+// alone (a list of names).
+void FillNameList(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& field);
 
 }  // namespace ui

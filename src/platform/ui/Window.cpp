@@ -11,6 +11,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/KeyNavigation.h"
 
@@ -47,9 +49,16 @@ bool Window::Write(const std::function<void()>& body, const Failure& failure) {
     return Guarded(
         this,
         [&] {
-            db::Transaction tx(WindowConnection());
-            body();
-            tx.Commit();
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    db::Transaction tx(WindowConnection());
+                    body();
+                    tx.Commit();
+                    return;
+                } catch (const db::DbError& e) {
+                    if (!failure.retryDuplicate || attempt > 0 || !db::IsDuplicateLine(e.message())) throw;
+                }
+            }
         },
         after);
 }

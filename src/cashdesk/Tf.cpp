@@ -1,0 +1,913 @@
+#include "cashdesk/Tf.h"
+
+#include <QFont>
+#include <QSqlQuery>
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "cashdesk/AmountInCapitals.h"
+#include "cashdesk/Tfprn.h"
+#include "common/Session.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "platform/ui/FocusLeave.h"
+#include "platform/ui/FormParts.h"
+#include "platform/ui/PickList.h"
+#include "schema/Catalogue.h"
+
+Ttf* tf = nullptr;
+
+namespace {
+
+const QString kSaveFailed = QStringLiteral("保存失败。");
+const QString kNothingToModify = QStringLiteral("没有未记账收费信息，不能修改。");
+const QString kNothingToDelete = QStringLiteral("没有未记账退费信息，不能删除。");
+const QString kNoLines = QStringLiteral("没有输入退费项目，不能保存。");
+
+// The ruled paper of the voucher: thin rectangles around its cells.
+class RuledPaper : public QGroupBox {
+public:
+    explicit RuledPaper(QWidget* parent) : QGroupBox(parent) {}
+    QList<QRect> cells;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QGroupBox::paintEvent(event);
+        QPainter p(this);
+        p.setPen(QPen(Qt::black, 1));
+        for (const QRect& r : cells) p.drawRect(r);
+    }
+};
+
+QLabel* CellLabel(QWidget* parent, const QString& text, const QRect& cell) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(cell.adjusted(2, 2, -2, -2));
+    return label;
+}
+
+// A control of the form placed inside its cell, flat on the paper.
+template <class Control>
+Control* InCell(Control* control, const char* name, const QRect& cell) {
+    control->setObjectName(name);
+    control->setGeometry(cell.adjusted(3, 3, -3, -3));
+    QPalette face = control->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    control->setPalette(face);
+    return control;
+}
+
+QLineEdit* FlatEdit(QWidget* parent, const char* name, const QRect& cell) {
+    auto* edit = InCell(new QLineEdit(parent), name, cell);
+    edit->setFrame(false);
+    return edit;
+}
+
+QComboBox* ItemList(QWidget* parent, const char* name, const QRect& cell) {
+    return InCell(ui::NewPickList(parent), name, cell);
+}
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, colour);
+    p.setColor(QPalette::WindowText, colour);
+    w->setPalette(p);
+}
+
+QDateEdit* NewDateBox(QWidget* parent, const char* name) {
+    auto* box = new QDateEdit(parent);
+    box->setObjectName(name);
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return box;
+}
+
+}  // namespace
+
+Ttf::Ttf(QWidget* parent)
+    : ui::Window(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("退费业务"));
+    Place(ui::Placement::CentreOnScreen, {884, 648});
+
+    ToolBar1 = ui::NewToolBar(this);
+    auto button = [&](const char* name, const char* caption, QStyle::StandardPixmap picture) {
+        return ui::AddToolButton(ToolBar1, name, QString::fromUtf8(caption), picture);
+    };
+    ToolButton1 = button("ToolButton1", "查询", QStyle::SP_FileDialogContentsView);
+    ToolButton13 = button("ToolButton13", "清除", QStyle::SP_DialogResetButton);
+    ToolButton5 = button("ToolButton5", "增加", QStyle::SP_FileDialogNewFolder);
+    ToolButton4 = button("ToolButton4", "修改", QStyle::SP_FileDialogDetailedView);
+    ToolButton2 = button("ToolButton2", "删除", QStyle::SP_TrashIcon);
+    ToolButton3 = button("ToolButton3", "保存", QStyle::SP_DialogSaveButton);
+    ToolButton11 = button("ToolButton11", "增行", QStyle::SP_ArrowDown);
+    ToolButton12 = button("ToolButton12", "删行", QStyle::SP_DialogDiscardButton);
+    ToolButton6 = button("ToolButton6", "向上", QStyle::SP_ArrowUp);
+    ToolButton7 = button("ToolButton7", "向下", QStyle::SP_ArrowDown);
+    ToolButton9 = button("ToolButton9", "审核", QStyle::SP_DialogApplyButton);
+    ToolButton15 = button("ToolButton15", "预览", QStyle::SP_FileDialogInfoView);
+    ToolButton14 = button("ToolButton14", "打印", QStyle::SP_DriveFDIcon);
+    ToolButton8 = button("ToolButton8", "记账", QStyle::SP_DialogYesButton);
+    ToolButton10 = button("ToolButton10", "退出", QStyle::SP_DialogCloseButton);
+    ui::SetToolButtonVisible(ToolButton9, false);
+
+    BuildQueryGroup();
+    BuildVoucherForm();
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(4, 0, 4, 0);
+    body->addWidget(GroupBox1);
+    body->addWidget(GroupBox2, 1);
+    ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
+
+    ADOQuery1 = new db::DataSet(this);
+    ADOQuery2 = new db::DataSet(this);
+    ADOQuery2->SetBaseTable("re_receipts", {"idno"}, "idno");
+    ADOQuery5 = new db::DataSet(this);
+
+    // 增行 and 删行 only while adding or modifying; the browsing buttons only
+    // while browsing
+    Bar = new ui::EditBar(this, ToolButton5, ToolButton4, ToolButton3, ToolButton2);
+    Bar->SetCard({ToolButton11, ToolButton12});
+    Bar->SetBrowseOnly({ToolButton1, ToolButton6, ToolButton7, ToolButton9, ToolButton15, ToolButton14, ToolButton8});
+
+    connect(ToolButton1, &QToolButton::clicked, this, &Ttf::ToolButton1Click);
+    connect(ToolButton13, &QToolButton::clicked, this, &Ttf::ToolButton13Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &Ttf::ToolButton5Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &Ttf::ToolButton4Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &Ttf::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &Ttf::ToolButton3Click);
+    connect(ToolButton11, &QToolButton::clicked, this, &Ttf::ToolButton11Click);
+    connect(ToolButton12, &QToolButton::clicked, this, &Ttf::ToolButton12Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &Ttf::ToolButton6Click);
+    connect(ToolButton7, &QToolButton::clicked, this, &Ttf::ToolButton7Click);
+    connect(ToolButton10, &QToolButton::clicked, this, &Ttf::ToolButton10Click);
+    connect(ToolButton14, &QToolButton::clicked, this, &Ttf::ToolButton14Click);
+    connect(ToolButton15, &QToolButton::clicked, this, &Ttf::ToolButton15Click);
+    const QList<QLineEdit*> keys = {Edit1, Edit2, Edit3, Edit4};
+    for (int i = 0; i < keys.size(); ++i) ui::OnFocusLeave(keys[i], [this, i] { PayerExit(i + 1); });
+    ui::OnFocusLeave(ComboBox2, [this] { ComboBox2Exit(); });
+    for (int line = 1; line <= 3; ++line) {
+        connect(ItemBox(line), &QComboBox::editTextChanged, this, [this, line] { ItemChange(line); });
+        ui::OnFocusLeave(AmountBox(line), [this] { AmountExit(); });
+        for (QWidget* w : QList<QWidget*>{CodeBox(line), ItemBox(line), AmountBox(line)})
+            ui::OnFocusLeave(w, [this, line] { lastLine_ = line; });
+    }
+}
+
+void Ttf::BuildQueryGroup() {
+    GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
+    Edit1 = ui::NewNamedEdit(GroupBox1, "Edit1");
+    Edit2 = ui::NewNamedEdit(GroupBox1, "Edit2");
+    Edit3 = ui::NewNamedEdit(GroupBox1, "Edit3");
+    Edit4 = ui::NewNamedEdit(GroupBox1, "Edit4");
+    Edit5 = ui::NewNamedEdit(GroupBox1, "Edit5");
+    Edit6 = ui::NewNamedEdit(GroupBox1, "Edit6");
+    Edit7 = ui::NewNamedEdit(GroupBox1, "Edit7");
+    Edit8 = ui::NewNamedEdit(GroupBox1, "Edit8");
+    ComboBox1 = ui::NewNamedPickList(GroupBox1, "ComboBox1");
+    ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");
+    DateTimePicker4 = NewDateBox(GroupBox1, "DateTimePicker4");
+    DateTimePicker5 = NewDateBox(GroupBox1, "DateTimePicker5");
+    Edit18 = ui::NewNamedEdit(GroupBox1, "Edit18");
+    ui::LayOutLabelledBoxes(GroupBox1,
+                            {{QStringLiteral("考生号："), Edit1},
+                             {QStringLiteral("身份证号："), Edit2},
+                             {QStringLiteral("学号："), Edit3},
+                             {QStringLiteral("姓名："), Edit4},
+                             {QStringLiteral("级次："), Edit5},
+                             {QStringLiteral("部系名称："), Edit6},
+                             {QStringLiteral("专业名称："), Edit7},
+                             {QStringLiteral("班级名称："), Edit8},
+                             {QStringLiteral("退费年份："), ComboBox1},
+                             {QStringLiteral("学历层次："), ComboBox2},
+                             {QStringLiteral("开票日期："), DateTimePicker4},
+                             {QStringLiteral("至"), DateTimePicker5},
+                             {QStringLiteral("银行卡号："), Edit18}},
+                            4);
+}
+
+void Ttf::BuildVoucherForm() {
+    auto* paper = new RuledPaper(this);
+    GroupBox2 = paper;
+    GroupBox2->setObjectName("GroupBox2");
+
+    Label11 = new QLabel(QStringLiteral("退  费  单  据"), paper);
+    Label11->setObjectName("Label11");
+    QFont title = Label11->font();
+    title.setBold(true);
+    title.setPixelSize(19);
+    Label11->setFont(title);
+    Label11->setAlignment(Qt::AlignCenter);
+    Label11->setGeometry(0, 8, 860, 30);
+
+    (new QLabel(QStringLiteral("单据日期："), paper))->setGeometry(40, 48, 70, 24);
+    DateTimePicker1 = NewDateBox(paper, "DateTimePicker1");
+    DateTimePicker1->setGeometry(110, 48, 120, 24);
+    (new QLabel(QStringLiteral("单据编号："), paper))->setGeometry(590, 48, 70, 24);
+    Label16 = new QLabel(paper);
+    Label16->setObjectName("Label16");
+    Label16->setGeometry(660, 48, 160, 24);
+
+    // the ruled table: x from 40 to 820
+    const int top = 80;
+    const QRect nameCaption(40, top, 120, 36), nameCell(160, top, 280, 36);
+    const QRect formCaption(440, top, 120, 36), formCell(560, top, 260, 36);
+    const QRect reasonCaption(40, top + 36, 120, 36), reasonCell(160, top + 36, 660, 36);
+    const QRect codeHead(40, top + 72, 180, 30), itemHead(220, top + 72, 340, 30), amountHead(560, top + 72, 260, 30);
+    auto codeCell = [&](int n) { return QRect(40, top + 102 + 30 * (n - 1), 180, 30); };
+    auto itemCell = [&](int n) { return QRect(220, top + 102 + 30 * (n - 1), 340, 30); };
+    auto amountCell = [&](int n) { return QRect(560, top + 102 + 30 * (n - 1), 260, 30); };
+    const int totals = top + 192;
+    const QRect wordsCaption(40, totals, 120, 36), wordsCell(160, totals, 400, 36);
+    const QRect figuresCaption(560, totals, 100, 36), figuresCell(660, totals, 160, 36);
+    paper->cells = {nameCaption, nameCell, formCaption, formCell, reasonCaption, reasonCell, codeHead, itemHead,
+                    amountHead, wordsCaption, wordsCell, figuresCaption, figuresCell};
+    for (int n = 1; n <= 3; ++n) paper->cells << codeCell(n) << itemCell(n) << amountCell(n);
+
+    CellLabel(paper, QStringLiteral("退费人姓名"), nameCaption);
+    CellLabel(paper, QStringLiteral("退 费 形 式"), formCaption);
+    CellLabel(paper, QStringLiteral("退 费 原 因"), reasonCaption);
+    CellLabel(paper, QStringLiteral("项 目 编 号"), codeHead);
+    CellLabel(paper, QStringLiteral("退  费  项  目"), itemHead);
+    CellLabel(paper, QStringLiteral("金      额"), amountHead);
+    CellLabel(paper, QStringLiteral("合计（大写）"), wordsCaption);
+    CellLabel(paper, QStringLiteral("合计（￥）"), figuresCaption);
+
+    Edit9 = FlatEdit(paper, "Edit9", nameCell);
+    SetTextColour(Edit9, Qt::blue);
+    ComboBox6 = ItemList(paper, "ComboBox6", formCell);
+    Edit10 = FlatEdit(paper, "Edit10", reasonCell);
+    Edit10->setFrame(true);
+    ComboBox3 = ItemList(paper, "ComboBox3", itemCell(1));
+    ComboBox4 = ItemList(paper, "ComboBox4", itemCell(2));
+    ComboBox5 = ItemList(paper, "ComboBox5", itemCell(3));
+    Edit14 = FlatEdit(paper, "Edit14", amountCell(1));
+    Edit15 = FlatEdit(paper, "Edit15", amountCell(2));
+    Edit16 = FlatEdit(paper, "Edit16", amountCell(3));
+    Edit11 = FlatEdit(paper, "Edit11", codeCell(1));
+    Edit12 = FlatEdit(paper, "Edit12", codeCell(2));
+    Edit13 = FlatEdit(paper, "Edit13", codeCell(3));
+    for (QLineEdit* amount : {Edit14, Edit15, Edit16}) amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label12 = new QLabel(paper);
+    Label12->setObjectName("Label12");
+    Label12->setGeometry(wordsCell.adjusted(4, 2, -2, -2));
+    SetTextColour(Label12, Qt::red);
+    Edit17 = FlatEdit(paper, "Edit17", figuresCell);
+    SetTextColour(Edit17, Qt::red);
+
+    (new QLabel(QStringLiteral("银行卡号"), paper))->setGeometry(40, totals + 48, 60, 24);
+    Label20 = new QLabel(paper);
+    Label20->setObjectName("Label20");
+    Label20->setGeometry(104, totals + 48, 300, 24);
+    CheckBox1 = new QCheckBox(QStringLiteral("退学学生全额退费"), paper);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setGeometry(600, totals + 48, 220, 24);
+
+    const QList<QWidget*> order = {DateTimePicker1, Edit9,  ComboBox6, Edit10, ComboBox3, Edit14, ComboBox4, Edit15,
+                                   ComboBox5,       Edit16, Edit11,    Edit12, Edit13,    Edit17, CheckBox1};
+    QWidget::setTabOrder(Edit18, order.first());
+    for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+QLineEdit* Ttf::CodeBox(int line) const { return line == 1 ? Edit11 : line == 2 ? Edit12 : Edit13; }
+QComboBox* Ttf::ItemBox(int line) const { return line == 1 ? ComboBox3 : line == 2 ? ComboBox4 : ComboBox5; }
+QLineEdit* Ttf::AmountBox(int line) const { return line == 1 ? Edit14 : line == 2 ? Edit15 : Edit16; }
+
+bool Ttf::LineVisible(int line) const {
+    return !CodeBox(line)->isHidden() && !ItemBox(line)->isHidden() && !AmountBox(line)->isHidden();
+}
+
+QString Ttf::RefundYear() const { return ui::Trimmed(ComboBox1->currentText()); }
+
+bool Ttf::VoucherShown() const { return numberTaken_ && !ui::Trimmed(Label16->text()).isEmpty(); }
+
+// --- showing and closing
+
+void Ttf::FormShow() {
+    const QDate today = QDate::currentDate();
+    const QString year = QString::number(today.year());
+    ComboBox1->setEnabled(true);
+    ComboBox1->clear();
+    for (int y = 2008; y <= 2099; ++y) ComboBox1->addItem(QString::number(y));
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(year);
+    ComboBox6->clear();
+    ComboBox6->addItems({QStringLiteral("银行"), QStringLiteral("现金")});
+    ComboBox6->setCurrentIndex(-1);
+    ComboBox6->setEditText(QString());
+    ui::FillNameList(ComboBox2, ADOQuery5, Session::Current().EducationSql, "educationname");
+    FillItemLists();
+    SetVoucherEditable(false);
+    ComboBox6->setEnabled(false);
+    Bar->Browse();
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) {
+        box->clear();
+        box->setEnabled(true);
+    }
+    for (QDateEdit* date : {DateTimePicker1, DateTimePicker4, DateTimePicker5}) date->setDate(today);
+
+    // every unposted voucher, each shown whole
+    const db::Statement unposted{" where rmark = 0", {}};
+    LastBrowseSql = "select * from re_receipts" + unposted + db::Statement{" order by redate", {}};
+    SlipList.clear();
+    QSqlQuery q = WindowConnection()->Exec("select distinct snum from re_receipts" + unposted +
+                                           db::Statement{" order by snum", {}});
+    while (q.next()) SlipList << q.value(0).toString();
+    SlipIndex = 0;
+    SlipFilter = {};
+    HideVoucherLines();
+    Edit1->setFocus();
+}
+
+void Ttf::FormClose() { ui::CloseDataSets(this); }
+
+void Ttf::ToolButton10Click() { close(); }
+
+// --- the payer
+
+void Ttf::PayerExit(int box) {
+    static const char* const kColumns[] = {"stutestno", "idnum", "stuno", "stuname"};
+    QLineEdit* keyBox = box == 1 ? Edit1 : box == 2 ? Edit2 : box == 3 ? Edit3 : Edit4;
+    QString key = ui::Trimmed(keyBox->text());
+    if (box == 2) key = key.toUpper();  // ID numbers are stored upper-case
+    if (!key.isEmpty()) {
+        const QString columns = QStringLiteral(
+            "select admissiondate, stutestno, idnum, stuno, bankno, departname, professionname, classname, stuname");
+        const QString column = QLatin1String(kColumns[box - 1]);
+        ADOQuery1->Open(columns + " from student where " + column + " = ?", {key});
+        if (ADOQuery1->IsEmpty())
+            ADOQuery1->Open(columns + " from costdata where " + column + " = ? and schoolyear = ?", {key, RefundYear()});
+        if (ADOQuery1->IsEmpty()) {
+            // the previous payer's card goes with him
+            PayerCardNo.clear();
+            Edit18->clear();
+            const QString notFound = QStringLiteral("在收费信息中未找到您查询的同学。");
+            if (box == 4) Edit18->setFocus();
+            Info(notFound, ui::Icon::Error);
+            if (box == 1) Edit2->setFocus();
+            if (box == 2) Edit4->setFocus();
+            return;
+        }
+    }
+    if (ADOQuery1->Active() && !ADOQuery1->IsEmpty() && !keyBox->text().isEmpty()) ShowRefundPayer();
+    lastLine_ = 0;
+}
+
+void Ttf::ShowRefundPayer() {
+    Edit1->setText(ADOQuery1->AsString("stutestno"));
+    Edit2->setText(ADOQuery1->AsString("idnum"));
+    Edit3->setText(ADOQuery1->AsString("stuno"));
+    Edit4->setText(ADOQuery1->AsString("stuname"));
+    Edit5->setText(ADOQuery1->AsString("admissiondate"));
+    Edit6->setText(ADOQuery1->AsString("departname"));
+    Edit7->setText(ADOQuery1->AsString("professionname"));
+    Edit8->setText(ADOQuery1->AsString("classname"));
+    Edit18->setText(ADOQuery1->AsString("bankno"));
+    PayerCardNo = ADOQuery1->AsString("bankno");
+}
+
+void Ttf::ToolButton13Click() { ClearPayerFields(); }
+
+void Ttf::ClearPayerFields() {
+    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit18}) box->clear();
+    CheckBox1->setEnabled(false);
+    PayerCardNo.clear();
+}
+
+// --- item lists, codes and totals
+
+void Ttf::FillItemLists() {
+    ADOQuery5->Open("select proname from projectname where educationname = ? order by eid", {ComboBox2->currentText()});
+    QStringList items;
+    for (const QVariant& name : ADOQuery5->Values("proname")) items << name.toString();
+    for (int line = 1; line <= 3; ++line) {
+        QComboBox* box = ItemBox(line);
+        const QSignalBlocker quiet(box);  // the code boxes keep what they hold
+        box->clear();
+        box->addItems(items);
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+}
+
+void Ttf::ComboBox2Exit() { FillItemLists(); }
+
+void Ttf::ItemChange(int line) {
+    Run([&] {
+        const QVariant code =
+            WindowConnection()->Scalar("select pcode from projectname where proname = ? and educationname = ?",
+                                       {ui::Trimmed(ItemBox(line)->currentText()), ui::Trimmed(ComboBox2->currentText())});
+        CodeBox(line)->setText(ui::Trimmed(code.toString()));
+        CodeBox(line)->setReadOnly(true);
+    });
+}
+
+void Ttf::AmountExit() {
+    Run([&] { ShowTotal(false); });
+}
+
+void Ttf::ShowTotal(bool general) {
+    db::Money sum;
+    for (int line = 1; line <= 3; ++line) {
+        const QString text = AmountBox(line)->text();
+        if (!text.isEmpty() && !AmountBox(line)->isHidden()) sum += db::Money::FromText(text);
+    }
+    Edit17->setText(general ? sum.ToGeneral() : sum.ToFixed());
+    Label12->setText(AmountInCapitals(sum));
+}
+
+// --- showing, hiding and emptying the form
+
+void Ttf::ShowVoucherHead() {
+    for (QWidget* w : QList<QWidget*>{Edit9, Edit10, Edit17, ComboBox6, Label12, Label16, Label20, CheckBox1,
+                                      DateTimePicker1})
+        w->show();
+}
+
+void Ttf::ShowVoucherLine(int line, bool visible) {
+    for (QWidget* w : QList<QWidget*>{CodeBox(line), AmountBox(line), ItemBox(line)}) w->setVisible(visible);
+}
+
+void Ttf::HideVoucherLines() {
+    for (QWidget* w : QList<QWidget*>{Edit9, Edit10, Edit17, CheckBox1, ComboBox6, Label12, Label16, Label20,
+                                      DateTimePicker1})
+        w->hide();
+    for (int line = 1; line <= 3; ++line) ShowVoucherLine(line, false);
+}
+
+void Ttf::ClearRefundVoucher() {
+    for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit15, Edit16, Edit17}) box->clear();
+    for (QComboBox* box : {ComboBox3, ComboBox4, ComboBox5, ComboBox6}) {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+    for (QLabel* label : {Label12, Label16, Label20}) label->clear();
+    HideVoucherLines();
+    for (QVariant& key : lineKey_) key.clear();
+    numberTaken_ = false;
+    lastLine_ = 0;
+    ADOQuery2->Close();
+}
+
+void Ttf::SetVoucherEditable(bool editable) {
+    for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit15, Edit16, Edit17})
+        box->setReadOnly(!editable);
+    for (QWidget* w : QList<QWidget*>{CheckBox1, ComboBox3, ComboBox4, ComboBox5}) w->setEnabled(editable);
+}
+
+void Ttf::ShowRefundVoucher(const QString& number, const db::Statement& filter) {
+    ADOQuery2->Open(db::Statement{"select * from re_receipts where snum = ?", {number}} + filter +
+                    db::Statement{" order by srows", {}});
+    if (!ADOQuery2->IsEmpty()) ShowVoucherRows();
+}
+
+// The voucher's rows that ADOQuery2 holds, on the form.
+void Ttf::ShowVoucherRows() {
+    HideVoucherLines();
+    ShowVoucherHead();
+    ADOQuery2->First();
+    Edit9->setText(ADOQuery2->AsString("stuname"));
+    Edit10->setText(ADOQuery2->AsString("Reason"));
+    ComboBox6->setEditText(ADOQuery2->AsString("reMode"));
+    Label16->setText(ADOQuery2->AsString("snum"));
+    Label20->setText(ADOQuery2->AsString("bankno"));
+    DateTimePicker1->setDate(ADOQuery2->Value("redate").toDate());
+    Edit2->setText(ADOQuery2->AsString("idnum"));
+    Edit4->setText(ADOQuery2->AsString("stuname"));
+    Edit18->setText(ADOQuery2->AsString("bankno"));
+    CheckBox1->setChecked(ADOQuery2->AsInteger("txbz") != 0);
+    for (QVariant& key : lineKey_) key.clear();
+    for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
+        ADOQuery2->MoveTo(r);
+        const int line = ADOQuery2->AsInteger("srows");
+        if (line < 1 || line > 3) continue;
+        ItemBox(line)->setEditText(ADOQuery2->AsString("Proname"));
+        CodeBox(line)->setText(ADOQuery2->AsString("pcode"));
+        AmountBox(line)->setText(ADOQuery2->AsMoney("refund1").ToGeneral());
+        lineKey_[line - 1] = ADOQuery2->Value("idno");
+        ShowVoucherLine(line);
+    }
+    ADOQuery2->First();
+    ShowTotal(true);
+    numberTaken_ = true;
+    lastLine_ = 0;
+}
+
+// --- browsing
+
+void Ttf::ToolButton1Click() {
+    Run([&] {
+        const QString id = ui::Trimmed(Edit2->text()).toUpper(), name = ui::Trimmed(Edit4->text());
+        PayerCardNo.clear();
+        QueryFilter = {};
+        if (!id.isEmpty()) QueryFilter += db::Statement{" and idnum = ?", {id}};
+        if (!name.isEmpty()) QueryFilter += db::Statement{" and stuname = ?", {name}};
+        QueryDateFrom = DateTimePicker4->date();
+        QueryDateTo = DateTimePicker5->date();
+        if (ComboBox2->currentText().isEmpty()) {
+            Error(QStringLiteral("必须选择学历层次。"));
+            return;
+        }
+        FillItemLists();
+        const db::Statement dates{" and redate >= ? and redate <= ?", {QueryDateFrom, QueryDateTo}};
+        const db::Statement where = db::Statement{" where refund1 > 0", {}} + dates + QueryFilter;
+        const db::Statement browse = "select * from re_receipts" + where + db::Statement{" order by redate, idnum, srows", {}};
+        db::Connection* c = WindowConnection();
+        if (!c->Exec(browse).next()) {
+            Error(QStringLiteral("没有找到相关的交费信息。"));
+            ClearRefundVoucher();
+            return;
+        }
+        LastBrowseSql = browse;
+        SlipList.clear();
+        QSqlQuery q = c->Exec("select distinct snum from re_receipts" + where + db::Statement{" order by snum", {}});
+        while (q.next()) SlipList << q.value(0).toString();
+        SlipIndex = 0;
+        SlipFilter = dates + QueryFilter;
+        CurrentSlipNo = SlipList.value(0);
+        ShowRefundVoucher(CurrentSlipNo, SlipFilter);
+    });
+}
+
+void Ttf::Page(int step) {
+    Run([&] {
+        SlipIndex = std::clamp(SlipIndex + step, 0, std::max<int>(0, SlipList.size() - 1));
+        CurrentSlipNo = SlipList.value(SlipIndex);
+        ShowRefundVoucher(CurrentSlipNo, SlipFilter);
+        SetVoucherEditable(false);
+    });
+}
+
+void Ttf::ToolButton6Click() { Page(-1); }
+void Ttf::ToolButton7Click() { Page(1); }
+
+// --- adding
+
+void Ttf::ToolButton5Click() {
+    Run([&] {
+        EditMode = QStringLiteral("0");
+        if (Edit2->text().isEmpty() && Edit1->text().isEmpty() && Edit3->text().isEmpty()) {
+            Error(QStringLiteral("没有输入交款人信息，不能增加。"));
+            return;
+        }
+        if (ComboBox2->currentText().isEmpty()) {
+            Error(QStringLiteral("必须选择学历层次。不满足增加条件。"));
+            return;
+        }
+        if (Bar->Mode() == ui::EditMode::Adding) {
+            // abandoned: the lines stored so far go, if this window took the number
+            Bar->Browse();
+            const QString number = ui::Trimmed(Label16->text());
+            if (numberTaken_) Write([&] { WindowConnection()->Exec("delete from re_receipts where snum = ? and rmark = 0", {number}); });
+            ClearRefundVoucher();
+            EditMode = QStringLiteral("0");
+            return;
+        }
+        // the number shown is provisional: the first line stored takes the
+        // year's next free one
+        QString refusal;
+        const QString number = refund::NextNumberOfYear(*WindowConnection(), RefundYear(), &refusal);
+        if (!refusal.isEmpty()) {
+            Error(refusal);
+            return;
+        }
+        Bar->ToggleAdding();
+        HideVoucherLines();
+        ADOQuery2->Close();
+        for (QVariant& key : lineKey_) key.clear();
+        numberTaken_ = false;
+        lastLine_ = 0;
+        Label12->clear();
+        Label20->setText(PayerCardNo.isEmpty() ? Edit18->text() : PayerCardNo);
+        Label12->show();
+        Label16->show();
+        Label16->setText(number);
+        for (QWidget* w : QList<QWidget*>{Label20, Edit9, Edit10, Edit17, CheckBox1, ComboBox6, DateTimePicker1}) w->show();
+        Edit10->setReadOnly(false);
+        CheckBox1->setEnabled(true);
+        CheckBox1->setChecked(false);
+        ComboBox6->setEnabled(true);
+        DateTimePicker1->setEnabled(true);
+        Edit9->setReadOnly(false);
+        Edit9->setText(Edit4->text());
+        CurrentLine = 0;
+    });
+}
+
+void Ttf::OpenLine(int line) {
+    ItemBox(line)->show();
+    ItemBox(line)->setEnabled(true);
+    Label12->show();
+    CodeBox(line)->show();
+    Edit17->show();
+    AmountBox(line)->show();
+    ItemBox(line)->setCurrentIndex(-1);
+    ItemBox(line)->setEditText(QString());
+    AmountBox(line)->setReadOnly(false);
+}
+
+void Ttf::ToolButton11Click() {
+    Run([&] {
+        if (CurrentLine >= 3) return;  // a voucher has three lines at most
+        if (CurrentLine > 0 && EditMode == QLatin1String("1") && !StoreVoucher()) return;
+        ++CurrentLine;
+        EditMode = QStringLiteral("1");
+        OpenLine(CurrentLine);
+    });
+}
+
+// --- saving
+
+QString Ttf::CheckBeforeStore() const {
+    if (Edit2->text().isEmpty() || Edit4->text().isEmpty() || ComboBox6->currentText().isEmpty())
+        return QStringLiteral("身份证号、姓名和退费形式不能为空，保存失败。");
+    if (!refund::IsRefundYear(RefundYear())) return refund::kChooseYear;
+    const schema::Table& table = schema::Catalogue("re_receipts");
+    const QList<QPair<QString, QString>> texts = {
+        {"idnum", ui::Trimmed(Edit2->text())}, {"stuname", Edit9->text()},       {"Reason", ui::Trimmed(Edit10->text())},
+        {"reMode", ComboBox6->currentText()},  {"bankno", ui::Trimmed(Edit18->text())}, {"Proname", ComboBox3->currentText()},
+        {"Proname", ComboBox4->currentText()}, {"Proname", ComboBox5->currentText()}};
+    for (const auto& [column, value] : texts)
+        if (QString tooLong = table.TooLong(column, value); !tooLong.isEmpty()) return tooLong;
+    return QString();
+}
+
+bool Ttf::StoreVoucher() {
+    db::Connection* c = WindowConnection();
+    refund::Head head;
+    head.stuname = ui::Trimmed(Edit9->text());
+    head.schoolyear = RefundYear();
+    head.redate = DateTimePicker1->date();
+    head.idnum = ui::Trimmed(Edit2->text()).toUpper();
+    head.reason = ui::Trimmed(Edit10->text());
+    head.remode = ui::Trimmed(ComboBox6->currentText());
+    head.fullRefund = CheckBox1->isChecked();
+    bool cardMarked = true;
+    QVariant keys[3];
+    const bool stored = Write(
+        [&] {
+            refusal_.clear();
+            head.bankno = refund::LedgerCard(*c, head.idnum, head.schoolyear);
+            if (head.bankno.isEmpty()) head.bankno = ui::Trimmed(Edit18->text());
+            if (numberTaken_) {
+                head.snum = ui::Trimmed(Label16->text());
+                if (refund::PostedLines(*c, head.snum) > 0) {
+                    refusal_ = refund::kPostedNoChange;
+                    throw db::DbError(refusal_);
+                }
+            } else {
+                head.snum = refund::NextNumberOfYear(*c, head.schoolyear, &refusal_);
+                if (!refusal_.isEmpty()) throw db::DbError(refusal_);
+            }
+            refund::Line lines[3];
+            for (int line = 1; line <= 3; ++line) {
+                keys[line - 1] = lineKey_[line - 1];
+                if (!LineVisible(line)) continue;
+                lines[line - 1] = {ui::Trimmed(CodeBox(line)->text()), ui::Trimmed(ItemBox(line)->currentText()),
+                                   db::Money::FromText(AmountBox(line)->text())};
+            }
+            // the stored lines: each keeps its row; every row of the voucher
+            // gets the head, none that was posted or changed meanwhile
+            if (numberTaken_ && ADOQuery2->Active())
+                for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
+                    ADOQuery2->MoveTo(r);
+                    if (ui::Trimmed(ADOQuery2->AsString("snum")) != head.snum) continue;
+                    const QVariant key = ADOQuery2->Value("idno");
+                    ADOQuery2->Edit();
+                    ADOQuery2->SetValue("stuname", head.stuname);
+                    ADOQuery2->SetValue("schoolyear", head.schoolyear);
+                    ADOQuery2->SetValue("redate", head.redate);
+                    ADOQuery2->SetValue("idnum", head.idnum);
+                    ADOQuery2->SetValue("Reason", head.reason);
+                    ADOQuery2->SetValue("reMode", head.remode);
+                    ADOQuery2->SetValue("bankno", head.bankno);
+                    ADOQuery2->SetValue("txbz", head.fullRefund ? 1 : 0);
+                    for (int line = 1; line <= 3; ++line)
+                        if (LineVisible(line) && keys[line - 1] == key) {
+                            ADOQuery2->SetValue("pcode", lines[line - 1].pcode);
+                            ADOQuery2->SetValue("Proname", lines[line - 1].proname);
+                            ADOQuery2->SetValue("refund1", lines[line - 1].amount.ToBind());
+                        }
+                    ADOQuery2->SetValue("rmark", 0);
+                    ADOQuery2->Post();
+                }
+            // the lines not stored yet: a new row each, on the next free line number
+            for (int line = 1; line <= 3; ++line) {
+                if (!LineVisible(line) || keys[line - 1].isValid()) continue;
+                const int srows = refund::NextFreeLine(*c, head.snum);
+                if (srows == 0) throw db::DbError(QStringLiteral("一张退费单据最多三行。"));
+                keys[line - 1] = refund::InsertLine(*c, head, srows, lines[line - 1]);
+            }
+            if (head.fullRefund) cardMarked = refund::MarkFullRefund(*c, head.idnum, head.schoolyear, head.bankno);
+        },
+        {.message = kSaveFailed,
+         .refusal = [&] { return std::exchange(refusal_, QString()); },
+         .retryDuplicate = true});
+    if (!stored) return false;
+    Label16->setText(head.snum);
+    Label20->setText(head.bankno);
+    numberTaken_ = true;
+    for (int i = 0; i < 3; ++i) lineKey_[i] = keys[i];
+    ReloadLines();
+    if (!cardMarked)
+        Info(QStringLiteral("没有该同学的银行卡号，银行代扣记录没有做全额退费标记。"), ui::Icon::Information);
+    return true;
+}
+
+// The voucher's rows as stored now: the next write compares with these.
+void Ttf::ReloadLines() {
+    ADOQuery2->Open("select * from re_receipts where snum = ? order by srows", {ui::Trimmed(Label16->text())});
+}
+
+void Ttf::ToolButton3Click() {
+    Run([&] {
+        if (Bar->Mode() == ui::EditMode::Browse) return;
+        if (const QString refusal = CheckBeforeStore(); !refusal.isEmpty()) {
+            Error(refusal);
+            return;
+        }
+        bool anyLine = false;
+        for (int line = 1; line <= 3; ++line) anyLine = anyLine || LineVisible(line);
+        if (!anyLine) {
+            const bool stored = VoucherShown() &&
+                                WindowConnection()->Scalar("select count(*) from re_receipts where snum = ?",
+                                                           {ui::Trimmed(Label16->text())}).toInt() > 0;
+            if (!stored) {
+                Error(kNoLines);
+                return;
+            }
+        } else if (!StoreVoucher()) {
+            return;  // the mode and the open line stay for a corrected save
+        }
+        Bar->Browse();
+        SetVoucherEditable(false);
+        ComboBox6->setEnabled(false);
+        DateTimePicker1->setEnabled(false);
+        Info(QStringLiteral("保存成功。"));
+        ClearPayerFields();
+    });
+}
+
+// --- modifying
+
+void Ttf::ToolButton4Click() {
+    Run([&] {
+        if (Bar->Mode() == ui::EditMode::Modifying) {
+            // abandoned: what was typed stays on screen, unsaved
+            Bar->Browse();
+            DateTimePicker1->setEnabled(false);
+            SetVoucherEditable(false);
+            EditMode = QStringLiteral("0");
+            return;
+        }
+        EditMode = QStringLiteral("0");
+        if (!VoucherShown() || !ADOQuery2->Active()) {
+            Error(kNothingToModify);
+            return;
+        }
+        ADOQuery2->Requery();
+        if (ADOQuery2->IsEmpty()) {
+            Error(kNothingToModify);
+            return;
+        }
+        ShowVoucherRows();  // what is stored now, the payer's ID and name too
+        if (refund::PostedLines(*WindowConnection(), ui::Trimmed(Label16->text())) > 0) {
+            Error(refund::kPostedNoChange);
+            return;
+        }
+        CurrentLine = 0;
+        for (int line = 1; line <= 3; ++line)
+            if (LineVisible(line)) CurrentLine = line;
+        Bar->ToggleModifying();
+        DateTimePicker1->setEnabled(true);
+        SetVoucherEditable(true);
+        ComboBox6->setEnabled(true);
+        EditMode = QStringLiteral("2");
+    });
+}
+
+// --- deleting
+
+void Ttf::ToolButton2Click() {
+    Run([&] {
+        if (VoucherShown() && ADOQuery2->Active()) ADOQuery2->Requery();
+        if (!VoucherShown() || !ADOQuery2->Active() || ADOQuery2->IsEmpty()) {
+            Error(kNothingToDelete);
+            return;
+        }
+        const QString number = ui::Trimmed(Label16->text());
+        if (refund::PostedLines(*WindowConnection(), number) > 0) {
+            Error(refund::kPostedNoDelete);
+            return;
+        }
+        if (!Ask(QStringLiteral("您是否要删除该退费单据？"))) return;
+        const bool deleted = Write(
+            [&] {
+                refusal_.clear();
+                if (!refund::DeleteVoucher(*WindowConnection(), number)) {
+                    refusal_ = refund::kPostedNoDelete;
+                    throw db::DbError(refusal_);
+                }
+            },
+            {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"),
+             .refusal = [&] { return std::exchange(refusal_, QString()); }});
+        if (!deleted) return;
+        const qsizetype at = SlipList.indexOf(number);
+        if (at < 0) {
+            ClearRefundVoucher();
+            return;
+        }
+        SlipList.removeAt(at);
+        if (SlipList.isEmpty()) {
+            ClearRefundVoucher();
+            return;
+        }
+        SlipIndex = std::min<int>(at, SlipList.size() - 1);
+        CurrentSlipNo = SlipList.value(SlipIndex);
+        ClearRefundVoucher();
+        ShowRefundVoucher(CurrentSlipNo, SlipFilter);
+    });
+}
+
+// --- deleting a line
+
+int Ttf::LineInFocus() const {
+    if (QWidget* focus = focusWidget())
+        for (int line = 1; line <= 3; ++line)
+            for (QWidget* w : QList<QWidget*>{CodeBox(line), ItemBox(line), AmountBox(line)})
+                if ((focus == w || w->isAncestorOf(focus)) && LineVisible(line)) return line;
+    return lastLine_ >= 1 && lastLine_ <= 3 && LineVisible(lastLine_) ? lastLine_ : 0;
+}
+
+void Ttf::MoveLine(int from, int to) {
+    ItemBox(to)->setEditText(ItemBox(from)->currentText());
+    AmountBox(to)->setText(AmountBox(from)->text());
+    CodeBox(to)->setText(CodeBox(from)->text());
+    lineKey_[to - 1] = lineKey_[from - 1];
+}
+
+void Ttf::EmptyLine(int line) {
+    ItemBox(line)->setEditText(QString());
+    AmountBox(line)->clear();
+    CodeBox(line)->clear();
+    lineKey_[line - 1].clear();
+    ShowVoucherLine(line, false);
+}
+
+void Ttf::ToolButton12Click() {
+    Run([&] {
+        const int line = LineInFocus();
+        if (line == 0) return;
+        if (const QVariant key = lineKey_[line - 1]; key.isValid())
+            if (!Write([&] { refund::DeleteLine(*WindowConnection(), key); })) return;
+        // the lines below move up, each with its row
+        int emptied = line;
+        while (emptied < 3 && LineVisible(emptied + 1)) {
+            MoveLine(emptied + 1, emptied);
+            ++emptied;
+        }
+        EmptyLine(emptied);
+        if (CurrentLine > 0) --CurrentLine;
+        EditMode = QStringLiteral("0");
+        lastLine_ = 0;
+        ShowTotal(false);
+        const QString number = ui::Trimmed(Label16->text());
+        if (numberTaken_ &&
+            WindowConnection()->Scalar("select count(*) from re_receipts where snum = ?", {number}).toInt() > 0) {
+            ReloadLines();
+            return;
+        }
+        // no line of the number is stored any more: it is provisional again
+        numberTaken_ = false;
+        ADOQuery2->Close();
+        bool open = false;
+        for (int l = 1; l <= 3; ++l) open = open || LineVisible(l);
+        if (!open) ClearRefundVoucher();
+    });
+}
+
+// --- printing
+
+void Ttf::ToolButton14Click() { PrintVoucher(false); }
+void Ttf::ToolButton15Click() { PrintVoucher(true); }
+
+// The saved lines of the voucher shown, under the head the window shows.
+void Ttf::PrintVoucher(bool preview) {
+    Run([&] {
+        if (!VoucherShown()) {
+            Error(QStringLiteral("没有可打印的退费单据。"));
+            return;
+        }
+        const QString number = ui::Trimmed(Label16->text());
+        const RefundSlip slip{DateTimePicker1->date(), number, Edit9->text(), ComboBox6->currentText(), Edit10->text(),
+                              Label20->text(), RefundSlip::SavedLines(*WindowConnection(), number)};
+        const report::Report page = Ttfprn::Layout(slip);
+        if (preview) page.Preview(this);
+        else page.Print();
+    });
+}

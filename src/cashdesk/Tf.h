@@ -1,0 +1,178 @@
+#pragma once
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QStringList>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVariant>
+
+#include "cashdesk/RefundVouchers.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Statement.h"
+#include "platform/ui/EditBar.h"
+#include "platform/ui/Window.h"
+
+// "退费业务": refund vouchers of up to three lines. The payer is looked up in
+// the registers or the ledger, a voucher is entered line by line ("增加",
+// "增行", "保存"), changed ("修改", "删行") or deleted ("删除"), found by date
+// and payer ("查询") and paged through ("向上", "向下").
+class Ttf : public ui::Window {
+    Q_OBJECT
+public:
+    explicit Ttf(QWidget* parent = nullptr);
+
+    QToolBar* ToolBar1;
+    QToolButton* ToolButton1;   // 查询
+    QToolButton* ToolButton13;  // 清除
+    QToolButton* ToolButton5;   // 增加 / 放弃
+    QToolButton* ToolButton4;   // 修改 / 放弃
+    QToolButton* ToolButton2;   // 删除
+    QToolButton* ToolButton3;   // 保存
+    QToolButton* ToolButton11;  // 增行
+    QToolButton* ToolButton12;  // 删行
+    QToolButton* ToolButton6;   // 向上
+    QToolButton* ToolButton7;   // 向下
+    QToolButton* ToolButton9;   // 审核 (hidden)
+    QToolButton* ToolButton15;  // 预览
+    QToolButton* ToolButton14;  // 打印
+    QToolButton* ToolButton8;   // 记账
+    QToolButton* ToolButton10;  // 退出
+
+    // 查询条件: the payer and the conditions of queries and postings
+    QGroupBox* GroupBox1;
+    QLineEdit* Edit1;  // examinee number
+    QLineEdit* Edit2;  // ID number
+    QLineEdit* Edit3;  // student number
+    QLineEdit* Edit4;  // name
+    QLineEdit* Edit5;  // grade
+    QLineEdit* Edit6;  // department
+    QLineEdit* Edit7;  // major
+    QLineEdit* Edit8;  // class
+    QComboBox* ComboBox1;  // refund year
+    QComboBox* ComboBox2;  // education level
+    QDateEdit* DateTimePicker4;  // first voucher date
+    QDateEdit* DateTimePicker5;  // last voucher date
+    QLineEdit* Edit18;  // the payer's bank card
+
+    // the voucher form
+    QWidget* GroupBox2;
+    QLabel* Label11;  // title
+    QDateEdit* DateTimePicker1;  // voucher date
+    QLabel* Label16;  // voucher number
+    QLineEdit* Edit9;  // payer name
+    QComboBox* ComboBox6;  // refund form
+    QLineEdit* Edit10;  // reason
+    QComboBox* ComboBox3;  // item of line 1
+    QComboBox* ComboBox4;
+    QComboBox* ComboBox5;
+    QLineEdit* Edit14;  // amount of line 1
+    QLineEdit* Edit15;
+    QLineEdit* Edit16;
+    QLineEdit* Edit11;  // code of line 1
+    QLineEdit* Edit12;
+    QLineEdit* Edit13;
+    QLineEdit* Edit17;  // total in figures
+    QLabel* Label12;  // total in capitals
+    QLabel* Label20;  // the card the voucher carries
+    QCheckBox* CheckBox1;  // 退学学生全额退费
+
+    QStatusBar* StatusBar1;
+
+    db::DataSet* ADOQuery1;  // payer lookup
+    db::DataSet* ADOQuery2;  // the lines of the voucher shown
+    db::DataSet* ADOQuery5;  // item lists and codes, education levels
+
+    ui::EditBar* Bar;
+
+    // --- working state
+    QString EditMode;     // "0" browsing, "1" adding lines, "2" changing stored lines
+    int CurrentLine = 0;  // the highest line open on the form (0 to 3)
+    QString PayerCardNo;  // the card of the payer the last lookup found
+    // The browse state: the last statement of the opening or of "查询", the
+    // dates and the payer filter of the last "查询", the voucher shown last.
+    db::Statement LastBrowseSql;
+    QDate QueryDateFrom, QueryDateTo;
+    db::Statement QueryFilter;
+    QString CurrentSlipNo;
+    // The navigation list: the voucher numbers of the statement that filled
+    // it, the entry browsed, and the condition its vouchers are shown with.
+    QStringList SlipList;
+    int SlipIndex = 0;
+    db::Statement SlipFilter;
+
+    // Line n (1 to 3) of the form.
+    QLineEdit* CodeBox(int line) const;
+    QComboBox* ItemBox(int line) const;
+    QLineEdit* AmountBox(int line) const;
+    bool LineVisible(int line) const;
+    // The row a line of the form shows (invalid for a line not stored yet).
+    QVariant LineKey(int line) const { return lineKey_[line - 1]; }
+
+public slots:
+    void FormShow() override;
+    void FormClose() override;
+    void ToolButton1Click();   // 查询
+    void ToolButton13Click();  // 清除
+    void ToolButton5Click();   // 增加 / 放弃
+    void ToolButton4Click();   // 修改 / 放弃
+    void ToolButton2Click();   // 删除
+    void ToolButton3Click();   // 保存
+    void ToolButton11Click();  // 增行
+    void ToolButton12Click();  // 删行
+    void ToolButton6Click();   // 向上
+    void ToolButton7Click();   // 向下
+    void ToolButton10Click();  // 退出
+    void ToolButton14Click();  // 打印
+    void ToolButton15Click();  // 预览
+    // the focus left a key box of the payer: 1 examinee number, 2 ID, 3
+    // student number, 4 name
+    void PayerExit(int box);
+    void ComboBox2Exit();         // the item lists of the level
+    void ItemChange(int line);    // the code of a line's item
+    void AmountExit();            // the totals
+
+private:
+    void BuildQueryGroup();
+    void BuildVoucherForm();
+    void ShowRefundPayer();
+    void ClearPayerFields();
+    void ShowVoucherHead();
+    void ShowVoucherLine(int line, bool visible = true);
+    void HideVoucherLines();
+    void ClearRefundVoucher();
+    void ShowRefundVoucher(const QString& number, const db::Statement& filter);
+    void ShowVoucherRows();
+    void FillItemLists();
+    void SetVoucherEditable(bool editable);
+    void Page(int step);
+    void OpenLine(int line);
+    // The total of the visible amount boxes into Edit17 and Label12.
+    void ShowTotal(bool general);
+    // The year of ComboBox1, trimmed.
+    QString RefundYear() const;
+    // "" when the form may be stored, else why not (shown to the operator).
+    QString CheckBeforeStore() const;
+    // Stores every visible line and the head into all lines of the voucher,
+    // with the full-refund marking, in one transaction. False when it failed
+    // (the operator was told).
+    bool StoreVoucher();
+    // The line of the form holding the focus, else the one last worked in, else 0.
+    int LineInFocus() const;
+    void MoveLine(int from, int to);
+    void EmptyLine(int line);
+    void ReloadLines();
+    bool VoucherShown() const;
+    void PrintVoucher(bool preview);
+
+    QVariant lineKey_[3];
+    bool numberTaken_ = false;  // the number shown is stored (not provisional)
+    int lastLine_ = 0;          // the line last worked in
+    QString refusal_;           // why a write was refused, for its box
+};
+
+extern Ttf* tf;

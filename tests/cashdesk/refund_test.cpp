@@ -1,0 +1,647 @@
+// The refund window: voucher numbers, the payer lookup, entering, changing
+// and deleting vouchers line by line, browsing, and what another
+// workstation does meanwhile.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "cashdesk/AmountInCapitals.h"
+#include "cashdesk/RefundVouchers.h"
+#include "cashdesk/Tf.h"
+#include "platform/db/Money.h"
+#include "platform/report/Report.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+const QString kId = QStringLiteral("11010119900101123X");
+const QString kSaved = QStringLiteral("提示信息|exclamation|保存成功。");
+
+// 张三 in the register with his card, his ledger row of 2013; 李四 only in
+// the ledger of 2013, without a card.
+void Seed(Program& p) {
+    p.Exec("insert into education (ecode, educationname) values ('01', '大学本科'), ('02', '大学专科')");
+    p.Exec("insert into projectname (educationname, proname, pcode) values ('大学本科', '学费', '101'), "
+           "('大学本科', '住宿费', '102'), ('大学本科', '教材费', '103'), ('大学本科', '军训费', '104')");
+    p.Exec("insert into student (idnum, stuname, stutestno, stuno, bankno, admissiondate, departname, "
+           "professionname, classname) values (?, '张三', 'T3', 'S1', '6222001', '2012', '计算机系', '软件技术', "
+           "'2012软件1班')",
+           {kId});
+    p.Exec("insert into costdata (idnum, stuname, stutestno, schoolyear, bankno) values (?, '张三', 'T3', '2013', "
+           "'6222001'), ('320', '李四', 'T9', '2013', '')",
+           {kId});
+}
+
+// A refund line as stored, for comparisons.
+void Insert(Program& p, const QString& snum, int srows, const QString& idnum, const QString& item,
+            const QString& amount, const QString& date = "2013-05-06", int rmark = 0) {
+    p.Exec("insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, Reason, reMode, bankno, "
+           "pcode, Proname, refund1, rmark) values (?, ?, '张三', '2013', ?, ?, '退学', '银行', '6222001', '101', ?, "
+           "?, ?)",
+           {snum, srows, QDate::fromString(date, Qt::ISODate), idnum, item, db::Money::FromText(amount).ToBind(),
+            rmark});
+}
+
+void Open() {
+    tf->show();
+    tf->ComboBox1->setEditText("2013");
+    tf->ComboBox2->setEditText("大学本科");
+    Leave(tf->ComboBox2);
+}
+
+void FindPayer(const QString& id) {
+    tf->Edit2->setText(id);
+    Leave(tf->Edit2);
+}
+
+void TypeLine(int line, const QString& item, const QString& amount) {
+    tf->ItemBox(line)->setEditText(item);
+    tf->AmountBox(line)->setText(amount);
+    Leave(tf->AmountBox(line));
+}
+
+// "增加" for 张三 with the reason and form given, and line 1 open.
+void StartVoucher(const QString& reason = "退学", const QString& form = "银行") {
+    FindPayer(kId);
+    Click(tf, "ToolButton5");
+    tf->ComboBox6->setEditText(form);
+    tf->Edit10->setText(reason);
+    Click(tf, "ToolButton11");
+}
+
+void Save() {
+    Reply();
+    Click(tf, "ToolButton3");
+}
+
+// The stored lines: "snum srows item code amount|head", the head being name,
+// ID, year, date, reason, form, card, full refund and posted flag.
+QStringList Rows(Program& p, const QString& where = QString(), const QVariantList& binds = {}) {
+    QSqlQuery q = p.t.conn().Exec(
+        "select snum, srows, Proname, pcode, refund1, stuname, idnum, schoolyear, redate, Reason, reMode, bankno, "
+        "txbz, rmark from re_receipts" +
+            (where.isEmpty() ? QString() : " where " + where) + " order by snum, srows",
+        binds);
+    QStringList rows;
+    while (q.next())
+        rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                            db::Money::FromVariant(q.value(4)).ToGeneral()}
+                        .join(' ') +
+                    "|" +
+                    QStringList{q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+                                q.value(8).toDate().toString(Qt::ISODate), q.value(9).toString(),
+                                q.value(10).toString(), q.value(11).toString(), q.value(12).toString(),
+                                q.value(13).toString()}
+                        .join(',');
+    return rows;
+}
+
+// What lines 1 to 3 of the form show: "item code amount", "-" for a hidden line.
+QStringList Lines() {
+    QStringList lines;
+    for (int line = 1; line <= 3; ++line)
+        lines << (tf->LineVisible(line) ? QStringList{tf->ItemBox(line)->currentText(), tf->CodeBox(line)->text(),
+                                                      tf->AmountBox(line)->text()}
+                                              .join(' ')
+                                        : QStringLiteral("-"));
+    return lines;
+}
+
+// A second workstation on the same database.
+std::unique_ptr<db::Connection> Other(Program& p) {
+    auto other = std::make_unique<db::Connection>();
+    other->Open(p.t.settings());
+    return other;
+}
+
+// A voucher of three lines stored through the window, left on screen.
+void SaveThreeLines() {
+    StartVoucher();
+    tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+    TypeLine(1, "学费", "1500");
+    Click(tf, "ToolButton11");
+    TypeLine(2, "住宿费", "800");
+    Click(tf, "ToolButton11");
+    TypeLine(3, "教材费", "300");
+    Save();
+    QCOMPARE(Boxes(), QStringList{kSaved});
+}
+
+const QString kHead = QStringLiteral("张三,") + kId + ",2013,";
+const QString kSavedHead = kHead + "2013-05-06,退学,银行,6222001,0,0";
+
+// The text of a PDF page as pdftotext reads it, and its page size line.
+QString PdfText(const QString& path, QString* size = nullptr) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", path, "-"});
+    text.waitForFinished();
+    if (size) {
+        QProcess info;
+        info.start("pdfinfo", {path});
+        info.waitForFinished();
+        for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+            if (line.startsWith("Page size:")) *size = line.simplified();
+    }
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+}  // namespace
+
+class RefundTest : public QObject {
+    Q_OBJECT
+private slots:
+    void numbers_data() {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("none on file") << "" << "2013" << "2013000001";
+        QTest::newRow("41") << "2013000041" << "2013" << "2013000042";
+        QTest::newRow("9") << "2013000009" << "2013" << "2013000010";
+        QTest::newRow("99") << "2013000099" << "2013" << "2013000100";
+        QTest::newRow("9999") << "2013009999" << "2013" << "2013010000";
+        QTest::newRow("99998") << "2013099998" << "2013" << "2013099999";
+        QTest::newRow("another year") << "2012000041" << "2013" << "2013000001";
+        QTest::newRow("trailing blanks") << "2013000041  " << "2013" << "2013000042";
+        QTest::newRow("the last of the year") << "2013099999" << "2013" << "";
+        QTest::newRow("a year of blanks") << "" << "    " << "";
+        QTest::newRow("a typed year") << "" << "13" << "";
+    }
+    void numbers() {
+        QFETCH(QString, last);
+        QFETCH(QString, year);
+        QTEST(refund::NextRefundSlipNumber(last, year), "next");
+    }
+
+    // an earlier year follows its own series; a year used up refuses "增加"
+    void numbersOfTheChosenYear() {
+        Program p;
+        Seed(p);
+        Insert(p, "2013000002", 1, kId, "学费", "100");
+        Insert(p, "2014000007", 1, kId, "学费", "100");
+        Insert(p, "2012099999", 1, kId, "学费", "100");
+        QString refusal;
+        QCOMPARE(refund::NextNumberOfYear(p.t.conn(), "2013", &refusal), QString("2013000003"));
+        QCOMPARE(refund::NextNumberOfYear(p.t.conn(), "2015", &refusal), QString("2015000001"));
+        QCOMPARE(refund::NextNumberOfYear(p.t.conn(), "2012", &refusal), QString());
+        QCOMPARE(refusal, refund::kNumbersUsedUp);
+
+        Open();
+        FindPayer(kId);
+        tf->ComboBox1->setEditText("2012");
+        Reply();
+        Click(tf, "ToolButton5");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|本年度退费单据编号已用完。"});
+        QCOMPARE(tf->ToolButton5->text(), QString("增加"));
+        for (const QString year : {"", "20x3", " 201"}) {
+            tf->ComboBox1->setEditText(year);
+            Reply();
+            Click(tf, "ToolButton5");
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|请选择退费年份。"});
+        }
+        tf->close();
+    }
+
+    // Two workstations start a voucher of one year: both are shown the same
+    // number, the one that stores second gets the next.
+    void twoWorkstationsNeverShareANumber() {
+        Program p;
+        Seed(p);
+        Open();
+        StartVoucher();
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        // the other workstation stores its voucher first
+        auto other = Other(p);
+        other->Exec("insert into re_receipts (snum, srows, idnum, schoolyear, refund1) values ('2013000001', 1, '9', "
+                    "'2013', 50)");
+        TypeLine(1, "学费", "1500");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(tf->Label16->text(), QString("2013000002"));
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002' and idnum = ?", {kId}), 1);
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), 1);
+        tf->close();
+    }
+
+    // A three-line voucher: each "增行" stores the line left, "保存" the
+    // last; every row carries the same head.
+    void aThreeLineVoucher() {
+        Program p;
+        Seed(p);
+        Open();
+        FindPayer(kId);
+        QCOMPARE(tf->Edit4->text(), QString("张三"));
+        QCOMPARE(tf->Edit18->text(), QString("6222001"));
+        Click(tf, "ToolButton5");
+        QCOMPARE(tf->ToolButton5->text(), QString("放弃"));
+        QCOMPARE(tf->Label20->text(), QString("6222001"));
+        QCOMPARE(tf->Edit9->text(), QString("张三"));
+        for (const char* name : {"ToolButton1", "ToolButton4", "ToolButton2", "ToolButton6", "ToolButton7",
+                                 "ToolButton15", "ToolButton14", "ToolButton8"})
+            QVERIFY2(!tf->findChild<QToolButton*>(name)->isEnabled(), name);
+        tf->ComboBox6->setEditText("银行");
+        tf->Edit10->setText("退学 O'Neil");
+        tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+        Click(tf, "ToolButton11");
+        QCOMPARE(p.t.Count("re_receipts"), 0);
+        TypeLine(1, "学费", "1500");
+        QCOMPARE(tf->Edit11->text(), QString("101"));
+        Click(tf, "ToolButton11");
+        QCOMPARE(p.t.Count("re_receipts"), 1);
+        TypeLine(2, "住宿费", "100.5");
+        Click(tf, "ToolButton11");
+        TypeLine(3, "教材费", "0.25");
+        QCOMPARE(tf->Edit17->text(), QString("1600.75"));
+        QCOMPARE(tf->Label12->text(), QString(" 壹仟陆佰元零柒角伍分"));
+        Click(tf, "ToolButton11");  // a fourth line there is not
+        QCOMPARE(p.t.Count("re_receipts"), 2);
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        const QString head = kHead + "2013-05-06,退学 O'Neil,银行,6222001,0,0";
+        QCOMPARE(Rows(p), (QStringList{"2013000001 1 学费 101 1500|" + head, "2013000001 2 住宿费 102 100.5|" + head,
+                                        "2013000001 3 教材费 103 0.25|" + head}));
+        QCOMPARE(tf->ToolButton5->text(), QString("增加"));
+        QVERIFY(tf->ToolButton1->isEnabled() && !tf->ToolButton3->isEnabled() && !tf->ToolButton11->isEnabled());
+        QCOMPARE(tf->Edit2->text(), QString());  // the payer boxes are emptied
+        tf->close();
+    }
+
+    // "放弃" removes the lines stored so far; "保存" without a line stored
+    // or open refuses
+    void abandoningANewVoucher() {
+        Program p;
+        Seed(p);
+        Insert(p, "2013000001", 1, kId, "学费", "10");
+        Open();
+        StartVoucher();
+        TypeLine(1, "学费", "1500");
+        Click(tf, "ToolButton11");
+        TypeLine(2, "住宿费", "800");
+        Click(tf, "ToolButton11");
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002'"), 2);
+        Click(tf, "ToolButton5");
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002'"), 0);
+        QCOMPARE(p.t.Count("re_receipts"), 1);
+        QCOMPARE(tf->ToolButton5->text(), QString("增加"));
+        QVERIFY(!tf->Label16->isVisible() && tf->Label16->text().isEmpty());
+
+        // 增加 and 保存 at once: nothing to store
+        FindPayer(kId);
+        Click(tf, "ToolButton5");
+        tf->ComboBox6->setEditText("现金");
+        Reply();
+        Click(tf, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|没有输入退费项目，不能保存。"});
+        QCOMPARE(tf->ToolButton5->text(), QString("放弃"));
+        Click(tf, "ToolButton5");
+        QCOMPARE(p.t.Count("re_receipts"), 1);
+        tf->close();
+    }
+
+    void badInput_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("letters in the amount") << kId << "2013" << "12a" << "银行" << "错误信息|error|保存失败。";
+        QTest::newRow("no amount") << kId << "2013" << "" << "银行" << "错误信息|error|保存失败。";
+        QTest::newRow("no form") << kId << "2013" << "12" << ""
+                                 << "错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。";
+        QTest::newRow("an ID too long") << kId + "99" << "2013" << "12" << "银行"
+                                        << "错误信息|error|身份证号太长，不能超过18个字。";
+        QTest::newRow("a year typed") << kId << "13" << "12" << "银行" << "错误信息|error|请选择退费年份。";
+    }
+    // refused or failed: nothing stored, the line stays open for a
+    // corrected save, which stores it
+    void badInput() {
+        QFETCH(QString, id);
+        QFETCH(QString, year);
+        QFETCH(QString, amount);
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        Program p;
+        Seed(p);
+        Open();
+        StartVoucher("it's 'quoted'", form);
+        tf->Edit2->setText(id);
+        tf->ComboBox1->setEditText(year);
+        TypeLine(1, "学费", "1");
+        tf->AmountBox(1)->setText(amount);
+        Reply();
+        Click(tf, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{box});
+        QCOMPARE(p.t.Count("re_receipts"), 0);
+        QCOMPARE(tf->ToolButton5->text(), QString("放弃"));
+        QVERIFY(tf->LineVisible(1));
+        tf->Edit2->setText(kId);
+        tf->ComboBox1->setEditText("2013");
+        tf->ComboBox6->setEditText("现金");
+        tf->AmountBox(1)->setText("12.5");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(Rows(p), QStringList{"2013000001 1 学费 101 12.5|" + kHead + QDate::currentDate().toString(Qt::ISODate) +
+                                      ",it's 'quoted',现金,6222001,0,0"});
+        tf->close();
+    }
+
+    // the lookup: register first, then the ledger of the refund year; a
+    // payer not found empties the card
+    void payerLookup() {
+        Program p;
+        Seed(p);
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        tf->Edit1->setText("T9");
+        Leave(tf->Edit1);
+        QCOMPARE(tf->Edit4->text(), QString("李四"));
+        QCOMPARE(tf->Edit2->text(), QString("320"));
+        FindPayer(kId.toLower());
+        QCOMPARE(tf->Edit18->text(), QString("6222001"));
+        QCOMPARE(tf->PayerCardNo, QString("6222001"));
+        const QString notFound = QStringLiteral("提示信息|error|在收费信息中未找到您查询的同学。");
+        // left by Tab: the message and the focus moves
+        tf->ComboBox1->setEditText("2014");
+        tf->Edit1->setFocus();
+        tf->Edit1->setText("T9' or '1'='1");
+        Reply();
+        QTest::keyClick(tf->Edit1, Qt::Key_Tab);
+        QCOMPARE(Boxes(), QStringList{notFound});
+        QCOMPARE(FocusName(), QString("Edit2"));
+        QCOMPARE(tf->Edit18->text(), QString());
+        QCOMPARE(tf->PayerCardNo, QString());
+        QCOMPARE(tf->Edit4->text(), QString("张三"));  // the other boxes keep what they showed
+        tf->Edit2->setText("999");
+        Reply();
+        QTest::keyClick(tf->Edit2, Qt::Key_Tab);
+        QCOMPARE(Boxes(), QStringList{notFound});
+        QCOMPARE(FocusName(), QString("Edit4"));
+        tf->Edit4->setText("王五");
+        Reply();
+        QTest::keyClick(tf->Edit4, Qt::Key_Tab);
+        QCOMPARE(Boxes(), QStringList{notFound});
+        QCOMPARE(FocusName(), QString("Edit18"));
+        // "清除" also forgets the card
+        FindPayer(kId);
+        Click(tf, "ToolButton13");
+        QCOMPARE(tf->PayerCardNo, QString());
+        QCOMPARE(tf->Edit2->text(), QString());
+        tf->close();
+    }
+
+    // "修改" of two lines and the reason: each line into its own row, the
+    // head into every row
+    void modifyingTwoLinesAndTheReason() {
+        Program p;
+        Seed(p);
+        Open();
+        SaveThreeLines();
+        Click(tf, "ToolButton4");
+        QCOMPARE(tf->ToolButton4->text(), QString("放弃"));
+        QVERIFY(tf->ToolButton3->isEnabled() && !tf->ToolButton5->isEnabled() && !tf->ToolButton1->isEnabled());
+        TypeLine(1, "学费", "1400");
+        TypeLine(3, "军训费", "50");
+        tf->Edit10->setText("转学");
+        tf->Edit9->setText("张三丰");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        const QString head = QStringLiteral("张三丰,") + kId + ",2013,2013-05-06,转学,银行,6222001,0,0";
+        QCOMPARE(Rows(p), (QStringList{"2013000001 1 学费 101 1400|" + head, "2013000001 2 住宿费 102 800|" + head,
+                                        "2013000001 3 军训费 104 50|" + head}));
+        // "修改" then "放弃" stores nothing
+        Click(tf, "ToolButton4");
+        TypeLine(2, "住宿费", "1");
+        Click(tf, "ToolButton4");
+        QCOMPARE(tf->ToolButton4->text(), QString("修改"));
+        QCOMPARE(p.t.Count("re_receipts", "refund1 = 800"), 1);
+        tf->close();
+    }
+
+    // "删行" on line 1 of three: the row goes, the others keep their line
+    // numbers and move up on the form; "保存" writes each moved line into
+    // its own row
+    void deletingTheFirstLine() {
+        Program p;
+        Seed(p);
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        SaveThreeLines();
+        Click(tf, "ToolButton4");
+        tf->Edit14->setFocus();
+        Click(tf, "ToolButton12");
+        QCOMPARE(Rows(p), (QStringList{"2013000001 2 住宿费 102 800|" + kSavedHead,
+                                        "2013000001 3 教材费 103 300|" + kSavedHead}));
+        QCOMPARE(Lines(), (QStringList{"住宿费 102 800", "教材费 103 300", "-"}));
+        QCOMPARE(tf->Edit17->text(), QString("1100.00"));
+        TypeLine(1, "住宿费", "700");
+        TypeLine(2, "教材费", "200");
+        // a line opened by "增行" takes the free line number
+        Click(tf, "ToolButton11");
+        TypeLine(3, "军训费", "9");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(Rows(p), (QStringList{"2013000001 1 军训费 104 9|" + kSavedHead,
+                                        "2013000001 2 住宿费 102 700|" + kSavedHead,
+                                        "2013000001 3 教材费 103 200|" + kSavedHead}));
+        Click(tf, "ToolButton4");
+        QCOMPARE(Lines(), (QStringList{"军训费 104 9", "住宿费 102 700", "教材费 103 200"}));
+        Click(tf, "ToolButton4");
+        // with no line in focus nor worked in, "删行" removes nothing
+        Click(tf, "ToolButton4");
+        tf->Edit10->setFocus();
+        Click(tf, "ToolButton12");
+        QCOMPARE(p.t.Count("re_receipts"), 3);
+        Click(tf, "ToolButton4");
+        tf->close();
+    }
+
+    // Another workstation posts the voucher: after "修改" neither "保存" nor
+    // "删行" writes; "删除" and "修改" refuse
+    void aVoucherPostedMeanwhile() {
+        Program p;
+        Seed(p);
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        SaveThreeLines();
+        Click(tf, "ToolButton4");
+        auto other = Other(p);
+        other->Exec("update re_receipts set rmark = 1");
+        TypeLine(1, "学费", "1");
+        Reply();
+        Click(tf, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"提示信息|error|已经记账，不能修改。"});
+        tf->Edit15->setFocus();
+        Reply();
+        Click(tf, "ToolButton12");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|已经记账，不能修改。"});
+        const QString posted = kSavedHead.chopped(1) + "1";
+        QCOMPARE(Rows(p), (QStringList{"2013000001 1 学费 101 1500|" + posted, "2013000001 2 住宿费 102 800|" + posted,
+                                        "2013000001 3 教材费 103 300|" + posted}));
+        Click(tf, "ToolButton4");  // 放弃
+        Reply(ui::Answer::Ok, 2);
+        Click(tf, "ToolButton4");
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{"错误信息|error|已经记账，不能修改。", "错误信息|error|已经记账，不能删除。"}));
+        QCOMPARE(p.t.Count("re_receipts"), 3);
+        tf->close();
+    }
+
+    // the opening lists the unposted vouchers, shown whole; "查询" finds by
+    // date and payer the vouchers with a line above 0; paging stops at both ends
+    void browsing() {
+        Program p;
+        Seed(p);
+        Insert(p, "2013000001", 1, kId, "学费", "0");
+        Insert(p, "2013000001", 2, kId, "住宿费", "500");
+        Insert(p, "2013000002", 1, "320", "学费", "300", "2013-05-07");
+        Insert(p, "2013000003", 1, kId, "学费", "200", "2013-05-06", 1);
+        Insert(p, "2013000004", 1, kId, "学费", "0");
+        Open();
+        QCOMPARE(tf->SlipList, (QStringList{"2013000001", "2013000002", "2013000004"}));
+        QCOMPARE(tf->ComboBox1->count(), 92);
+        QVERIFY(!tf->Label16->isVisible());
+        Click(tf, "ToolButton7");
+        QCOMPARE(tf->Label16->text(), QString("2013000002"));
+        Click(tf, "ToolButton6");
+        Click(tf, "ToolButton6");
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        QCOMPARE(Lines(), (QStringList{"学费 101 0", "住宿费 101 500", "-"}));
+        QCOMPARE(tf->Edit17->text(), QString("500"));
+        QCOMPARE(tf->Label12->text(), QString(" 伍佰元整"));
+        for (int i = 0; i < 4; ++i) Click(tf, "ToolButton7");
+        QCOMPARE(tf->Label16->text(), QString("2013000004"));
+
+        tf->DateTimePicker4->setDate(QDate(2013, 5, 6));
+        tf->DateTimePicker5->setDate(QDate(2013, 5, 6));
+        tf->Edit2->setText(kId.toLower());
+        tf->Edit4->clear();
+        Click(tf, "ToolButton1");
+        QCOMPARE(tf->QueryFilter, (db::Statement{" and idnum = ?", {kId}}));
+        QCOMPARE(tf->SlipList, (QStringList{"2013000001", "2013000003"}));
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        QCOMPARE(Lines(), (QStringList{"学费 101 0", "住宿费 101 500", "-"}));
+        Click(tf, "ToolButton7");
+        Click(tf, "ToolButton7");
+        QCOMPARE(tf->Label16->text(), QString("2013000003"));
+
+        // only lines of 0 in the range: nothing found, the form cleared
+        tf->Edit2->clear();
+        tf->DateTimePicker4->setDate(QDate(2013, 5, 8));
+        tf->DateTimePicker5->setDate(QDate(2013, 5, 9));
+        Reply();
+        Click(tf, "ToolButton1");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|没有找到相关的交费信息。"});
+        QVERIFY(tf->Label16->text().isEmpty());
+        QCOMPARE(tf->SlipList, (QStringList{"2013000001", "2013000003"}));
+        tf->ComboBox2->setEditText("");
+        Reply();
+        Click(tf, "ToolButton1");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|必须选择学历层次。"});
+        // reopened: every unposted voucher again, shown whole
+        tf->close();
+        Open();
+        QCOMPARE(tf->SlipList, (QStringList{"2013000001", "2013000002", "2013000004"}));
+        Click(tf, "ToolButton7");
+        QCOMPARE(tf->Label16->text(), QString("2013000002"));
+        tf->close();
+    }
+
+    // "删除" asks, deletes the voucher and shows the next of the list
+    void deletingAVoucher() {
+        Program p;
+        Seed(p);
+        Insert(p, "2013000001", 1, kId, "学费", "100");
+        Insert(p, "2013000002", 1, kId, "学费", "200");
+        Insert(p, "2013000002", 2, kId, "住宿费", "300");
+        Insert(p, "2013000003", 1, kId, "学费", "400");
+        Open();
+        Reply(ui::Answer::Ok);
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|没有未记账退费信息，不能删除。"});
+        Reply(ui::Answer::Ok);
+        Click(tf, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|没有未记账收费信息，不能修改。"});
+        Click(tf, "ToolButton7");
+        QCOMPARE(tf->Label16->text(), QString("2013000002"));
+        Reply(ui::Answer::No);
+        Click(tf, "ToolButton2");
+        QCOMPARE(p.t.Count("re_receipts"), 4);
+        Reply(ui::Answer::Yes);
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes().last(), QString("提示|question|您是否要删除该退费单据？"));
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002'"), 0);
+        QCOMPARE(tf->Label16->text(), QString("2013000003"));
+        QCOMPARE(tf->SlipList, (QStringList{"2013000001", "2013000003"}));
+        // another workstation posts the last one meanwhile
+        auto other = Other(p);
+        other->Exec("update re_receipts set rmark = 1 where snum = '2013000003'");
+        Reply(ui::Answer::Ok);
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|已经记账，不能删除。"});
+        QCOMPARE(p.t.Count("re_receipts"), 2);
+        tf->close();
+    }
+    void printedVoucher_data() {
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("one line") << QList<int>{1} << QStringList{"学费 500.00"} << "500.00";
+        QTest::newRow("two lines") << QList<int>{1, 2} << QStringList{"学费 500.00", "住宿费 1200.50"} << "1700.50";
+        QTest::newRow("three lines") << QList<int>{1, 2, 3}
+                                     << QStringList{"学费 500.00", "住宿费 1200.50", "教材费"} << "1700.50";
+        QTest::newRow("lines 1 and 3") << QList<int>{1, 3} << QStringList{"学费 500.00", "教材费"} << "500.00";
+    }
+    // printed into a PDF: A4, the head, the lines in order (an amount of 0
+    // empty), the total of the printed lines in figures and words
+    void printedVoucher() {
+        QFETCH(QList<int>, lines);
+        QFETCH(QStringList, printed);
+        QFETCH(QString, total);
+        Program p;
+        Seed(p);
+        const QStringList items = {"学费", "住宿费", "教材费"}, amounts = {"500", "1200.5", "0"};
+        for (int line : lines) Insert(p, "2013000007", line, kId, items[line - 1], amounts[line - 1]);
+        Open();
+        Click(tf, "ToolButton6");
+        QCOMPARE(tf->Label16->text(), QString("2013000007"));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("voucher.pdf");
+        report::PrintIntoFile(pdf);
+        Click(tf, "ToolButton14");
+        report::PrintIntoFile(QString());
+        QString size;
+        const QString text = PdfText(pdf, &size).simplified();
+        QVERIFY2(size.endsWith("pts (A4)"), qPrintable(size));
+        for (const char* expected : {"开票日期： 2013-05-06", "编号： 2013000007", "退费人姓名 张三", "退费方式 银行",
+                                        "退费原因 退学", "6222001", "审批：", "审核：", "制单："})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + " in " + text));
+        QString order = text;
+        for (const QString& line : printed) {
+            const qsizetype at = order.indexOf(line);
+            QVERIFY2(at >= 0, qPrintable(line + " in " + text));
+            order = order.mid(at + line.size());
+        }
+        QVERIFY2(text.contains("合计(￥) " + total), qPrintable(text));
+        QVERIFY(text.contains(AmountInCapitals(*db::Money::Parse(total)).trimmed()));
+        QVERIFY(!text.contains(" 0.00"));
+        tf->close();
+    }
+
+    // no voucher shown: nothing to print
+    void nothingToPrint() {
+        Program p;
+        Seed(p);
+        Open();
+        Reply(ui::Answer::Ok, 2);
+        Click(tf, "ToolButton14");
+        Click(tf, "ToolButton15");
+        QCOMPARE(Boxes(), (QStringList(2, "错误信息|error|没有可打印的退费单据。")));
+        tf->close();
+    }
+};
+
+VELDOR_TEST_MAIN(RefundTest)
+#include "refund_test.moc"
