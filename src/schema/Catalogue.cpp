@@ -162,6 +162,8 @@ QList<Table> WithholdingTables() {
     QList<Table> tables;
     for (const FeeItem& item : FeeItems()) tables << WithholdingTable(item);
     return tables;
+}
+
 // The posted lines of payers who are not students, one per line of a voucher.
 QList<Field> OtherPayerLine() {
     return {Key("idno"),
@@ -177,6 +179,8 @@ QList<Field> OtherPayerLine() {
             Flag("rmark", "记账标志", true),
             Flag("emark", "标志", true),
             Flag("dcmark", "导出标志", true)};
+}
+
 // The lender's loan transfers of a loan year, one row per line of its list.
 // Arrears, refund and loan stay NULL while the student has no ledger row of
 // the year.
@@ -200,6 +204,8 @@ QList<Field> Loans() {
             open("Arrears", "累计欠费"),
             open("refund", "应返还贷款金额"),
             open("loan", "应记账贷款金额")};
+}
+
 // The refund voucher lines: a voucher's number, its line and the head
 // values every line of it carries.
 Table RefundVouchers() {
@@ -251,9 +257,8 @@ QList<Table> MakeTables() {
         {"AwardHelp", AwardHelp()},
         {"qtreceipt", OtherPayerLine()},
         {"loan", Loans()},
-    } + WithholdingTables();
         RefundVouchers(),
-    };
+    } + WithholdingTables();
 }
 
 const QList<Table>& Tables() {
