@@ -8,6 +8,8 @@
 #include "aid/Zxdk.h"
 #include "cashdesk/Tf.h"
 #include "cashdesk/Tfprn.h"
+#include "bank/Dbsfsj.h"
+#include "bank/Plsf.h"
 #include "reference/Bmsz.h"
 #include "reference/Bxsz.h"
 #include "reference/Czxm.h"
@@ -69,11 +71,11 @@ const QList<WindowEntry>& WindowTable() {
         {"zysz", "专业设置", "N11", "", Make(zysz)},
         {"sfbz", "收费标准设置", "N7", "", Make(sfbz)},
         {"stuinto", "学生信息查询修改", "N13", "ToolButton4", Make(stuinto)},
-        {"plsf", "批量收费数据导入", "N9", "ToolButton1", {}},
+        {"plsf", "批量收费数据导入", "N9", "ToolButton1", Make(plsf)},
         {"newstuinfo", "学生信息导入", "N8", "", Make(newstuinfo)},
         {"yhscdr", "银行卡文件导入", "", "", Make(yhscdr)},
         {"classsz", "班级设置", "N20", "", Make(classsz)},
-        {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", {}},
+        {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", Make(dbsfsj)},
         {"sfbzxg", "收费标准修改", "N21", "", Make(sfbzxg)},
         {"sfcx", "收费信息查询", "N18", "ToolButton6", Make(sfcx)},
         {"sftj", "收费统计", "N14", "ToolButton5", {}},

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,38 @@ QLineEdit* NewNamedEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
+}
+
+QPushButton* NewNamedButton(QWidget* parent, const QString& caption, const char* name) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QStatusBar* NewPanelStatusBar(QWidget* parent, const QList<int>& widths, QList<QLabel*>* panels) {
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName("StatusBar1");
+    bar->setSizeGripEnabled(false);
+    for (int width : widths) {
+        auto* panel = new QLabel(bar);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setFixedWidth(width);
+        bar->addWidget(panel);
+        if (panels) *panels << panel;
+    }
+    return bar;
+}
+
+Grid* NewGroupGrid(QGroupBox* group, db::DataSet* dataSet) {
+    auto* grid = new Grid(group);
+    grid->setObjectName("DBGridEh1");
+    grid->SetDataSet(dataSet);
+    GreenTitles(grid);
+    auto* box = new QVBoxLayout(group);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addWidget(grid);
+    return grid;
 }
 
 void GreenTitles(Grid* grid) {

@@ -4,12 +4,19 @@
 #include <QString>
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
 class QGridLayout;
 class QLayout;
 class QLineEdit;
 class QStatusBar;
 class QToolBar;
 class QWidget;
+
+namespace db {
+class DataSet;
+}
 
 namespace ui {
 
@@ -22,6 +29,14 @@ QToolBar* NewToolBar(QWidget* parent);
 // An editable pick list and an edit box, named as the window names them.
 QComboBox* NewNamedPickList(QWidget* parent, const char* name);
 QLineEdit* NewNamedEdit(QWidget* parent, const char* name);
+// A push button named as the window names it, never pressed by Enter.
+QPushButton* NewNamedButton(QWidget* parent, const QString& caption, const char* name);
+// The status bar "StatusBar1" without size grip, its panels sunken labels of
+// the widths given; the panels are returned in order.
+QStatusBar* NewPanelStatusBar(QWidget* parent, const QList<int>& widths, QList<QLabel*>* panels);
+// A grid named "DBGridEh1" filling a group box, showing the data set, its
+// titles centred and green.
+Grid* NewGroupGrid(QGroupBox* group, db::DataSet* dataSet);
 // Column titles centred and in green.
 void GreenTitles(Grid* grid);
 // Lays a group's boxes out with their labels, `perLine` pairs to a line,

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+#include "schema/Withholding.h"
+
+namespace db {
+class Connection;
+}
+
+namespace schema {
+
+// The completion of the batch result import ("Data_import"): the batch rows
+// of the item's table and the fee year that no completion has reached yet
+// (mode 批量, not posted, no department) get s_X and aX from their amounts,
+// their education level from the student's register row of their card and ID
+// number (else from the ledger row of that card and ID, the fee year's, else
+// the latest), and grade, department, major and class from the ledger row of
+// their ID number, card and fee year. A row keeps the ID number of its memo.
+// Rows whose ledger row is not found keep no department (MarkUndecided).
+// Runs in the caller's transaction.
+void DataImport(db::Connection& c, const QString& code, const QString& year);
+
+// The completion of the statement import, over the item's whole table:
+//  1. rows without education level: s_X and aX from their amounts;
+//  2. rows without ID number: the ID number of the card, when exactly one ID
+//     number holds the card in the registers and the ledger together (a card
+//     of two students identifies neither);
+//  3. rows without education level: as DataImport finds it;
+//  4. rows of the fee year without department: as DataImport finds them;
+//  5. MarkUndecided.
+void CompleteStatementRows(db::Connection& c, const FeeItem& item, const QString& year);
+
+// "待定" as department and class of every row of the item's table that has
+// no department.
+void MarkUndecided(db::Connection& c, const FeeItem& item);
+
+}  // namespace schema
