@@ -57,6 +57,11 @@ public:
         bool keepOffered = false;
         // caption of "部系不能为空。" when the major box is left
         QString majorRefusalCaption = QStringLiteral("提示信息");
+        // the grade narrows the classes by their grade column
+        // (class.admissiondate), and only a list already narrowed by a
+        // major or a department: with full rights and no major every class
+        // is listed (the grants window)
+        bool gradeByClassGrade = false;
     };
 
     CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, BelowFullRights rule);

@@ -290,7 +290,8 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
             lists_, lists_,
             CascadingPickLists::Options{.rule = options_.rule,
                                         .withoutDepartment = options_.listsWithoutDepartment,
-                                        .departmentListsClasses = options_.departmentListsClasses});
+                                        .departmentListsClasses = options_.departmentListsClasses,
+                                        .gradeByClassGrade = options_.gradeByClassGrade});
         cascade_->Attach();
     }
     return grid;

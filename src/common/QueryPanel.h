@@ -78,6 +78,9 @@ public:
         bool gradeNarrowsClasses = true;
         // leaving the department lists its classes as well
         bool departmentListsClasses = false;
+        // the grade narrows the classes by class.admissiondate, and only a
+        // list narrowed by a major or a department (CascadingPickLists)
+        bool gradeByClassGrade = false;
     };
 
     struct Box;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include "aid/Zxj.h"
 #include "reference/Bmsz.h"
 #include "reference/Bxsz.h"
 #include "reference/Czxm.h"
@@ -101,7 +102,7 @@ const QList<WindowEntry>& WindowTable() {
         {"bfhf", "数据库备份与恢复", "N60", "", Make(bfhf)},
         {"dcdz", "非税导出数据对账", "N57", "", {}},
         {"gczsf", "高层住宿费收费情况", "N62", "", {}},
-        {"zxj", "学生奖助学金管理", "N47", "", {}},
+        {"zxj", "学生奖助学金管理", "N47", "", Make(zxj)},
         {"sfyw", "收费业务", "N12", "ToolButton7", {}},
     };
     return table;

@@ -104,7 +104,7 @@ private slots:
             if (e.name == "bfhf") QCOMPARE(window->windowTitle(), sfcl->Item(e.menu)->text());
             ++opened;
         }
-        QCOMPARE(opened, 15);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf
+        QCOMPARE(opened, 16);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf zxj
         QVERIFY(Boxes().isEmpty());
     }
 
