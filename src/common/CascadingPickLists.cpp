@@ -62,10 +62,14 @@ void CascadingPickLists::Refill(QComboBox* box, db::DataSet* dataSet, const db::
 
 void CascadingPickLists::RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order) const {
     db::Statement select = "select * from class" + filter;
-    if (boxes_.grade && !boxes_.grade->currentText().isEmpty())
+    if (options_.gradeByClassGrade) {
+        if (boxes_.grade && !filter.IsEmpty() && !boxes_.grade->currentText().isEmpty())
+            select += db::Statement{QStringLiteral(" and admissiondate = ?"), {boxes_.grade->currentText()}};
+    } else if (boxes_.grade && !boxes_.grade->currentText().isEmpty()) {
         select += db::Statement{(filter.IsEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) +
                                     QStringLiteral(" SUBSTR(classname, 1, 4) = ?"),
                                 {boxes_.grade->currentText()}};
+    }
     if (!options_.keepOffered) box->setEditText(QString());
     Refill(box, classes_, select + db::Statement{" order by " + order, {}}, "classno", "classname");
 }

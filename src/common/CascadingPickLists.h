@@ -64,6 +64,11 @@ public:
         // are those of the level chosen in the level box; no rights test; a
         // changed department leaves the classes alone (bank card window).
         bool changedByLevel = false;
+        // the grade narrows the classes by their grade column
+        // (class.admissiondate), and only a list already narrowed by a
+        // major or a department: with full rights and no major every class
+        // is listed (the grants window)
+        bool gradeByClassGrade = false;
     };
 
     CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, BelowFullRights rule);

@@ -295,6 +295,7 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
                                         .withoutDepartment = options_.listsWithoutDepartment,
                                         .departmentListsClasses = options_.departmentListsClasses,
                                         .changedByLevel = options_.cascadeChangedByLevel});
+                                        .gradeByClassGrade = options_.gradeByClassGrade});
         cascade_->Attach();
     }
     return grid;

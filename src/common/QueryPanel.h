@@ -82,6 +82,9 @@ public:
         // level box; the major and class lists then hold what the cascade
         // last put in them, a showing keeps them
         bool cascadeChangedByLevel = false;
+        // the grade narrows the classes by class.admissiondate, and only a
+        // list narrowed by a major or a department (CascadingPickLists)
+        bool gradeByClassGrade = false;
     };
 
     struct Box;

@@ -10,6 +10,7 @@
 #include "cashdesk/Tfprn.h"
 #include "bank/Dbsfsj.h"
 #include "bank/Plsf.h"
+#include "aid/Zxj.h"
 #include "reference/Bmsz.h"
 #include "reference/Bxsz.h"
 #include "reference/Czxm.h"
@@ -116,6 +117,8 @@ const QList<WindowEntry>& WindowTable() {
         {"gczsf", "高层住宿费收费情况", "N62", "", {}},
         {"zxj", "学生奖助学金管理", "N47", "", {}},
         {"sfyw", "收费业务", "N12", "ToolButton7", Make(sfyw), true},
+        {"zxj", "学生奖助学金管理", "N47", "", Make(zxj)},
+        {"sfyw", "收费业务", "N12", "ToolButton7", {}},
     };
     return table;
 }

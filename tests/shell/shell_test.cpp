@@ -104,7 +104,7 @@ private slots:
             if (e.name == "bfhf") QCOMPARE(window->windowTitle(), sfcl->Item(e.menu)->text());
             ++opened;
         }
-        QCOMPARE(opened, 23);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf yhkbd sfyw zxdk dkfp sfcx tf plsf dbsfsj
+        QCOMPARE(opened, 24);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf yhkbd sfyw zxdk dkfp sfcx tf plsf dbsfsj zxj
         QVERIFY(Boxes().isEmpty());
     }
 
