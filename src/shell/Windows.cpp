@@ -15,6 +15,7 @@
 #include "shell/Bf.h"
 #include "common/Jd.h"
 #include "common/WindowRegistry.h"
+#include "nontax/Fx1.h"
 #include "shell/Users.h"
 #include "shell/Usersetup1.h"
 #include "students/Bgxxzt.h"
@@ -88,7 +89,7 @@ const QList<WindowEntry>& WindowTable() {
         {"userReg", "收费系统登录", "", "", Make(userReg)},
         {"usersetup", "操作员及权限设置", "N50", "", Make(usersetup)},
         {"yhk", "银行卡变更查询条件", "", "", {}},
-        {"sffx", "收费统计分析", "N49", "ToolButton10", {}},
+        {"sffx", "收费统计分析", "N49", "ToolButton10", Make(sffx)},
         {"jkfs", "缴款方式选择", "", "", {}},
         {"kfxx", "导出上传银行扣费信息", "N31", "", {}},
         {"xxztbg", "变更学习状态", "", "", Make(xxztbg)},

@@ -79,8 +79,9 @@ private slots:
     // modally, shows once and closes.
     void theMenuOpensEveryWindow() {
         Program p;
-        int opened = 0;
+        int opened = 0, built = 0;
         for (const shell::WindowEntry& e : shell::WindowTable()) {
+            if (!e.menu.isEmpty() && e.create) ++built;
             if (e.menu.isEmpty() || !shell::FindWindow(e.name)) continue;
             QWidget* window = shell::FindWindow(e.name);
             QVERIFY2(sfcl->Item(e.menu)->isEnabled(), qPrintable(e.menu));
@@ -104,7 +105,10 @@ private slots:
             if (e.name == "bfhf") QCOMPARE(window->windowTitle(), sfcl->Item(e.menu)->text());
             ++opened;
         }
-        QCOMPARE(opened, 15);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf
+        // every window built with a menu entry: bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz
+        // dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf and those added since
+        QCOMPARE(opened, built);
+        QVERIFY(opened >= 15);
         QVERIFY(Boxes().isEmpty());
     }
 

@@ -11,6 +11,10 @@ class QStatusBar;
 class QToolBar;
 class QWidget;
 
+namespace db {
+class DataSet;
+}
+
 namespace ui {
 
 class Grid;
@@ -24,6 +28,10 @@ QComboBox* NewNamedPickList(QWidget* parent, const char* name);
 QLineEdit* NewNamedEdit(QWidget* parent, const char* name);
 // Column titles centred and in green.
 void GreenTitles(Grid* grid);
+// A window's grid "DBGridEh1" over a data set, its titles centred and green.
+Grid* NewGreenTitledGrid(QWidget* parent, db::DataSet* dataSet);
+// A window's status bar: no size grip, at least 20 pixels high.
+QStatusBar* NewStatusBar(QWidget* parent);
 // Lays a group's boxes out with their labels, `perLine` pairs to a line,
 // left to right and then down; Tab follows the same order.
 QGridLayout* LayOutLabelledBoxes(QWidget* group, const QList<QPair<QString, QWidget*>>& boxes, int perLine);
