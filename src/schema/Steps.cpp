@@ -1,3 +1,4 @@
+#include "schema/AccommodationTables.h"
 #include "schema/ReferenceTables.h"
 #include "schema/Schema.h"
 #include "schema/StudentTables.h"
@@ -19,6 +20,7 @@ const QList<Step>& AllSteps() {
         {50, "bank card changes", CreateAdminBank},
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
+        {100, "accommodation fee declarations", CreateAccommodationDeclarations},
     };
     return steps;
 }

@@ -14,6 +14,8 @@
 #include "reference/Xxzt1.h"
 #include "shell/Bf.h"
 #include "common/Jd.h"
+#include "aid/Zsf.h"
+#include "aid/Zsfdr.h"
 #include "common/WindowRegistry.h"
 #include "nontax/Fx1.h"
 #include "shell/Users.h"
@@ -94,14 +96,14 @@ const QList<WindowEntry>& WindowTable() {
         {"kfxx", "导出上传银行扣费信息", "N31", "", {}},
         {"xxztbg", "变更学习状态", "", "", Make(xxztbg)},
         {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},
-        {"zsfsb", "应交住宿费信息导入", "N52", "", {}},
+        {"zsfsb", "应交住宿费信息导入", "N52", "", Make(zsfsb)},
         {"dkfpsx", "贷款分配顺序", "", "", {}},
         {"dkxg", "银行代扣信息修改", "", "", {}},
         {"sftz", "收费调账", "N5", "", {}},
         {"tzcx", "调账数据查询", "N56", "", {}},
         {"bfhf", "数据库备份与恢复", "N60", "", Make(bfhf)},
         {"dcdz", "非税导出数据对账", "N57", "", {}},
-        {"gczsf", "高层住宿费收费情况", "N62", "", {}},
+        {"gczsf", "高层住宿费收费情况", "N62", "", Make(gczsf)},
         {"zxj", "学生奖助学金管理", "N47", "", {}},
         {"sfyw", "收费业务", "N12", "ToolButton7", {}},
     };

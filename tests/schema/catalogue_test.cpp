@@ -55,6 +55,10 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                          ", remark VARCHAR(200), paydate DATE, loanbz INTEGER DEFAULT 0, gradmark INTEGER DEFAULT 0, "
                          "bz2 INTEGER NOT NULL DEFAULT 0, bz4 INTEGER NOT NULL DEFAULT 0, "
                          "bz5 INTEGER NOT NULL DEFAULT 0, bz6 INTEGER NOT NULL DEFAULT 0)"},
+        {"saccommodation", "CREATE TABLE saccommodation (xid {ID}, idnum VARCHAR(18), stuname VARCHAR(60), "
+                           "accommodationstandard NUMERIC(14,2) NOT NULL DEFAULT 0, schoolyear VARCHAR(4), "
+                           "paydate DATE, rmark INTEGER NOT NULL DEFAULT 0, educationname VARCHAR(30), "
+                           "admissiondate VARCHAR(10), stutestno VARCHAR(30))"},
     };
     return ddl;
 }
