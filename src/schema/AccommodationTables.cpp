@@ -6,8 +6,10 @@
 namespace schema {
 
 void CreateAccommodationDeclarations(db::Connection& c) {
-    ExecDdl(c, Catalogue("saccommodation").CreateSql());
-    ExecDdl(c, "CREATE INDEX saccommodation_year ON saccommodation (schoolyear, paydate, rmark)");
+    // also over a database that already has them (one set back to an
+    // earlier version)
+    ExecDdl(c, Catalogue("saccommodation").CreateSql().replace("CREATE TABLE ", "CREATE TABLE IF NOT EXISTS "));
+    ExecDdl(c, "CREATE INDEX IF NOT EXISTS saccommodation_year ON saccommodation (schoolyear, paydate, rmark)");
 }
 
 }  // namespace schema
