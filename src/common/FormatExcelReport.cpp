@@ -21,7 +21,7 @@ const ReportProfile kProfiles[] = {
     {ReportCaller::wydk, "wydk", 20, 2, 34, LastRowRule::A, false},
     {ReportCaller::xjsf, "xjsf", 16, 2, 34, LastRowRule::B, false},
     {ReportCaller::tfcx, "tfcx", 16, 2, 34, LastRowRule::B, false},
-    {ReportCaller::sffx, "sffx", 16, 2, 42, LastRowRule::B, false},
+    {ReportCaller::sffx, "sffx", 16, 2, 43, LastRowRule::B, false},
     {ReportCaller::xxztbgcx1, "xxztbgcx1", 16, 2, 34, LastRowRule::A, false},
     {ReportCaller::dcdz, "dcdz", 12, 2, 34, LastRowRule::A, false},
     {ReportCaller::gczsf, "gczsf", 14, 2, 34, LastRowRule::C, false},

@@ -29,6 +29,7 @@ struct QueryPanel::Box {
     bool evenWhenEmpty = false;
     Shown shown = Shown::Kept;
     int firstYear = 2008, lastYear = 2099;
+    int atMost = 0;  // characters the condition takes; 0: all
     std::function<db::Statement()> select;
     QString codeField, nameField;
     QStringList items;
@@ -92,6 +93,12 @@ QueryPanel::Declared<W>& QueryPanel::Declared<W>::From(const db::Statement& sele
 template <class W>
 QueryPanel::Declared<W>& QueryPanel::Declared<W>::ChooseOnly() {
     if (auto* list = qobject_cast<QComboBox*>(box_->control)) list->setEditable(false);
+    return *this;
+}
+
+template <class W>
+QueryPanel::Declared<W>& QueryPanel::Declared<W>::AtMost(int characters) {
+    box_->atMost = characters;
     return *this;
 }
 
@@ -244,14 +251,14 @@ static QWidget* Joined(QWidget* parent, QWidget* from, QWidget* to) {
 }
 
 std::pair<QComboBox*, QComboBox*> QueryPanel::FeeYears(const char* from, const char* to, const QString& column,
-                                                       const QString& caption) {
+                                                       const QString& caption, Shown shown) {
     QComboBox* first = ui::NewNamedPickList(group_, from);
     QComboBox* last = ui::NewNamedPickList(group_, to);
     Box& box = Add(first, caption, column);
     box.kind = Box::Kind::YearRange;
     box.to = last;
     box.laidOut = Joined(group_, first, last);
-    box.shown = Shown::ThisYear;
+    box.shown = shown;
     return {first, last};
 }
 
@@ -399,7 +406,8 @@ QueryConditions QueryPanel::Conditions(db::Backend backend, const QString& quali
         default:
             break;
         }
-        const QString value = Taken(TextOf(box->control), box->take);
+        QString value = Taken(TextOf(box->control), box->take);
+        if (box->atMost > 0) value = ui::Trimmed(ui::LeftCharacters(value, box->atMost));
         switch (box->match) {
         case Match::Equal: conditions.Equal(box->column, value, box->evenWhenEmpty); break;
         case Match::Contains: conditions.Contains(box->column, value); break;

@@ -106,6 +106,9 @@ public:
         Declared& From(const db::Statement& select);
         // a drop-down list that takes no typing
         Declared& ChooseOnly();
+        // the condition takes at most this many characters of what the box
+        // gives, trimmed again
+        Declared& AtMost(int characters);
 
     private:
         W* control_;
@@ -139,9 +142,11 @@ public:
     // it out itself. Cleared at each showing unless told otherwise.
     Declared<QCheckBox> Flag(const char* name, const QString& text, const QString& column, const QVariant& value);
     // Two year lists joined by "至": from <= column <= to (one side when the
-    // other is empty, "=" when both are the same). They show this year.
+    // other is empty, "=" when both are the same). They show this year
+    // unless told otherwise.
     std::pair<QComboBox*, QComboBox*> FeeYears(const char* from, const char* to, const QString& column,
-                                               const QString& caption = QStringLiteral("缴费年份从："));
+                                               const QString& caption = QStringLiteral("缴费年份从："),
+                                               Shown shown = Shown::ThisYear);
     // Two dates joined by "至", today at each showing, bound as dates.
     std::pair<QDateEdit*, QDateEdit*> Dates(const char* from, const char* to, const QString& column,
                                             const QString& caption);

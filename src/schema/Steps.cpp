@@ -1,3 +1,4 @@
+#include "schema/AccommodationTables.h"
 #include "schema/CashTables.h"
 #include "schema/GrantTables.h"
 #include "schema/LoanTables.h"
@@ -30,6 +31,7 @@ const QList<Step>& AllSteps() {
         {70, "withholding tables", CreateWithholdingTables},
         {90, "student loans", CreateLoanTable},
         {95, "aid list", CreateAwardHelp},
+        {100, "accommodation fee declarations", CreateAccommodationDeclarations},
     };
     return steps;
 }

@@ -106,6 +106,10 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
          "stuname VARCHAR(60), schoolyear VARCHAR(4), redate DATE, idnum VARCHAR(18), Reason VARCHAR(300), "
          "reMode VARCHAR(4), bankno VARCHAR(40), txbz INTEGER NOT NULL DEFAULT 0, pcode VARCHAR(30), "
          "Proname VARCHAR(50), refund1 NUMERIC(14,2) NOT NULL DEFAULT 0, rmark INTEGER NOT NULL DEFAULT 0)"},
+        {"saccommodation", "CREATE TABLE saccommodation (xid {ID}, idnum VARCHAR(18), stuname VARCHAR(60), "
+                           "accommodationstandard NUMERIC(14,2) NOT NULL DEFAULT 0, schoolyear VARCHAR(4), "
+                           "paydate DATE, rmark INTEGER NOT NULL DEFAULT 0, educationname VARCHAR(30), "
+                           "admissiondate VARCHAR(10), stutestno VARCHAR(30))"},
     };
     return ddl;
 }

@@ -79,8 +79,9 @@ private slots:
     // modally, shows once and closes.
     void theMenuOpensEveryWindow() {
         Program p;
-        int opened = 0;
+        int opened = 0, built = 0;
         for (const shell::WindowEntry& e : shell::WindowTable()) {
+            if (!e.menu.isEmpty() && e.create) ++built;
             if (e.menu.isEmpty() || !shell::FindWindow(e.name)) continue;
             QWidget* window = shell::FindWindow(e.name);
             QVERIFY2(sfcl->Item(e.menu)->isEnabled(), qPrintable(e.menu));
@@ -105,6 +106,10 @@ private slots:
             ++opened;
         }
         QCOMPARE(opened, 24);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf yhkbd sfyw zxdk dkfp sfcx tf plsf dbsfsj zxj
+        // every window built with a menu entry: bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz
+        // dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf and those added since
+        QCOMPARE(opened, built);
+        QVERIFY(opened >= 15);
         QVERIFY(Boxes().isEmpty());
     }
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -362,6 +363,58 @@ private slots:
         QTest::keyClick(grid->View(), Qt::Key_Down);
         QCOMPARE(MessageTexts(), QStringList{"坏行"});
         QCOMPARE(GridRows(grid), (QStringList{"n", "0", "1", "2", "3"}));
+        w.close();
+    }
+
+    // Frozen leading columns stay at the left over the grid: as wide as the
+    // grid's own, scrolled with its rows, hidden columns left out; a click
+    // on them is a click on the grid.
+    void frozenColumnsStayInView() {
+        TestDb t;
+        t.conn().Exec("CREATE TABLE f (a INTEGER, b INTEGER, c INTEGER, d INTEGER, e INTEGER)");
+        for (int i = 0; i < 60; ++i) t.conn().Exec("INSERT INTO f VALUES (?, ?, ?, ?, ?)", {i, i, i, i, i});
+        CountingWindow w;
+        auto* layout = static_cast<QVBoxLayout*>(w.layout());
+        db::DataSet data;
+        auto* grid = new ui::Grid(&w);
+        layout->addWidget(grid);
+        grid->SetDataSet(&data);
+        data.Open("SELECT a, b, c, d, e FROM f ORDER BY a");
+        grid->SetFrozenColumns(2);
+        w.resize(200, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableView* frozen = grid->FrozenView();
+        QVERIFY(frozen && frozen->isVisible());
+        QCOMPARE(frozen->model(), grid->View()->model());
+        QCOMPARE(frozen->selectionModel(), grid->View()->selectionModel());
+        QList<bool> hidden;
+        for (int c = 0; c < 5; ++c) hidden << frozen->isColumnHidden(c);
+        QCOMPARE(hidden, (QList<bool>{false, false, true, true, true}));
+        grid->View()->setColumnWidth(1, 77);
+        QCOMPARE(frozen->columnWidth(1), 77);
+        QCOMPARE(frozen->width(), grid->ColumnWidth(0) + 77);
+        QCOMPARE(frozen->x(), grid->View()->frameWidth() + grid->View()->verticalHeader()->width());
+
+        grid->View()->verticalScrollBar()->setValue(20);
+        QCOMPARE(frozen->verticalScrollBar()->value(), 20);
+        grid->View()->horizontalScrollBar()->setValue(grid->View()->horizontalScrollBar()->maximum());
+        QCOMPARE(frozen->x(), grid->View()->frameWidth() + grid->View()->verticalHeader()->width());
+
+        QList<int> told;
+        QObject::connect(grid, &ui::Grid::RowChanged, [&](int row) { told << row; });
+        const QModelIndex cell = frozen->model()->index(25, 0);
+        frozen->scrollTo(cell);
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(cell).center());
+        QCOMPARE(data.Row(), 25);
+        QCOMPARE(told, QList<int>{25});
+
+        data.SetFieldVisible("b", false);
+        grid->Refresh();
+        QVERIFY(frozen->isColumnHidden(1));
+        QCOMPARE(frozen->width(), grid->ColumnWidth(0));
+        grid->SetFrozenColumns(0);
+        QVERIFY(!frozen->isVisible());
         w.close();
     }
 

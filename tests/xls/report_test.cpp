@@ -134,6 +134,7 @@ private slots:
         QTest::newRow("B, flag 1, one") << C::xjsf << 8 << 0 << 1 << true << "1" << "A1:H1" << 6;
         QTest::newRow("B, flag 1, none") << C::tfcx << 6 << 0 << 0 << true << "1" << "A1:F1" << 6;
         QTest::newRow("42 columns, B, empty flag") << C::sffx << 42 << 0 << 2 << false << "" << "A1:AP1" << 5;
+        QTest::newRow("43 columns, B, empty flag") << C::sffx << 43 << 0 << 3 << false << "" << "A1:AQ1" << 6;
         QTest::newRow("C, none") << C::gczsf << 6 << 0 << 0 << true << "" << "A1:F1" << 5;
         QTest::newRow("C, one") << C::gczsf << 6 << 0 << 1 << true << "" << "A1:F1" << 5;
         QTest::newRow("C, n") << C::zxj << 12 << 0 << 4 << true << "" << "A1:L1" << 8;
@@ -232,7 +233,7 @@ private slots:
         QTest::newRow("4 columns") << ReportCaller::rqtj << 4;
         QTest::newRow("35 columns, limit 34") << ReportCaller::wydk << 35;
         QTest::newRow("40 columns, limit 39") << ReportCaller::sfcx << 40;
-        QTest::newRow("43 columns, limit 42") << ReportCaller::sffx << 43;
+        QTest::newRow("44 columns, limit 43") << ReportCaller::sffx << 44;
     }
     void outsideTheTitleSpan() {
         QFETCH(ReportCaller, caller);

@@ -76,6 +76,21 @@ void GreenTitles(Grid* grid) {
     header->setPalette(titles);
 }
 
+Grid* NewGreenTitledGrid(QWidget* parent, db::DataSet* dataSet) {
+    auto* grid = new Grid(parent);
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->SetDataSet(dataSet);
+    GreenTitles(grid);
+    return grid;
+}
+
+QStatusBar* NewStatusBar(QWidget* parent) {
+    auto* bar = new QStatusBar(parent);
+    bar->setSizeGripEnabled(false);
+    bar->setMinimumHeight(20);
+    return bar;
+}
+
 QGridLayout* LayOutLabelledBoxes(QWidget* group, const QList<QPair<QString, QWidget*>>& boxes, int perLine) {
     auto* layout = new QGridLayout(group);
     layout->setContentsMargins(6, 4, 6, 4);

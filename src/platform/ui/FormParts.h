@@ -39,6 +39,10 @@ QStatusBar* NewPanelStatusBar(QWidget* parent, const QList<int>& widths, QList<Q
 Grid* NewGroupGrid(QGroupBox* group, db::DataSet* dataSet);
 // Column titles centred and in green.
 void GreenTitles(Grid* grid);
+// A window's grid "DBGridEh1" over a data set, its titles centred and green.
+Grid* NewGreenTitledGrid(QWidget* parent, db::DataSet* dataSet);
+// A window's status bar: no size grip, at least 20 pixels high.
+QStatusBar* NewStatusBar(QWidget* parent);
 // Lays a group's boxes out with their labels, `perLine` pairs to a line,
 // left to right and then down; Tab follows the same order.
 QGridLayout* LayOutLabelledBoxes(QWidget* group, const QList<QPair<QString, QWidget*>>& boxes, int perLine);

@@ -1,5 +1,6 @@
 #include "platform/ui/Grid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpression>
@@ -154,6 +155,89 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     }
 }
 
+// --- frozen leading columns: a second view over the same rows and
+// selection, laid over the left of the grid, showing only those columns
+
+void Grid::SetFrozenColumns(int count) {
+    frozenCount_ = std::max(count, 0);
+    if (frozenCount_ > 0 && !frozenView_) {
+        frozenView_ = new QTableView(view_);
+        frozenView_->setObjectName(QStringLiteral("FrozenColumns"));
+        frozenView_->setFocusPolicy(Qt::NoFocus);
+        frozenView_->setFrameShape(QFrame::NoFrame);
+        frozenView_->verticalHeader()->hide();
+        frozenView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+        frozenView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        frozenView_->horizontalHeader()->setHighlightSections(false);
+        frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozenView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        frozenView_->setSelectionMode(QAbstractItemView::SingleSelection);
+        frozenView_->setAlternatingRowColors(true);
+        frozenView_->setTabKeyNavigation(false);
+        // the others pass under them pixel by pixel
+        view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, view_->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+            if (column < frozenCount_) frozenView_->setColumnWidth(column, width);
+            PlaceFrozen();
+        });
+        connect(view_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceFrozen(); });
+        connect(view_->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceFrozen(); });
+        connect(frozenView_->horizontalHeader(), &QHeaderView::sectionClicked, view_->horizontalHeader(),
+                &QHeaderView::sectionClicked);
+        connect(frozenView_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+            if (i.isValid()) Announce(i.row());
+        });
+        view_->installEventFilter(this);
+    }
+    SyncFrozen();
+}
+
+void Grid::SyncFrozen() {
+    if (!frozenView_) return;
+    if (frozenCount_ == 0 || !view_->model()) {
+        frozenView_->hide();
+        return;
+    }
+    if (frozenView_->model() != view_->model()) frozenView_->setModel(view_->model());
+    if (frozenView_->selectionModel() != view_->selectionModel()) frozenView_->setSelectionModel(view_->selectionModel());
+    QHeaderView* mine = frozenView_->horizontalHeader();
+    const QHeaderView* theirs = view_->horizontalHeader();
+    mine->setDefaultAlignment(theirs->defaultAlignment());
+    mine->setPalette(theirs->palette());
+    mine->setFont(theirs->font());
+    for (int c = 0; c < view_->model()->columnCount(); ++c) {
+        frozenView_->setColumnHidden(c, c >= frozenCount_ || view_->isColumnHidden(c));
+        if (c < frozenCount_) frozenView_->setColumnWidth(c, view_->columnWidth(c));
+    }
+    frozenView_->verticalScrollBar()->setValue(view_->verticalScrollBar()->value());
+    PlaceFrozen();
+    frozenView_->show();
+}
+
+void Grid::PlaceFrozen() {
+    if (!frozenView_ || !frozenView_->model()) return;
+    int width = 0;
+    for (int c = 0; c < std::min(frozenCount_, view_->model()->columnCount()); ++c)
+        if (!view_->isColumnHidden(c)) width += view_->columnWidth(c);
+    const int frame = view_->frameWidth();
+    const int left = frame + (view_->verticalHeader()->isVisible() ? view_->verticalHeader()->width() : 0);
+    const int header = view_->horizontalHeader()->height();
+    frozenView_->horizontalHeader()->setFixedHeight(header);
+    frozenView_->setGeometry(left, frame, width, view_->viewport()->height() + header);
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) PlaceFrozen();
+    return QWidget::eventFilter(watched, event);
+}
+
 void Grid::SortOnTitleClick(std::function<bool(int column)> sortable) {
     sorts_ = true;
     sortable_ = std::move(sortable);
@@ -260,6 +344,7 @@ void Grid::Refresh() {
         for (int c = 0; c < dataSet_->FieldCount(); ++c) view_->setColumnHidden(c, !dataSet_->FieldVisible(c));
     }
     footer_->update();
+    SyncFrozen();
 }
 
 void Grid::WidenFor(int row) {
@@ -293,6 +378,7 @@ void Grid::FitColumns() {
         const int title = view_->isColumnHidden(c) ? 0 : header->sectionSizeHint(c);
         view_->setColumnWidth(c, std::min(std::max(w + 16, title), 400));
     }
+    SyncFrozen();
 }
 
 }  // namespace ui

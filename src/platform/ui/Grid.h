@@ -69,6 +69,15 @@ public:
     // Sorts as a click on the column's heading does (when sorting is on).
     void SortBy(int column);
 
+    // Frozen leading columns: the first `count` columns of the data set stay
+    // in view on the left while the others scroll sideways under them (0:
+    // none). They follow the grid's widths, titles, hidden columns, rows and
+    // current row; a click on them is a click on the grid.
+    void SetFrozenColumns(int count);
+    int FrozenColumns() const { return frozenCount_; }
+    // The view that shows them; nullptr before any were frozen.
+    QTableView* FrozenView() const { return frozenView_; }
+
 signals:
     // The operator is on another row: a click or a key made a row current,
     // or he clicked the row the program had moved to (Locate, Delete). Once
@@ -81,7 +90,12 @@ signals:
     // The rows were sorted by the column (the first row is current).
     void Sorted(int column);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void SyncFrozen();
+    void PlaceFrozen();
     void SyncCurrent();
     void FitColumns();
     void WidenFor(int row);
@@ -89,6 +103,8 @@ private:
 
     QTableView* view_;
     FooterBar* footer_;
+    QTableView* frozenView_ = nullptr;
+    int frozenCount_ = 0;
     db::DataSet* dataSet_ = nullptr;
     int footerRows_ = 0;
     struct Footer {

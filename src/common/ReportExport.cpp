@@ -1,0 +1,49 @@
+#include "common/ReportExport.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+#include "common/GridExport.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+
+// The file chosen, "" when there is nothing to write or no name was given
+// (the operator has been told).
+QString ExportPath(QWidget* window, const ui::Grid& grid) {
+    if (!grid.DataSet() || !grid.DataSet()->Active()) {
+        ui::Message(QStringLiteral("没有可输出的数据。"), QStringLiteral("提示信息"), ui::Icon::Information,
+                    ui::Buttons::Ok, window);
+        return QString();
+    }
+    QString path = ui::GetSaveFileName(window, QStringLiteral("保存为"), QStringLiteral("*.xls (*.xls)"));
+    if (path.isEmpty()) {
+        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok,
+                    nullptr);
+        return QString();
+    }
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    window->repaint();
+    return path;
+}
+
+}  // namespace
+
+bool ExportPlainGrid(QWidget* window, const ui::Grid& grid) {
+    const QString path = ExportPath(window, grid);
+    if (path.isEmpty()) return false;
+    xls::ExportGrid(grid, path);
+    return true;
+}
+
+bool ExportTitledReport(QWidget* window, const ui::Grid& grid, const QString& title, QWidget* statusBar,
+                        ReportCaller caller, const QString& footerFlag) {
+    const QString path = ExportPath(window, grid);
+    if (path.isEmpty()) return false;
+    xls::ExportGrid(grid, path);
+    FormatExcelReport(grid, path, title, footerFlag, statusBar, caller);
+    return true;
+}

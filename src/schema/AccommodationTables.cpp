@@ -1,0 +1,15 @@
+#include "schema/AccommodationTables.h"
+
+#include "schema/Catalogue.h"
+#include "schema/Schema.h"
+
+namespace schema {
+
+void CreateAccommodationDeclarations(db::Connection& c) {
+    // also over a database that already has them (one set back to an
+    // earlier version)
+    ExecDdl(c, Catalogue("saccommodation").CreateSql().replace("CREATE TABLE ", "CREATE TABLE IF NOT EXISTS "));
+    ExecDdl(c, "CREATE INDEX IF NOT EXISTS saccommodation_year ON saccommodation (schoolyear, paydate, rmark)");
+}
+
+}  // namespace schema
