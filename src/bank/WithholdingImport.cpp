@@ -6,7 +6,7 @@
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/TableLock.h"
+#include "platform/db/Claim.h"
 #include "schema/Catalogue.h"
 #include "schema/WithholdingCompletion.h"
 

@@ -301,7 +301,7 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
             CascadingPickLists::Options{.rule = options_.rule,
                                         .withoutDepartment = options_.listsWithoutDepartment,
                                         .departmentListsClasses = options_.departmentListsClasses,
-                                        .changedByLevel = options_.cascadeChangedByLevel});
+                                        .changedByLevel = options_.cascadeChangedByLevel,
                                         .gradeByClassGrade = options_.gradeByClassGrade});
         cascade_->Attach();
     }

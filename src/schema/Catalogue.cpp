@@ -258,14 +258,13 @@ QList<Table> MakeTables() {
         {"qtreceipt", OtherPayerLine()},
         {"loan", Loans()},
         RefundVouchers(),
-    } + WithholdingTables();
         // accommodation fee declarations between their import and posting
         {"saccommodation",
          {Key("xid"), Text("idnum", 18, "身份证号"), Text("stuname", 60, "姓名"),
           Amount("accommodationstandard", "申报住宿费标准"), Text("schoolyear", 4, "收费年份"),
           Date("paydate", "导入日期"), Flag("rmark", "记账标志", true), CodeName("educationname", 30, "学历层次"),
           Text("admissiondate", 10, "级次"), Text("stutestno", 30, "考生号")}},
-    };
+    } + WithholdingTables();
 }
 
 const QList<Table>& Tables() {

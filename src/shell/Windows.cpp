@@ -3,14 +3,25 @@
 #include <QCoreApplication>
 #include <QHash>
 
-#include "cashdesk/Sfyw.h"
 #include "aid/Dkfp.h"
+#include "aid/Zsf.h"
+#include "aid/Zsfdr.h"
 #include "aid/Zxdk.h"
-#include "cashdesk/Tf.h"
-#include "cashdesk/Tfprn.h"
+#include "aid/Zxj.h"
 #include "bank/Dbsfsj.h"
 #include "bank/Plsf.h"
-#include "aid/Zxj.h"
+#include "bank/Yhkbd1.h"
+#include "bank/Yhkcx.h"
+#include "bank/Yhscwj.h"
+#include "cashdesk/Sfyw.h"
+#include "cashdesk/Tf.h"
+#include "cashdesk/Tfprn.h"
+#include "common/Jd.h"
+#include "common/WindowRegistry.h"
+#include "nontax/Fx1.h"
+#include "queries/Dkfpsx.h"
+#include "queries/Sfcx.h"
+#include "queries/Xgsfz.h"
 #include "reference/Bmsz.h"
 #include "reference/Bxsz.h"
 #include "reference/Czxm.h"
@@ -20,15 +31,7 @@
 #include "reference/Szclasss.h"
 #include "reference/Xlcc.h"
 #include "reference/Xxzt1.h"
-#include "bank/Yhkbd1.h"
-#include "bank/Yhkcx.h"
-#include "bank/Yhscwj.h"
 #include "shell/Bf.h"
-#include "common/Jd.h"
-#include "aid/Zsf.h"
-#include "aid/Zsfdr.h"
-#include "common/WindowRegistry.h"
-#include "nontax/Fx1.h"
 #include "shell/Users.h"
 #include "shell/Usersetup1.h"
 #include "students/Bgxxzt.h"
@@ -36,9 +39,6 @@
 #include "students/Sfbzxg.h"
 #include "students/Stucx.h"
 #include "students/Xxztbgcx1.h"
-#include "queries/Dkfpsx.h"
-#include "queries/Sfcx.h"
-#include "queries/Xgsfz.h"
 
 namespace shell {
 namespace {
@@ -105,27 +105,21 @@ const QList<WindowEntry>& WindowTable() {
         {"userReg", "收费系统登录", "", "", Make(userReg)},
         {"usersetup", "操作员及权限设置", "N50", "", Make(usersetup)},
         {"yhk", "银行卡变更查询条件", "", "", Make(yhk)},
-        {"sffx", "收费统计分析", "N49", "ToolButton10", {}},
-        {"yhk", "银行卡变更查询条件", "", "", {}},
         {"sffx", "收费统计分析", "N49", "ToolButton10", Make(sffx)},
         {"jkfs", "缴款方式选择", "", "", {}},
         {"kfxx", "导出上传银行扣费信息", "N31", "", {}},
         {"xxztbg", "变更学习状态", "", "", Make(xxztbg)},
         {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},
-        {"zsfsb", "应交住宿费信息导入", "N52", "", {}},
         {"dkfpsx", "贷款分配顺序", "", "", Make(dkfpsx)},
         {"zsfsb", "应交住宿费信息导入", "N52", "", Make(zsfsb)},
-        {"dkfpsx", "贷款分配顺序", "", "", {}},
         {"dkxg", "银行代扣信息修改", "", "", {}},
         {"sftz", "收费调账", "N5", "", {}},
         {"tzcx", "调账数据查询", "N56", "", {}},
         {"bfhf", "数据库备份与恢复", "N60", "", Make(bfhf)},
         {"dcdz", "非税导出数据对账", "N57", "", {}},
         {"gczsf", "高层住宿费收费情况", "N62", "", Make(gczsf)},
-        {"zxj", "学生奖助学金管理", "N47", "", {}},
         {"sfyw", "收费业务", "N12", "ToolButton7", Make(sfyw), true},
         {"zxj", "学生奖助学金管理", "N47", "", Make(zxj)},
-        {"sfyw", "收费业务", "N12", "ToolButton7", {}},
     };
     return table;
 }

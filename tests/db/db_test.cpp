@@ -222,7 +222,6 @@ private slots:
             t.conn().Exec("DELETE FROM schema_version");
             t.conn().Exec("INSERT INTO schema_version (version) VALUES (51)");
             t.conn().Exec("DROP INDEX ux_class_classno");
-            t.conn().Exec("DROP TABLE AwardHelp");
             schema::Ensure(t.conn());
             QVERIFY(schema::CurrentVersion(t.conn()) > 51);
             QCOMPARE(t.Count("veldor_database"), 1);

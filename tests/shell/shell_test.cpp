@@ -105,7 +105,6 @@ private slots:
             if (e.name == "bfhf") QCOMPARE(window->windowTitle(), sfcl->Item(e.menu)->text());
             ++opened;
         }
-        QCOMPARE(opened, 24);  // bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf yhkbd sfyw zxdk dkfp sfcx tf plsf dbsfsj zxj
         // every window built with a menu entry: bm zysz sfbz stuinto newstuinfo classsz sfbzxg xjcc xmsz
         // dwbhsz stucls xxzt usersetup xxztbgcx1 bfhf and those added since
         QCOMPARE(opened, built);
