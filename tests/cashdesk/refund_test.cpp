@@ -269,6 +269,46 @@ private slots:
         tf->close();
     }
 
+    // A withdrawn student's full refund marks his withholding rows of the
+    // year under his card (his own or those without an ID), his cash
+    // vouchers and his ledger row of the year, nothing of another year,
+    // student or card; without a card only the withholding rows stay unmarked.
+    void aFullRefundMarksTheYearsRows() {
+        Program p;
+        Seed(p);
+        for (const char* table : {"ktuition", "kaccommodation", "kbookfee"})
+            p.Exec(QStringLiteral("insert into %1 (bankno, schoolyear, idnum) values ('6222001', '2013', ?), "
+                                  "('6222001', '2013', NULL), ('6222001', '2013', '320'), ('6222001', '2014', ?), "
+                                  "('6222999', '2013', ?)")
+                       .arg(QLatin1String(table)),
+                   {kId, kId, kId});
+        p.Exec("insert into receipt (idnum, schoolyear) values (?, '2013'), (?, '2014'), ('320', '2013')", {kId, kId});
+        p.Exec("insert into costdata (idnum, stuname, schoolyear) values (?, '张三', '2014')", {kId});
+        Open();
+        StartVoucher();
+        tf->CheckBox1->setChecked(true);
+        TypeLine(1, "学费", "1500");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        const auto marked = [&](const QString& sql) {
+            QStringList rows;
+            QSqlQuery q = p.t.conn().Exec(sql);
+            while (q.next()) rows << q.value(0).toString();
+            rows.sort();  // the back ends order NULL and '-' differently
+            return rows;
+        };
+        for (const char* table : {"ktuition", "kaccommodation", "kbookfee"})
+            QCOMPARE(marked(QStringLiteral("select COALESCE(idnum, '-') || ' ' || schoolyear || ' ' || bankno from %1 "
+                                           "where dcmark = 1")
+                                .arg(QLatin1String(table))),
+                     (QStringList{"-" " 2013 6222001", kId + " 2013 6222001"}));
+        QCOMPARE(marked("select idnum || ' ' || schoolyear || dcmark1 || dcmark2 || dcmark3 from receipt "
+                        "order by idnum, schoolyear"),
+                 (QStringList{kId + " 2013111", kId + " 2014000", "320 2013000"}));
+        QCOMPARE(marked("select idnum || ' ' || schoolyear from costdata where bz2 = 1"), QStringList{kId + " 2013"});
+        tf->close();
+    }
+
     // "放弃" removes the lines stored so far; "保存" without a line stored
     // or open refuses
     void abandoningANewVoucher() {
