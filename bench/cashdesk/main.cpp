@@ -116,28 +116,8 @@ int main(int argc, char** argv) {
     const int students = argc > 2 ? QByteArray(argv[2]).toInt() : 20000;
     ui::testing::EnableRecording();
     QTemporaryDir dir;
-    try {
-        const db::ConnectionSettings given = db::ConnectionSettings::Parse(QString::fromLocal8Bit(argv[1]), dir.path());
-        const bool pg = given.backend == db::Backend::PostgreSQL;
-        db::ConnectionSettings s = given;
-        if (pg) {
-            db::Connection admin;
-            admin.Open(given);
-            admin.Exec("DROP DATABASE IF EXISTS bench_cashdesk");
-            admin.Exec("CREATE DATABASE bench_cashdesk");
-            s.database = "bench_cashdesk";
-        } else {
-            s.database = dir.filePath("cashdesk.db");
-        }
-        Bench(pg ? "postgresql" : "sqlite", s, students);
-        if (pg) {
-            db::Connection admin;
-            admin.Open(given);
-            admin.Exec("DROP DATABASE bench_cashdesk");
-        }
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
-        return 1;
-    }
-    return 0;
+    return bench::InOwnDatabase(QString::fromLocal8Bit(argv[1]), dir.path(), "cashdesk",
+                                [&](const QString& backend, const db::ConnectionSettings& s) {
+                                    Bench(qPrintable(backend), s, students);
+                                });
 }

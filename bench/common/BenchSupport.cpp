@@ -176,24 +176,12 @@ double Client::Copy(const QString& table, const QByteArray& rows) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-int OnEachBackend(const QString& name, const QString& dir, const std::function<void()>& prepare,
-                  const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench) {
+namespace {
+
+// Runs `body`; a failure is printed. Returns the exit code.
+int Guarded(const std::function<void()>& body) {
     try {
-        prepare();
-        bench("sqlite", db::ConnectionSettings::Parse("Driver=SQLite;Database=" + name + ".db", dir));
-        const QString pg = qEnvironmentVariable("VELDOR_TEST_PG");
-        if (!pg.isEmpty()) {
-            db::ConnectionSettings s = db::ConnectionSettings::Parse(pg);
-            const QString database = "veldor_bench_" + name;
-            {
-                db::Connection admin;
-                admin.Open(s);
-                admin.Exec("DROP DATABASE IF EXISTS " + database);
-                admin.Exec("CREATE DATABASE " + database);
-            }
-            s.database = database;
-            bench("postgresql", s);
-        }
+        body();
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
         return 1;
@@ -202,6 +190,45 @@ int OnEachBackend(const QString& name, const QString& dir, const std::function<v
         return 1;
     }
     return 0;
+}
+
+// A fresh PostgreSQL database `database` on the server of `server`.
+db::ConnectionSettings FreshPgDatabase(const db::ConnectionSettings& server, const QString& database) {
+    db::Connection admin;
+    admin.Open(server);
+    admin.Exec("DROP DATABASE IF EXISTS " + database);
+    admin.Exec("CREATE DATABASE " + database);
+    db::ConnectionSettings s = server;
+    s.database = database;
+    return s;
+}
+
+}  // namespace
+
+int OnEachBackend(const QString& name, const QString& dir, const std::function<void()>& prepare,
+                  const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench) {
+    return Guarded([&] {
+        prepare();
+        bench("sqlite", db::ConnectionSettings::Parse("Driver=SQLite;Database=" + name + ".db", dir));
+        const QString pg = qEnvironmentVariable("VELDOR_TEST_PG");
+        if (!pg.isEmpty()) bench("postgresql", FreshPgDatabase(db::ConnectionSettings::Parse(pg), "veldor_bench_" + name));
+    });
+}
+
+int InOwnDatabase(const QString& connection, const QString& dir, const QString& name,
+                  const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench) {
+    return Guarded([&] {
+        const db::ConnectionSettings given = db::ConnectionSettings::Parse(connection, dir);
+        if (given.backend != db::Backend::PostgreSQL) {
+            bench("sqlite", db::ConnectionSettings::Parse("Driver=SQLite;Database=" + name + ".db", dir));
+            return;
+        }
+        const QString database = "veldor_bench_" + name;
+        bench("postgresql", FreshPgDatabase(given, database));
+        db::Connection admin;
+        admin.Open(given);
+        admin.Exec("DROP DATABASE " + database);
+    });
 }
 
 }  // namespace bench

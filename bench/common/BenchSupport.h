@@ -74,4 +74,11 @@ private:
 int OnEachBackend(const QString& name, const QString& dir, const std::function<void()>& prepare,
                   const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench);
 
+// Runs `bench` on a database of its own beside the one `connection` names:
+// on PostgreSQL a fresh database veldor_bench_`name`, dropped afterwards; on
+// SQLite the file `name`.db in `dir`. A failure is printed; returns the exit
+// code.
+int InOwnDatabase(const QString& connection, const QString& dir, const QString& name,
+                  const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench);
+
 }  // namespace bench

@@ -168,28 +168,8 @@ int main(int argc, char** argv) {
     const int students = argc > 1 ? QByteArray(argv[1]).toInt() : 30000;
     ui::testing::EnableRecording();
     QTemporaryDir dir;
-    try {
-        db::ConnectionSettings lite = db::ConnectionSettings::Parse("Driver=SQLite;Database=sffx.db", dir.path());
-        Bench("sqlite", lite, students);
-        const QString pg = qEnvironmentVariable("VELDOR_TEST_PG");
-        if (!pg.isEmpty()) {
-            const db::ConnectionSettings given = db::ConnectionSettings::Parse(pg, dir.path());
-            {
-                db::Connection admin;
-                admin.Open(given);
-                admin.Exec("DROP DATABASE IF EXISTS bench_sffx");
-                admin.Exec("CREATE DATABASE bench_sffx");
-            }
-            db::ConnectionSettings s = given;
-            s.database = "bench_sffx";
-            Bench("postgresql", s, students);
-            db::Connection admin;
-            admin.Open(given);
-            admin.Exec("DROP DATABASE bench_sffx");
-        }
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
-        return 1;
-    }
-    return 0;
+    return bench::OnEachBackend("sffx", dir.path(), [] {},
+                                [&](const QString& backend, const db::ConnectionSettings& s) {
+                                    Bench(qPrintable(backend), s, students);
+                                });
 }

@@ -113,29 +113,8 @@ int main(int argc, char** argv) {
     const int rows = argc > 2 ? QByteArray(argv[2]).toInt() : 100000;
     ui::testing::EnableRecording();
     QTemporaryDir dir;
-    try {
-        const db::ConnectionSettings given = db::ConnectionSettings::Parse(QString::fromLocal8Bit(argv[1]), dir.path());
-        const bool pg = given.backend == db::Backend::PostgreSQL;
-        const char* name = pg ? "postgresql" : "sqlite";
-        db::ConnectionSettings s = given;
-        if (pg) {  // a database of its own
-            db::Connection admin;
-            admin.Open(given);
-            admin.Exec("DROP DATABASE IF EXISTS bench_sfcx");
-            admin.Exec("CREATE DATABASE bench_sfcx");
-            s.database = "bench_sfcx";
-        } else {
-            s.database = dir.filePath(QStringLiteral("sfcx.db"));
-        }
-        Bench(name, s, rows);
-        if (pg) {
-            db::Connection admin;
-            admin.Open(given);
-            admin.Exec("DROP DATABASE bench_sfcx");
-        }
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
-        return 1;
-    }
-    return 0;
+    return bench::InOwnDatabase(QString::fromLocal8Bit(argv[1]), dir.path(), "sfcx",
+                                [&](const QString& backend, const db::ConnectionSettings& s) {
+                                    Bench(qPrintable(backend), s, rows);
+                                });
 }

@@ -233,31 +233,13 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty()) sizes = {30000, 100000};
     ui::testing::EnableRecording();
     QTemporaryDir dir;
-    try {
-        const db::ConnectionSettings given = db::ConnectionSettings::Parse(QString::fromLocal8Bit(argv[1]), dir.path());
-        const bool pg = given.backend == db::Backend::PostgreSQL;
-        const char* name = pg ? "postgresql" : "sqlite";
-        for (int students : sizes) {
-            db::ConnectionSettings s = given;
-            if (pg) {  // a database of its own
-                db::Connection admin;
-                admin.Open(given);
-                admin.Exec("DROP DATABASE IF EXISTS bench_students");
-                admin.Exec("CREATE DATABASE bench_students");
-                s.database = "bench_students";
-            } else {
-                s.database = dir.filePath(QStringLiteral("students%1.db").arg(students));
-            }
-            Bench(name, s, students);
-            if (pg) {
-                db::Connection admin;
-                admin.Open(given);
-                admin.Exec("DROP DATABASE bench_students");
-            }
-        }
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "%s %s\n", qPrintable(e.message()), qPrintable(e.detail()));
-        return 1;
+    for (int students : sizes) {
+        const int code = bench::InOwnDatabase(QString::fromLocal8Bit(argv[1]), dir.path(),
+                                              QStringLiteral("students%1").arg(students),
+                                              [&](const QString& backend, const db::ConnectionSettings& s) {
+                                                  Bench(qPrintable(backend), s, students);
+                                              });
+        if (code != 0) return code;
     }
     return 0;
 }
