@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include "aid/Zsf.h"
+#include "aid/Zsfdr.h"
+#include "shell/Veldform.h"
 #include "platform/xls/XlsReader.h"
 #include "support/TestSupport.h"
 
@@ -46,6 +48,17 @@ const QString kSecond = "大学本科|2013|外语系|2013英语1班|R2|6223|乙|
 class StatementTest : public QObject {
     Q_OBJECT
 private slots:
+    // Below full rights neither accommodation window opens from its menu.
+    void onlyAtFullRights() {
+        Program p({"a0701", "电子工程系", {"j5"}});
+        for (const char* item : {"N52", "N62"}) {
+            Reply();
+            sfcl->Item(item)->trigger();
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|您没有使用该功能的权限。"});
+        }
+        QVERIFY(!zsfsb->isVisible() && !gczsf->isVisible());
+    }
+
     void statement_data() {
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("tick");
