@@ -12,6 +12,7 @@
 #include "common/Session.h"
 #include "common/SetForLastQuery.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FocusLeave.h"
@@ -130,6 +131,14 @@ const Column kTidyColumns[] = {
 
 // The due amounts a heading click sets for every row of the last query.
 const char* const kDue[] = {"tuitionstandard", "accommodationstandard", "bookfeestandard", "Mitrainingstandard"};
+// The collected amounts, editable only while the administrator allows it.
+const char* const kCollected[] = {"tuition", "accommodation", "bookfee", "Mitraining"};
+
+bool IsOneOf(const QString& field, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
 
 // The widths the tools leave after deleting, tidying and reading again.
 const QList<QPair<int, int>> kToolWidths = {{0, 80}, {1, 80}, {2, 50}, {8, 80}, {9, 80}, {10, 120}, {11, 80}, {17, 60}};
@@ -334,8 +343,12 @@ Tsfcx::Tsfcx(QWidget* parent) : ui::Window(parent) {
     connect(DBGridEh1, &ui::Grid::TitleClicked, this, &Tsfcx::DBGridEh1TitleClick);
     // the other headings sort what the grid shows; no sort while a remark
     // is open
-    DBGridEh1->SortOnTitleClick(
-        [this](int column) { return !EditingRemark() && (!showsQuery_ || DueField(column).isEmpty()); });
+    DBGridEh1->SortOnTitleClick([this](int column) {
+        return !ADOQuery1->Editing() && (!showsQuery_ || DueField(column).isEmpty());
+    });
+    DBGridEh1->SetEditable([this](int column) { return EditableCell(column); },
+                           [this](int column, const QVariant& value) { CheckCell(column, value); });
+    connect(ADOQuery1, &db::DataSet::EditingChanged, this, &Tsfcx::DataSource1DataChange);
     connect(ToolButton10, &QToolButton::clicked, this, &Tsfcx::ToolButton10Click);
     connect(DBGridEh1, &ui::Grid::RowChanged, this, &Tsfcx::DBGridEh1RowChange);
     connect(DBGridEh1->View(), &QTableView::clicked, this,
@@ -572,53 +585,77 @@ void Tsfcx::ToolButton8Click() {
 
 void Tsfcx::ToolButton9Click() {
     Run([&] {
-        if (EditingRemark()) {  // 放弃: the remark as stored
+        if (ADOQuery1->Editing()) {  // 放弃: the row and its remark as stored
+            ADOQuery1->Cancel();
             EndRemark();
             ShowCurrentStudent();
+            DBGridEh1->View()->setFocus();
             return;
         }
         if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) return;
-        ToolButton9->setText(QStringLiteral("放弃"));
+        ADOQuery1->Edit();
         Edit5->setReadOnly(false);
         Edit5->setFocus();
-        // the row stays the one annotated until it is saved or abandoned
-        for (QWidget* w : QList<QWidget*>{ToolButton1, DBGridEh1, ToolButton4, ToolButton5, ToolButton6, ToolButton7,
-                                          ToolButton8})
-            w->setEnabled(false);
-        ToolButton3->setEnabled(true);
+        DataSource1DataChange();
     });
 }
 
 void Tsfcx::EndRemark() {
-    ToolButton9->setText(QStringLiteral("备注"));
     Edit5->setReadOnly(true);
-    for (QWidget* w : QList<QWidget*>{ToolButton1, DBGridEh1, ToolButton4, ToolButton5, ToolButton6, ToolButton7,
-                                      ToolButton8})
-        w->setEnabled(true);
-    ToolButton3->setEnabled(false);
+    DataSource1DataChange();
+}
+
+// While the row holds changes (edited cells or an open remark) it can be
+// saved or abandoned, and nothing that reads the rows again runs; with the
+// remark open the grid stays on the row annotated.
+void Tsfcx::DataSource1DataChange() {
+    const bool editing = ADOQuery1->Editing();
+    ToolButton3->setEnabled(editing);
+    ToolButton9->setText(editing ? QStringLiteral("放弃") : QStringLiteral("备注"));
+    for (QWidget* w : QList<QWidget*>{ToolButton1, ToolButton5, ToolButton6, ToolButton7, ToolButton8})
+        w->setEnabled(!editing);
+    for (QWidget* w : QList<QWidget*>{DBGridEh1, ToolButton4}) w->setEnabled(!EditingRemark());
+}
+
+// The cells the operator may change: at full rights, in the rows of the
+// last "查询", the due amounts and the loan mark, and the collected amounts
+// while the administrator allows it.
+bool Tsfcx::EditableCell(int column) const {
+    if (!showsQuery_ || !Session::Current().FullRights()) return false;
+    const QString field = ADOQuery1->FieldName(column);
+    return !DueField(column).isEmpty() || IsOneOf(field, {"loanbz"}) ||
+           (AdminUnlock && IsOneOf(field, {kCollected[0], kCollected[1], kCollected[2], kCollected[3]}));
+}
+
+void Tsfcx::CheckCell(int column, const QVariant& value) {
+    const QString caption = ADOQuery1->DisplayLabel(column);
+    if (!DueField(column).isEmpty() && db::Money::FromVariant(value).IsNegative())
+        throw db::DbError(caption + QStringLiteral("不能是负数。"));
+    if (IsOneOf(ADOQuery1->FieldName(column), {"loanbz"}) && value.toLongLong() != 0 && value.toLongLong() != 1)
+        throw db::DbError(caption + QStringLiteral("只能是0或1。"));
 }
 
 void Tsfcx::ToolButton3Click() {
-    Run([&] { SaveRemark(); });
+    Run([&] { Save(); });
 }
 
-// The current row's remark becomes the box's text (an empty box leaves it),
-// by the row's key, unless another workstation changed the row meanwhile.
-void Tsfcx::SaveRemark() {
-    if (!EditingRemark() || !Session::Current().FullRights()) return;
-    const QString remark = ui::Trimmed(Edit5->text());
+// The current row's edited cells and, when the remark box was opened and is
+// not empty, its remark, by the row's key, unless another workstation
+// changed the row meanwhile.
+void Tsfcx::Save() {
+    if (!ADOQuery1->Editing() || !Session::Current().FullRights()) return;
+    const QString remark = EditingRemark() ? ui::Trimmed(Edit5->text()) : QString();
     const int width = schema::Catalogue("costdata").Width("remark");
     if (remark.size() > width) return Error(QStringLiteral("备注不能超过%1个字符。").arg(width));
     const bool saved = Write(
         [&] {
-            if (remark.isEmpty()) return;
-            ADOQuery1->Edit();
-            ADOQuery1->SetValue("remark", remark);
+            if (!remark.isEmpty()) ADOQuery1->SetValue("remark", remark);
             ADOQuery1->Post();
         },
         {.message = QStringLiteral("保存失败。"), .cleanup = [&] { EndRemark(); }});
     if (!saved) return;
     EndRemark();
+    if (showsQuery_) ShowStatusLine();
     DBGridEh1->View()->setFocus();
     Say(QStringLiteral("保存成功。"), this);
 }
@@ -638,7 +675,7 @@ QString Tsfcx::DueField(int column) const {
 void Tsfcx::DBGridEh1TitleClick(int column) {
     Run([&] {
         const QString field = ADOQuery1->Active() ? DueField(column) : QString();
-        if (field.isEmpty() || !showsQuery_ || ADOQuery1->IsEmpty() || EditingRemark() ||
+        if (field.isEmpty() || !showsQuery_ || ADOQuery1->IsEmpty() || ADOQuery1->Editing() ||
             !Session::Current().FullRights() ||
             ui::Trimmed(ComboBox5->currentText()) != ui::Trimmed(ComboBox6->currentText()))
             return;
@@ -661,7 +698,7 @@ void Tsfcx::ToolButton4Click() {
 
 // The current row, by its key; never while a remark is open.
 void Tsfcx::Delete() {
-    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty() || EditingRemark())
+    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty() || ADOQuery1->Editing())
         return Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
     if (!Ask(QStringLiteral("您是否要删除该条记录？"))) return;
     Write([&] { ADOQuery1->Delete(); });
@@ -737,7 +774,8 @@ void Tsfcx::ToolButton5Click() {
 
 // At full rights, a row with a loan: its loan spread over its fee items.
 void Tsfcx::Distribute() {
-    if (!Session::Current().FullRights() || !ADOQuery1->Active() || ADOQuery1->IsEmpty() || EditingRemark()) return;
+    if (!Session::Current().FullRights() || !ADOQuery1->Active() || ADOQuery1->IsEmpty() || ADOQuery1->Editing())
+        return;
     if (ADOQuery1->AsMoney("loan") <= db::Money()) return;
     if (!Ask(QStringLiteral("您是否要分配该学生的助学贷款？"))) return;
     dkfpsx->Distribute(ADOQuery1->Value("idno"), ADOQuery1->AsString("idnum"), ADOQuery1->AsString("schoolyear"));

@@ -106,6 +106,8 @@ public slots:
     void ToolButton8Click();   // 修改
     void ToolButton3Click();   // 保存
     void ToolButton9Click();   // 备注 / 放弃
+    // "保存" and "备注"/"放弃" follow whether the current row holds changes.
+    void DataSource1DataChange();
     void ToolButton5Click();   // 分配
     void ToolButton4Click();   // 删除
     void ToolButton6Click();   // 整理
@@ -135,7 +137,9 @@ private:
     bool RefuseMalformedYears();
     void OpenQuery();
     void EndRemark();
-    void SaveRemark();
+    void Save();
+    bool EditableCell(int column) const;
+    void CheckCell(int column, const QVariant& value);
     void Delete();
     void Tidy();
     void Distribute();

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 
 #include "QueryFixture.h"
 #include "common/Session.h"
@@ -376,6 +378,133 @@ private slots:
         ClickRow(sfcx->DBGridEh1, 0);
         Click(sfcx, "ToolButton5");
         QVERIFY(Boxes().isEmpty());
+        sfcx->close();
+    }
+
+    // The due amounts and the loan mark are edited in the grid and written
+    // by "保存" alone, by the row's key; the grid stays on a row holding
+    // changes; Esc abandons them.
+    void cellEditing() {
+        Program p;
+        Seed(p);
+        sfcx->show();
+        Query({{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
+        db::DataSet* rows = sfcx->ADOQuery1;
+        ui::Grid* grid = sfcx->DBGridEh1;
+        const int due = rows->FieldIndex("tuitionstandard"), mark = rows->FieldIndex("loanbz");
+        ClickRow(grid, RowOf("B1", "2013"));
+        QVERIFY(!sfcx->ToolButton3->isEnabled());
+
+        // typed into the cell's editor, as the operator does
+        QTableView* view = grid->View();
+        const QModelIndex cell = rows->index(rows->Row(), due);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        QVERIFY(editor);
+        editor->setText("4500.5");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(rows->Editing());  // the editor hands its text over once back in the event loop
+        QVERIFY(sfcx->ToolButton3->isEnabled() && !sfcx->ToolButton1->isEnabled());
+        QCOMPARE(sfcx->ToolButton9->text(), QString("放弃"));
+        QVERIFY(grid->SetCellText(mark, "1"));
+
+        // another row: refused, the grid stays on B1
+        Reply();
+        ClickRow(grid, RowOf("A1", "2013"));
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|" + ui::kRowHoldsEdits});
+        QCOMPARE(rows->AsString("idnum"), QString("B1"));
+        QCOMPARE(view->currentIndex().row(), rows->Row());
+
+        Reply();
+        Click(sfcx, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"信息|error|保存成功。"});
+        QCOMPARE(Amount(p, "tuitionstandard", "B1", "2013"), QString("4500.5"));
+        QCOMPARE(p.Scalar("select loanbz from costdata where idnum = 'B1'"), QString("1"));
+        QCOMPARE(p.Scalar("select count(*) from costdata where tuitionstandard = 4500.5 or loanbz = 1"), QString("1"));
+        QVERIFY(!rows->Editing() && !sfcx->ToolButton3->isEnabled() && sfcx->ToolButton1->isEnabled());
+
+        // Esc abandons the row's changes
+        QVERIFY(grid->SetCellText(due, "1"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!rows->Editing());
+        QCOMPARE(rows->AsMoney("tuitionstandard").ToGeneral(), QString("4500.5"));
+
+        // another workstation changed the row meanwhile: not overwritten
+        QVERIFY(grid->SetCellText(due, "10"));
+        p.Exec("update costdata set tuitionstandard = 99 where idnum = 'B1'");
+        Reply();
+        Click(sfcx, "ToolButton3");
+        QVERIFY(Boxes().first().startsWith("错误信息|error|保存失败。"));
+        QCOMPARE(Amount(p, "tuitionstandard", "B1", "2013"), QString("99"));
+        QVERIFY(!rows->Editing());
+
+        // "删除" with unsaved changes keeps them and says so
+        QVERIFY(grid->SetCellText(due, "10"));
+        Reply();
+        Click(sfcx, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|不能执行删除操作，请保存或放弃后重试。"});
+        QVERIFY(rows->Editing());
+        Click(sfcx, "ToolButton9");  // 放弃
+        QVERIFY(!rows->Editing());
+        sfcx->close();
+    }
+
+    // What a cell takes: refused texts leave the row as it was; collected
+    // amounts only while the administrator allows it; other rights and other
+    // listings edit nothing.
+    void cellRules_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<QString>("refusal");  // "" accepted; "-" not editable
+        QTest::newRow("letters") << "tuitionstandard" << "abc" << false
+                                 << "金额“abc”不正确，请输入最多两位小数的数字。";
+        QTest::newRow("three decimals") << "accommodationstandard" << "1.005" << false
+                                        << "金额“1.005”不正确，请输入最多两位小数的数字。";
+        QTest::newRow("negative due") << "bookfeestandard" << "-5" << false << "应收教材费不能是负数。";
+        QTest::newRow("quote") << "Mitrainingstandard" << "1'0" << false
+                               << "金额“1'0”不正确，请输入最多两位小数的数字。";
+        QTest::newRow("mark 2") << "loanbz" << "2" << false << "是否贷款只能是0或1。";
+        QTest::newRow("mark text") << "loanbz" << "x" << false << "“x”不是整数。";
+        QTest::newRow("mark 0") << "loanbz" << "0" << false << "";
+        QTest::newRow("collected, locked") << "tuition" << "100" << false << "-";
+        QTest::newRow("collected, unlocked") << "tuition" << "-100.25" << true << "";
+        QTest::newRow("name") << "stuname" << "x" << true << "-";
+    }
+    void cellRules() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, unlocked);
+        QFETCH(QString, refusal);
+        Program p;
+        Seed(p);
+        sfcx->show();
+        sfcx->AdminUnlock = unlocked;
+        Query({{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
+        db::DataSet* rows = sfcx->ADOQuery1;
+        const int column = rows->FieldIndex(field);
+        ClickRow(sfcx->DBGridEh1, RowOf("A1", "2013"));
+        if (refusal == "-") {
+            QVERIFY(!sfcx->DBGridEh1->Editable(column));
+            QVERIFY(!sfcx->DBGridEh1->SetCellText(column, text));
+        } else if (refusal.isEmpty()) {
+            QVERIFY(sfcx->DBGridEh1->SetCellText(column, text));
+            QVERIFY(rows->Editing());
+        } else {
+            Reply();
+            QVERIFY(!sfcx->DBGridEh1->SetCellText(column, text));
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refusal});
+            QVERIFY(!rows->Editing());
+        }
+        sfcx->close();
+
+        // below full rights nothing is editable
+        Session::Current().RightsLevel = "4";
+        sfcx->show();
+        Query({{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
+        QVERIFY(!sfcx->DBGridEh1->Editable(sfcx->ADOQuery1->FieldIndex("tuitionstandard")));
         sfcx->close();
     }
 };

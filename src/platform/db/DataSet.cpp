@@ -402,6 +402,7 @@ void DataSet::Load(Connection* c) {
 }
 
 void DataSet::Take(Result& r) {
+    const bool wasEditing = Editing();
     beginResetModel();
     state_ = State::Browse;
     original_.clear();
@@ -429,11 +430,17 @@ void DataSet::Take(Result& r) {
     rowCount_ = r.rows;
     current_ = 0;
     endResetModel();
+    TellEditing(wasEditing);
+}
+
+void DataSet::TellEditing(bool wasEditing) {
+    if (wasEditing != Editing()) emit EditingChanged(Editing());
 }
 
 void DataSet::Close() {
     Unregister();
     if (state_ == State::Inactive) return;
+    const bool wasEditing = Editing();
     beginResetModel();
     cells_.Clear();
     rowCount_ = 0;
@@ -441,6 +448,7 @@ void DataSet::Close() {
     eof_ = bof_ = true;
     state_ = State::Inactive;
     endResetModel();
+    TellEditing(wasEditing);
     emit Closed();
 }
 
@@ -625,6 +633,7 @@ void DataSet::Append() {
     state_ = State::Insert;
     SetCurrent(rowCount_ - 1);
     eof_ = bof_ = false;
+    emit EditingChanged(true);
 }
 
 void DataSet::Edit() {
@@ -637,6 +646,7 @@ void DataSet::Edit() {
     for (int i = 0; i < fields_.size(); ++i) original_.push_back(Cell(current_, i));
     modified_.assign(fields_.size(), false);
     state_ = State::Edit;
+    emit EditingChanged(true);
 }
 
 QString DataSet::KeyWhere(int row, QVariantList& binds) const {
@@ -716,6 +726,7 @@ void DataSet::Post() {
     original_.clear();
     modified_.clear();
     emit dataChanged(index(current_, 0), index(current_, std::max(0, int(fields_.size()) - 1)));
+    emit EditingChanged(false);
 }
 
 void DataSet::Conflict(Connection* c, const QString& message) {
@@ -740,6 +751,7 @@ void DataSet::Cancel() {
     }
     original_.clear();
     modified_.clear();
+    emit EditingChanged(false);
 }
 
 void DataSet::Delete() {
@@ -784,6 +796,10 @@ QVariant DataSet::data(const QModelIndex& idx, int role) const {
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
     return QVariant();
+}
+
+Qt::ItemFlags DataSet::flags(const QModelIndex& index) const {
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 
 QVariant DataSet::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -59,6 +59,8 @@ public:
     void Requery();
     bool Active() const { return state_ != State::Inactive; }
     State state() const { return state_; }
+    // A row is being edited or appended (changes not yet posted).
+    bool Editing() const { return state_ == State::Edit || state_ == State::Insert; }
     Connection* connection() const;
 
     // Where Post and Delete write: the table and the fields that find a row.
@@ -124,9 +126,15 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Cells are editable as far as the model goes; a grid decides which
+    // columns it lets the operator change.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
     void CurrentChanged(int row);
+    // Editing() changed: a row began to be edited or appended, or its
+    // changes were posted, cancelled or dropped by reading the rows again.
+    void EditingChanged(bool editing);
     void Opened();
     void Closed();
 
@@ -144,6 +152,7 @@ private:
     void SetCell(int row, int column, const QVariant& value) { cells_.SetValue(row, column, value); }
     void SetCurrent(int row);
     void LeaveEdit();
+    void TellEditing(bool wasEditing);
     // Reads the rows of the statement; the data set takes them only when the
     // whole read succeeded.
     void Load(Connection* connection);

@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "platform/db/DataSet.h"
@@ -31,6 +34,34 @@ db::Money SumOf(const db::DataSet& dataSet, int column) {
 }
 
 }  // namespace
+
+// The editor of a cell: a line of text, opened only on an editable cell of
+// the current row; what is typed goes through Grid::SetCellText.
+class CellEditor : public QStyledItemDelegate {
+public:
+    explicit CellEditor(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const db::DataSet* data = grid_->DataSet();
+        if (!data || index.row() != data->Row() || !grid_->Editable(index.column())) return nullptr;
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QLineEdit*>(editor)->setText(Shown(index));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        const QString text = static_cast<QLineEdit*>(editor)->text();
+        if (index.row() == grid_->DataSet()->Row() && text != Shown(index)) grid_->SetCellText(index.column(), text);
+    }
+
+private:
+    QString Shown(const QModelIndex& index) const {
+        return db::DefaultText(grid_->DataSet()->Value(index.row(), index.column()));
+    }
+    Grid* grid_;
+};
 
 class FooterBar : public QWidget {
 public:
@@ -141,11 +172,12 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {
                 if (!cur.isValid() || !dataSet_ || following_) return;
+                if (RefuseMove(cur.row(), cur.column())) return;
                 if (dataSet_->Row() != cur.row()) dataSet_->MoveTo(cur.row());
                 Announce(cur.row());
             });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) Announce(i.row());
+        if (i.isValid() && dataSet_ && i.row() == dataSet_->Row()) Announce(i.row());
     });
     Refresh();
     if (dataSet->Active()) {
@@ -192,7 +224,7 @@ void Grid::SetFrozenColumns(int count) {
         connect(frozenView_->horizontalHeader(), &QHeaderView::sectionClicked, view_->horizontalHeader(),
                 &QHeaderView::sectionClicked);
         connect(frozenView_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-            if (i.isValid()) Announce(i.row());
+            if (i.isValid() && dataSet_ && i.row() == dataSet_->Row()) Announce(i.row());
         });
         view_->installEventFilter(this);
     }
@@ -235,7 +267,72 @@ void Grid::PlaceFrozen() {
 
 bool Grid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) PlaceFrozen();
+    // Esc outside an open cell abandons the row's changes
+    if (watched == view_ && event->type() == QEvent::KeyPress && editable_ &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && dataSet_ && dataSet_->state() == db::DataSet::State::Edit) {
+        dataSet_->Cancel();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- cell editing
+
+void Grid::SetEditable(std::function<bool(int column)> editable, CellCheck check) {
+    if (!editable_) {
+        view_->setItemDelegate(new CellEditor(this));
+        view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+        view_->installEventFilter(this);
+    }
+    editable_ = editable ? std::move(editable) : [](int) { return false; };
+    check_ = std::move(check);
+}
+
+bool Grid::Editable(int column) const {
+    return editable_ && dataSet_ && dataSet_->Active() && !dataSet_->IsEmpty() && column >= 0 &&
+           column < dataSet_->FieldCount() && editable_(column);
+}
+
+// The typed text as the column's kind of value.
+QVariant Grid::TypedValue(int column, const QString& text) const {
+    QVariant kind = dataSet_->Value(dataSet_->Row(), column);
+    for (int r = 0; kind.isNull() && r < dataSet_->RecordCount(); ++r) kind = dataSet_->Value(r, column);
+    if (kind.metaType() == QMetaType::fromType<db::Money>()) return db::Money::FromText(text).ToBind();
+    switch (kind.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short: {
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (!ok) throw db::DbError(QStringLiteral("“%1”不是整数。").arg(text.trimmed()));
+        return n;
+    }
+    default: return text;
+    }
+}
+
+bool Grid::SetCellText(int column, const QString& text) {
+    if (!Editable(column)) return false;
+    return Guarded(window(), [&] {
+        const QVariant value = TypedValue(column, text);
+        if (check_) check_(column, value);
+        dataSet_->Edit();
+        dataSet_->SetValue(dataSet_->FieldName(column), value);
+    });
+}
+
+// An editable grid stays on a row holding changes: the view goes back to it
+// and the operator is told.
+bool Grid::RefuseMove(int row, int column) {
+    if (!editable_ || !dataSet_->Editing() || dataSet_->Row() == row) return false;
+    following_ = true;
+    view_->setCurrentIndex(dataSet_->index(dataSet_->Row(), column));
+    following_ = false;
+    Guarded(window(), [] { throw db::DbError(kRowHoldsEdits); });
+    return true;
 }
 
 void Grid::SortOnTitleClick(std::function<bool(int column)> sortable) {

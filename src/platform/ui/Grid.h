@@ -17,8 +17,13 @@ class DataSet;
 namespace ui {
 
 class FooterBar;
+class CellEditor;
 
-// The data grid: a read-only table over a DataSet with an optional footer row
+// Said when the operator leaves a row of an editable grid that holds changes.
+inline const QString kRowHoldsEdits = QStringLiteral("请先保存或放弃对当前记录的修改。");
+
+// The data grid: a table over a DataSet, read-only unless cell editing is
+// turned on for chosen columns, with an optional footer row
 // ("合计", a record count and sums of chosen columns) that follows the
 // columns when they are resized or scrolled. Sums are exact amounts (Money),
 // shown as Money::ToGeneral.
@@ -78,6 +83,24 @@ public:
     // The view that shows them; nullptr before any were frozen.
     QTableView* FrozenView() const { return frozenView_; }
 
+    // Cell editing. The operator may change the cells of the current row in
+    // the columns `editable` allows at that moment (typing, F2 or a double
+    // click opens the cell); the first change puts the data set into edit
+    // state. A column of amounts (it holds Money) takes the text through
+    // Money::FromText, a column of whole numbers a whole number, any other
+    // the text as typed; `check` may refuse the value by throwing DbError.
+    // A refused text is shown as an error and the cell keeps its value.
+    // While the row holds changes the grid stays on it (a move is refused
+    // with kRowHoldsEdits) and Esc abandons them; writing them is the
+    // window's. The grid never inserts or deletes a row.
+    using CellCheck = std::function<void(int column, const QVariant& value)>;
+    void SetEditable(std::function<bool(int column)> editable, CellCheck check = {});
+    bool Editable(int column) const;
+    // Puts the operator's text into a cell of the current row, as typing it
+    // does; false when it was refused (the message shown) or the cell is not
+    // editable.
+    bool SetCellText(int column, const QString& text);
+
 signals:
     // The operator is on another row: a click or a key made a row current,
     // or he clicked the row the program had moved to (Locate, Delete). Once
@@ -100,6 +123,8 @@ private:
     void FitColumns();
     void WidenFor(int row);
     void WidenForTitle(int column);
+    QVariant TypedValue(int column, const QString& text) const;
+    bool RefuseMove(int row, int column);
 
     QTableView* view_;
     FooterBar* footer_;
@@ -115,6 +140,8 @@ private:
     bool following_ = false;  // the view follows a move of the data set
     bool sorting_ = false;    // SortBy is reading the rows
     std::function<bool(int)> sortable_;
+    std::function<bool(int)> editable_;
+    CellCheck check_;
     bool sorts_ = false;
     db::Statement unsorted_;  // the statement the data set was last opened with by its window
     db::Statement sorted_;    // the same ordered by the last heading clicked
