@@ -84,6 +84,9 @@ void ImportDeclarations(db::Connection& c, const std::vector<Declaration>& rows,
         if (tick) tick();
     }
     load.Finish();
+    // the posting that follows joins the new rows: the planner must know
+    // how many there are
+    c.Exec("ANALYZE saccommodation");
 }
 
 int PostDeclarations(db::Connection& c, const QString& year) {

@@ -73,4 +73,22 @@ void DeductArrearsFromAid(db::Connection& c, const db::Statement& where, int kin
                limits);
 }
 
+void RecomputeArrears(db::Connection& c, const db::Statement& which) {
+    const char* const owed[][2] = {
+        {"qtuition", "tuitionstandard - tuition - tloan + r_tuition + refund"},
+        {"qaccommodation", "accommodationstandard - accommodation - aloan + r_accommodation"},
+        {"qbookfee", "bookfeestandard - bookfee - bloan + r_bookfee"},
+        {"qmitraining", "Mitrainingstandard - Mitraining - mloan + r_Mitraining"},
+    };
+    QStringList sets, owing;
+    for (const auto& [column, expression] : owed) {
+        sets << QLatin1String(column) + " = COALESCE((SELECT " + db::MoneySql("SUM(" + QLatin1String(expression) + ")") +
+                    " FROM costdata WHERE costdata.idnum = AwardHelp.idnum AND costdata.stuname = AwardHelp.stuname), 0)";
+        owing << QLatin1String(column) + " > 0";
+    }
+    c.Exec(db::Statement{"UPDATE AwardHelp SET " + sets.join(", "), {}} + which);
+    c.Exec(db::Statement{"UPDATE AwardHelp SET qfmark = CASE WHEN " + owing.join(" OR ") + " THEN 1 ELSE 0 END", {}} +
+           which);
+}
+
 }  // namespace aid

@@ -44,6 +44,13 @@ void SelectAidRows(db::Connection& connection, const db::Statement& where);
 // `where` as SelectAidRows took it; sums and differences rounded to the fen.
 void DeductArrearsFromAid(db::Connection& connection, const db::Statement& where, int kind);
 
+// Recomputes the four arrears and the owing flag of the aid rows that
+// `which` selects (" where …" on AwardHelp): what each student owes on all
+// his ledger rows of every fee year, matched on ID and name, the loan
+// refund in the tuition only; 0 for a student without ledger rows. Sums
+// rounded to the fen; owing when any of them is above 0.
+void RecomputeArrears(db::Connection& connection, const db::Statement& which);
+
 // " where a and b" → " and a and b"; empty stays empty.
 db::Statement AndOf(const db::Statement& where);
 

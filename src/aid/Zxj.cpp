@@ -1,13 +1,23 @@
 #include "aid/Zxj.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "aid/AwardDeduction.h"
+#include "common/BankList.h"
+#include "common/ReportExport.h"
+#include "platform/db/Claim.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/Messages.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
 #include "schema/Catalogue.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/GridLines.h"
@@ -226,6 +236,14 @@ Tzxj::Tzxj(QWidget* parent) : ui::Window(parent) {
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tzxj::ToolButton1Click);
     connect(ToolButton10, &QToolButton::clicked, this, &Tzxj::ToolButton10Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tzxj::SpeedButton1Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &Tzxj::SpeedButton3Click);
+    connect(ToolButton4, &QToolButton::clicked, this, &Tzxj::ToolButton4Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &Tzxj::ToolButton3Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &Tzxj::SpeedButton2Click);
+    connect(ToolButton5, &QToolButton::clicked, this, &Tzxj::ToolButton5Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &Tzxj::ToolButton2Click);
+    connect(Button1, &QPushButton::clicked, this, &Tzxj::Button1Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Run([&] { PageControl1Change(); }); });
     for (QRadioButton* b : {RadioButton9, RadioButton10, RadioButton11})
         connect(b, &QRadioButton::clicked, this, &Tzxj::QueryOptionClick);
@@ -233,6 +251,10 @@ Tzxj::Tzxj(QWidget* parent) : ui::Window(parent) {
 }
 
 QList<QWidget*> Tzxj::AmountFields() const { return {Edit5, Edit6, ComboBox10, Edit7, Edit8, Edit9, Edit10}; }
+
+int Tzxj::QueryOption() const { return RadioButton10->isChecked() ? 1 : RadioButton11->isChecked() ? 2 : 0; }
+
+int Tzxj::OutputOption() const { return RadioButton13->isChecked() ? 1 : RadioButton14->isChecked() ? 2 : 0; }
 
 int Tzxj::ChosenKind() const {
     for (int k = 1; k < kindButtons_.size(); ++k)
@@ -317,7 +339,8 @@ void Tzxj::QueryOptionClick() { SetExportGroupEnabled(false); }
 // --- the amount fields
 
 void Tzxj::ShowAidAmounts() {
-    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) return;
+    // while a row is being edited its fields keep what was typed
+    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty() || EditMode != QLatin1String("0")) return;
     const QList<QWidget*> fields = AmountFields();
     for (int k = 0; k < aid::kAidKindCount; ++k) {
         const QString text = ADOQuery1->AsMoney(QString::fromLatin1(aid::kAidKinds[k].column)).ToGeneral();
@@ -420,7 +443,8 @@ void Tzxj::QueryAidRows() {
             columns << Column("kAwardHelp." + QLatin1String(item.deduction), QString::fromUtf8(item.deductionTitle));
         columns << Column("AwardHelp." + QLatin1String(k.flag), QStringLiteral("导出标志"));
     }
-    columns << Column(QStringLiteral("AwardHelp.qfmark"), QStringLiteral("欠费标志"));
+    columns << Column(QStringLiteral("AwardHelp.qfmark"), QStringLiteral("欠费标志"))
+            << QStringLiteral("AwardHelp.xid");  // hidden: the key the lists mark by
     LastQuerySql = "select " + columns.join(", ") +
                    " from AwardHelp, kAwardHelp where AwardHelp.xid = kAwardHelp.xid" + aid::AndOf(LastQueryWhere) +
                    db::Statement{" order by AwardHelp.departname, AwardHelp.professionname, AwardHelp.classname, "
@@ -428,7 +452,12 @@ void Tzxj::QueryAidRows() {
                                  {}};
     ADOQuery10->Close();
     ADOQuery10->Open(LastQuerySql);
+    ADOQuery10->SetFieldVisible(QStringLiteral("xid"), false);
     FormatQueryColumns(kind);
+    queriedKind_ = kind;
+    queriedOption_ = QueryOption();
+    queriedOutput_ = OutputOption();
+    queriedYear_ = ui::Trimmed(ComboBox5->currentText());
 }
 
 // Widths 100 for the student's columns and 70 for the amounts; the footer
@@ -445,4 +474,225 @@ void Tzxj::FormatQueryColumns(int kind) {
     for (int c = 10; c < sums && c < ADOQuery10->FieldCount(); ++c)
         DBGridEh3->SetFooter(ADOQuery10->FieldName(c), ui::Grid::FooterKind::Sum);
     DBGridEh3->SetFooterRowCount(1);
+}
+
+// --- the aid list
+
+void Tzxj::StartEditing(const QString& mode) {
+    EditMode = mode;
+    editedKey_ = ADOQuery1->Value(QStringLiteral("xid"));
+    for (QWidget* field : AmountFields()) field->setEnabled(true);
+    Edit5->setFocus();
+    ToolButton4->setEnabled(true);
+}
+
+void Tzxj::StopEditing() {
+    EditMode = QStringLiteral("0");
+    editedKey_ = QVariant();
+    for (QWidget* field : AmountFields()) field->setEnabled(false);
+    DBGridEh2->setEnabled(true);
+    ToolButton4->setEnabled(false);
+}
+
+bool Tzxj::RefuseWithoutAidRows() {
+    if (ADOQuery1->Active() && !ADOQuery1->IsEmpty()) return false;
+    Info(QStringLiteral("奖助学金名单中没有学生。"));
+    return true;
+}
+
+// ">": the current candidate into the aid list of the first year box's
+// year and the term, with his ledger row's columns of that year.
+void Tzxj::SpeedButton1Click() {
+    if (!ADOQuery2->Active() || ADOQuery2->IsEmpty()) return Info(QStringLiteral("没有待选学生。"));
+    const QString year = ui::Trimmed(ComboBox5->currentText());
+    if (year.isEmpty() || !IsAidYear(year)) return Info(QStringLiteral("奖助学金年份不正确。"), ui::Icon::Information);
+    const QString idnum = ADOQuery2->AsString(QStringLiteral("身份证号"));
+    const QString stuno = ADOQuery2->AsString(QStringLiteral("学号"));
+    const QString name = ADOQuery2->AsString(QStringLiteral("姓名"));
+    const QString term = ComboBox9->currentText();
+    ClearAidAmountFields();
+    const bool added = Write([&] {
+        db::Connection& c = *WindowConnection();
+        // two workstations adding one student at once: the second one waits
+        // and then finds him listed
+        db::LockTable(c, QStringLiteral("AwardHelp"));
+        if (c.Scalar("select count(*) from AwardHelp where idnum = ? and stuname = ? and schoolyear = ? and "
+                     "COALESCE(term, '') = ?",
+                     {idnum, name, year, term})
+                .toInt() > 0)
+            throw db::DbError(QStringLiteral("该学生已在本年度本学期奖助学金名单中。"));
+        static const char* const copied[] = {"idnum",          "stuno",    "stuname",    "admissiondate", "Educationname",
+                                             "sclassname",     "bankno",   "professionno", "professionname",
+                                             "departno",       "departname", "classno",  "classname"};
+        QSqlQuery ledger = c.Exec("select * from costdata where idnum = ? and stuname = ? and stuno = ? and schoolyear = ?",
+                                  {idnum, name, stuno, year});
+        if (!ledger.next()) throw db::DbError(QStringLiteral("该学生在奖助学金年份没有收费记录。"));
+        ADOQuery1->Append();
+        for (const char* column : copied)
+            ADOQuery1->SetValue(QLatin1String(column), ledger.value(QLatin1String(column)).toString());
+        ADOQuery1->SetValue(QStringLiteral("schoolyear"), year);
+        ADOQuery1->SetValue(QStringLiteral("term"), term);
+        ADOQuery1->Post();
+    });
+    if (!added) return;
+    DBGridEh2->setEnabled(false);
+    StartEditing(QStringLiteral("2"));
+}
+
+// "√": the current aid row's amounts may be changed.
+void Tzxj::SpeedButton3Click() {
+    if (RefuseWithoutAidRows()) return;
+    StartEditing(QStringLiteral("1"));
+}
+
+// "保存": the seven amounts of the row being edited and its arrears, by key.
+void Tzxj::ToolButton4Click() {
+    if (EditMode != QLatin1String("1") && EditMode != QLatin1String("2")) return;
+    const QList<QWidget*> fields = AmountFields();
+    const bool saved = Write([&] {
+        QStringList sets;
+        QVariantList binds;
+        for (int k = 0; k < aid::kAidKindCount; ++k) {
+            const QString text = qobject_cast<QLineEdit*>(fields[k]) ? static_cast<QLineEdit*>(fields[k])->text()
+                                                                     : static_cast<QComboBox*>(fields[k])->currentText();
+            sets << QLatin1String(aid::kAidKinds[k].column) + " = ?";
+            const QString amount = ui::Trimmed(text);
+            binds << (amount.isEmpty() ? db::Money() : db::Money::FromText(amount)).ToBind();
+        }
+        db::Connection& c = *WindowConnection();
+        c.Exec("update AwardHelp set " + sets.join(", ") + " where xid = ?", binds << editedKey_);
+        aid::RecomputeArrears(c, {" where xid = ?", {editedKey_}});
+    });
+    if (!saved) return;
+    Run([&] { ADOQuery1->Requery(); });
+    StopEditing();
+    Info(QStringLiteral("保存成功。"));
+    EnableListButtons();
+}
+
+// "放弃": a row just added stays with its amounts 0.
+void Tzxj::ToolButton3Click() {
+    for (QWidget* field : AmountFields()) field->setEnabled(false);
+    ClearAidAmountFields();
+    if (ADOQuery1->state() == db::DataSet::State::Edit) ADOQuery1->Cancel();
+    StopEditing();
+}
+
+// "×": the current aid row, by key.
+void Tzxj::SpeedButton2Click() {
+    EditMode = QStringLiteral("0");
+    ToolButton4->setEnabled(false);
+    if (RefuseWithoutAidRows()) return;
+    if (Ask(QStringLiteral("您是否要删除该条信息？"))) Write([&] { ADOQuery1->Delete(); });
+    for (QWidget* field : AmountFields()) field->setEnabled(false);
+    editedKey_ = QVariant();
+}
+
+// "刷新": the arrears of every aid row of the first year box's year (and
+// the term), cleared and recomputed together.
+void Tzxj::ToolButton5Click() {
+    const QString year = ui::Trimmed(ComboBox5->currentText());
+    if (year.isEmpty() || !IsAidYear(year)) return Info(QStringLiteral("奖助学金年份不正确。"), ui::Icon::Information);
+    db::Statement which{" where schoolyear = ?", {year}};
+    if (const QString term = ComboBox9->currentText(); !term.isEmpty()) which += {" and term = ?", {term}};
+    if (Write([&] { aid::RecomputeArrears(*WindowConnection(), which); }))
+        Info(QStringLiteral("已成功刷新，请重新查询。"));
+}
+
+// --- the lists
+
+// The lists are made of the grid of the last query page "查询"; refused
+// when there is none, or when its kind or options were changed since.
+bool Tzxj::RefuseChangedQuery() {
+    if (queriedKind_ == -2 || !ADOQuery10->Active()) {
+        Info(QStringLiteral("没有可输出的数据。"), ui::Icon::Information);
+        return true;
+    }
+    if (ChosenKind() == queriedKind_ && QueryOption() == queriedOption_ && OutputOption() == queriedOutput_)
+        return false;
+    Info(QStringLiteral("查询条件已改变，请重新查询。"), ui::Icon::Information);
+    return true;
+}
+
+QString Tzxj::AskListPath() {
+    QString path = ui::GetSaveFileName(this, QStringLiteral("保存为"), QStringLiteral("*.xls (*.xls)"));
+    if (path.isEmpty()) {
+        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok,
+                    nullptr);
+        return path;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    repaint();
+    return path;
+}
+
+// "输出": for all kinds the titled detail list; for one kind the payment
+// list of the rows not yet exported, marked in the same transaction: the
+// file is in place before the marks commit, and removed when they do not.
+void Tzxj::ToolButton2Click() {
+    Run([&] {
+        if (RefuseChangedQuery()) return;
+        if (queriedKind_ < 0) {
+            ExportTitledReport(this, *DBGridEh3, QStringLiteral("澜岳学院") + queriedYear_ + QStringLiteral("奖助学金明细表"),
+                               StatusBar1, ReportCaller::zxj);
+            return;
+        }
+        const QString path = AskListPath();
+        if (path.isEmpty()) return;
+        const aid::AidKind& kind = aid::kAidKinds[queriedKind_];
+        QList<BankListRow> rows;
+        QVariantList keys;
+        const int flag = ADOQuery10->FieldIndex(QStringLiteral("导出标志"));
+        const int amount = ADOQuery10->FieldIndex(QString::fromUtf8(kind.caption));
+        const int card = ADOQuery10->FieldIndex(QStringLiteral("银行卡号"));
+        const int name = ADOQuery10->FieldIndex(QStringLiteral("姓名"));
+        const int key = ADOQuery10->FieldIndex(QStringLiteral("xid"));
+        for (int r = 0; r < ADOQuery10->RecordCount(); ++r) {
+            if (ADOQuery10->Value(r, flag).toInt() != 0) continue;
+            rows << BankListRow{ADOQuery10->Value(r, card).toString(), ADOQuery10->Value(r, name).toString(),
+                                db::Money::FromVariant(ADOQuery10->Value(r, amount)), QString()};
+            keys << ADOQuery10->Value(r, key);
+        }
+        db::Transaction tx(WindowConnection());
+        db::Claim(*WindowConnection(),
+                  {QStringLiteral("AwardHelp"), QStringLiteral("xid"), {QString::fromLatin1(kind.flag)},
+                   QStringLiteral("部分名单已输出，请重新查询。")},
+                  keys);
+        WriteBankList(path, rows, false, StatusBar1);
+        try {
+            if (BeforeMarksCommit) BeforeMarksCommit();
+            tx.Commit();
+        } catch (...) {
+            QFile::remove(path);
+            throw;
+        }
+        TellBankListWritten();
+    });
+}
+
+// "欠费输出": the deductions of the chosen fee item above 0, with the ID
+// number when asked for.
+void Tzxj::Button1Click() {
+    Run([&] {
+        if (RefuseChangedQuery()) return;
+        if (queriedKind_ < 0 || queriedOption_ != 2) return;
+        const QString path = AskListPath();
+        if (path.isEmpty()) return;
+        const QList<QRadioButton*> items = {RadioButton15, RadioButton16, RadioButton17, RadioButton18};
+        int item = 0;
+        while (item < items.size() - 1 && !items[item]->isChecked()) ++item;
+        const int deduction = ADOQuery10->FieldIndex(QString::fromUtf8(aid::kArrearsItems[item].deductionTitle));
+        const int card = ADOQuery10->FieldIndex(QStringLiteral("银行卡号"));
+        const int name = ADOQuery10->FieldIndex(QStringLiteral("姓名"));
+        const int id = ADOQuery10->FieldIndex(QStringLiteral("身份证号"));
+        QList<BankListRow> rows;
+        for (int r = 0; r < ADOQuery10->RecordCount(); ++r) {
+            const db::Money amount = db::Money::FromVariant(ADOQuery10->Value(r, deduction));
+            if (amount > db::Money())
+                rows << BankListRow{ADOQuery10->Value(r, card).toString(), ADOQuery10->Value(r, name).toString(),
+                                    amount, ADOQuery10->Value(r, id).toString()};
+        }
+        WriteBankList(path, rows, CheckBox1->isChecked(), StatusBar1);
+        TellBankListWritten();
+    });
 }

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include "common/QueryPanel.h"
@@ -117,12 +118,23 @@ public:
     QList<QWidget*> AmountFields() const;
     // The kind chosen on the query page: -1 for "全部", else its index.
     int ChosenKind() const;
+    // Runs after the payment list is in place and before its marks are
+    // committed (tests make it fail there).
+    std::function<void()> BeforeMarksCommit;
 
 public slots:
     void FormShow() override;
     void FormClose() override;
     void ToolButton1Click();   // 查询
     void ToolButton10Click();  // 退出
+    void SpeedButton1Click();  // >
+    void SpeedButton3Click();  // √
+    void ToolButton4Click();   // 保存
+    void ToolButton3Click();   // 放弃
+    void SpeedButton2Click();  // ×
+    void ToolButton5Click();   // 刷新
+    void ToolButton2Click();   // 输出
+    void Button1Click();       // 欠费输出
     void PageControl1Change();
     void QueryOptionClick();   // 全部, 清费, 欠费 of "查询选项"
     // Fills the amount fields from the current aid-list row.
@@ -138,9 +150,23 @@ private:
     void EnableListButtons();
     void FormatQueryColumns(int kind);
     void SetExportGroupEnabled(bool enabled);
+    void StartEditing(const QString& mode);
+    void StopEditing();
+    bool RefuseWithoutAidRows();
+    int QueryOption() const;   // 0 全部, 1 清费, 2 欠费
+    int OutputOption() const;  // 0 全部, 1 已输出, 2 未输出
+    bool RefuseChangedQuery();
+    QString AskListPath();
 
     QList<QRadioButton*> kindButtons_;  // 全部 and the seven kinds
     QGridLayout* filterLines_ = nullptr;
+    QVariant editedKey_;  // the aid row "保存" writes
+    // The query page's last query: its kind (-1 全部, -2 none yet), options
+    // and first aid year; the lists follow it.
+    int queriedKind_ = -2;
+    int queriedOption_ = 0;
+    int queriedOutput_ = 0;
+    QString queriedYear_;
 };
 
 extern Tzxj* zxj;

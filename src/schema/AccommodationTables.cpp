@@ -12,4 +12,9 @@ void CreateAccommodationDeclarations(db::Connection& c) {
     ExecDdl(c, "CREATE INDEX IF NOT EXISTS saccommodation_year ON saccommodation (schoolyear, paydate, rmark)");
 }
 
+void IndexAccommodationDeclarationsByStudent(db::Connection& c) {
+    // the posting looks up each ledger row's declarations by student
+    ExecDdl(c, "CREATE INDEX IF NOT EXISTS saccommodation_student ON saccommodation (idnum, stuname, schoolyear)");
+}
+
 }  // namespace schema

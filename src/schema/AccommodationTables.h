@@ -8,5 +8,6 @@ namespace schema {
 
 // The accommodation fee declarations, from their import to their posting.
 void CreateAccommodationDeclarations(db::Connection& c);
+void IndexAccommodationDeclarationsByStudent(db::Connection& c);
 
 }  // namespace schema

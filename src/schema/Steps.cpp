@@ -32,6 +32,7 @@ const QList<Step>& AllSteps() {
         {90, "student loans", CreateLoanTable},
         {95, "aid list", CreateAwardHelp},
         {100, "accommodation fee declarations", CreateAccommodationDeclarations},
+        {101, "accommodation declarations by student", IndexAccommodationDeclarationsByStudent},
     };
     return steps;
 }

@@ -9,6 +9,7 @@
 #include "aid/Zsfdr.h"
 #include "shell/Veldform.h"
 #include "platform/xls/XlsReader.h"
+#include "xls/ExternalTools.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -135,6 +136,68 @@ private slots:
         QCOMPARE(sheet.Text(4, 6), QString("甲"));
         QCOMPARE(sheet.Text(5, 1), QString("合计"));
         QCOMPARE(sheet.Number(5, 7), 4200.0);
+        // the footer inside the frame, as every row of the table
+        const QJsonObject read = xlstest::XlrdSheet(dir.filePath("gczsf.xls"));
+        for (int c : {0, 7, 13}) QCOMPARE(xlstest::XlrdCell(read, 5, c)["borders"].toArray(), (QJsonArray{1, 1, 1, 1}));
+
+        // the title names the grade, the department and the year
+        Query({"2013", "", "2012", "01 机电系"});
+        QueuePath(dir.filePath("titled.xls"));
+        Reply();
+        Click(gczsf, "ToolButton7");
+        QCOMPARE(xls::ReadWorkbook(dir.filePath("titled.xls")).sheet(0).Text(0, 0),
+                 QString("澜岳学院2012级机电系2013年高层住宿费收费情况表"));
+        gczsf->close();
+    }
+
+    void cascades_data() {
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QString>("major");
+        QTest::addColumn<QStringList>("majors");
+        QTest::addColumn<QStringList>("classes");
+        const QStringList allMajors = {"P1 机电一体化", "P2 英语"};
+        QTest::newRow("nothing chosen") << "" << "" << "" << allMajors
+                                        << QStringList{"C1 2012机电1班", "C2 2013机电1班", "C3 2013英语1班"};
+        QTest::newRow("a department lists its majors")
+            << "01 机电系" << "" << "P1 机电一体化" << QStringList{"P1 机电一体化"}
+            << QStringList{"C1 2012机电1班", "C2 2013机电1班"};
+        QTest::newRow("a major and a grade") << "01 机电系" << "2013" << "P1 机电一体化" << QStringList{"P1 机电一体化"}
+                                             << QStringList{"C2 2013机电1班"};
+        QTest::newRow("the major emptied again: every class of the grade")
+            << "01 机电系" << "2013" << "" << QStringList{"P1 机电一体化"}
+            << QStringList{"C2 2013机电1班", "C3 2013英语1班"};
+        QTest::newRow("a quote in the department") << "0' 机电系" << "" << "" << QStringList()
+                                                   << QStringList{"C1 2012机电1班", "C2 2013机电1班", "C3 2013英语1班"};
+    }
+
+    // the department reloads the majors, the major (and the grade) the classes
+    void cascades() {
+        QFETCH(QString, department);
+        QFETCH(QString, grade);
+        QFETCH(QString, major);
+        Program p;
+        Seed(p);
+        p.Exec("insert into profession (professionno, professionname, departno) values ('P1', '机电一体化', '01'), "
+               "('P2', '英语', '02')");
+        p.Exec("insert into class (classno, classname, departno, professionno, admissiondate) values "
+               "('C1', '2012机电1班', '01', 'P1', '2012'), ('C2', '2013机电1班', '01', 'P1', '2013'), "
+               "('C3', '2013英语1班', '02', 'P2', '2013')");
+        gczsf->show();
+        auto items = [](QComboBox* box) {
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i)
+                if (!box->itemText(i).isEmpty()) texts << box->itemText(i);
+            return texts;
+        };
+        gczsf->ComboBox3->setEditText(department);
+        gczsf->Conditions->Cascade()->DepartmentLeft();
+        QTEST(items(gczsf->ComboBox4), "majors");
+        gczsf->ComboBox6->setEditText(grade);
+        gczsf->ComboBox4->setEditText(major);
+        gczsf->Conditions->Cascade()->MajorLeft();
+        QTEST(items(gczsf->ComboBox5), "classes");
+        QVERIFY(Boxes().isEmpty());
         gczsf->close();
     }
 };

@@ -3,13 +3,21 @@
 // footer, and the deduction of the arrears from one kind of aid.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include "aid/AwardDeduction.h"
 #include "aid/Zxj.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
+#include "platform/db/DbError.h"
+#include "platform/xls/SheetTable.h"
+#include "platform/xls/XlsReader.h"
+#include "xls/ExternalTools.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -137,6 +145,44 @@ void Settle() {
     zxj->layout()->activate();
     zxj->GroupBox1->layout()->activate();
     QCoreApplication::processEvents();
+}
+
+
+// A bank list's rows as our reader reads them: "t:" text or "n:" number
+// cells joined by "|", sorted.
+QStringList BankRowsSorted(const QString& path) {
+    const xls::Workbook book = xls::ReadWorkbook(path);
+    const xls::Sheet& sheet = book.sheet(0);
+    QStringList rows;
+    for (int r = 0; r < sheet.RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < sheet.ColumnCount(); ++c) {
+            if (sheet.Kind(r, c) == xls::CellKind::Empty) continue;
+            cells << (sheet.Kind(r, c) == xls::CellKind::Number ? "n:" : "t:") + xls::CellText(sheet, r, c);
+        }
+        rows << cells.join('|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// As xlrd reads the list: its size, the kinds of the first row's cells and
+// every cell's font, size, style and number format, once.
+QStringList XlrdCells(const QString& path) {
+    const QJsonObject sheet = xlstest::XlrdSheet(path);
+    QStringList lines = {QString("%1 rows %2 columns").arg(sheet["nrows"].toInt()).arg(sheet["ncols"].toInt())};
+    QStringList kinds, looks;
+    for (int r = 0; r < sheet["nrows"].toInt(); ++r)
+        for (int c = 0; c < sheet["ncols"].toInt(); ++c) {
+            const QJsonObject cell = xlstest::XlrdCell(sheet, r, c);
+            if (r == 0) kinds << (cell["type"].toInt() == 1 ? "text" : cell["type"].toInt() == 2 ? "number" : "?");
+            const QString look = QString("%1 %2 %3 %4")
+                                     .arg(cell["font"].toString())
+                                     .arg(cell["size"].toDouble())
+                                     .arg(cell["bold"].toBool() ? "bold" : "regular", cell["format"].toString());
+            if (!looks.contains(look)) looks << look;
+        }
+    return lines << kinds.join('|') << looks;
 }
 
 }  // namespace
@@ -560,6 +606,322 @@ private slots:
         Click(zxj, "ToolButton1");
         QCOMPARE(held(mine), QStringList{"张三 300.00"});
         QCOMPARE(held(other), (QStringList{"张三 100.00", "李四 500.00"}));
+        zxj->close();
+    }
+
+    // ">" then "保存": the candidate's ledger columns, the amounts as typed
+    // and his arrears over every fee year; a second ">" and a candidate
+    // without a ledger row of the year are refused; a bad amount writes
+    // nothing; "保存" writes the row being edited, also of a later year
+    void editingTheAidList() {
+        Program p;
+        SeedCodes(p);
+        AddLedger(p, kA, "2023");
+        AddLedger(p, kA, "2024");
+        AddLedger(p, kB, "2024");
+        p.Exec("update costdata set tuitionstandard = 5000, tuition = 4000, tloan = 600, refund = 100, "
+               "accommodationstandard = 1200, accommodation = 1000, bookfeestandard = 100, bankno = '6222S1', "
+               "Mitrainingstandard = 50.01, r_Mitraining = 299950 where idnum = ? and schoolyear = '2024'",
+               {kA.id});
+        p.Exec("update costdata set tuitionstandard = 3000, tuition = 3000, refund1 = 70 where idnum = ? and "
+               "schoolyear = '2023'",
+               {kA.id});
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024", "第一学期"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh1, "姓名", "张三");
+        Click(zxj, "SpeedButton1");
+        QCOMPARE(zxj->EditMode, QString("2"));
+        QVERIFY(!zxj->DBGridEh2->isEnabled() && zxj->Edit5->isEnabled() && zxj->ToolButton4->isEnabled());
+        zxj->Edit5->setText("1500");
+        zxj->ComboBox10->setEditText("300000.01");
+        zxj->Edit10->setText(" 0.5 ");
+        Reply();
+        Click(zxj, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        auto row = [&](const QString& where, const QVariantList& binds) {
+            QSqlQuery q = p.t.conn().Exec("select GAward, GHelp, Other, qtuition, qaccommodation, qbookfee, "
+                                          "qmitraining, qfmark, departname, bankno, schoolyear, term from AwardHelp " +
+                                              where,
+                                          binds);
+            QStringList cells;
+            if (!q.next()) return cells;
+            for (int i = 0; i < 7; ++i) cells << db::Money::FromVariant(q.value(i)).ToFixed();
+            for (int i = 7; i < 12; ++i) cells << q.value(i).toString();
+            return cells;
+        };
+        QCOMPARE(row("where idnum = ?", {kA.id}),
+                 (QStringList{"1500.00", "300000.01", "0.50", "500.00", "200.00", "100.00", "300000.01", "1",
+                              "计算机系", "6222S1", "2024", "第一学期"}));
+        QCOMPARE(zxj->EditMode, QString("0"));
+        QVERIFY(zxj->DBGridEh2->isEnabled() && !zxj->Edit5->isEnabled() && !zxj->ToolButton4->isEnabled());
+
+        // the same student again, and one without a ledger row of 2023
+        ClickRow(zxj->DBGridEh1, "姓名", "张三");
+        Reply();
+        Click(zxj, "SpeedButton1");
+        QVERIFY(MessageTexts().value(0).startsWith("该学生已在本年度本学期奖助学金名单中。"));
+        QCOMPARE(p.t.Count("AwardHelp"), 1);
+        QCOMPARE(zxj->EditMode, QString("0"));
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2023", "2024", "第一学期"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh1, "姓名", "李四");
+        Reply();
+        Click(zxj, "SpeedButton1");
+        QVERIFY(MessageTexts().value(0).startsWith("该学生在奖助学金年份没有收费记录。"));
+        QCOMPARE(p.t.Count("AwardHelp"), 1);
+
+        // the row of 2024 shown with the range from 2023: "√" and "保存" write it
+        ClickRow(zxj->DBGridEh2, "stuname", "张三");
+        Click(zxj, "SpeedButton3");
+        QCOMPARE(zxj->EditMode, QString("1"));
+        zxj->Edit5->setText("777");
+        Reply();
+        Click(zxj, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QCOMPARE(row("where idnum = ?", {kA.id}).value(0), QString("777.00"));
+
+        // a bad amount: a message, nothing written, still editing
+        for (const char* bad : {"abc", "-", "1.005"}) {
+            Click(zxj, "SpeedButton3");
+            zxj->Edit6->setText(bad);
+            zxj->Edit5->setText("1");
+            Reply();
+            Click(zxj, "ToolButton4");
+            QCOMPARE(Messages().size(), 1);
+            QCOMPARE(row("where idnum = ?", {kA.id}).value(0), QString("777.00"));
+            QCOMPARE(zxj->EditMode, QString("1"));
+            QVERIFY(zxj->Edit6->isEnabled() && zxj->ToolButton4->isEnabled());
+            Click(zxj, "ToolButton3");
+        }
+
+        // "放弃" after ">": the row stays with its amounts 0
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024", "第二学期"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh1, "姓名", "李四");
+        Click(zxj, "SpeedButton1");
+        zxj->Edit5->setText("100");
+        Click(zxj, "ToolButton3");
+        QCOMPARE(zxj->EditMode, QString("0"));
+        QCOMPARE(row("where idnum = ?", {kB.id}).mid(0, 8),
+                 (QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0"}));
+
+        // "×" by key, after asking
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh2, "stuname", "李四");
+        Reply(ui::Answer::Yes);
+        Click(zxj, "SpeedButton2");
+        QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除该条信息？"});
+        QCOMPARE(p.t.Count("AwardHelp", "idnum = ?", {kB.id}), 0);
+        QCOMPARE(p.t.Count("AwardHelp"), 1);
+        zxj->close();
+    }
+
+    // "刷新": the rows of the year (and term) recomputed, other years kept;
+    // paid-up arrears drop the flag; no ledger rows give 0
+    void refreshingTheArrears() {
+        Program p;
+        SeedCodes(p);
+        AddLedger(p, kA, "2024");
+        p.Exec("update costdata set tuitionstandard = 5000, tuition = 4500.01");
+        AddAid(p, kA, "2023", "第一学期", {{"qtuition", "999"}, {"qfmark", 1}});
+        AddAid(p, kA, "2024", "第一学期", {{"qbookfee", "5"}});
+        AddAid(p, kD, "2024", "第一学期", {{"qtuition", "50"}, {"qfmark", 1}});
+        AddAid(p, kB, "2024", "第二学期", {{"qtuition", "60"}, {"qfmark", 1}});
+        zxj->show();
+        ToQueryPage();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024", "第一学期"});
+        Reply();
+        Click(zxj, "ToolButton5");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|已成功刷新，请重新查询。"});
+        auto held = [&] {
+            QStringList rows;
+            QSqlQuery q = p.t.conn().Exec(
+                "select stuname, schoolyear, term, qtuition, qbookfee, qfmark from AwardHelp order by xid");
+            while (q.next())
+                rows << q.value(0).toString() + " " + q.value(1).toString() + q.value(2).toString() + " " +
+                            db::Money::FromVariant(q.value(3)).ToFixed() + " " +
+                            db::Money::FromVariant(q.value(4)).ToFixed() + " " + q.value(5).toString();
+            return rows;
+        };
+        QCOMPARE(held(), (QStringList{"张三 2023第一学期 999.00 0.00 1", "张三 2024第一学期 499.99 0.00 1",
+                                      "O'Neil 2024第一学期 0.00 0.00 0", "李四 2024第二学期 60.00 0.00 1"}));
+        p.Exec("update costdata set tuition = 5000");
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+        Reply();
+        Click(zxj, "ToolButton5");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|已成功刷新，请重新查询。"});
+        QCOMPARE(held(), (QStringList{"张三 2023第一学期 999.00 0.00 1", "张三 2024第一学期 0.00 0.00 0",
+                                      "O'Neil 2024第一学期 0.00 0.00 0", "李四 2024第二学期 0.00 0.00 0"}));
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "20a3", "2024"});
+        Reply();
+        Click(zxj, "ToolButton5");
+        QCOMPARE(Boxes(), QStringList{kBadYear});
+        zxj->close();
+    }
+
+    // "输出" of one kind: the payment list of the rows not yet exported,
+    // read back by our reader and by xlrd; the marks are the rows written;
+    // a second "输出" without a new query writes and marks nothing; changed
+    // options and a cancelled dialog are refused
+    void paymentList() {
+        Program p;
+        SeedCodes(p);
+        AddAid(p, kA, "2024", "第一学期", {{"GHelp", "1500.5"}});
+        AddAid(p, kB, "2024", "第一学期", {{"GHelp", "300000.01"}, {"dcmark3", 1}});
+        AddAid(p, kD, "2024", "第一学期", {{"GHelp", "20"}});
+        AddAid(p, kC, "2024", "第一学期", {{"GAward", "20"}});
+        p.Exec("update AwardHelp set bankno = '0012345678901234567' where stuname = ?", {kA.name});
+        QTemporaryDir dir;
+        zxj->show();
+        ToQueryPage();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+        Options(2);
+        Click(zxj, "ToolButton1");
+        QCOMPARE(zxj->ADOQuery10->RecordCount(), 3);
+
+        // cancelled: a message, nothing written or marked
+        QueuePath("");
+        Reply();
+        Click(zxj, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"信息|error|没有正确的文件名。"});
+        QCOMPARE(Dialogs().size(), 1);
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark3 = 1"), 1);
+
+        // the kind changed since the query: refused before the dialog
+        Options(1);
+        Reply();
+        Click(zxj, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"提示信息|information|查询条件已改变，请重新查询。"});
+        QVERIFY(Dialogs().isEmpty());
+        Options(2);
+
+        const QString path = dir.filePath("发放[3].xls");
+        QueuePath(path);
+        Reply();
+        Click(zxj, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"输出EXCEL文档|information|EXCEL文档输出完成。"});
+        QCOMPARE(xls::ReadWorkbook(path).sheet(0).Name(), QString("发放_3_"));
+        const QStringList rows = BankRowsSorted(path);
+        QCOMPARE(rows, (QStringList{"t:0012345678901234567|t:张三|n:1500.5", "t:6222S4|t:O'Neil|n:20"}));
+        QCOMPARE(XlrdCells(path), (QStringList{"2 rows 3 columns", "text|text|number", "MS Sans Serif 10 regular General"}));
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark3 = 1"), 3);
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark1 = 1"), 0);
+
+        // again without a new query: the rows are taken; nothing written
+        const QString again = dir.filePath("again.xls");
+        QueuePath(again);
+        Reply();
+        Click(zxj, "ToolButton2");
+        QVERIFY(MessageTexts().value(0).startsWith("部分名单已输出，请重新查询。"));
+        QVERIFY(!QFile::exists(again));
+        // after a new query: an empty list, nothing more marked
+        Click(zxj, "ToolButton1");
+        QueuePath(again);
+        Reply();
+        Click(zxj, "ToolButton2");
+        QCOMPARE(BankRowsSorted(again), QStringList());
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark3 = 1"), 3);
+        zxj->close();
+    }
+
+    // a failure after the file is in place and before the marks commit: no
+    // file, no mark; two workstations exporting one kind make one list
+    void paymentListAllOrNothing() {
+        Program p;
+        SeedCodes(p);
+        AddAid(p, kA, "2024", "第一学期", {{"TempSub", "100"}});
+        AddAid(p, kB, "2024", "第一学期", {{"TempSub", "200"}});
+        QTemporaryDir dir;
+        zxj->show();
+        ToQueryPage();
+        SetBoxes({});
+        Options(3);
+        Click(zxj, "ToolButton1");
+        zxj->BeforeMarksCommit = [] { throw db::DbError(QStringLiteral("提交失败。")); };
+        QueuePath(dir.filePath("failed.xls"));
+        Reply();
+        Click(zxj, "ToolButton2");
+        zxj->BeforeMarksCommit = nullptr;
+        QCOMPARE(MessageTexts().value(0), QString("提交失败。"));
+        QVERIFY(!QFile::exists(dir.filePath("failed.xls")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 0);
+
+        // another workstation marks one of the rows meanwhile
+        db::Connection other;
+        other.Open(p.t.settings());
+        other.Exec("update AwardHelp set dcmark4 = 1 where stuname = ?", {kB.name});
+        QueuePath(dir.filePath("late.xls"));
+        Reply();
+        Click(zxj, "ToolButton2");
+        QVERIFY(MessageTexts().value(0).startsWith("部分名单已输出，请重新查询。"));
+        QVERIFY(!QFile::exists(dir.filePath("late.xls")));
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 1);
+        Click(zxj, "ToolButton1");
+        QueuePath(dir.filePath("rest.xls"));
+        Reply();
+        Click(zxj, "ToolButton2");
+        QCOMPARE(BankRowsSorted(dir.filePath("rest.xls")), QStringList{"t:6222S1|t:张三|n:100"});
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 2);
+        zxj->close();
+    }
+
+    // "欠费输出": the chosen item's deductions above 0, with and without the
+    // ID; "输出" of all kinds: the titled detail list of the queried year
+    void deductionListAndDetailList() {
+        Program p;
+        SeedCodes(p);
+        AddAid(p, kA, "2024", "第一学期",
+               {{"GAward", "800"}, {"qtuition", "500"}, {"qaccommodation", "200"}, {"qbookfee", "400"}, {"qfmark", 1}});
+        AddAid(p, kB, "2024", "第一学期", {{"GAward", "300"}, {"qtuition", "500"}, {"qfmark", 1}});
+        QTemporaryDir dir;
+        zxj->show();
+        ToQueryPage();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+        Options(0, 2);
+        Click(zxj, "ToolButton1");
+        QVERIFY(zxj->Button1->isEnabled());
+        const struct {
+            const char* item;
+            bool withId;
+            QStringList rows;
+        } cases[] = {
+            {"RadioButton15", true, {"t:6222S1|t:张三|n:500|t:110101200001011234", "t:6222S2|t:李四|n:300|t:220"}},
+            {"RadioButton15", false, {"t:6222S1|t:张三|n:500", "t:6222S2|t:李四|n:300"}},
+            {"RadioButton16", true, {"t:6222S1|t:张三|n:200|t:110101200001011234"}},
+            {"RadioButton17", false, {"t:6222S1|t:张三|n:100"}},
+            {"RadioButton18", true, {}},
+        };
+        int n = 0;
+        for (const auto& c : cases) {
+            zxj->findChild<QRadioButton*>(c.item)->setChecked(true);
+            zxj->CheckBox1->setChecked(c.withId);
+            const QString path = dir.filePath(QString("deduct%1.xls").arg(++n));
+            QueuePath(path);
+            Reply();
+            Click(zxj, "Button1");
+            QCOMPARE(Boxes(), QStringList{"输出EXCEL文档|information|EXCEL文档输出完成。"});
+            QCOMPARE(BankRowsSorted(path), c.rows);
+        }
+        QCOMPARE(XlrdCells(dir.filePath("deduct1.xls")),
+                 (QStringList{"2 rows 4 columns", "text|text|number|text", "MS Sans Serif 10 regular General"}));
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark1 = 1"), 0);
+
+        // all kinds: the detail list, titled with the queried year
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+        Options(-1);
+        Click(zxj, "ToolButton1");
+        zxj->ComboBox5->setEditText("2030");
+        const QString detail = dir.filePath("detail.xls");
+        QueuePath(detail);
+        Reply();
+        Click(zxj, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"输出EXCEL文档|information|EXCEL文档输出完成。"});
+        const xls::Workbook book = xls::ReadWorkbook(detail);
+        QCOMPARE(xls::CellText(book.sheet(0), 0, 0), QString("澜岳学院2024奖助学金明细表"));
+        QCOMPARE(xls::CellText(book.sheet(0), 2, 9), QString("姓名"));
+        QCOMPARE(p.t.Count("AwardHelp", "dcmark1 = 1"), 0);
         zxj->close();
     }
 };
