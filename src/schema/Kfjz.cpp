@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "platform/db/Claim.h"
+#include "platform/db/ClaimMany.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "schema/Catalogue.h"
@@ -17,6 +18,7 @@ namespace {
 const QString kGathered = QStringLiteral("kfjzrows");
 const QString kClaimed = QStringLiteral("kfjzclaimed");
 const QString kSums = QStringLiteral("kfjzsums");
+const QString kKeys = QStringLiteral("kfjzkeys");
 
 Table WorkTable(const FeeItem& item) {
     return {PostingWorkTable(item),
@@ -79,21 +81,20 @@ Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const Q
             const db::Money& expected, const QString& busy) {
     const QString t = item.table, x = item.amount;
     db::Transaction tx(&c);
-    db::Claim(c, {t, "xid", {"rmark"}, busy}, keys);
+    db::ClaimMany(c, {t, "xid", {"rmark"}, busy}, keys, kKeys);
 
     // the claimed rows as they are now, summed per ledger row
     Temp(c, kClaimed, "bankno VARCHAR(40), idnum VARCHAR(18), amount NUMERIC(14,2)");
-    int claimed = 0;
-    for (const QVariantList& slice : db::KeySlices(keys))
-        claimed += c.ExecAffected("INSERT INTO " + kClaimed + " (bankno, idnum, amount) SELECT bankno, idnum, " + x +
-                                      " FROM " + t + " WHERE schoolyear = ? AND xid IN (" + db::Marks(slice.size()) +
-                                      ")",
-                                  QVariantList{year} + slice);
+    const int claimed = c.ExecAffected("INSERT INTO " + kClaimed + " (bankno, idnum, amount) SELECT bankno, idnum, " +
+                                           x + " FROM " + t + " WHERE schoolyear = ? AND xid IN (SELECT xid FROM " +
+                                           kKeys + ")",
+                                       {year});
     if (claimed != keys.size()) throw db::DbError(busy);
     Temp(c, kSums, "bankno VARCHAR(40), idnum VARCHAR(18), amount NUMERIC(14,2)");
     const int ledgerRows = c.ExecAffected("INSERT INTO " + kSums + " (bankno, idnum, amount) SELECT bankno, idnum, " +
                                           db::MoneySql("SUM(amount)") + " FROM " + kClaimed +
                                           " GROUP BY bankno, idnum");
+    c.Exec("CREATE INDEX " + kSums + "_card ON " + kSums + " (idnum, bankno)");
     Posted posted{claimed, ledgerRows, c.ScalarMoney("SELECT " + db::MoneySql("SUM(amount)") + " FROM " + kSums)};
     if (posted.amount != expected) throw db::DbError(busy);
 
