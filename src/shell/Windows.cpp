@@ -9,7 +9,10 @@
 #include "aid/Zxdk.h"
 #include "aid/Zxj.h"
 #include "bank/Dbsfsj.h"
+#include "bank/Dkxg.h"
+#include "bank/Jfjz.h"
 #include "bank/Plsf.h"
+#include "bank/Wydk.h"
 #include "bank/Yhkbd1.h"
 #include "bank/Yhkcx.h"
 #include "bank/Yhscwj.h"
@@ -83,12 +86,12 @@ const QList<WindowEntry>& WindowTable() {
         {"sfbzxg", "收费标准修改", "N21", "", Make(sfbzxg)},
         {"sfcx", "收费信息查询", "N18", "ToolButton6", Make(sfcx)},
         {"sftj", "收费统计", "N14", "ToolButton5", {}},
-        {"jfjz", "网银代扣记账", "N22", "ToolButton3", {}},
+        {"jfjz", "网银代扣记账", "N22", "ToolButton3", Make(jfjz)},
         {"zxdk", "助学贷款数据导入", "N23", "", Make(zxdk)},
         {"sjdc", "收费数据导出", "N30", "ToolButton9", {}},
         {"xjcc", "收费类别设置", "N16", "", Make(xjcc)},
         {"xmsz", "收费项目设置", "N17", "", Make(xmsz)},
-        {"wydk", "网银代扣信息查询", "N24", "", {}},
+        {"wydk", "网银代扣信息查询", "N24", "", Make(wydk)},
         {"xjsf", "现金收费查询", "N25", "", {}},
         {"dwbhsz", "单位编码和区划编码设置", "N26", "", Make(dwbhsz)},
         {"dkfp", "贷款分配", "N28", "", Make(dkfp)},
@@ -112,7 +115,7 @@ const QList<WindowEntry>& WindowTable() {
         {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},
         {"dkfpsx", "贷款分配顺序", "", "", Make(dkfpsx)},
         {"zsfsb", "应交住宿费信息导入", "N52", "", Make(zsfsb), true},
-        {"dkxg", "银行代扣信息修改", "", "", {}},
+        {"dkxg", "银行代扣信息修改", "", "", Make(dkxg)},
         {"sftz", "收费调账", "N5", "", {}},
         {"tzcx", "调账数据查询", "N56", "", {}},
         {"bfhf", "数据库备份与恢复", "N60", "", Make(bfhf)},

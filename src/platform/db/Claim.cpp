@@ -1,7 +1,9 @@
 #include "platform/db/Claim.h"
+#include "platform/db/ClaimMany.h"
 
 #include <QSet>
 
+#include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
@@ -55,6 +57,27 @@ void Claim(Connection& c, const ClaimSpec& spec, const QVariantList& keys) {
             distinct << k;
         }
     if (SetFlags(c, spec, distinct, 0, 1) != distinct.size()) throw DbError(spec.busy);
+    tx.Commit();
+}
+
+void ClaimMany(Connection& c, const ClaimSpec& spec, const QVariantList& keys, const QString& keysTable) {
+    if (spec.marks.isEmpty()) throw DbError(QStringLiteral("没有指定标记字段。"));
+    Transaction tx(&c);
+    const QString keysName = Identifier(keysTable), key = Identifier(spec.key);
+    c.Exec("DROP TABLE IF EXISTS " + keysName);
+    c.Exec("CREATE TEMP TABLE " + keysName + " (" + key + " INTEGER)");
+    BulkLoad load(c, keysName, {key});
+    QSet<QString> seen;  // a key listed twice would be counted once by the update
+    for (const QVariant& k : keys)
+        if (!seen.contains(k.toString())) {
+            seen.insert(k.toString());
+            load.Add({k});
+        }
+    load.Finish();
+    const int claimed = c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %4) AND %5")
+                                           .arg(Identifier(spec.table), Flags(spec.marks, 1, ", "), key, keysName,
+                                                Flags(spec.marks, 0, " AND ")));
+    if (claimed != seen.size()) throw DbError(spec.busy);
     tx.Commit();
 }
 

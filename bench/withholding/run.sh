@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs the withholding benchmark on SQLite and on a private PostgreSQL
+# server.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+pgdir=$("$root/scripts/pg.sh")
+trap '"$root/scripts/pg.sh" stop "$pgdir"' EXIT
+VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_withholding"

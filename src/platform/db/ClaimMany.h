@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <QVariantList>
+
+#include "platform/db/Claim.h"
+
+namespace db {
+
+// db::Claim for many keys at once: the keys are first loaded into a TEMP
+// table of the session (one bulk load) and claimed by one conditional update
+//   UPDATE table SET rmark = 1 WHERE key IN (SELECT key FROM keysTable) AND rmark = 0
+// with the count checked as Claim checks it (DbError(busy), nothing stays
+// claimed). For a posting of tens of thousands of rows, where statements of
+// a few hundred keys each cost more than the posting itself. The keys table
+// stays for the caller's statements until the session ends or the next call.
+void ClaimMany(Connection& connection, const ClaimSpec& spec, const QVariantList& keys, const QString& keysTable);
+
+}  // namespace db

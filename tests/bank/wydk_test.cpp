@@ -1,0 +1,274 @@
+// The withholding query and its maintenance as an operator uses them: the
+// conditions (bound, "%" and quotes as characters, the 2011 rule, fee-year
+// ranges), the footer and the count; correcting, deleting, clearing the
+// export mark and "刷新", each writing by the row's key.
+#include <QSqlQuery>
+
+#include "bank/Dkxg.h"
+#include "bank/Wydk.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Grid.h"
+#include "schema/Withholding.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct Row {
+    QString year;
+    QDate day;
+    QString card, id, name, mode, amount;
+    int rmark, dcmark;
+    QString department;
+};
+
+// r1 … r4; the cards of r1 and r3 are in the ledger
+const Row kRows[] = {
+    {"2012", QDate(2012, 3, 1), "6222A", "ID1", "O'Brien", "批量", "100", 1, 0, "计算机系"},
+    {"2013", QDate(2013, 4, 1), "6222B", "ID2", "100%王", "单笔", "200.5", 0, 1, "外语系"},
+    {"2014", QDate(2014, 5, 1), "6222C", "ID3", "张_明", "批量", "0.1", 0, 0, "计算机系"},
+    {"2010", QDate(2010, 6, 1), "6222D", "ID4", "老张", "批量", "50", 0, 0, "计算机系"},
+};
+
+void AddRows(Program& p) {
+    for (const Row& r : kRows)
+        p.Exec("INSERT INTO ktuition (schoolyear, paydate, bankno, idnum, stuname, mode, tuition, s_tuition, rmark, "
+               "dcmark, departname, classname, batno) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '一班', 'B1')",
+               {r.year, r.day, r.card, r.id, r.name, r.mode, db::Money::Parse(r.amount)->ToBind(),
+                db::Money::Parse(r.amount)->ToBind(), r.rmark, r.dcmark, r.department});
+    for (const char* card : {"6222A", "6222C"})
+        p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno) VALUES ('2020', ?, 'x', ?)", {card, card});
+}
+
+// the names listed, in order
+QStringList Names() {
+    QStringList names;
+    for (int r = 0; r < wydk->ADOQuery1->RecordCount(); ++r) names << wydk->ADOQuery1->Value(r, wydk->ADOQuery1->FieldIndex("stuname")).toString();
+    return names;
+}
+
+// every condition cleared, the dates before 2011, the years empty
+void Cleared() {
+    for (QLineEdit* e : {wydk->Edit1, wydk->Edit2, wydk->Edit4}) e->clear();
+    for (QComboBox* b : {wydk->ComboBox5, wydk->ComboBox6, wydk->ComboBox8}) b->setEditText(QString());
+    wydk->DateTimePicker1->setDate(QDate(2010, 1, 1));
+    wydk->DateTimePicker2->setDate(QDate(2030, 1, 1));
+    wydk->RadioButton9->setChecked(true);
+}
+
+QString Cell(Program& p, const QString& column, const QString& card) {
+    return p.Scalar("SELECT " + column + " FROM ktuition WHERE bankno = ?", {card});
+}
+
+void Pick(const QString& card) { wydk->ADOQuery1->Locate("bankno", card); }
+
+}  // namespace
+
+class WydkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Init(); }
+
+    void conditions() {
+        Program p;
+        AddRows(p);
+        wydk->show();
+        QVERIFY(!wydk->ToolButton5->isVisible());  // admin's j8 not set
+        const struct {
+            const char* name;
+            std::function<void()> set;
+            QStringList names;
+        } cases[] = {
+            {"nothing: every row, by department and class", [] {}, {"100%王", "O'Brien", "张_明", "老张"}},
+            {"a quote", [] { wydk->Edit1->setText("O'B"); }, {"O'Brien"}},
+            {"a percent sign", [] { wydk->Edit1->setText("%"); }, {"100%王"}},
+            {"an underscore", [] { wydk->Edit1->setText("_"); }, {"张_明"}},
+            {"one character", [] { wydk->Edit1->setText("张"); }, {"张_明", "老张"}},
+            {"fee years 2012 to 2012", [] { wydk->ComboBox5->setEditText("2012"); wydk->ComboBox6->setEditText("2012"); },
+             {"O'Brien"}},
+            {"fee years from 2013", [] { wydk->ComboBox5->setEditText("2013"); }, {"100%王", "张_明"}},
+            {"fee years up to 2012", [] { wydk->ComboBox6->setEditText("2012"); }, {"O'Brien", "老张"}},
+            {"dates from 2011 on narrow",
+             [] {
+                 wydk->DateTimePicker1->setDate(QDate(2013, 1, 1));
+                 wydk->DateTimePicker2->setDate(QDate(2013, 12, 31));
+             },
+             {"100%王"}},
+            {"the mode", [] { wydk->ComboBox8->setEditText("单笔"); }, {"100%王"}},
+            {"posted", [] { wydk->RadioButton7->setChecked(true); }, {"O'Brien"}},
+            {"not exported", [] { wydk->RadioButton11->setChecked(true); }, {"O'Brien", "张_明", "老张"}},
+            {"exported", [] { wydk->RadioButton10->setChecked(true); }, {"100%王"}},
+            {"an ID number in lower case", [] { wydk->Edit2->setText(" id3 "); }, {"张_明"}},
+            {"a card", [] { wydk->Edit4->setText("6222D"); }, {"老张"}},
+        };
+        for (const auto& c : cases) {
+            Cleared();
+            c.set();
+            Click(wydk, "ToolButton1");
+            QCOMPARE(Boxes(), QStringList());
+            QVERIFY2(Names() == c.names, c.name);
+        }
+
+        // the footer, the count of rows whose card is in the ledger, the
+        // statement kept with its values
+        Cleared();
+        Click(wydk, "ToolButton1");
+        const QStringList grid = GridRows(wydk->DBGridEh1);
+        QCOMPARE(grid.first(), QString("级次|收费年份|入账日期|银行卡号|身份证号|部系名称|专业名称|班级名称|姓名|代扣方式|"
+                                       "代扣学费|调入学费|调出学费|调账后学费|退学费|实际交学费|记账标记|导出标记"));
+        QCOMPARE(grid.last(), QString("|合计|4||||||||350.6|0|0|350.6|0|0||"));
+        QCOMPARE(wydk->PanelText(0), QString("本次查询人数为2人。"));
+        QVERIFY(wydk->LastQuerySql.text.contains("order by departname, classname"));
+        QVERIFY(!wydk->LastQuerySql.text.contains("'"));
+
+        // a malformed fee year: a message, the grid as it was
+        wydk->ComboBox5->setEditText("20'2");
+        Reply();
+        Click(wydk, "ToolButton1");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|查询年份应是四位数字，请重新选择。"});
+        wydk->close();
+
+        p.Exec("UPDATE users SET j8 = ? WHERE userno = 'admin'", {true});
+        wydk->show();
+        QVERIFY(wydk->ToolButton5->isVisible());
+        wydk->close();
+    }
+
+    // correcting a posted row: trimmed, upper case, unposted after a second
+    // question; the read-only fields not written
+    void correcting() {
+        Program p;
+        AddRows(p);
+        p.Exec("UPDATE users SET j8 = ? WHERE userno = 'admin'", {true});
+        wydk->show();
+        // nothing listed yet: the four buttons do nothing
+        for (const char* b : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6"}) Click(wydk, b);
+        QCOMPARE(Boxes(), QStringList());
+
+        Cleared();
+        Click(wydk, "ToolButton1");
+        Pick("6222A");
+        Reply();
+        Click(wydk, "ToolButton5");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|已经记账，不能删除。"});
+
+        Reply(ui::Answer::Yes);
+        RunModal([] { Click(wydk, "ToolButton3"); },
+                 [](QWidget* d) {
+                     auto* x = static_cast<Tdkxg*>(d);
+                     QCOMPARE(x->Edit1->text(), QString("2012"));
+                     QCOMPARE(x->Edit6->text(), QString("批量"));
+                     QVERIFY(x->CheckBox1->isChecked());
+                     x->Edit3->setText(" 6222AA ");
+                     x->Edit4->setText(" 11010x ");
+                     x->Edit5->setText(" 奥布莱恩 ");
+                     x->Edit1->setText("1999");  // read only: never written
+                     x->CheckBox1->setChecked(false);
+                     Reply(ui::Answer::Yes);
+                     Click(d, "Button1");
+                 });
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您真要修改该条代扣信息吗？",
+                                       "提示|question|记账标记改变后收费表金额不随之改变，确定保存吗？"}));
+        QCOMPARE(Cell(p, "idnum", "6222AA"), QString("11010X"));
+        QCOMPARE(Cell(p, "stuname", "6222AA"), QString("奥布莱恩"));
+        QCOMPARE(Cell(p, "rmark", "6222AA"), QString("0"));
+        QCOMPARE(Cell(p, "schoolyear", "6222AA"), QString("2012"));
+
+        // changed by another workstation meanwhile: not overwritten
+        p.Exec("UPDATE ktuition SET stuname = 'other' WHERE bankno = '6222AA'");
+        Pick("6222AA");
+        Reply(ui::Answer::Yes);
+        RunModal([] { Click(wydk, "ToolButton3"); },
+                 [](QWidget* d) {
+                     auto* x = static_cast<Tdkxg*>(d);
+                     x->Edit5->setText("mine");
+                     Reply();
+                     Click(d, "Button1");
+                     d->close();
+                 });
+        QCOMPARE(Boxes().size(), 2);
+        QCOMPARE(Cell(p, "stuname", "6222AA"), QString("other"));
+
+        // now unposted, deleted after the question; No keeps it
+        Click(wydk, "ToolButton1");
+        Pick("6222AA");
+        Reply(ui::Answer::No);
+        Reply();
+        Click(wydk, "ToolButton5");
+        QCOMPARE(Boxes().last(), QString("提示信息|exclamation|未执行删除操作。"));
+        Reply(ui::Answer::Yes);
+        Reply();
+        Click(wydk, "ToolButton5");
+        QCOMPARE(Boxes().last(), QString("提示信息|exclamation|成功删除。"));
+        QCOMPARE(p.t.Count("ktuition", "bankno = '6222AA'"), 0);
+
+        // the export mark cleared, the batch number kept
+        Pick("6222B");
+        Reply(ui::Answer::Yes);
+        Reply();
+        Click(wydk, "ToolButton6");
+        QCOMPARE(Boxes().last(), QString("提示信息|exclamation|成功取消导出标记。"));
+        QCOMPARE(Cell(p, "dcmark", "6222B"), QString("0"));
+        QCOMPARE(Cell(p, "batno", "6222B"), QString("B1"));
+        wydk->close();
+    }
+
+    // 刷新: by card and name from the ledger rows of the fee years, into the
+    // rows of the payment dates; the latest fee year decides, a disagreement
+    // on the ID number leaves the row; military training untouched
+    void refreshing() {
+        Program p;
+        auto ledger = [&](const QString& year, const QString& id, const QString& name, const QString& card,
+                          const QString& level) {
+            p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, ?, ?)",
+                   {year, id, name, card, level});
+        };
+        auto withheld = [&](const QString& table, const QDate& day, const QString& card, const QString& name,
+                            const QString& id) {
+            p.Exec("INSERT INTO " + table + " (schoolyear, paydate, bankno, stuname, idnum, educationname) "
+                   "VALUES ('2026', ?, ?, ?, ?, '旧')",
+                   {day, card, name, id});
+        };
+        const QDate in(2026, 9, 1), out(2026, 12, 1);
+        ledger("2025", "P1", "甲", "C1", "专科");
+        ledger("2026", "P1", "甲", "C1", "本科");  // the latest decides the level
+        ledger("2025", "Q1", "乙", "C2", "本科");
+        ledger("2026", "Q2", "乙", "C2", "本科");  // two ID numbers: left as it is
+        ledger("2026", "R1", "丙", "C3", "本科");
+        withheld("ktuition", in, "C1", "甲", "");
+        withheld("kaccommodation", in, "C1", "甲", "WRONG");
+        withheld("ktuition", in, "C2", "乙", "");
+        withheld("ktuition", out, "C3", "丙", "");  // after the dates
+        withheld("kbookfee", in, "C3", "丙", "R1");  // already right: the level kept
+        withheld("kMitraining", in, "C1", "甲", "");
+        wydk->show();
+        Cleared();
+        wydk->DateTimePicker1->setDate(QDate(2026, 1, 1));
+        wydk->DateTimePicker2->setDate(QDate(2026, 10, 1));
+        Click(wydk, "ToolButton1");
+        QVERIFY(wydk->ADOQuery1->RecordCount() > 0);
+        Reply();
+        Click(wydk, "ToolButton4");  // the fee years empty
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|查询年份应是四位数字，请重新选择。"});
+        wydk->ComboBox5->setEditText("2025");
+        wydk->ComboBox6->setEditText("2026");
+        Click(wydk, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList());
+        auto row = [&](const QString& table, const QString& card) {
+            return p.Scalar("SELECT COALESCE(idnum, '') || '|' || COALESCE(educationname, '') FROM " + table +
+                            " WHERE bankno = ?", {card});
+        };
+        QCOMPARE(row("ktuition", "C1"), QString("P1|本科"));
+        QCOMPARE(row("kaccommodation", "C1"), QString("P1|本科"));
+        QCOMPARE(row("ktuition", "C2"), QString("|旧"));
+        QCOMPARE(row("ktuition", "C3"), QString("|旧"));
+        QCOMPARE(row("kbookfee", "C3"), QString("R1|旧"));
+        QCOMPARE(row("kMitraining", "C1"), QString("|旧"));
+        QCOMPARE(GridRows(wydk->DBGridEh1).last().section('|', 1, 1), QString("合计"));
+        wydk->close();
+    }
+};
+
+VELDOR_TEST_MAIN(WydkTest)
+#include "wydk_test.moc"
