@@ -4,11 +4,8 @@
 // Each figure three times (min, median, max and the load average printed).
 // Usage: bench_cashdesk <connection text> [students]   (run.sh runs it on
 // both back ends)
-#include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QSignalBlocker>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "BenchSupport.h"
@@ -50,11 +47,6 @@ void Reset(db::Connection& c) {
     bench::Clean(c, "costdata");
 }
 
-void Print(const char* backend, const char* what, const QString& text) {
-    std::printf("%s: %s: %s\n", backend, what, qPrintable(text));
-    std::fflush(stdout);
-}
-
 void Bench(const char* name, const db::ConnectionSettings& s, int students) {
     db::Connection c;
     c.Open(s);
@@ -69,36 +61,32 @@ void Bench(const char* name, const db::ConnectionSettings& s, int students) {
         desk->ComboBox1->addItem(kYear);
         desk->ComboBox1->setCurrentIndex(0);
     }
-    bench::Runs posting, bare;
-    for (int run = 0; run < bench::kRuns; ++run) {
-        Reset(c);
-        QElapsedTimer t;
-        t.start();
-        desk->ToolButton8Click();
-        posting.Add(t.nsecsElapsed() / 1e6);
-        const int posted = c.Scalar("select count(*) from receipt where rmark = 1").toInt();
-        if (posted != students) std::printf("%s: 记账 posted %d vouchers\n", name, posted);
-
-        Reset(c);
-        c.Exec("DROP TABLE IF EXISTS benchsums");
-        c.Exec("CREATE TEMP TABLE benchsums AS SELECT idnum, " + db::MoneySql("SUM(tuition)") +
-               " AS tuition FROM receipt WHERE schoolyear = '2026' AND rmark = 0 GROUP BY idnum");
-        c.Exec("CREATE INDEX benchsums_idnum ON benchsums (idnum)");
-        t.restart();
-        {
-            db::Transaction tx(&c);
-            c.Exec("UPDATE costdata SET tuition = " +
-                       db::MoneySql("tuition + (SELECT s.tuition FROM benchsums s WHERE s.idnum = costdata.idnum)") +
-                       " WHERE schoolyear = ? AND idnum IN (SELECT idnum FROM benchsums)",
-                   {kYear});
-            c.Exec("UPDATE receipt SET rmark = 1 WHERE schoolyear = ? AND rmark = 0", {kYear});
-            tx.Commit();
-        }
-        bare.Add(t.nsecsElapsed() / 1e6);
-    }
-    Print(name, "记账", posting.Text());
-    Print(name, "bare set-based UPDATE", bare.Text());
-    Print(name, "记账 / bare", bench::Ratio(posting, bare));
+    bench::PostingVsBare(
+        name, {.reset = [&] { Reset(c); },
+               .post = [&] { desk->ToolButton8Click(); },
+               .check =
+                   [&] {
+                       const int posted = c.Scalar("select count(*) from receipt where rmark = 1").toInt();
+                       if (posted != students) std::printf("%s: 记账 posted %d vouchers\n", name, posted);
+                   },
+               .prepare =
+                   [&] {
+                       c.Exec("DROP TABLE IF EXISTS benchsums");
+                       c.Exec("CREATE TEMP TABLE benchsums AS SELECT idnum, " + db::MoneySql("SUM(tuition)") +
+                              " AS tuition FROM receipt WHERE schoolyear = '2026' AND rmark = 0 GROUP BY idnum");
+                       c.Exec("CREATE INDEX benchsums_idnum ON benchsums (idnum)");
+                   },
+               .bare =
+                   [&] {
+                       db::Transaction tx(&c);
+                       c.Exec("UPDATE costdata SET tuition = " +
+                                  db::MoneySql("tuition + (SELECT s.tuition FROM benchsums s WHERE s.idnum = "
+                                               "costdata.idnum)") +
+                                  " WHERE schoolyear = ? AND idnum IN (SELECT idnum FROM benchsums)",
+                              {kYear});
+                       c.Exec("UPDATE receipt SET rmark = 1 WHERE schoolyear = ? AND rmark = 0", {kYear});
+                       tx.Commit();
+                   }});
     ui::testing::TakeMessages();
     delete desk;
     db::Connection::SetMain(nullptr);
@@ -106,18 +94,4 @@ void Bench(const char* name, const db::ConnectionSettings& s, int students) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_cashdesk <connection text> [students]\n");
-        return 2;
-    }
-    const int students = argc > 2 ? QByteArray(argv[2]).toInt() : 20000;
-    ui::testing::EnableRecording();
-    QTemporaryDir dir;
-    return bench::InOwnDatabase(QString::fromLocal8Bit(argv[1]), dir.path(), "cashdesk",
-                                [&](const QString& backend, const db::ConnectionSettings& s) {
-                                    Bench(qPrintable(backend), s, students);
-                                });
-}
+int main(int argc, char** argv) { return bench::Main(argc, argv, "bench_cashdesk", "cashdesk", 20000, Bench); }

@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Messages.h"
 
 namespace bench {
 namespace {
@@ -229,6 +232,48 @@ int InOwnDatabase(const QString& connection, const QString& dir, const QString& 
         admin.Open(given);
         admin.Exec("DROP DATABASE " + database);
     });
+}
+
+void PostingVsBare(const char* backend, const PostingRun& run) {
+    Runs posting, bare;
+    for (int i = 0; i < kRuns; ++i) {
+        run.reset();
+        QElapsedTimer t;
+        t.start();
+        run.post();
+        posting.Add(t.nsecsElapsed() / 1e6);
+        if (run.check) run.check();
+        run.reset();
+        if (run.prepare) run.prepare();
+        t.restart();
+        run.bare();
+        bare.Add(t.nsecsElapsed() / 1e6);
+    }
+    Print(backend, "记账", posting.Text());
+    Print(backend, "bare set-based UPDATE", bare.Text());
+    Print(backend, "记账 / bare", Ratio(posting, bare));
+}
+
+void Print(const char* backend, const char* what, const QString& text) {
+    std::printf("%s: %s: %s\n", backend, what, qPrintable(text));
+    std::fflush(stdout);
+}
+
+int Main(int argc, char** argv, const char* program, const QString& name, int size,
+         const std::function<void(const char* backend, const db::ConnectionSettings&, int size)>& bench) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <connection text> [size]\n", program);
+        return 2;
+    }
+    if (argc > 2) size = QByteArray(argv[2]).toInt();
+    ui::testing::EnableRecording();
+    QTemporaryDir dir;
+    return InOwnDatabase(QString::fromLocal8Bit(argv[1]), dir.path(), name,
+                         [&](const QString& backend, const db::ConnectionSettings& s) {
+                             bench(qPrintable(backend), s, size);
+                         });
 }
 
 }  // namespace bench

@@ -81,4 +81,26 @@ int OnEachBackend(const QString& name, const QString& dir, const std::function<v
 int InOwnDatabase(const QString& connection, const QString& dir, const QString& name,
                   const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench);
 
+// A posting next to the bare set-based statements it stands for, kRuns
+// times each, printed as "记账", "bare set-based UPDATE" and their ratio.
+// Before each run `reset` sets the rows back; `post` runs the window's
+// "记账" (timed) and then checks what it did (untimed, `check`); `prepare`
+// readies the bare statements (untimed) and `bare` runs them (timed).
+struct PostingRun {
+    std::function<void()> reset, post, check, prepare, bare;
+};
+void PostingVsBare(const char* backend, const PostingRun& run);
+
+// "backend: what: text", flushed at once.
+void Print(const char* backend, const char* what, const QString& text);
+
+// The main of a benchmark of one window on a database of its own:
+// offscreen, message boxes recorded, the connection text from argv[1], the
+// size from argv[2] (else `size`); runs `bench` through InOwnDatabase.
+//   int main(int argc, char** argv) {
+//       return bench::Main(argc, argv, "bench_refund", "refund", 20000, Bench);
+//   }
+int Main(int argc, char** argv, const char* program, const QString& name, int size,
+         const std::function<void(const char* backend, const db::ConnectionSettings&, int size)>& bench);
+
 }  // namespace bench

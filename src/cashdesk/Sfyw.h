@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,6 +21,18 @@
 // accommodation (two lines), tab 2 the unit fund receipt of textbooks and
 // other fees (one line), tab 3 the non-tax payment voucher of payers who
 // are not students (level "其它", three lines).
+// "记账" of the cash desk: a fee year's unposted vouchers of students with a
+// ledger row of the year into that row (summed per ID), those of level
+// "其它" line by line into qtreceipt, each voucher once, in the caller's
+// transaction (or one of its own). A voucher another workstation posted
+// meanwhile throws the busy message and nothing is applied.
+struct CashPosting {
+    int students = 0;   // vouchers added to the ledger
+    int others = 0;     // vouchers copied into qtreceipt
+    QStringList left;   // the year's vouchers left unposted: "name ID：why"
+};
+CashPosting PostCashVouchers(db::Connection& c, const QString& year);
+
 class Tsfyw : public ui::Window {
     Q_OBJECT
 public:

@@ -13,22 +13,66 @@ namespace {
 
 const QString kOtherLevel = QStringLiteral("其它");
 
-// Claims the vouchers a SELECT of keys names, set-based: the keys into a
-// table of the session, then one conditional update of their posting mark,
-// its count checked. A voucher another workstation posted meanwhile stops
-// the posting: the caller's transaction rolls back.
-int ClaimVouchers(db::Connection& c, const QString& table, const db::Statement& keys) {
-    c.Exec("DROP TABLE IF EXISTS " + table);
-    c.Exec("CREATE TEMP TABLE " + table + " (idno BIGINT)");
-    c.Exec(db::Statement{"INSERT INTO " + table + " (idno) "} + keys);
-    const int wanted = c.Scalar("SELECT COUNT(*) FROM " + table).toInt();
-    const int claimed =
-        c.ExecAffected("UPDATE receipt SET rmark = 1 WHERE rmark = 0 AND idno IN (SELECT idno FROM " + table + ")");
-    if (claimed != wanted) throw db::DbError(kPostingBusy);
-    return wanted;
-}
+// The cash vouchers, claimed by their posting mark.
+const db::ClaimSpec kVouchers{"receipt", "idno", {"rmark"}, kPostingBusy};
 
 }  // namespace
+
+CashPosting PostCashVouchers(db::Connection& c, const QString& year) {
+    CashPosting result;
+    db::Transaction tx(&c);
+    // students: the vouchers whose ID has a ledger row of the year
+    result.students =
+        ClaimSelected(c, kVouchers, "cashpost",
+                      {"SELECT idno FROM receipt r WHERE r.schoolyear = ? AND r.rmark = 0 AND r.educationname <> ? "
+                       "AND r.idnum IS NOT NULL AND EXISTS (SELECT 1 FROM costdata d WHERE d.idnum = r.idnum "
+                       "AND d.schoolyear = ?)",
+                       {year, kOtherLevel, year}});
+    c.Exec("DROP TABLE IF EXISTS sumreceipt");
+    c.Exec("CREATE TEMP TABLE sumreceipt AS SELECT idnum, " + db::MoneySql("SUM(tuition)") + " AS tuition, " +
+           db::MoneySql("SUM(accommodation)") + " AS accommodation, " + db::MoneySql("SUM(bookfee)") + " AS bookfee, " +
+           db::MoneySql("SUM(Mitraining)") +
+           " AS Mitraining FROM receipt WHERE idno IN (SELECT idno FROM cashpost) GROUP BY idnum");
+    c.Exec("CREATE INDEX sumreceipt_idnum ON sumreceipt (idnum)");
+    QStringList sets;
+    for (const char* column : {"tuition", "accommodation", "bookfee", "Mitraining"})
+        sets << QString("%1 = %2").arg(column, db::MoneySql(QString("%1 + (SELECT s.%1 FROM sumreceipt s "
+                                                                    "WHERE s.idnum = costdata.idnum)")
+                                                                .arg(column)));
+    c.Exec(
+        "UPDATE costdata SET " + sets.join(", ") + " WHERE schoolyear = ? AND idnum IN (SELECT idnum FROM sumreceipt)",
+        {year});
+
+    // payers who are not students: every line with an amount into
+    // qtreceipt, and exactly those vouchers marked
+    result.others = ClaimSelected(
+        c, kVouchers, "cashother",
+        {"SELECT idno FROM receipt WHERE schoolyear = ? AND rmark = 0 AND educationname = ?", {year, kOtherLevel}});
+    const QString head = QStringLiteral(
+        "INSERT INTO qtreceipt (mocode, schoolyear, duedate, bankno, bank, name, pcode, nums, moneys, rmark, "
+        "emark, dcmark) SELECT mocode, schoolyear, duedate, bankno, bank, stuname, %1, %2, %3, 0, 0, 0 FROM "
+        "receipt WHERE idno IN (SELECT idno FROM cashother) AND %3 <> 0 ORDER BY duedate, idno");
+    c.Exec(head.arg("tcode", "nums1", "tuition"));
+    c.Exec(head.arg("acode", "nums2", "accommodation"));
+    c.Exec(head.arg("bcode", "nums3", "bookfee"));
+    c.Exec(head.arg("mcode", "0", "Mitraining"));
+    c.Exec("DROP TABLE IF EXISTS cashpost");
+    c.Exec("DROP TABLE IF EXISTS cashother");
+    c.Exec("DROP TABLE IF EXISTS sumreceipt");
+
+    // what stays unposted, and why
+    QSqlQuery q =
+        c.Exec("SELECT stuname, idnum FROM receipt WHERE schoolyear = ? AND rmark = 0 ORDER BY duedate, idno", {year});
+    while (q.next()) {
+        const QString idnum = q.value(1).toString();
+        result.left << QStringLiteral("%1 %2：%3")
+                           .arg(q.value(0).toString(), idnum,
+                                idnum.isEmpty() ? QStringLiteral("没有身份证号")
+                                                : QStringLiteral("没有该年份的收费记录"));
+    }
+    tx.Commit();
+    return result;
+}
 
 void Tsfyw::ToolButton8Click() {
     Run([&] {
@@ -37,66 +81,10 @@ void Tsfyw::ToolButton8Click() {
         db::Connection& c = *WindowConnection();
         if (c.Scalar("SELECT COUNT(*) FROM receipt WHERE rmark = 0").toInt() == 0)
             return Info(QStringLiteral("没有可记账单据。"));
-        int students = 0, others = 0;
-        QStringList left;
-        const bool posted = Write([&] {
-            // students: the vouchers whose ID has a ledger row of the year
-            students = ClaimVouchers(
-                c, "cashpost",
-                {"SELECT idno FROM receipt r WHERE r.schoolyear = ? AND r.rmark = 0 AND r.educationname <> ? "
-                 "AND r.idnum IS NOT NULL AND EXISTS (SELECT 1 FROM costdata d WHERE d.idnum = r.idnum "
-                 "AND d.schoolyear = ?)",
-                 {year, kOtherLevel, year}});
-            c.Exec("DROP TABLE IF EXISTS sumreceipt");
-            c.Exec("CREATE TEMP TABLE sumreceipt AS SELECT idnum, " + db::MoneySql("SUM(tuition)") + " AS tuition, " +
-                   db::MoneySql("SUM(accommodation)") + " AS accommodation, " + db::MoneySql("SUM(bookfee)") +
-                   " AS bookfee, " + db::MoneySql("SUM(Mitraining)") +
-                   " AS Mitraining FROM receipt WHERE idno IN (SELECT idno FROM cashpost) GROUP BY idnum");
-            c.Exec("CREATE INDEX sumreceipt_idnum ON sumreceipt (idnum)");
-            QStringList sets;
-            for (const char* column : {"tuition", "accommodation", "bookfee", "Mitraining"})
-                sets << QString("%1 = %2").arg(column, db::MoneySql(QString("%1 + (SELECT s.%1 FROM sumreceipt s "
-                                                                            "WHERE s.idnum = costdata.idnum)")
-                                                                        .arg(column)));
-            c.Exec("UPDATE costdata SET " + sets.join(", ") +
-                       " WHERE schoolyear = ? AND idnum IN (SELECT idnum FROM sumreceipt)",
-                   {year});
-
-            // payers who are not students: every line with an amount into
-            // qtreceipt, and exactly those vouchers marked
-            others = ClaimVouchers(c, "cashother",
-                                   {"SELECT idno FROM receipt WHERE schoolyear = ? AND rmark = 0 AND educationname = ?",
-                                    {year, kOtherLevel}});
-            const QString head = QStringLiteral(
-                "INSERT INTO qtreceipt (mocode, schoolyear, duedate, bankno, bank, name, pcode, nums, moneys, rmark, "
-                "emark, dcmark) SELECT mocode, schoolyear, duedate, bankno, bank, stuname, %1, %2, %3, 0, 0, 0 FROM "
-                "receipt WHERE idno IN (SELECT idno FROM cashother) AND %3 <> 0 ORDER BY duedate, idno");
-            c.Exec(head.arg("tcode", "nums1", "tuition"));
-            c.Exec(head.arg("acode", "nums2", "accommodation"));
-            c.Exec(head.arg("bcode", "nums3", "bookfee"));
-            c.Exec(head.arg("mcode", "0", "Mitraining"));
-            c.Exec("DROP TABLE IF EXISTS cashpost");
-            c.Exec("DROP TABLE IF EXISTS cashother");
-            c.Exec("DROP TABLE IF EXISTS sumreceipt");
-
-            // what stays unposted, and why
-            QSqlQuery q = c.Exec(
-                "SELECT stuname, idnum FROM receipt WHERE schoolyear = ? AND rmark = 0 ORDER BY duedate, idno", {year});
-            while (q.next()) {
-                const QString idnum = q.value(1).toString();
-                left << QStringLiteral("%1 %2：%3")
-                            .arg(q.value(0).toString(), idnum,
-                                 idnum.isEmpty() ? QStringLiteral("没有身份证号")
-                                                 : QStringLiteral("没有该年份的收费记录"));
-            }
-        });
-        if (!posted) return;
+        CashPosting posting;
+        if (!Write([&] { posting = PostCashVouchers(c, year); })) return;
         Info(QStringLiteral("本次记账完成。"));
-        QString report = students + others == 0
-                             ? QStringLiteral("%1年没有可记账的单据。").arg(year)
-                             : QStringLiteral("%1年记账%2张单据。").arg(year).arg(students + others);
-        if (!left.isEmpty())
-            report += QStringLiteral("\n以下%1张单据没有记账：\n").arg(left.size()) + left.join(QChar('\n'));
-        Info(report);
+        Info(PostingReport(year, posting.students + posting.others, QStringLiteral("张单据"), QStringLiteral("单据"),
+                           posting.left));
     });
 }

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "cashdesk/AmountInCapitals.h"
+#include "cashdesk/RefundPosting.h"
 #include "cashdesk/Tfprn.h"
+#include "common/Posting.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -148,6 +150,7 @@ Ttf::Ttf(QWidget* parent)
     connect(ToolButton10, &QToolButton::clicked, this, &Ttf::ToolButton10Click);
     connect(ToolButton14, &QToolButton::clicked, this, &Ttf::ToolButton14Click);
     connect(ToolButton15, &QToolButton::clicked, this, &Ttf::ToolButton15Click);
+    connect(ToolButton8, &QToolButton::clicked, this, &Ttf::ToolButton8Click);
     const QList<QLineEdit*> keys = {Edit1, Edit2, Edit3, Edit4};
     for (int i = 0; i < keys.size(); ++i) ui::OnFocusLeave(keys[i], [this, i] { PayerExit(i + 1); });
     ui::OnFocusLeave(ComboBox2, [this] { ComboBox2Exit(); });
@@ -888,6 +891,26 @@ void Ttf::ToolButton12Click() {
         bool open = false;
         for (int l = 1; l <= 3; ++l) open = open || LineVisible(l);
         if (!open) ClearRefundVoucher();
+    });
+}
+
+// --- posting
+
+// The unposted lines of the year dated within the range into the withholding
+// rows and the ledger, each once; the lines left unposted are named.
+void Ttf::ToolButton8Click() {
+    Run([&] {
+        const QString year = RefundYear();
+        if (!refund::IsRefundYear(year)) return Error(refund::kChooseYear);
+        refund::PostingReport report;
+        if (!Write([&] {
+                report = refund::PostRefunds(*WindowConnection(), year, DateTimePicker4->date(),
+                                             DateTimePicker5->date(), AfterPosting);
+            }))
+            return;
+        if (report.nothing) return Info(QStringLiteral("没有可记账单据。"));
+        Info(QStringLiteral("本次记账完成。"));
+        Info(PostingReport(year, report.posted, QStringLiteral("笔退费"), QStringLiteral("退费"), report.unposted));
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVariant>
+#include <functional>
 
 #include "cashdesk/RefundVouchers.h"
 #include "platform/db/DataSet.h"
@@ -89,6 +90,10 @@ public:
 
     ui::EditBar* Bar;
 
+    // Runs inside the posting's transaction once everything is written
+    // (tests make it fail).
+    std::function<void()> AfterPosting;
+
     // --- working state
     QString EditMode;     // "0" browsing, "1" adding lines, "2" changing stored lines
     int CurrentLine = 0;  // the highest line open on the form (0 to 3)
@@ -129,6 +134,7 @@ public slots:
     void ToolButton10Click();  // 退出
     void ToolButton14Click();  // 打印
     void ToolButton15Click();  // 预览
+    void ToolButton8Click();   // 记账
     // the focus left a key box of the payer: 1 examinee number, 2 ID, 3
     // student number, 4 name
     void PayerExit(int box);

@@ -85,3 +85,33 @@ PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys
     tx.Commit();
     return result;
 }
+
+int ClaimSelected(db::Connection& c, const db::ClaimSpec& rows, const QString& into, const db::Statement& keys) {
+    const QString table = db::Identifier(into), key = db::Identifier(rows.key);
+    if (rows.marks.isEmpty()) throw db::DbError(QStringLiteral("没有指定标记字段。"));
+    db::Transaction tx(&c);
+    c.Exec("DROP TABLE IF EXISTS " + table);
+    c.Exec("CREATE TEMP TABLE " + table + " (" + key + " BIGINT)");
+    c.Exec(db::Statement{"INSERT INTO " + table + " (" + key + ") "} + keys);
+    const int wanted = c.Scalar("SELECT COUNT(*) FROM " + table).toInt();
+    QStringList set, unset;
+    for (const QString& m : rows.marks) {
+        set << db::Identifier(m) + " = 1";
+        unset << db::Identifier(m) + " = 0";
+    }
+    const int claimed = c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 IN (SELECT %4 FROM %5)")
+                                           .arg(db::Identifier(rows.table), set.join(", "), unset.join(" AND "), key,
+                                                table));
+    if (claimed != wanted) throw db::DbError(rows.busy);
+    tx.Commit();
+    return wanted;
+}
+
+QString PostingReport(const QString& year, int posted, const QString& counted, const QString& noun,
+                      const QStringList& unposted) {
+    QString report = posted == 0 ? QStringLiteral("%1年没有可记账的%2。").arg(year, noun)
+                                 : QStringLiteral("%1年记账%2%3。").arg(year).arg(posted).arg(counted);
+    if (!unposted.isEmpty())
+        report += QStringLiteral("\n以下%1%2没有记账：\n").arg(unposted.size()).arg(counted) + unposted.join(QChar('\n'));
+    return report;
+}

@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 #include "platform/db/Claim.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 class Connection;
@@ -55,3 +56,22 @@ struct PostingResult {
 };
 
 PostingResult Post(db::Connection& connection, const Posting& posting, const QVariantList& keys);
+
+// Claims the rows a SELECT of their keys names, set-based, for a posting of
+// many rows: the keys into the session's TEMP table `into` (one column named
+// as the key, made afresh), then one conditional update of the flags of the
+// rows listed there, its count checked. When another workstation posted one
+// of them first it throws DbError(rows.busy): the caller's transaction rolls
+// back. Returns the number of rows claimed; the caller drops `into`.
+//   ClaimSelected(c, {"receipt", "idno", {"rmark"}, kPostingBusy}, "cashpost",
+//                 {"SELECT idno FROM receipt WHERE schoolyear = ? AND rmark = 0", {year}});
+int ClaimSelected(db::Connection& connection, const db::ClaimSpec& rows, const QString& into,
+                  const db::Statement& keys);
+
+// The second message of a posting, after "本次记账完成。": how many rows of
+// the year were posted ("2013年记账7张单据。") or that there were none
+// ("2013年没有可记账的单据。"), then the rows left unposted, each with why
+// ("以下2张单据没有记账：" and one line each). `counted` names the rows
+// with their measure word ("张单据"), `noun` without it ("单据").
+QString PostingReport(const QString& year, int posted, const QString& counted, const QString& noun,
+                      const QStringList& unposted);

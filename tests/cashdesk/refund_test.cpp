@@ -6,9 +6,14 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <thread>
 
 #include "cashdesk/AmountInCapitals.h"
+#include "cashdesk/RefundPosting.h"
 #include "cashdesk/RefundVouchers.h"
+#include "common/Posting.h"
+#include "platform/db/DbError.h"
 #include "cashdesk/Tf.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
@@ -149,6 +154,52 @@ QString PdfText(const QString& path, QString* size = nullptr) {
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
+
+// A withholding row of 2013 unless told, with 100 moved in and 40 moved out.
+void Withhold(Program& p, const QString& table, const QString& amount, const QString& idnum = kId,
+              const QString& year = "2013") {
+    const QString x = table.mid(1).toLower();
+    p.Exec(QStringLiteral("insert into %1 (schoolyear, idnum, stuname, bankno, %2, r_%2, c_%2) values (?, ?, '张三', "
+                          "'6222001', ?, 100, 40)")
+               .arg(table, x),
+           {year, idnum, db::Money::FromText(amount).ToBind()});
+}
+
+// The rows of the withholding tables, by table and key: "table anum s_X aX".
+QStringList Withheld(Program& p) {
+    QStringList rows;
+    for (const QString table : {"ktuition", "kaccommodation", "kbookfee", "kMitraining"}) {
+        const QString x = table.mid(1).toLower();
+        QSqlQuery q = p.t.conn().Exec(QStringLiteral("select anum, s_%1, a%1 from %2 order by xid").arg(x, table));
+        while (q.next())
+            rows << table + " " + db::Money::FromVariant(q.value(0)).ToFixed() + " " +
+                        db::Money::FromVariant(q.value(1)).ToFixed() + " " + db::Money::FromVariant(q.value(2)).ToFixed();
+    }
+    return rows;
+}
+
+// The refunds of a ledger row: "r_tuition|r_accommodation|r_bookfee|r_Mitraining|refund1".
+QString Ledger(Program& p, const QString& idnum = kId, const QString& year = "2013") {
+    QSqlQuery q = p.t.conn().Exec(
+        "select r_tuition, r_accommodation, r_bookfee, r_Mitraining, refund1 from costdata where idnum = ? and "
+        "schoolyear = ?",
+        {idnum, year});
+    if (!q.next()) return QStringLiteral("-");
+    QStringList sums;
+    for (int i = 0; i < 5; ++i) sums << db::Money::FromVariant(q.value(i)).ToFixed();
+    return sums.join('|');
+}
+
+// "记账" of the vouchers dated in May 2013, or of the range given.
+void PostMay(int boxes = 2, const QDate& from = QDate(2013, 5, 1), const QDate& to = QDate(2013, 5, 31)) {
+    tf->DateTimePicker4->setDate(from);
+    tf->DateTimePicker5->setDate(to);
+    Reply(ui::Answer::Ok, boxes);
+    Click(tf, "ToolButton8");
+}
+
+const QString kPostedBox = QStringLiteral("提示信息|exclamation|本次记账完成。");
+
 }  // namespace
 
 class RefundTest : public QObject {
@@ -282,6 +333,7 @@ private slots:
                                   "('6222999', '2013', ?)")
                        .arg(QLatin1String(table)),
                    {kId, kId, kId});
+        p.Exec("insert into kMitraining (bankno, schoolyear, idnum) values ('6222001', '2013', ?)", {kId});
         p.Exec("insert into receipt (idnum, schoolyear) values (?, '2013'), (?, '2014'), ('320', '2013')", {kId, kId});
         p.Exec("insert into costdata (idnum, stuname, schoolyear) values (?, '张三', '2014')", {kId});
         Open();
@@ -306,6 +358,42 @@ private slots:
                         "order by idnum, schoolyear"),
                  (QStringList{kId + " 2013111", kId + " 2014000", "320 2013000"}));
         QCOMPARE(marked("select idnum || ' ' || schoolyear from costdata where bz2 = 1"), QStringList{kId + " 2013"});
+        QCOMPARE(p.t.Count("kMitraining", "dcmark = 1"), 0);
+        tf->close();
+    }
+
+    // A payer without a card (李四, in the ledger only): no withholding row
+    // is flagged, not even those without a card; his cash vouchers and his
+    // ledger row of the year are, and the operator is told.
+    void aFullRefundWithoutACard() {
+        Program p;
+        Seed(p);
+        for (const char* table : {"ktuition", "kaccommodation", "kbookfee"})
+            p.Exec(QStringLiteral("insert into %1 (bankno, schoolyear, idnum) values ('', '2013', '320'), "
+                                  "('', '2013', NULL), (NULL, '2013', '320'), ('6222001', '2013', ?)")
+                       .arg(QLatin1String(table)),
+                   {kId});
+        p.Exec("insert into receipt (idnum, schoolyear) values ('320', '2013'), (?, '2013')", {kId});
+        Open();
+        tf->Edit1->setText("T9");
+        Leave(tf->Edit1);
+        QCOMPARE(tf->Edit18->text(), QString());
+        Click(tf, "ToolButton5");
+        tf->ComboBox6->setEditText("现金");
+        tf->Edit10->setText("退学");
+        Click(tf, "ToolButton11");
+        tf->CheckBox1->setChecked(true);
+        TypeLine(1, "学费", "1500");
+        Reply(ui::Answer::Ok, 2);
+        Click(tf, "ToolButton3");
+        QCOMPARE(Boxes(), (QStringList{"提示信息|information|没有该同学的银行卡号，银行代扣记录没有做全额退费标记。", kSaved}));
+        for (const char* table : {"ktuition", "kaccommodation", "kbookfee"})
+            QCOMPARE(p.t.Count(table, "dcmark = 1"), 0);
+        QCOMPARE(p.t.Count("receipt", "dcmark1 = 1 and dcmark2 = 1 and dcmark3 = 1"), 1);
+        QCOMPARE(p.t.Count("receipt", "dcmark1 = 1 and idnum = '320'"), 1);
+        QCOMPARE(p.t.Count("costdata", "bz2 = 1"), 1);
+        QCOMPARE(p.t.Count("costdata", "bz2 = 1 and idnum = '320'"), 1);
+        QCOMPARE(p.t.Count("re_receipts", "txbz = 1 and idnum = '320' and bankno = ''"), 1);
         tf->close();
     }
 
@@ -354,6 +442,8 @@ private slots:
         QTest::newRow("an ID too long") << kId + "99" << "2013" << "12" << "银行"
                                         << "错误信息|error|身份证号太长，不能超过18个字。";
         QTest::newRow("a year typed") << kId << "13" << "12" << "银行" << "错误信息|error|请选择退费年份。";
+        QTest::newRow("no year") << kId << "" << "12" << "银行" << "错误信息|error|请选择退费年份。";
+        QTest::newRow("a year of blanks") << kId << "    " << "12" << "银行" << "错误信息|error|请选择退费年份。";
     }
     // refused or failed: nothing stored, the line stays open for a
     // corrected save, which stores it
@@ -623,6 +713,178 @@ private slots:
         QCOMPARE(Boxes(), QStringList{"错误信息|error|已经记账，不能删除。"});
         QCOMPARE(p.t.Count("re_receipts"), 2);
         tf->close();
+    }
+
+    void allocation_data() {
+        QTest::addColumn<QStringList>("withheld");  // 张三's rows of 2013: "table amount"
+        QTest::addColumn<QStringList>("lines");     // the lines of one voucher: "item amount"
+        QTest::addColumn<QStringList>("after");     // Withheld()
+        QTest::addColumn<QString>("ledger");        // Ledger()
+        QTest::newRow("one row of 3000, refund 500")
+            << QStringList{"ktuition 3000"} << QStringList{"学费 500"} << QStringList{"ktuition 500.00 3060.00 2560.00"}
+            << "500.00|0.00|0.00|0.00|500.00";
+        QTest::newRow("rows of 1000 and 2000, refund 1500: the second")
+            << QStringList{"ktuition 1000", "ktuition 2000"} << QStringList{"学费 1500"}
+            << QStringList{"ktuition 0.00 1060.00 1060.00", "ktuition 1500.00 2060.00 560.00"}
+            << "1500.00|0.00|0.00|0.00|1500.00";
+        QTest::newRow("two lines summed: the second row")
+            << QStringList{"ktuition 1000", "ktuition 2000"} << QStringList{"学费 700", "学费 800"}
+            << QStringList{"ktuition 0.00 1060.00 1060.00", "ktuition 1500.00 2060.00 560.00"}
+            << "1500.00|0.00|0.00|0.00|1500.00";
+        QTest::newRow("rows of 1000 and 1000, refund 2500: none, the ledger still")
+            << QStringList{"ktuition 1000", "ktuition 1000"} << QStringList{"学费 2500"}
+            << QStringList{"ktuition 0.00 1060.00 1060.00", "ktuition 0.00 1060.00 1060.00"}
+            << "2500.00|0.00|0.00|0.00|2500.00";
+        QTest::newRow("a refund to the fen of the running total")
+            << QStringList{"ktuition 1000.01", "ktuition 0.01"} << QStringList{"学费 1000.02"}
+            << QStringList{"ktuition 0.00 1060.01 1060.01", "ktuition 1000.02 60.01 -940.01"}
+            << "1000.02|0.00|0.00|0.00|1000.02";
+        QTest::newRow("军训费 to kbookfee and r_Mitraining")
+            << QStringList{"kbookfee 300", "kMitraining 300"} << QStringList{"军训费 50"}
+            << QStringList{"kbookfee 50.00 360.00 310.00", "kMitraining 0.00 0.00 0.00"}
+            << "0.00|0.00|0.00|50.00|50.00";
+        QTest::newRow("教材费 and 军训费 in one table")
+            << QStringList{"kbookfee 100", "kbookfee 200"} << QStringList{"教材费 100", "军训费 150"}
+            << QStringList{"kbookfee 100.00 160.00 60.00", "kbookfee 150.00 260.00 110.00"}
+            << "0.00|0.00|100.00|150.00|250.00";
+        QTest::newRow("another item: refund1 only")
+            << QStringList{"ktuition 3000"} << QStringList{"体检费 30"} << QStringList{"ktuition 0.00 0.00 0.00"}
+            << "0.00|0.00|0.00|0.00|30.00";
+        QTest::newRow("an item without withholding rows")
+            << QStringList{"ktuition 3000"} << QStringList{"住宿费 30"} << QStringList{"ktuition 0.00 0.00 0.00"}
+            << "0.00|30.00|0.00|0.00|30.00";
+        QTest::newRow("one payer, two items")
+            << QStringList{"ktuition 3000", "kaccommodation 1200"} << QStringList{"学费 500", "住宿费 200"}
+            << QStringList{"ktuition 500.00 3060.00 2560.00", "kaccommodation 200.00 1260.00 1060.00"}
+            << "500.00|200.00|0.00|0.00|700.00";
+    }
+    // "记账": each payer's refund of an item to one withholding row, the net
+    // and paid parts of his rows recomputed, the ledger's refunds per item
+    // and in all, the lines marked
+    void allocation() {
+        QFETCH(QStringList, withheld);
+        QFETCH(QStringList, lines);
+        Program p;
+        Seed(p);
+        for (const QString& w : withheld) Withhold(p, w.section(' ', 0, 0), w.section(' ', 1));
+        for (int i = 0; i < lines.size(); ++i)
+            Insert(p, "2013000001", i + 1, kId, lines[i].section(' ', 0, 0), lines[i].section(' ', 1));
+        Open();
+        PostMay();
+        QCOMPARE(Boxes(), (QStringList{kPostedBox, QStringLiteral("提示信息|exclamation|2013年记账%1笔退费。")
+                                                       .arg(lines.size())}));
+        QTEST(Withheld(p), "after");
+        QTEST(Ledger(p), "ledger");
+        QCOMPARE(p.t.Count("re_receipts", "rmark = 1"), int(lines.size()));
+        tf->close();
+    }
+
+    // Only the year's lines in the range; a payer without a ledger row stays
+    // unposted, is named, and is not allocated by the next run; other
+    // students and years untouched
+    void postingScope() {
+        Program p;
+        Seed(p);
+        p.Exec("insert into costdata (idnum, stuname, schoolyear) values (?, '张三', '2014')", {kId});
+        Withhold(p, "ktuition", "3000");
+        Withhold(p, "ktuition", "3000", kId, "2014");
+        Withhold(p, "ktuition", "3000", "320");
+        Withhold(p, "ktuition", "3000", "999");
+        Insert(p, "2013000001", 1, kId, "学费", "500");
+        Insert(p, "2013000002", 1, kId, "学费", "70", "2013-06-01");
+        Insert(p, "2014000001", 1, kId, "学费", "80");
+        p.Exec("update re_receipts set schoolyear = '2014' where snum = '2014000001'");
+        Insert(p, "2013000003", 1, "999", "学费", "90");
+        Insert(p, "2013000004", 1, "", "学费", "60");
+        Open();
+        PostMay();
+        const QString left = QStringLiteral("\n以下2笔退费没有记账：\n2013000003 第1行 张三 999：没有该年份的收费记录"
+                                            "\n2013000004 第1行 张三：没有身份证号");
+        QCOMPARE(Boxes(), (QStringList{kPostedBox, "提示信息|exclamation|2013年记账1笔退费。" + left}));
+        const QStringList once = {"ktuition 500.00 3060.00 2560.00", "ktuition 0.00 0.00 0.00",
+                                  "ktuition 0.00 0.00 0.00", "ktuition 0.00 0.00 0.00"};
+        QCOMPARE(Withheld(p), once);
+        QCOMPARE(Ledger(p), QString("500.00|0.00|0.00|0.00|500.00"));
+        QCOMPARE(Ledger(p, kId, "2014"), QString("0.00|0.00|0.00|0.00|0.00"));
+        QCOMPARE(Ledger(p, "320"), QString("0.00|0.00|0.00|0.00|0.00"));
+        QCOMPARE(p.t.Count("re_receipts", "rmark = 1"), 1);
+        QCOMPARE(p.t.Count("re_receipts", "rmark = 1 and snum = '2013000001'"), 1);
+
+        // again: nothing more is posted or allocated
+        PostMay();
+        QCOMPARE(Boxes(), (QStringList{kPostedBox, "提示信息|exclamation|2013年没有可记账的退费。" + left}));
+        QCOMPARE(Withheld(p), once);
+        QCOMPARE(Ledger(p), QString("500.00|0.00|0.00|0.00|500.00"));
+
+        // nothing in the range, a range ending before it starts, no year
+        PostMay(1, QDate(2013, 7, 1), QDate(2013, 7, 31));
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|没有可记账单据。"});
+        PostMay(1, QDate(2013, 6, 30), QDate(2013, 6, 1));
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|没有可记账单据。"});
+        for (const QString year : {"    ", "13"}) {
+            tf->ComboBox1->setEditText(year);
+            PostMay(1);
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|请选择退费年份。"});
+        }
+        QCOMPARE(p.t.Count("re_receipts", "rmark = 1"), 1);
+        tf->close();
+    }
+
+    // a failure once everything is written leaves every table as it was
+    void aFailedPostingChangesNothing() {
+        Program p;
+        Seed(p);
+        Withhold(p, "ktuition", "1000");
+        Withhold(p, "ktuition", "2000");
+        Withhold(p, "kbookfee", "300");
+        Insert(p, "2013000001", 1, kId, "学费", "1500");
+        Insert(p, "2013000001", 2, kId, "军训费", "50");
+        Open();
+        const QStringList lines = Rows(p), withheld = Withheld(p);
+        tf->AfterPosting = [] { throw db::DbError(QStringLiteral("记账中断。")); };
+        PostMay(1);
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|记账中断。"});
+        QCOMPARE(Rows(p), lines);
+        QCOMPARE(Withheld(p), withheld);
+        QCOMPARE(Ledger(p), QString("0.00|0.00|0.00|0.00|0.00"));
+        tf->AfterPosting = {};
+        PostMay();
+        QCOMPARE(Ledger(p), QString("1500.00|0.00|0.00|50.00|1550.00"));
+        QCOMPARE(Withheld(p), (QStringList{"ktuition 0.00 1060.00 1060.00", "ktuition 1500.00 2060.00 560.00",
+                                           "kbookfee 50.00 360.00 310.00"}));
+        tf->close();
+    }
+
+    // Two workstations post one range at once: each line counts once; the
+    // second waits for the first and then finds nothing, or is told
+    void twoWorkstationsPostOnce() {
+        Program p;
+        Seed(p);
+        Withhold(p, "ktuition", "3000");
+        Insert(p, "2013000001", 1, kId, "学费", "500");
+        Insert(p, "2013000001", 2, kId, "住宿费", "200");
+        const QDate from(2013, 5, 1), to(2013, 5, 31);
+        p.t.conn().Begin();
+        QCOMPARE(refund::PostRefunds(p.t.conn(), "2013", from, to).posted, 2);
+        QString otherMessage;
+        refund::PostingReport otherReport;
+        std::thread other([&] {
+            db::Connection c;
+            c.Open(p.t.settings());
+            try {
+                otherReport = refund::PostRefunds(c, "2013", from, to);
+            } catch (const db::DbError& e) {
+                otherMessage = e.message();
+            }
+        });
+        QThread::msleep(300);  // mostly the other waits for the first now
+        p.t.conn().Commit();
+        other.join();
+        QVERIFY2(otherMessage == kPostingBusy || (otherMessage.isEmpty() && otherReport.posted == 0),
+                 qPrintable(otherMessage));
+        QCOMPARE(Ledger(p), QString("500.00|200.00|0.00|0.00|700.00"));
+        QCOMPARE(Withheld(p), QStringList{"ktuition 500.00 3060.00 2560.00"});
+        QCOMPARE(p.t.Count("re_receipts", "rmark = 1"), 2);
     }
     void printedVoucher_data() {
         QTest::addColumn<QList<int>>("lines");

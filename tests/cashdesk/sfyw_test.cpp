@@ -5,9 +5,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QThread>
+#include <thread>
 
 #include "cashdesk/Sfyw.h"
+#include "common/Posting.h"
 #include "common/Session.h"
+#include "platform/db/DbError.h"
 #include "shell/Veldform.h"
 #include "support/TestSupport.h"
 
@@ -910,6 +914,48 @@ private slots:
         Reply();
         Click(sfyw, "ToolButton8");
         QCOMPARE(Boxes(), QStringList{"错误信息|error|请选择收费年份。"});
+    }
+
+    // Two workstations post one fee year at once: each voucher counts once
+    // in the ledger and in qtreceipt; the second is told (the claim's or the
+    // database's busy message) or, having waited, posts nothing.
+    void twoWorkstationsPostOnce() {
+        Program p;
+        Seed(p);
+        const char* ledger = "insert into costdata (idnum, stuname, schoolyear, tuition, bookfee) values (?, ?, ?, ?, 0)";
+        p.Exec(ledger, {"A1", "张三", QString::number(kYear), db::Money::FromText("100").ToBind()});
+        const QString year = QString::number(kYear);
+        p.t.conn().Begin();
+        const CashPosting first = PostCashVouchers(p.t.conn(), year);
+        QCOMPARE(first.students + first.others, 5);
+        QString otherMessage;
+        CashPosting second;
+        std::thread other([&] {
+            db::Connection c;
+            c.Open(p.t.settings());
+            try {
+                second = PostCashVouchers(c, year);
+            } catch (const db::DbError& e) {
+                otherMessage = e.message();
+            }
+        });
+        QThread::msleep(300);  // mostly the other waits on the claimed vouchers now
+        p.t.conn().Commit();
+        other.join();
+        QVERIFY2(otherMessage == kPostingBusy || otherMessage.contains(QStringLiteral("正被其他用户使用")) ||
+                     (otherMessage.isEmpty() && second.students + second.others == 0),
+                 qPrintable(otherMessage));
+        QCOMPARE(Ledger(p, "A1", kYear), QString("3600.00|800.00|120.00|0.00"));
+        QCOMPARE(p.t.Count("qtreceipt"), 4);
+        QCOMPARE(p.t.Count("receipt", "rmark = 0 and schoolyear = ?", {year}), 2);
+
+        // the window of the second workstation afterwards: nothing more
+        sfyw->show();
+        Reply(ui::Answer::Ok, 2);
+        Click(sfyw, "ToolButton8");
+        QCOMPARE(MessageTexts().value(1).section('\n', 0, 0), QString("%1年没有可记账的单据。").arg(kYear));
+        QCOMPARE(Ledger(p, "A1", kYear), QString("3600.00|800.00|120.00|0.00"));
+        QCOMPARE(p.t.Count("qtreceipt"), 4);
     }
 };
 
