@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the fee collection analysis benchmark on SQLite and on a private
+# Runs the fee collection analysis and export list benchmarks on SQLite and on a private
 # PostgreSQL server, in one run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 pgdir=$("$root/scripts/pg.sh")
 trap '"$root/scripts/pg.sh" stop "$pgdir"' EXIT
 VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_sffx"
+VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_sjdc"

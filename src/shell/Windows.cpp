@@ -22,6 +22,7 @@
 #include "common/Jd.h"
 #include "common/WindowRegistry.h"
 #include "nontax/Fx1.h"
+#include "nontax/Sjdc.h"
 #include "queries/Dkfpsx.h"
 #include "queries/Sfcx.h"
 #include "queries/Xgsfz.h"
@@ -88,7 +89,7 @@ const QList<WindowEntry>& WindowTable() {
         {"sftj", "收费统计", "N14", "ToolButton5", {}},
         {"jfjz", "网银代扣记账", "N22", "ToolButton3", Make(jfjz)},
         {"zxdk", "助学贷款数据导入", "N23", "", Make(zxdk)},
-        {"sjdc", "收费数据导出", "N30", "ToolButton9", {}},
+        {"sjdc", "收费数据导出", "N30", "ToolButton9", Make(sjdc), true},
         {"xjcc", "收费类别设置", "N16", "", Make(xjcc)},
         {"xmsz", "收费项目设置", "N17", "", Make(xmsz)},
         {"wydk", "网银代扣信息查询", "N24", "", Make(wydk)},

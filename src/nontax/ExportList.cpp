@@ -1,0 +1,307 @@
+#include "nontax/ExportList.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+
+#include "platform/db/Claim.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "platform/ui/PickList.h"
+#include "schema/Schema.h"
+
+namespace nontax {
+namespace {
+
+QString L(const char* text) { return QString::fromUtf8(text); }
+
+const QString kUndergraduate = QStringLiteral("大学本科");
+const QString kJuniorCollege = QStringLiteral("大学专科");
+
+// The source rows a list row can stand for: a table, the flag its export
+// sets and the amount of the item. The number is kept with every list row
+// (src) and every source row behind it.
+struct Source {
+    int id;
+    const char* table;
+    const char* key;
+    const char* mark;
+    const char* amount;
+};
+const Source kTuitionWithholding = {1, "ktuition", "xid", "dcmark", "atuition"};
+const Source kAccommodationWithholding = {2, "kaccommodation", "xid", "dcmark", "aaccommodation"};
+const Source kTuitionLoan = {3, "costdata", "idno", "bz5", "tloan"};
+const Source kAccommodationLoan = {4, "costdata", "idno", "bz6", "aloan"};
+const Source kVoucherLine1 = {5, "receipt", "idno", "dcmark1", "tuition"};
+const Source kVoucherLine2 = {6, "receipt", "idno", "dcmark2", "accommodation"};
+const Source kVoucherLine3 = {7, "receipt", "idno", "dcmark3", "bookfee"};
+const Source* const kSources[] = {&kTuitionWithholding, &kAccommodationWithholding, &kTuitionLoan, &kAccommodationLoan,
+                                  &kVoucherLine1,        &kVoucherLine2,             &kVoucherLine3};
+
+const Source& SourceById(int id) {
+    for (const Source* s : kSources)
+        if (s->id == id) return *s;
+    throw db::DbError(QStringLiteral("导出数据的来源不正确。"));
+}
+
+// The 28 columns of the list, then the source and group of each row.
+const char* const kListColumns =
+    "ids {ID}, Educationname VARCHAR(30), nontaxbillid VARCHAR(30), checkno VARCHAR(30), admissiondate VARCHAR(10), "
+    "departno VARCHAR(10), departname VARCHAR(60), professionno VARCHAR(20), professionname VARCHAR(60), "
+    "classno VARCHAR(30), classname VARCHAR(60), paydate DATE, schoolyear VARCHAR(4), idnum VARCHAR(18), "
+    "code VARCHAR(1), stuname VARCHAR(60), bankno VARCHAR(40), bankname VARCHAR(60), Paymodename VARCHAR(20), "
+    "Payinmetname VARCHAR(20), accountnum INTEGER, pcode VARCHAR(30), nums NUMERIC(14,2), amoneys NUMERIC(14,2), "
+    "amoneys1 NUMERIC(14,2), amoneys2 NUMERIC(14,2), batno VARCHAR(12), dcmark INTEGER DEFAULT 0, "
+    "src INTEGER, grp INTEGER";
+
+// The item's code by the level of the row: "CASE col WHEN ? THEN ? … END".
+db::Statement CodeByLevel(const QString& column, const QList<LevelCodes>& codes, QString LevelCodes::*item) {
+    db::Statement s{"CASE " + column};
+    for (const LevelCodes& c : codes) s += db::Statement{QStringLiteral(" WHEN ? THEN ?"), {c.level, c.*item}};
+    return s + db::Statement{QStringLiteral(" END")};
+}
+
+// The rows of the chosen level, or of the two levels without one.
+db::Statement LevelFilter(const QString& column, const ExportQuery& q) {
+    if (!q.level.isEmpty()) return {" AND " + column + " = ?", {q.level}};
+    return {" AND " + column + " IN (?, ?)", {kUndergraduate, kJuniorCollege}};
+}
+
+db::Statement DateRange(const QString& column, const ExportQuery& q) {
+    return {" AND " + column + " >= ? AND " + column + " <= ?", {q.from, q.to}};
+}
+
+// Each source row the conditions take, with its group: the least key of
+// the rows grouped with it (NULLs alike, as GROUP BY takes them).
+void LinkGroups(db::Connection& c, const Source& s, const QString& key, const QString& group,
+                const db::Statement& from) {
+    c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp) SELECT %1, %2, MIN(%2) OVER (PARTITION BY %3)")
+               .arg(s.id)
+               .arg(key, group) +
+           from);
+}
+
+const char* const kInsertColumns =
+    "INSERT INTO ntaxlncome (paydate, code, Educationname, admissiondate, schoolyear, departname, professionname, "
+    "classname, idnum, stuname, bankno, bankname, Paymodename, Payinmetname, accountnum, pcode, nums, amoneys, "
+    "dcmark, src, grp) ";
+
+// Bank withholding of one item: the paid parts of a payer's unexported rows
+// of one card (and study data), summed; groups above 0 listed.
+void FillBank(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
+    const QString group = QStringLiteral(
+        "s.idnum, s.bankno, s.stuname, s.Educationname, s.schoolyear, s.admissiondate, s.departname, "
+        "s.professionname, s.classname");
+    const QString amount = QStringLiteral("s.") + s.amount;
+    const db::Statement from =
+        db::Statement{QStringLiteral(" FROM %1 s WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND %2 <> 0 "
+                                     "AND s.dcmark = 0 AND s.schoolyear = ?")
+                          .arg(QString::fromLatin1(s.table), amount),
+                      {q.year}} +
+        LevelFilter("s.Educationname", q) + q.conditions + DateRange("s.paydate", q);
+    LinkGroups(c, s, "s.xid", group, from);
+    const QString sum = db::MoneySql("SUM(" + amount + ")");
+    c.Exec(L(kInsertColumns) +
+           db::Statement{QStringLiteral("SELECT NULL, '1', s.Educationname, s.admissiondate, s.schoolyear, s.departname, "
+                                        "s.professionname, s.classname, SUBSTR(s.idnum, 1, 18), s.stuname, s.bankno, ?, "
+                                        "'转账缴款', '集中汇缴', 0, "),
+                         {q.bankName}} +
+           CodeByLevel("s.Educationname", q.codes, item) +
+           db::Statement{QStringLiteral(", 1, %1, 0, %2, MIN(s.xid)").arg(sum).arg(s.id)} + from +
+           db::Statement{" GROUP BY " + group + " HAVING " + sum + " > 0"});
+    // the export date is every bank row's bill date
+    c.Exec(QStringLiteral("UPDATE ntaxlncome SET paydate = ? WHERE src = ?"), {q.exportDate, s.id});
+}
+
+// Loan parts of one item, one row per ledger row not yet exported.
+void FillLoan(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
+    c.Exec(L(kInsertColumns) +
+           db::Statement{QStringLiteral("SELECT s.paydate, '3', s.Educationname, s.admissiondate, s.schoolyear, "
+                                        "s.departname, s.professionname, s.classname, SUBSTR(s.idnum, 1, 18), s.stuname, "
+                                        "s.bankno, ?, '转账缴款', '集中汇缴', 0, "),
+                         {q.bankName}} +
+           CodeByLevel("s.Educationname", q.codes, item) +
+           db::Statement{QStringLiteral(", 1, s.%1, 0, %2, s.idno FROM costdata s WHERE s.idnum IS NOT NULL AND "
+                                        "s.idnum <> '' AND s.%1 > 0 AND s.%3 = 0 AND s.schoolyear = ?")
+                             .arg(QString::fromLatin1(s.amount))
+                             .arg(s.id)
+                             .arg(QString::fromLatin1(s.mark)),
+                         {q.year}} +
+           LevelFilter("s.Educationname", q) + q.conditions);
+}
+
+// Students' cash lines of one item: a payer's unexported lines of one bill,
+// level and date paid in cash, summed; study data from the ledger row of the
+// fee year, through which the department, major, class and grade narrow.
+void FillStudentCash(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
+    const QString group = QStringLiteral(
+        "r.idnum, r.bankno, r.stuname, r.nontaxbillid, r.educationname, r.duedate, r.mocode, r.schoolyear");
+    const QString amount = QStringLiteral("r.") + s.amount;
+    const db::Statement from =
+        db::Statement{QStringLiteral(" FROM receipt r LEFT JOIN costdata s ON s.idnum = r.idnum AND s.schoolyear = "
+                                     "r.schoolyear WHERE r.educationname <> '其它' AND r.fcode = '1' AND r.mocode = '2' "
+                                     "AND r.idnum IS NOT NULL AND r.idnum <> '' AND %1 > 0 AND r.%2 = 0 AND "
+                                     "r.schoolyear = ?")
+                          .arg(amount, QString::fromLatin1(s.mark)),
+                      {q.year}} +
+        LevelFilter("r.educationname", q) + q.conditions + DateRange("r.duedate", q);
+    LinkGroups(c, s, "r.idno", group, from);
+    c.Exec(db::Statement{QStringLiteral(
+               "INSERT INTO ntaxlncome (nontaxbillid, Educationname, paydate, code, schoolyear, idnum, stuname, bankno, "
+               "bankname, Paymodename, Payinmetname, pcode, nums, amoneys, amoneys1, dcmark, src, grp, admissiondate, "
+               "departno, departname, professionno, professionname, classno, classname) SELECT r.nontaxbillid, "
+               "r.educationname, r.duedate, r.mocode, r.schoolyear, SUBSTR(r.idnum, 1, 18), r.stuname, r.bankno, ?, "
+               "'现金缴款', '集中汇缴', "),
+                         {q.bankName}} +
+           CodeByLevel("r.educationname", q.codes, item) +
+           db::Statement{QStringLiteral(", 1, %1, %2, 0, %3, MIN(r.idno), MAX(s.admissiondate), MAX(s.departno), "
+                                        "MAX(s.departname), MAX(s.professionno), MAX(s.professionname), MAX(s.classno), "
+                                        "MAX(s.classname)")
+                             .arg(db::MoneySql("SUM(" + amount + ")"),
+                                  db::MoneySql("SUM(r.tuition + r.accommodation)"))
+                             .arg(s.id)} +
+           from + db::Statement{" GROUP BY " + group});
+}
+
+// One line of other payers' vouchers: each unexported line of the fee year
+// a row of its own, the voucher's total as the payer's.
+void FillOtherPayers(db::Connection& c, const ExportQuery& q, const Source& s, const char* code, const char* quantity) {
+    db::Statement select{
+        QStringLiteral("INSERT INTO ntaxlncome (nontaxbillid, Educationname, paydate, code, schoolyear, stuname, bankno, "
+                       "bankname, Paymodename, Payinmetname, pcode, nums, amoneys, amoneys1, dcmark, src, grp) SELECT "
+                       "r.nontaxbillid, r.educationname, r.duedate, r.mocode, r.schoolyear, r.stuname, r.bankno, r.bank, "
+                       "CASE WHEN r.mocode = '1' THEN '转账缴款' ELSE '现金缴款' END, '集中汇缴', r.%1, r.%2, r.%3, "
+                       "r.sums, 0, %4, r.idno FROM receipt r WHERE r.educationname = '其它' AND r.fcode = '1' AND "
+                       "r.mocode IN ('1', '2') AND r.%3 > 0 AND r.%5 = 0 AND r.schoolyear = ?")
+            .arg(QString::fromLatin1(code), QString::fromLatin1(quantity), QString::fromLatin1(s.amount))
+            .arg(s.id)
+            .arg(QString::fromLatin1(s.mark)),
+        {q.year}};
+    if (!q.level.isEmpty()) select += db::Statement{QStringLiteral(" AND r.educationname = ?"), {q.level}};
+    c.Exec(select + DateRange("r.duedate", q));
+}
+
+// The payer's total: all his rows of the list.
+const char* const kPayerTotal =
+    "UPDATE ntaxlncome SET amoneys1 = (SELECT %1 FROM ntaxlncome o WHERE o.idnum = ntaxlncome.idnum)";
+
+}  // namespace
+
+QString LookUpItemCodes(db::Connection& c, ExportQuery& q) {
+    q.codes.clear();
+    const QStringList levels = q.level.isEmpty() ? QStringList{kUndergraduate, kJuniorCollege} : QStringList{q.level};
+    for (const QString& level : levels) {
+        LevelCodes codes{level, {}, {}};
+        QSqlQuery rows = c.Exec(QStringLiteral("SELECT proname, pcode FROM projectname WHERE educationname = ? ORDER BY eid"),
+                                {level});
+        while (rows.next()) {
+            const QString item = ui::Trimmed(rows.value(0).toString());
+            const QString code = ui::Trimmed(rows.value(1).toString());
+            if (item == QStringLiteral("学费")) codes.tuition = code;
+            else if (item == QStringLiteral("住宿费")) codes.accommodation = code;
+        }
+        q.codes << codes;
+    }
+    for (const LevelCodes& codes : q.codes) {
+        if (!codes.tuition.isEmpty() && !codes.accommodation.isEmpty()) continue;
+        if (!q.level.isEmpty()) return QStringLiteral("没有选定学历层次的收费项目编码，请先进行设置。");
+        return codes.level == kUndergraduate ? QStringLiteral("没有本科学历层次的收费项目编码，请先进行设置。")
+                                             : QStringLiteral("没有专科学历层次的收费项目编码，请先进行设置。");
+    }
+    return QString();
+}
+
+void EnsureExportTables(db::Connection& c) {
+    schema::ExecDdl(c, "CREATE TEMP TABLE IF NOT EXISTS ntaxlncome (" + L(kListColumns) + ")");
+    c.Exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER)"));
+    c.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ntaxlncome_idnum ON ntaxlncome (idnum)"));
+    c.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ntaxlncome_grp ON ntaxlncome (src, grp)"));
+    c.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ntaxsource_grp ON ntaxsource (src, grp)"));
+}
+
+void FillExportList(db::Connection& c, const ExportQuery& q) {
+    EnsureExportTables(c);
+    c.Exec(QStringLiteral("DELETE FROM ntaxsource"));
+    c.Exec(QStringLiteral("DELETE FROM ntaxlncome"));
+    const QString payerTotal = L(kPayerTotal).arg(db::MoneySql("SUM(o.amoneys)"));
+    if (q.kind == ExportKind::Others) {
+        if (q.source != ExportSource::Cash) throw db::DbError(QStringLiteral("银行代扣或助学贷款无其它收费项，没有需导出的数据。"));
+        FillOtherPayers(c, q, kVoucherLine1, "tcode", "nums1");
+        FillOtherPayers(c, q, kVoucherLine2, "acode", "nums2");
+        FillOtherPayers(c, q, kVoucherLine3, "bcode", "nums3");
+    } else {
+        switch (q.source) {
+        case ExportSource::Bank:
+            FillBank(c, q, kTuitionWithholding, &LevelCodes::tuition);
+            FillBank(c, q, kAccommodationWithholding, &LevelCodes::accommodation);
+            c.Exec(payerTotal);
+            break;
+        case ExportSource::Loan:
+            FillLoan(c, q, kTuitionLoan, &LevelCodes::tuition);
+            FillLoan(c, q, kAccommodationLoan, &LevelCodes::accommodation);
+            c.Exec(payerTotal);
+            break;
+        case ExportSource::Cash:
+            FillStudentCash(c, q, kVoucherLine1, &LevelCodes::tuition);
+            FillStudentCash(c, q, kVoucherLine2, &LevelCodes::accommodation);
+            break;
+        }
+    }
+    // a row of its own stands for its source row; of the grouped rows only
+    // the groups listed keep their source rows
+    c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp) SELECT src, grp, grp FROM ntaxlncome WHERE src IN "
+                          "(3, 4) OR (src IN (5, 6, 7) AND idnum IS NULL)"));
+    c.Exec(QStringLiteral("DELETE FROM ntaxsource WHERE NOT EXISTS (SELECT 1 FROM ntaxlncome n WHERE n.src = "
+                          "ntaxsource.src AND n.grp = ntaxsource.grp)"));
+}
+
+QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order) {
+    QString select;
+    if (kind == ExportKind::Others) {
+        return QStringLiteral(
+            "SELECT nontaxbillid \"票号\", stuname \"姓名\", Paymodename \"缴款方式名称\", Payinmetname \"收缴方式名称\", "
+            "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
+            "amoneys \"金额\", amoneys1 \"合计\", ids FROM ntaxlncome ORDER BY paydate, stuname, amoneys DESC, ids");
+    }
+    if (source == ExportSource::Cash) {
+        select = QStringLiteral(
+            "SELECT nontaxbillid \"票号\", idnum \"身份证号\", stuname \"姓名\", Paymodename \"缴款方式名称\", "
+            "Payinmetname \"收缴方式名称\", paydate \"票据日期\", pcode \"项目编号\", nums \"数量\", amoneys \"金额\", "
+            "amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
+    } else {
+        select = QStringLiteral(
+            "SELECT idnum \"身份证号\", stuname \"姓名\", Paymodename \"缴款方式名称\", Payinmetname \"收缴方式名称\", "
+            "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
+            "amoneys \"金额\", amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
+    }
+    return select + (order == ListOrder::Department
+                         ? QStringLiteral(" ORDER BY COALESCE(departno, ''), COALESCE(professionno, ''), COALESCE(classno, ''), idnum, amoneys DESC, ids")
+                         : QStringLiteral(" ORDER BY stuname, idnum, amoneys DESC, ids"));
+}
+
+int PayerCount(db::Connection& c) {
+    return c.Scalar(QStringLiteral("SELECT COUNT(DISTINCT idnum) FROM ntaxlncome")).toInt();
+}
+
+void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
+    QSqlQuery row = c.Exec(QStringLiteral("SELECT src, grp, idnum FROM ntaxlncome WHERE ids = ?"), {ids});
+    if (!row.next()) throw db::DbError(QStringLiteral("导出清单中没有这条记录。"));
+    const int src = row.value(0).toInt();
+    const QVariant grp = row.value(1);
+    const QString idnum = row.value(2).toString();
+    if (src != kTuitionWithholding.id && src != kAccommodationWithholding.id)
+        throw db::DbError(QStringLiteral("只能删除银行代扣数据。"));
+    const Source& s = SourceById(src);
+    QVariantList keys;
+    QSqlQuery behind = c.Exec(QStringLiteral("SELECT srckey FROM ntaxsource WHERE src = ? AND grp = ?"), {src, grp});
+    while (behind.next()) keys << behind.value(0);
+    db::Claim(c, {QString::fromLatin1(s.table), QString::fromLatin1(s.key), {QString::fromLatin1(s.mark)},
+                  QStringLiteral("其它工作站已导出部分数据，请重新查询。")},
+              keys);
+    c.Exec(QStringLiteral("DELETE FROM ntaxsource WHERE src = ? AND grp = ?"), {src, grp});
+    c.Exec(QStringLiteral("DELETE FROM ntaxlncome WHERE ids = ?"), {ids});
+    c.Exec(L(kPayerTotal).arg(db::MoneySql("SUM(o.amoneys)")) + QStringLiteral(" WHERE idnum = ?"), {idnum});
+}
+
+}  // namespace nontax

@@ -1,0 +1,73 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include "platform/db/Statement.h"
+
+namespace db {
+class Connection;
+}
+
+namespace nontax {
+
+// Where the money of an export list comes from, and whose it is.
+enum class ExportSource { Bank, Cash, Loan };  // 银行代扣, 现金收费, 助学贷款
+enum class ExportKind { Students, Others };    // 学费与住宿费, 其他
+
+// The non-tax item codes of one education level.
+struct LevelCodes {
+    QString level;
+    QString tuition;
+    QString accommodation;
+};
+
+// One query of the export list, as the window's boxes gave it.
+struct ExportQuery {
+    ExportSource source = ExportSource::Bank;
+    ExportKind kind = ExportKind::Students;
+    QString year;           // four digits
+    QDate exportDate;       // the bill date of bank rows
+    QString bankName;       // written into bank, loan and student cash rows
+    QString level;          // the chosen level's name, or empty
+    // department, major, class and grade: " and s.departname = ? …" on the
+    // student columns of the source row (bank, loan) or of the ledger row
+    // (student cash), qualified "s."
+    db::Statement conditions;
+    QDate from, to;         // the date range (bank and cash)
+    QList<LevelCodes> codes;  // filled by LookUpItemCodes
+};
+
+// With "学费与住宿费": the item codes of the chosen level, or of "大学本科"
+// and "大学专科" without one, into query.codes. Returns the refusal when a
+// tuition or accommodation code is missing, else "".
+QString LookUpItemCodes(db::Connection& c, ExportQuery& query);
+
+// Makes the session's work tables when missing: ntaxlncome (the list, 28
+// columns, `ids` its key, with the source and group of each row) and
+// ntaxsource (the rows of the source tables behind each list row).
+void EnsureExportTables(db::Connection& c);
+
+// Empties the session's list and fills it for the query: one row per payer
+// and item (bank: per card; cash: per bill and date; other payers: per
+// voucher line), with the keys of the source rows behind each row; payer
+// totals exact. Runs in the caller's transaction.
+void FillExportList(db::Connection& c, const ExportQuery& query);
+
+// The SELECT of the list as shown: its columns titled as the export reads
+// them, the row key `ids` last; in department order for the grid or in name
+// order for the export.
+enum class ListOrder { Department, Name };
+QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order);
+
+// The payers of the list (distinct ID numbers).
+int PayerCount(db::Connection& c);
+
+// Takes one bank row invoiced by hand off the list: marks exactly the
+// withholding rows behind it exported (no batch number), deletes it, and
+// gives the payer's remaining rows their new total. Runs in the caller's
+// transaction; throws when the row is gone or another workstation exported
+// one of its rows meanwhile.
+void RemoveInvoicedRow(db::Connection& c, qlonglong ids);
+
+}  // namespace nontax
