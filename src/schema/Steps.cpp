@@ -1,4 +1,5 @@
 #include "schema/AccommodationTables.h"
+#include "schema/AdjustmentTables.h"
 #include "schema/CashTables.h"
 #include "schema/GrantTables.h"
 #include "schema/LoanTables.h"
@@ -29,6 +30,7 @@ const QList<Step>& AllSteps() {
         {61, "posted lines of other payers", CreateQtReceipt},
         {65, "refund vouchers", CreateRefundVouchers},
         {70, "withholding tables", CreateWithholdingTables},
+        {85, "adjustment log", CreateAdjustmentLog},
         {90, "student loans", CreateLoanTable},
         {95, "aid list", CreateAwardHelp},
         {100, "accommodation fee declarations", CreateAccommodationDeclarations},
