@@ -272,6 +272,9 @@ private slots:
             const QString sql = check.left(bar);
             QCOMPARE(Value(p, sql) + " ← " + sql, check.mid(bar + 1) + " ← " + sql);
         }
+        // a picture of the window after the move, when asked for
+        if (const QString shots = qEnvironmentVariable("VELDOR_SCREENSHOTS"); !shots.isEmpty())
+            sftz->grab().save(QStringLiteral("%1/sftz-%2.png").arg(shots, QTest::currentDataTag()).replace(' ', '_'));
         // both grids read again
         if (!adjust::OnLedger(*adjust::ItemOf(out)))
             QCOMPARE(sftz->ADOQuery2->AsMoney("held"), db::Money::FromText(amount.isEmpty() ? "0" : "1000"));

@@ -121,6 +121,8 @@ private slots:
         QCOMPARE(GridRows(tzcx->DBGridEh1).value(1),
                  QString("2024-10-08|大学专科|2023|2024|计算机系|软件技术|2023软件1班|6222|A1|张三|学费|500|住宿费|500"));
         QCOMPARE(tzcx->ADOQuery1->RecordCount(), 2);
+        if (const QString shots = qEnvironmentVariable("VELDOR_SCREENSHOTS"); !shots.isEmpty())
+            tzcx->grab().save(shots + "/tzcx.png");
         Reply();
         tzcx->ComboBox5->setEditText("2O24");
         Click(tzcx, "ToolButton1");
