@@ -13,6 +13,7 @@
 #include "common/QueryConditions.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/FormParts.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/PickList.h"
 
 struct QueryPanel::Box {
@@ -30,6 +31,7 @@ struct QueryPanel::Box {
     Shown shown = Shown::Kept;
     int firstYear = 2008, lastYear = 2099;
     int atMost = 0;  // characters the condition takes; 0: all
+    int datesSince = 0;  // a date range counts from a first date of this year on
     std::function<db::Statement()> select;
     QString codeField, nameField;
     QStringList items;
@@ -235,20 +237,6 @@ QueryPanel::Declared<QCheckBox> QueryPanel::Flag(const char* name, const QString
     return {check, &box};
 }
 
-// Two boxes and "至" between them, beside one label.
-static QWidget* Joined(QWidget* parent, QWidget* from, QWidget* to) {
-    auto* both = new QWidget(parent);
-    auto* row = new QHBoxLayout(both);
-    row->setContentsMargins(0, 0, 0, 0);
-    from->setParent(both);
-    to->setParent(both);
-    row->addWidget(from, 1);
-    row->addWidget(new QLabel(QStringLiteral("至"), both));
-    row->addWidget(to, 1);
-    both->setFocusProxy(from);
-    QWidget::setTabOrder(from, to);
-    return both;
-}
 
 std::pair<QComboBox*, QComboBox*> QueryPanel::FeeYears(const char* from, const char* to, const QString& column,
                                                        const QString& caption, Shown shown) {
@@ -257,26 +245,20 @@ std::pair<QComboBox*, QComboBox*> QueryPanel::FeeYears(const char* from, const c
     Box& box = Add(first, caption, column);
     box.kind = Box::Kind::YearRange;
     box.to = last;
-    box.laidOut = Joined(group_, first, last);
+    box.laidOut = ui::NewRange(group_, first, last);
     box.shown = shown;
     return {first, last};
 }
 
 std::pair<QDateEdit*, QDateEdit*> QueryPanel::Dates(const char* from, const char* to, const QString& column,
-                                                    const QString& caption) {
-    auto date = [this](const char* name) {
-        auto* edit = new QDateEdit(group_);
-        edit->setObjectName(name);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return edit;
-    };
-    QDateEdit* first = date(from);
-    QDateEdit* last = date(to);
+                                                    const QString& caption, int sinceYear) {
+    QDateEdit* first = ui::NewNamedDate(group_, from);
+    QDateEdit* last = ui::NewNamedDate(group_, to);
     Box& box = Add(first, caption, column);
     box.kind = Box::Kind::DateRange;
     box.to = last;
-    box.laidOut = Joined(group_, first, last);
+    box.datesSince = sinceYear;
+    box.laidOut = ui::NewRange(group_, first, last);
     return {first, last};
 }
 
@@ -400,6 +382,7 @@ QueryConditions QueryPanel::Conditions(db::Backend backend, const QString& quali
             conditions.Between(box->column, Taken(TextOf(box->control), box->take), Taken(TextOf(box->to), box->take));
             continue;
         case Box::Kind::DateRange:
+            if (static_cast<QDateEdit*>(box->control)->date().year() < box->datesSince) continue;
             conditions.Between(box->column, static_cast<QDateEdit*>(box->control)->date(),
                                static_cast<QDateEdit*>(box->to)->date());
             continue;

@@ -227,6 +227,17 @@ Table RefundVouchers() {
              Flag("rmark", "记账标志", true)}};
 }
 
+// The adjustment log: one row per move of money between two fee items.
+QList<Table> AdjustmentTables() {
+    return {{"Account",
+             {Key("xid"), Date("adate", "调账日期"), Text("admissiondate", 10, "级次"),
+              Text("educationname", 30, "学历层次"), Text("mode", 4, "扣费形式"), Text("schoolyear", 4, "收费年份"),
+              Date("paydate", "导入日期"), Text("idnum", 18, "身份证号"), Text("bankno", 40, "银行卡号"),
+              Text("stuname", 60, "姓名"), Text("departname", 60, "部系名称"), Text("professionname", 60, "专业名称"),
+              Text("classname", 60, "班级名称"), Text("VAdjust", 10, "调出项目"), Amount("Vmoney", "调出金额"),
+              Text("TAdjust", 10, "调入项目"), Amount("Tmoney", "调入金额")}}};
+}
+
 QList<Table> MakeTables() {
     return QList<Table>{
         {"department", {Unique(Text("departno", 10, "部系编号")), Text("departname", 50, "部系名称")}},
@@ -264,7 +275,7 @@ QList<Table> MakeTables() {
           Amount("accommodationstandard", "申报住宿费标准"), Text("schoolyear", 4, "收费年份"),
           Date("paydate", "导入日期"), Flag("rmark", "记账标志", true), CodeName("educationname", 30, "学历层次"),
           Text("admissiondate", 10, "级次"), Text("stutestno", 30, "考生号")}},
-    } + WithholdingTables();
+    } + WithholdingTables() + AdjustmentTables();
 }
 
 const QList<Table>& Tables() {

@@ -1,4 +1,5 @@
 #include "schema/AccommodationTables.h"
+#include "schema/AdjustmentTables.h"
 #include "schema/CashTables.h"
 #include "schema/GrantTables.h"
 #include "schema/LoanTables.h"
@@ -33,6 +34,7 @@ const QList<Step>& AllSteps() {
         {95, "aid list", CreateAwardHelp},
         {100, "accommodation fee declarations", CreateAccommodationDeclarations},
         {101, "accommodation declarations by student", IndexAccommodationDeclarationsByStudent},
+        {105, "adjustment log", CreateAdjustmentLog},
     };
     return steps;
 }

@@ -25,6 +25,8 @@
 #include "nontax/Sjdc.h"
 #include "queries/Dkfpsx.h"
 #include "queries/Sfcx.h"
+#include "queries/Sftz.h"
+#include "queries/Tzcx.h"
 #include "queries/Xgsfz.h"
 #include "reference/Bmsz.h"
 #include "reference/Bxsz.h"
@@ -117,8 +119,8 @@ const QList<WindowEntry>& WindowTable() {
         {"dkfpsx", "贷款分配顺序", "", "", Make(dkfpsx)},
         {"zsfsb", "应交住宿费信息导入", "N52", "", Make(zsfsb), true},
         {"dkxg", "银行代扣信息修改", "", "", Make(dkxg)},
-        {"sftz", "收费调账", "N5", "", {}},
-        {"tzcx", "调账数据查询", "N56", "", {}},
+        {"sftz", "收费调账", "N5", "", Make(sftz), true},
+        {"tzcx", "调账数据查询", "N56", "", Make(tzcx)},
         {"bfhf", "数据库备份与恢复", "N60", "", Make(bfhf)},
         {"dcdz", "非税导出数据对账", "N57", "", {}},
         {"gczsf", "高层住宿费收费情况", "N62", "", Make(gczsf), true},

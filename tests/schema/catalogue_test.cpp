@@ -110,6 +110,11 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                            "accommodationstandard NUMERIC(14,2) NOT NULL DEFAULT 0, schoolyear VARCHAR(4), "
                            "paydate DATE, rmark INTEGER NOT NULL DEFAULT 0, educationname VARCHAR(30), "
                            "admissiondate VARCHAR(10), stutestno VARCHAR(30))"},
+        {"Account", "CREATE TABLE Account (xid {ID}, adate DATE, admissiondate VARCHAR(10), educationname VARCHAR(30), "
+                    "mode VARCHAR(4), schoolyear VARCHAR(4), paydate DATE, idnum VARCHAR(18), bankno VARCHAR(40), "
+                    "stuname VARCHAR(60), departname VARCHAR(60), professionname VARCHAR(60), classname VARCHAR(60), "
+                    "VAdjust VARCHAR(10), Vmoney NUMERIC(14,2) NOT NULL DEFAULT 0, TAdjust VARCHAR(10), "
+                    "Tmoney NUMERIC(14,2) NOT NULL DEFAULT 0)"},
     };
     return ddl;
 }

@@ -1,6 +1,9 @@
 #include "platform/ui/FormParts.h"
+#include "platform/ui/DateBoxes.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -28,6 +31,28 @@ QComboBox* NewNamedPickList(QWidget* parent, const char* name) {
     QComboBox* box = NewPickList(parent);
     box->setObjectName(name);
     return box;
+}
+
+QDateEdit* NewNamedDate(QWidget* parent, const char* name) {
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+QWidget* NewRange(QWidget* parent, QWidget* from, QWidget* to) {
+    auto* both = new QWidget(parent);
+    auto* row = new QHBoxLayout(both);
+    row->setContentsMargins(0, 0, 0, 0);
+    from->setParent(both);
+    to->setParent(both);
+    row->addWidget(from, 1);
+    row->addWidget(new QLabel(QStringLiteral("至"), both));
+    row->addWidget(to, 1);
+    both->setFocusProxy(from);
+    QWidget::setTabOrder(from, to);
+    return both;
 }
 
 QLineEdit* NewNamedEdit(QWidget* parent, const char* name) {

@@ -1,0 +1,470 @@
+// The adjustment window: its showing, the student look-up, the four kinds of
+// move between fee items, the refusals that leave every table as it was, a
+// failure before the log row, two workstations moving one row, and the
+// question about exported rows.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "QueryFixture.h"
+#include "common/Session.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "queries/Adjust.h"
+#include "queries/Sftz.h"
+#include "schema/Withholding.h"
+
+using namespace testsupport;
+using namespace queries_test;
+
+namespace {
+
+const QString kDone = QStringLiteral("信息|error|调账成功。");
+const QDate kPaid(2024, 9, 2);
+
+// 张三 (A1) of level 大学专科, fee year 2024: his ledger row (tuition 1500
+// collected, 300 for training) and a tuition withholding row of 1500, posted,
+// without organisation; 李四 (B1) with a ledger row and an accommodation row.
+void Seed(Program& p) {
+    p.Exec("insert into education (ecode, educationname) values ('01', '大学专科')");
+    p.Exec("insert into projectname (educationname, pcode, proname) values ('大学专科', '1', '学费'), "
+           "('大学专科', '2', '住宿费'), ('大学专科', '3', '教材费'), ('大学专科', '4', '军训费'), "
+           "('大学专科', '5', '代办费')");
+    Register(p, {{"idnum", "A1"}, {"stuname", "张三"}, {"stutestno", "T1"}, {"bankno", "6222001"},
+                 {"admissiondate", "2023"}, {"departname", "计算机系"}, {"professionname", "软件技术"},
+                 {"classname", "2023软件1班"}, {"Educationname", "大学专科"}});
+    auto ledger = [&](const QString& id, const QString& name, const QString& card, const QString& tuition) {
+        Ledger(p, {{"idnum", id}, {"stuname", name}, {"bankno", card}, {"schoolyear", "2024"},
+                   {"Educationname", "大学专科"}, {"admissiondate", "2023"}, {"departno", "01"},
+                   {"departname", "计算机系"}, {"professionno", "M1"}, {"professionname", "软件技术"},
+                   {"classno", "C1"}, {"classname", "2023软件1班"}, {"tuition", tuition}, {"Mitraining", "300"}});
+    };
+    ledger("A1", "张三", "6222001", "1500");
+    ledger("B1", "李四", "6222002", "0");
+    p.Exec("insert into ktuition (schoolyear, paydate, idnum, bankno, stuname, mode, tuition, s_tuition, atuition, "
+           "rmark, dcmark, Educationname) values ('2024', ?, 'A1', '6222001', '张三', '批量', 1500, 1500, 1500, 1, 0, "
+           "'大学专科')",
+           {kPaid});
+    p.Exec("insert into kaccommodation (schoolyear, paydate, idnum, bankno, stuname, mode, accommodation, "
+           "s_accommodation, aaccommodation, rmark, dcmark, Educationname) values ('2024', ?, 'B1', '6222002', '李四', "
+           "'单笔', 800, 800, 800, 1, 0, '大学专科')",
+           {kPaid});
+}
+
+// A value as text, amounts as the grids show them.
+QString Value(Program& p, const QString& sql) {
+    QVariant v;
+    try {
+        v = p.t.conn().Scalar(sql);
+    } catch (const db::DbError& e) {
+        return "error: " + e.detail();
+    }
+    if (v.isNull()) return QStringLiteral("NULL");
+    if (const auto m = db::Money::FromDecimal(v.toString()); m && v.toString().contains('.'))
+        return m->ToGeneral();
+    if (v.typeId() == QMetaType::Double) return db::Money::FromVariant(v).ToGeneral();
+    return v.toString();
+}
+
+// Every row of the tables a move writes, as text.
+QStringList Everything(Program& p) {
+    QStringList all;
+    for (const schema::FeeItem& item : schema::FeeItems()) {
+        QSqlQuery q = p.t.conn().Exec("select xid, " + item.amount + ", " + item.MovedIn() + ", " + item.MovedOut() +
+                                      ", " + item.Adjusted() + ", " + item.Paid() + ", departno from " + item.table +
+                                      " order by xid");
+        while (q.next()) {
+            QStringList row{item.table};
+            for (int i = 0; i < 7; ++i) row << q.value(i).toString();
+            all << row.join('|');
+        }
+    }
+    QSqlQuery q = p.t.conn().Exec("select idno, tuition, accommodation, bookfee, Mitraining from costdata order by idno");
+    while (q.next()) all << QStringLiteral("costdata|%1|%2|%3|%4|%5").arg(q.value(0).toString(), q.value(1).toString(),
+                                                                        q.value(2).toString(), q.value(3).toString(),
+                                                                        q.value(4).toString());
+    all << "Account|" + p.Scalar("select count(*) from Account");
+    return all;
+}
+
+// The boxes as the operator fills them for 张三, the level and the year.
+void Student(const QString& id = "A1", const QString& card = "6222001", const QString& name = "张三") {
+    sftz->Edit2->setText(id);
+    sftz->Edit3->setText(card);
+    sftz->Edit4->setText(name);
+    sftz->Edit5->setText("2023");
+    sftz->Edit6->setText("计算机系");
+    sftz->Edit7->setText("软件技术");
+    sftz->Edit8->setText("2023软件1班");
+}
+
+// Shows the window, fills the boxes and makes the out and in choices.
+void Choose(const QString& out, const QString& in) {
+    sftz->show();
+    sftz->DateTimePicker1->setDate(QDate(2024, 1, 1));
+    sftz->DateTimePicker2->setDate(QDate(2024, 12, 31));
+    sftz->DateTimePicker3->setDate(QDate(2024, 10, 8));
+    sftz->ComboBox1->setEditText("2024");
+    sftz->ComboBox2->setEditText("大学专科");
+    Student();
+    sftz->ComboBox3->setEditText(out);
+    sftz->ComboBox3Exit();
+    if (in.isEmpty()) return;
+    sftz->ComboBox4->setEditText(in);
+    sftz->ComboBox4Exit();
+}
+
+// The out mode: whole ("") or part; the in mode: a new row or the current one.
+void Modes(const QString& amount, bool modify) {
+    (amount.isEmpty() ? sftz->RadioButton1 : sftz->RadioButton2)->setChecked(true);
+    sftz->Edit9->setText(amount);
+    (modify ? sftz->RadioButton4 : sftz->RadioButton3)->setChecked(true);
+}
+
+void Adjust() {
+    Reply();
+    Click(sftz, "ToolButton1");
+}
+
+}  // namespace
+
+class SftzTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Size and limits, the guide, and what a showing resets; an operator of
+    // other rights is refused by the window itself.
+    void showing() {
+        Program p;
+        Seed(p);
+        sftz->show();
+        QCOMPARE(sftz->windowTitle(), QString("收费调账"));
+        QCOMPARE(sftz->size(), QSize(926, 658));
+        QCOMPARE(sftz->minimumSize(), QSize(812, 612));
+        QCOMPARE(sftz->maximumSize(), QSize(926, 658));
+        QVERIFY(!sftz->ToolButton1->isEnabled());
+        QVERIFY(!sftz->ComboBox3->isEnabled() && !sftz->ComboBox4->isEnabled());
+        QVERIFY(sftz->RadioButton1->isChecked() && sftz->RadioButton3->isChecked());
+        QVERIFY(!sftz->Edit9->isVisible());
+        QCOMPARE(sftz->ComboBox1->count(), 92);
+        QCOMPARE(sftz->ComboBox1->currentText(), QString::number(QDate::currentDate().year()));
+        QCOMPARE(sftz->ComboBox2->currentText(), QString());
+        QCOMPARE(sftz->focusWidget(), static_cast<QWidget*>(sftz->Edit1));
+        QStringList guide;
+        for (QLabel* label : sftz->GroupBox3->findChildren<QLabel*>())
+            if (label->text().size() > 10) guide << label->styleSheet();
+        QCOMPARE(guide.size(), 8);
+        QCOMPARE(guide.count("color: red"), 2);
+        sftz->RadioButton2->click();
+        QVERIFY(sftz->Edit9->isVisible());
+        sftz->ComboBox2->setEditText("大学专科");
+        QCOMPARE(sftz->ComboBox3->count(), 5);
+        QCOMPARE(sftz->ComboBox4->itemText(1), QString("2 住宿费"));
+        QVERIFY(sftz->ComboBox3->isEnabled());
+        sftz->ComboBox2->setEditText("无项目");
+        QCOMPARE(sftz->ComboBox3->count(), 0);
+        QVERIFY(sftz->ComboBox3->isEnabled());
+        sftz->close();
+
+        Session::Current().RightsLevel = "6";
+        Reply();
+        sftz->show();
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|您没有使用该功能的权限。"});
+        QTRY_VERIFY(!sftz->isVisible());
+    }
+
+    // By examinee number, ID, card or name; the register first, then the
+    // ledger; nothing for level 其它; a quote is a character.
+    void lookup() {
+        Program p;
+        Seed(p);
+        sftz->show();
+        sftz->Edit1->setText(" T1 ");
+        sftz->Edit1Exit();
+        QCOMPARE(sftz->Edit2->text(), QString("A1"));
+        QCOMPARE(sftz->Edit4->text(), QString("张三"));
+        QCOMPARE(sftz->Edit5->text(), QString("2023"));
+        QCOMPARE(sftz->Edit8->text(), QString("2023软件1班"));
+        sftz->Edit3->setText("6222002");  // 李四 is in the ledger only
+        sftz->Edit3Exit();
+        QCOMPARE(sftz->Edit4->text(), QString("李四"));
+        QCOMPARE(sftz->Edit6->text(), QString("计算机系"));
+        Reply();
+        sftz->Edit4->setText("O'Neil");
+        sftz->Edit4Exit();
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|您查询的同学没有找到，请输入正确的查询条件。"});
+        QCOMPARE(sftz->Edit4->text(), QString("O'Neil"));
+        sftz->ComboBox2->setEditText("其它");
+        sftz->Edit2->setText("A1");
+        sftz->Edit2Exit();
+        QCOMPARE(sftz->Edit4->text(), QString("O'Neil"));
+        sftz->close();
+    }
+
+    // The four kinds of move; each checks its rows afterwards ("sql|value").
+    void moves_data() {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("modify");
+        QTest::addColumn<QStringList>("expected");
+        const QString newAccommodation = "from kaccommodation where idnum = 'A1'";
+        QTest::newRow("tuition to accommodation, part, new row")
+            << "1 学费" << "2 住宿费" << "500" << false
+            << QStringList{"select c_tuition from ktuition|500",
+                           "select s_tuition from ktuition|1000",
+                           "select atuition from ktuition|1000",
+                           "select r_accommodation " + newAccommodation + "|500",
+                           "select accommodation " + newAccommodation + "|0",
+                           "select s_accommodation " + newAccommodation + "|500",
+                           "select aaccommodation " + newAccommodation + "|500",
+                           "select rmark " + newAccommodation + "|1",
+                           "select dcmark " + newAccommodation + "|0",
+                           "select mode " + newAccommodation + "|批量",
+                           "select paydate " + newAccommodation + "|2024-09-02",
+                           "select departname " + newAccommodation + "|计算机系",
+                           "select classno " + newAccommodation + "|C1",
+                           "select tuition from costdata where idnum = 'A1'|1000",
+                           "select accommodation from costdata where idnum = 'A1'|500",
+                           "select accommodation from costdata where idnum = 'B1'|0",
+                           "select count(*) from Account|1",
+                           "select VAdjust || TAdjust || mode || paydate || adate from Account|学费住宿费批量2024-09-022024-10-08",
+                           "select Vmoney from Account|500",
+                           "select Tmoney from Account|500",
+                           "select admissiondate || departname || classname from Account|2023计算机系2023软件1班"};
+        QTest::newRow("tuition to training, whole")
+            << "1 学费" << "4 军训费" << "" << false
+            << QStringList{"select c_tuition from ktuition|1500", "select atuition from ktuition|0",
+                           "select tuition from costdata where idnum = 'A1'|0",
+                           "select Mitraining from costdata where idnum = 'A1'|1800",
+                           "select Mitraining from costdata where idnum = 'B1'|300",
+                           "select count(*) from kMitraining|0", "select Vmoney from Account|1500"};
+        QTest::newRow("training to textbooks, part, new row")
+            << "4 军训费" << "3 教材费" << "100" << false
+            << QStringList{"select Mitraining from costdata where idnum = 'A1'|200",
+                           "select bookfee from costdata where idnum = 'A1'|100",
+                           "select r_bookfee from kbookfee|100", "select s_bookfee from kbookfee|100",
+                           "select rmark from kbookfee|1", "select dcmark from kbookfee|0",
+                           "select mode from kbookfee|NULL", "select paydate from kbookfee|NULL",
+                           "select departno from kbookfee|01",
+                           "select mode || paydate from Account|调账2024-10-08"};
+        QTest::newRow("training to training, whole")
+            << "4 军训费" << "4 军训费" << "" << true
+            << QStringList{"select Mitraining from costdata where idnum = 'A1'|300",
+                           "select VAdjust || TAdjust from Account|军训费军训费", "select Tmoney from Account|300"};
+    }
+    void moves() {
+        QFETCH(QString, out);
+        QFETCH(QString, in);
+        QFETCH(QString, amount);
+        QFETCH(bool, modify);
+        QFETCH(QStringList, expected);
+        Program p;
+        Seed(p);
+        Choose(out, in);
+        QVERIFY(sftz->ToolButton1->isEnabled());
+        Modes(amount, modify);
+        Adjust();
+        QCOMPARE(Boxes(), QStringList{kDone});
+        for (const QString& check : expected) {
+            const qsizetype bar = check.lastIndexOf('|');
+            const QString sql = check.left(bar);
+            QCOMPARE(Value(p, sql) + " ← " + sql, check.mid(bar + 1) + " ← " + sql);
+        }
+        // a picture of the window after the move, when asked for
+        if (const QString shots = qEnvironmentVariable("VELDOR_SCREENSHOTS"); !shots.isEmpty())
+            sftz->grab().save(QStringLiteral("%1/sftz-%2.png").arg(shots, QTest::currentDataTag()).replace(' ', '_'));
+        // both grids read again
+        if (!adjust::OnLedger(*adjust::ItemOf(out)))
+            QCOMPARE(sftz->ADOQuery2->AsMoney("held"), db::Money::FromText(amount.isEmpty() ? "0" : "1000"));
+        sftz->close();
+    }
+
+    // Each refusal comes before any write and leaves every table as it was.
+    void refusals_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("modify");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no ledger row of the year") << "noledger" << "2 住宿费" << "" << false
+                                                   << "收费表中没有该学生本年度的收费记录，不能调账。";
+        QTest::newRow("another student's in row") << "other" << "2 住宿费" << "" << true
+                                                  << "调入记录与调出记录不是同一学生，不能调账。";
+        QTest::newRow("above what remains") << "" << "2 住宿费" << "1500.01" << false
+                                            << "调出金额不能超过该行可调金额1500元。";
+        QTest::newRow("zero") << "" << "2 住宿费" << "0" << false << "调出金额必须大于0。";
+        QTest::newRow("negative") << "" << "2 住宿费" << "-5" << false << "调出金额必须大于0。";
+        QTest::newRow("not an amount") << "" << "2 住宿费" << "abc" << false << "金额";
+        QTest::newRow("three decimals") << "" << "2 住宿费" << "1.005" << false << "金额";
+        QTest::newRow("too much") << "" << "2 住宿费" << "99999999999999999" << false << "金额";
+        QTest::newRow("empty in grid, modify") << "" << "2 住宿费" << "" << true << "未选择调入项目。";
+        QTest::newRow("empty in grid, training") << "emptytraining" << "4 军训费" << "" << true << "未选择调入项目。";
+        QTest::newRow("grade too long") << "grade" << "2 住宿费" << "" << false << "级次太长，不能超过10个字。";
+        QTest::newRow("no card") << "nocard" << "2 住宿费" << "" << false << "身份证号、姓名不能为空。";
+        QTest::newRow("item list emptied") << "noitem" << "2 住宿费" << "" << false
+                                           << "学历层次、调出项目、调入项目不能为空。";
+        QTest::newRow("unknown item typed later") << "unknown" << "2 住宿费" << "" << false
+                                                  << "只能在学费、住宿费、教材费、军训费之间调账。";
+    }
+    void refusals() {
+        QFETCH(QString, kind);
+        QFETCH(QString, in);
+        QFETCH(QString, amount);
+        QFETCH(bool, modify);
+        QFETCH(QString, message);
+        Program p;
+        Seed(p);
+        if (kind == "noledger") p.Exec("update costdata set schoolyear = '2023' where idnum = 'A1'");
+        Choose(kind == "emptytraining" ? "4 军训费" : "1 学费", "");
+        // the in choice made for other boxes: every student of the level
+        // (李四's row), or nobody
+        if (kind == "other") Student("", "", "");
+        if (kind == "emptytraining") Student("X9", "1", "无人");
+        sftz->ComboBox4->setEditText(in);
+        sftz->ComboBox4Exit();
+        Student();
+        if (kind == "other") QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
+        QVERIFY(sftz->ToolButton1->isEnabled());
+        if (kind == "grade") sftz->Edit5->setText(QString(11, QChar(u'年')));
+        if (kind == "nocard") sftz->Edit3->clear();
+        if (kind == "noitem") sftz->ComboBox4->setEditText("");
+        if (kind == "unknown") sftz->ComboBox4->setEditText("5 代办费");
+        Modes(amount, modify);
+        const QStringList before = Everything(p);
+        Adjust();
+        const QStringList boxes = Boxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith("错误信息|error|" + message), qPrintable(boxes[0]));
+        QCOMPARE(Everything(p), before);
+        sftz->close();
+    }
+
+    // An item outside the four is refused at either choice and disables 调账.
+    void unknownItem() {
+        Program p;
+        Seed(p);
+        Reply();
+        Choose("1 学费", "5 代办费");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|只能在学费、住宿费、教材费、军训费之间调账。"});
+        QVERIFY(!sftz->ToolButton1->isEnabled());
+        Reply();
+        sftz->ComboBox3->setEditText("5 代办费");
+        sftz->ComboBox3Exit();
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|只能在学费、住宿费、教材费、军训费之间调账。"});
+        sftz->close();
+    }
+
+    // "整笔调出" after a part was moved takes what the row still holds; then
+    // the row holds nothing and the out choice refuses it.
+    void wholeAfterPart() {
+        Program p;
+        Seed(p);
+        Choose("1 学费", "2 住宿费");
+        Modes("500", false);
+        Adjust();
+        Modes("", false);
+        Adjust();
+        QCOMPARE(Boxes(), (QStringList{kDone, kDone}));
+        QCOMPARE(Value(p, "select c_tuition from ktuition"), QString("1500"));
+        QCOMPARE(Value(p, "select sum(r_accommodation) from kaccommodation where idnum = 'A1'"), QString("1500"));
+        QCOMPARE(Value(p, "select tuition from costdata where idnum = 'A1'"), QString("0"));
+        QCOMPARE(Value(p, "select accommodation from costdata where idnum = 'A1'"), QString("1500"));
+        QCOMPARE(Value(p, "select sum(Vmoney) from Account"), QString("1500"));
+        Reply();
+        sftz->ComboBox3Exit();
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|调出项目金额为0，不能调账。"});
+        QVERIFY(!sftz->ToolButton1->isEnabled());
+        sftz->close();
+    }
+
+    // A failure at the log row leaves the out row, the in row and the ledger
+    // as they were.
+    void failureBeforeLog() {
+        Program p;
+        Seed(p);
+        if (Backend() == db::Backend::PostgreSQL) {
+            p.Exec("create function refuse() returns trigger as $$ begin raise exception 'refused'; end $$ "
+                   "language plpgsql");
+            p.Exec("create trigger refuse before insert on Account for each row execute function refuse()");
+        } else {
+            p.Exec("create trigger refuse before insert on Account begin select raise(abort, 'refused'); end");
+        }
+        Choose("1 学费", "2 住宿费");
+        Modes("500", false);
+        const QStringList before = Everything(p);
+        Adjust();
+        const QStringList boxes = Boxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith("错误信息|error|"), qPrintable(boxes[0]));
+        QCOMPARE(Everything(p), before);
+        sftz->close();
+    }
+
+    // Another workstation moves the row's whole amount first: this one's
+    // move writes nothing and says the row changed.
+    void twoWorkstations() {
+        Program p;
+        Seed(p);
+        Choose("1 学费", "2 住宿费");
+        const QVariant key = sftz->ADOQuery2->Value("rowkey");
+        db::Connection other;
+        other.Open(p.t.settings());
+        {
+            db::Transaction tx(&other);
+            adjust::Move move;
+            move.out = &schema::FeeItemByCode("1");
+            move.in = &schema::FeeItemByCode("4");
+            move.outKey = key;
+            move.outHeld = db::Money::FromText("1500");
+            move.inKey = other.Scalar("select idno from costdata where idnum = 'A1'");
+            move.date = QDate(2024, 10, 8);
+            QCOMPARE(adjust::Apply(other, move), db::Money::FromText("1500"));
+            tx.Commit();
+        }
+        other.Close();
+        const QStringList before = Everything(p);
+        Adjust();
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|该记录已被其他用户修改或删除，没有保存。"});
+        QCOMPARE(Everything(p), before);
+        QCOMPARE(p.Scalar("select count(*) from Account"), QString("1"));
+        sftz->close();
+    }
+
+    // The out choice asks about the first row only; a later exported row
+    // chosen asks at 调账, and No writes nothing.
+    void exportedSecondRow() {
+        Program p;
+        Seed(p);
+        p.Exec("insert into ktuition (schoolyear, paydate, idnum, bankno, stuname, mode, tuition, s_tuition, atuition, "
+               "rmark, dcmark, Educationname) values ('2024', ?, 'A1', '6222001', '张三', '单笔', 200, 200, 200, 1, 1, "
+               "'大学专科')",
+               {kPaid.addDays(1)});
+        Choose("1 学费", "2 住宿费");
+        QVERIFY(sftz->ToolButton1->isEnabled());
+        QCOMPARE(Boxes(), QStringList());
+        sftz->ADOQuery2->MoveTo(1);
+        const QStringList before = Everything(p);
+        Reply(ui::Answer::No);
+        Click(sftz, "ToolButton1");
+        QCOMPARE(Boxes(), QStringList{"提示|question|本项目收费已经打票，是否调账？"});
+        QCOMPARE(Everything(p), before);
+        Reply(ui::Answer::Yes);
+        Adjust();
+        QCOMPARE(Boxes(), (QStringList{"提示|question|本项目收费已经打票，是否调账？", kDone}));
+        QCOMPARE(Value(p, "select c_tuition from ktuition where mode = '单笔'"), QString("200"));
+        QCOMPARE(Value(p, "select dcmark from kaccommodation where idnum = 'A1'"), QString("1"));
+
+        // an exported first row asks at the choice; No disables 调账
+        Reply(ui::Answer::No);
+        p.Exec("update ktuition set dcmark = 1");
+        sftz->ComboBox3Exit();
+        QCOMPARE(Boxes(), QStringList{"提示|question|本项目收费已经打票，是否调账？"});
+        QVERIFY(!sftz->ToolButton1->isEnabled());
+        sftz->close();
+    }
+};
+
+VELDOR_TEST_MAIN(SftzTest)
+#include "sftz_test.moc"
