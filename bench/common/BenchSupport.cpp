@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
@@ -229,6 +230,15 @@ int InOwnDatabase(const QString& connection, const QString& dir, const QString& 
         admin.Open(given);
         admin.Exec("DROP DATABASE " + database);
     });
+}
+
+void LogInWithFullRights() {
+    Session& session = Session::Current();
+    session.RightsLevel = "0";
+    session.EducationSql = {"select * from education order by ecode"};
+    session.DepartmentSql = {"select * from department order by departno"};
+    session.ProfessionSql = {"select * from profession order by departno,professionno"};
+    session.ClassSql = {"select * from class order by admissiondate,departno,professionno,classno"};
 }
 
 }  // namespace bench

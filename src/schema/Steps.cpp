@@ -1,5 +1,6 @@
 #include "schema/AccommodationTables.h"
 #include "schema/CashTables.h"
+#include "schema/FeeSummary.h"
 #include "schema/GrantTables.h"
 #include "schema/LoanTables.h"
 #include "schema/ReferenceTables.h"
@@ -29,6 +30,7 @@ const QList<Step>& AllSteps() {
         {61, "posted lines of other payers", CreateQtReceipt},
         {65, "refund vouchers", CreateRefundVouchers},
         {70, "withholding tables", CreateWithholdingTables},
+        {80, "period fee summary rows", CreateSummaryTemplate},
         {90, "student loans", CreateLoanTable},
         {95, "aid list", CreateAwardHelp},
         {100, "accommodation fee declarations", CreateAccommodationDeclarations},
