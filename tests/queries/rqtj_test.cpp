@@ -162,8 +162,6 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().contains("汇总表模板 nnissin 缺少第17行。"), qPrintable(boxes.first()));
         QVERIFY(rqtj->isEnabled());
-        if (const QString shots = qEnvironmentVariable("VELDOR_SHOTS"); !shots.isEmpty())
-            rqtj->grab().save(shots + "/rqtj_" + BackendName() + ".png");
         QCOMPARE(Trqtj::SummaryStartDate, QString("2013-09-01"));
         QCOMPARE(Shown().first(), QString("01|全部收费合计|2400|50|2350"));
         rqtj->close();

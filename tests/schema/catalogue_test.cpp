@@ -110,6 +110,7 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                            "accommodationstandard NUMERIC(14,2) NOT NULL DEFAULT 0, schoolyear VARCHAR(4), "
                            "paydate DATE, rmark INTEGER NOT NULL DEFAULT 0, educationname VARCHAR(30), "
                            "admissiondate VARCHAR(10), stutestno VARCHAR(30))"},
+        {"nnissin", "CREATE TABLE nnissin (tpnum VARCHAR(2) NOT NULL UNIQUE, tproname VARCHAR(20))"},
     };
     return ddl;
 }
