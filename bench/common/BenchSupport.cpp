@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
@@ -274,6 +275,15 @@ int Main(int argc, char** argv, const char* program, const QString& name, int si
                          [&](const QString& backend, const db::ConnectionSettings& s) {
                              bench(qPrintable(backend), s, size);
                          });
+}
+
+void LogInWithFullRights() {
+    Session& session = Session::Current();
+    session.RightsLevel = "0";
+    session.EducationSql = {"select * from education order by ecode"};
+    session.DepartmentSql = {"select * from department order by departno"};
+    session.ProfessionSql = {"select * from profession order by departno,professionno"};
+    session.ClassSql = {"select * from class order by admissiondate,departno,professionno,classno"};
 }
 
 }  // namespace bench

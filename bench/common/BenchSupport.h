@@ -74,6 +74,10 @@ private:
 int OnEachBackend(const QString& name, const QString& dir, const std::function<void()>& prepare,
                   const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench);
 
+// The login of an operator of full rights with the usual list SELECTs, as
+// the windows measured expect it.
+void LogInWithFullRights();
+
 // Runs `bench` on a database of its own beside the one `connection` names:
 // on PostgreSQL a fresh database veldor_bench_`name`, dropped afterwards; on
 // SQLite the file `name`.db in `dir`. A failure is printed; returns the exit

@@ -60,9 +60,12 @@ void CascadingPickLists::Refill(QComboBox* box, db::DataSet* dataSet, const db::
     if (offered >= 0) box->setCurrentIndex(offered);
 }
 
-void CascadingPickLists::RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order) const {
+void CascadingPickLists::RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order,
+                                       bool byGrade) const {
     db::Statement select = "select * from class" + filter;
-    if (options_.gradeByClassGrade) {
+    if (!byGrade) {
+        // every grade's classes
+    } else if (options_.gradeByClassGrade) {
         if (boxes_.grade && !filter.IsEmpty() && !boxes_.grade->currentText().isEmpty())
             select += db::Statement{QStringLiteral(" and admissiondate = ?"), {boxes_.grade->currentText()}};
     } else if (boxes_.grade && !boxes_.grade->currentText().isEmpty()) {
@@ -124,7 +127,8 @@ bool CascadingPickLists::MajorLeft() const {
             break;
         }
     }
-    RefillClasses(boxes_.classes, filter, QStringLiteral("admissiondate,departno,professionno,classno"));
+    RefillClasses(boxes_.classes, filter, QStringLiteral("admissiondate,departno,professionno,classno"),
+                  !options_.majorIgnoresGrade);
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
         // major or a department: with full rights and no major every class
         // is listed (the grants window)
         bool gradeByClassGrade = false;
+        // leaving the major lists its classes of every grade; leaving the
+        // department still narrows them by the grade (fee statistics)
+        bool majorIgnoresGrade = false;
     };
 
     CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, BelowFullRights rule);
@@ -90,7 +93,7 @@ public:
     void MajorChanged() const;
 
 private:
-    void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order) const;
+    void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order, bool byGrade = true) const;
     void Refill(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField,
                 const QString& nameField) const;
 

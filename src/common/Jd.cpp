@@ -48,3 +48,24 @@ void Tjd::Refresh() {
 }
 
 void Tjd::Close() { hide(); }
+
+void Tjd::Begin(const QString& text, int steps) {
+    ProgressBar1->SetStep(1);
+    ProgressBar1->setVisible(true);
+    Show();
+    Label1->setText(text);
+    ProgressBar1->setRange(0, steps);
+    ProgressBar1->setValue(0);
+    Refresh();
+}
+
+void Tjd::Step() {
+    if (ProgressBar1->value() < ProgressBar1->maximum()) ProgressBar1->StepIt();
+    Refresh();
+}
+
+void Tjd::Finish() {
+    ProgressBar1->setValue(ProgressBar1->maximum());
+    Refresh();
+    Close();
+}

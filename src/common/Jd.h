@@ -20,6 +20,13 @@ public:
     void Show();
     void Refresh();
     void Close();
+
+    // A run of `steps` steps: the text shown, a smooth bar at 0 advancing
+    // by one. Step advances it (full stays full) and repaints; Finish fills
+    // the bar and closes the window.
+    void Begin(const QString& text, int steps);
+    void Step();
+    void Finish();
 };
 
 extern Tjd* jd;

@@ -31,6 +31,14 @@ QueryConditions& QueryConditions::Equal(const QString& column, const QVariant& v
     return Add(column, QStringLiteral(" = ?"), value.isNull() ? QVariant(QString()) : value);
 }
 
+QueryConditions& QueryConditions::Unequal(const QString& column, const QVariant& value, bool orEmpty) {
+    if (Empty(value)) return *this;
+    if (!orEmpty) return Add(column, QStringLiteral(" <> ?"), value);
+    const QString c = db::Identifier(qualifier_ + column);
+    parts_ += db::Statement{" and (" + c + " <> ? or " + c + " = '' or " + c + " is null)", {value}};
+    return *this;
+}
+
 QueryConditions& QueryConditions::Contains(const QString& column, const QString& text) {
     if (text.isEmpty()) return *this;
     return Add(column, ' ' + db::LikeIgnoringCase(backend_) + QStringLiteral(" ? escape '!'"), ContainsPattern(text));

@@ -20,6 +20,8 @@ public:
 
     // column = value
     QueryConditions& Equal(const QString& column, const QVariant& value, bool evenWhenEmpty = false);
+    // column <> value; orEmpty: or the column empty or NULL
+    QueryConditions& Unequal(const QString& column, const QVariant& value, bool orEmpty = false);
     // column holds the text anywhere in it, letter case aside; "%" and "_"
     // in the text are characters, not wildcards
     QueryConditions& Contains(const QString& column, const QString& text);

@@ -32,6 +32,8 @@ struct QueryPanel::Box {
     int firstYear = 2008, lastYear = 2099;
     int atMost = 0;  // characters the condition takes; 0: all
     int datesSince = 0;  // a date range counts from a first date of this year on
+    QCheckBox* negation = nullptr;  // ticked: the condition is column <> value
+    bool negationTakesEmpty = false;
     std::function<db::Statement()> select;
     QString codeField, nameField;
     QStringList items;
@@ -101,6 +103,13 @@ QueryPanel::Declared<W>& QueryPanel::Declared<W>::ChooseOnly() {
 template <class W>
 QueryPanel::Declared<W>& QueryPanel::Declared<W>::AtMost(int characters) {
     box_->atMost = characters;
+    return *this;
+}
+
+template <class W>
+QueryPanel::Declared<W>& QueryPanel::Declared<W>::NegatedBy(QCheckBox* check, bool takesEmpty) {
+    box_->negation = check;
+    box_->negationTakesEmpty = takesEmpty;
     return *this;
 }
 
@@ -284,7 +293,8 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
                                         .withoutDepartment = options_.listsWithoutDepartment,
                                         .departmentListsClasses = options_.departmentListsClasses,
                                         .changedByLevel = options_.cascadeChangedByLevel,
-                                        .gradeByClassGrade = options_.gradeByClassGrade});
+                                        .gradeByClassGrade = options_.gradeByClassGrade,
+                                        .majorIgnoresGrade = options_.majorIgnoresGrade});
         cascade_->Attach();
     }
     return grid;
@@ -392,7 +402,12 @@ QueryConditions QueryPanel::Conditions(db::Backend backend, const QString& quali
         QString value = Taken(TextOf(box->control), box->take);
         if (box->atMost > 0) value = ui::Trimmed(ui::LeftCharacters(value, box->atMost));
         switch (box->match) {
-        case Match::Equal: conditions.Equal(box->column, value, box->evenWhenEmpty); break;
+        case Match::Equal:
+            if (box->negation && box->negation->isChecked())
+                conditions.Unequal(box->column, value, box->negationTakesEmpty);
+            else
+                conditions.Equal(box->column, value, box->evenWhenEmpty);
+            break;
         case Match::Contains: conditions.Contains(box->column, value); break;
         case Match::SameIgnoringCase: conditions.SameIgnoringCase(box->column, value); break;
         }

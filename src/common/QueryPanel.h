@@ -85,6 +85,9 @@ public:
         // the grade narrows the classes by class.admissiondate, and only a
         // list narrowed by a major or a department (CascadingPickLists)
         bool gradeByClassGrade = false;
+        // leaving the major lists its classes of every grade
+        // (CascadingPickLists)
+        bool majorIgnoresGrade = false;
     };
 
     struct Box;
@@ -109,6 +112,9 @@ public:
         // the condition takes at most this many characters of what the box
         // gives, trimmed again
         Declared& AtMost(int characters);
+        // while the check box is ticked an equal condition turns into
+        // column <> value; takesEmpty: or the column empty or NULL
+        Declared& NegatedBy(QCheckBox* check, bool takesEmpty = false);
 
     private:
         W* control_;

@@ -275,6 +275,8 @@ QList<Table> MakeTables() {
           Amount("accommodationstandard", "申报住宿费标准"), Text("schoolyear", 4, "收费年份"),
           Date("paydate", "导入日期"), Flag("rmark", "记账标志", true), CodeName("educationname", 30, "学历层次"),
           Text("admissiondate", 10, "级次"), Text("stutestno", 30, "考生号")}},
+        // the thirty numbered rows of the period fee summary
+        {"nnissin", {Unique(Text("tpnum", 2, "序号")), Text("tproname", 20, "项目名称")}},
     } + WithholdingTables() + AdjustmentTables();
 }
 

@@ -1,6 +1,7 @@
 #include "schema/AccommodationTables.h"
 #include "schema/AdjustmentTables.h"
 #include "schema/CashTables.h"
+#include "schema/FeeSummary.h"
 #include "schema/GrantTables.h"
 #include "schema/LoanTables.h"
 #include "schema/ReferenceTables.h"
@@ -35,6 +36,7 @@ const QList<Step>& AllSteps() {
         {100, "accommodation fee declarations", CreateAccommodationDeclarations},
         {101, "accommodation declarations by student", IndexAccommodationDeclarationsByStudent},
         {105, "adjustment log", CreateAdjustmentLog},
+        {106, "period fee summary rows", CreateSummaryTemplate},
     };
     return steps;
 }

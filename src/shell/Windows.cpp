@@ -24,7 +24,10 @@
 #include "nontax/Fx1.h"
 #include "nontax/Sjdc.h"
 #include "queries/Dkfpsx.h"
+#include "queries/Rqtj.h"
+#include "queries/RqtjPrint.h"
 #include "queries/Sfcx.h"
+#include "queries/Sftj.h"
 #include "queries/Sftz.h"
 #include "queries/Tzcx.h"
 #include "queries/Xgsfz.h"
@@ -88,7 +91,7 @@ const QList<WindowEntry>& WindowTable() {
         {"dbsfsj", "单笔收费数据导入", "N10", "ToolButton2", Make(dbsfsj)},
         {"sfbzxg", "收费标准修改", "N21", "", Make(sfbzxg)},
         {"sfcx", "收费信息查询", "N18", "ToolButton6", Make(sfcx)},
-        {"sftj", "收费统计", "N14", "ToolButton5", {}},
+        {"sftj", "收费统计", "N14", "ToolButton5", Make(sftj)},
         {"jfjz", "网银代扣记账", "N22", "ToolButton3", Make(jfjz)},
         {"zxdk", "助学贷款数据导入", "N23", "", Make(zxdk)},
         {"sjdc", "收费数据导出", "N30", "ToolButton9", Make(sjdc), true},
@@ -105,8 +108,8 @@ const QList<WindowEntry>& WindowTable() {
         {"tf", "退费业务", "N32", "", Make(tf)},
         {"tfcx", "日常退费数据查询", "N33", "", {}},
         {"tfprn", "打印退费单据", "", "", Make(tfprn)},
-        {"rqtj", "收费汇总统计", "N45", "", {}},
-        {"sfprn1", "收费汇总表打印", "", "", {}},
+        {"rqtj", "收费汇总统计", "N45", "", Make(rqtj)},
+        {"sfprn1", "收费汇总表打印", "", "", Make(sfprn1)},
         {"yhkbd", "银行卡变动处理", "N48", "", Make(yhkbd)},
         {"userReg", "收费系统登录", "", "", Make(userReg)},
         {"usersetup", "操作员及权限设置", "N50", "", Make(usersetup)},

@@ -115,6 +115,7 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                     "stuname VARCHAR(60), departname VARCHAR(60), professionname VARCHAR(60), classname VARCHAR(60), "
                     "VAdjust VARCHAR(10), Vmoney NUMERIC(14,2) NOT NULL DEFAULT 0, TAdjust VARCHAR(10), "
                     "Tmoney NUMERIC(14,2) NOT NULL DEFAULT 0)"},
+        {"nnissin", "CREATE TABLE nnissin (tpnum VARCHAR(2) NOT NULL UNIQUE, tproname VARCHAR(20))"},
     };
     return ddl;
 }

@@ -100,7 +100,9 @@ void Report::Paint(QPagedPaintDevice* device) const {
     const Canvas canvas(device);
     const double pageHeight = 297.0 - margins_.top() - margins_.bottom();
     double y = 0;
+    const Band* heading = nullptr;  // the heading band repeated on each new page
     for (const Band& band : bands_) {
+        if (band.everyPage) heading = &band;
         // the first wrapping text that needs more room makes the band grow
         qsizetype grown = -1;
         double extra = 0;
@@ -112,6 +114,10 @@ void Report::Paint(QPagedPaintDevice* device) const {
         if (y > 0 && y + band.height + extra > pageHeight) {
             device->newPage();
             y = 0;
+            if (heading && heading != &band) {
+                for (const Element& e : heading->elements) canvas.Draw(p, e, y);
+                y += heading->height;
+            }
         }
         for (qsizetype i = 0; i < band.elements.size(); ++i) {
             Element e = band.elements[i];
@@ -150,6 +156,7 @@ void Report::Print() const {
 }
 
 void Report::Preview(QWidget* parent) const {
+    if (!PrintFile().isEmpty()) return PrintPdf(PrintFile());
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter* target) { Paint(target); });

@@ -45,6 +45,9 @@ struct Element {
 struct Band {
     double height = 0;
     QList<Element> elements = {};
+    // A heading band: printed where it stands and again at the top of every
+    // page that follows.
+    bool everyPage = false;
 };
 
 // A report of bands stacked from the top of the page down; a band that no
@@ -74,8 +77,8 @@ private:
     QList<Band> bands_;
 };
 
-// Print() writes into this PDF file instead of the printer while it is set
-// (tests; "" sets the printer back).
+// Print() and Preview() write into this PDF file instead of the printer and
+// the preview window while it is set (tests; "" sets them back).
 void PrintIntoFile(const QString& pdfPath);
 
 }  // namespace report

@@ -138,7 +138,7 @@ void LayOutUnderToolBar(QWidget* window, QToolBar* toolBar, QLayout* body, QStat
     box->setSpacing(4);
     box->addWidget(toolBar);
     box->addLayout(body, 1);
-    box->addWidget(statusBar);
+    if (statusBar) box->addWidget(statusBar);
 }
 
 void CloseDataSets(QWidget* window) {

@@ -46,8 +46,8 @@ QStatusBar* NewStatusBar(QWidget* parent);
 // Lays a group's boxes out with their labels, `perLine` pairs to a line,
 // left to right and then down; Tab follows the same order.
 QGridLayout* LayOutLabelledBoxes(QWidget* group, const QList<QPair<QString, QWidget*>>& boxes, int perLine);
-// A window's tool bar at the top, its body under it and its status bar at
-// the bottom.
+// A window's tool bar at the top, its body under it and its status bar (if
+// any) at the bottom.
 void LayOutUnderToolBar(QWidget* window, QToolBar* toolBar, QLayout* body, QStatusBar* statusBar);
 // Closes every data set of a window, as its closing does.
 void CloseDataSets(QWidget* window);

@@ -13,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/TwoLevelHeader.h"
 
 namespace ui {
 
@@ -104,6 +105,7 @@ Grid::Grid(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), foot
     layout->setSpacing(0);
     layout->addWidget(view_);
     layout->addWidget(footer_);
+    view_->setHorizontalHeader(new TwoLevelHeader(view_));
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -432,7 +434,9 @@ QList<int> Grid::VisibleColumns() const {
     return cols;
 }
 
-QString Grid::ColumnCaption(int column) const { return dataSet_ ? dataSet_->DisplayLabel(column) : QString(); }
+QString Grid::ColumnCaption(int column) const {
+    return dataSet_ ? TwoLevelHeader::Lower(dataSet_->DisplayLabel(column)) : QString();
+}
 int Grid::ColumnWidth(int column) const { return view_->columnWidth(column); }
 
 void Grid::Refresh() {

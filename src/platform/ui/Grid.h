@@ -55,6 +55,8 @@ public:
 
     // Data-set columns shown, in display order.
     QList<int> VisibleColumns() const;
+    // A column's title as one line: of a two-level title ("学费|应收学费",
+    // drawn as two lines) the lower one.
     QString ColumnCaption(int column) const;
     int ColumnWidth(int column) const;
 

@@ -1,0 +1,138 @@
+#include "schema/FeeStatistics.h"
+
+#include <QStringList>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Money.h"
+
+namespace schema {
+namespace {
+
+QString L(const char* text) { return QString::fromLatin1(text); }
+
+// The four fee items of the ledger: due, collected, loan part, daily refund.
+struct Item {
+    const char* due;
+    const char* paid;
+    const char* loan;
+    const char* refund;
+    const char* owed;
+};
+const Item kItems[] = {
+    {"tuitionstandard", "tuition", "tloan", "r_tuition", "owetuition"},
+    {"accommodationstandard", "accommodation", "aloan", "r_accommodation", "oweaccommodation"},
+    {"bookfeestandard", "bookfee", "bloan", "r_bookfee", "owebookfee"},
+    {"Mitrainingstandard", "Mitraining", "mloan", "r_Mitraining", "oweMitraining"},
+};
+
+// The register data copied from one ledger row of the student.
+const char* const kRegister[] = {"Educationname", "sclassname", "state",   "bankno",        "admissiondate",
+                                 "stuno",         "departno",   "classno", "professionname"};
+
+// dues - collected - loan parts + daily refunds of one ledger row
+QString Owed() {
+    QString e;
+    for (const Item& i : kItems) e += "+" + L(i.due) + "-" + L(i.paid) + "-" + L(i.loan) + "+" + L(i.refund);
+    return e.mid(1);
+}
+
+QString TableDdl() {
+    QStringList columns = {"idnum VARCHAR(18)", "stuname VARCHAR(60)"};
+    auto amount = [&](const QString& column) { columns << column + " NUMERIC(14,2) NOT NULL DEFAULT 0"; };
+    for (const Item& i : kItems) amount(L(i.due));
+    for (const Item& i : kItems) amount(L(i.paid));
+    for (const Item& i : kItems) amount(L(i.loan));
+    for (const char* c : {"cloan", "loan"}) amount(L(c));
+    for (const Item& i : kItems) amount(L(i.owed));
+    amount("oweztotal");
+    for (const Item& i : kItems) amount(L(i.refund));
+    for (const char* c : {"refund1", "refund", "arrears"}) amount(L(c));
+    columns << "Educationname VARCHAR(30)" << "sclassname VARCHAR(30)" << "state VARCHAR(20)" << "bankno VARCHAR(40)"
+            << "admissiondate VARCHAR(10)" << "stuno VARCHAR(30)" << "departno VARCHAR(10)" << "classno VARCHAR(30)"
+            << "professionname VARCHAR(60)" << "departname VARCHAR(60)" << "classname VARCHAR(60)";
+    return "CREATE TEMP TABLE IF NOT EXISTS costtotal (" + columns.join(", ") + ")";
+}
+
+QString Sum(const QString& expression) { return db::MoneySql("SUM(" + expression + ")"); }
+
+// The summed amounts, column by column of costtotal.
+void Sums(QStringList& columns, QStringList& values) {
+    auto add = [&](const QString& column, const QString& expression) {
+        columns << column;
+        values << Sum(expression);
+    };
+    for (const Item& i : kItems) add(L(i.due), L(i.due));
+    for (const Item& i : kItems) add(L(i.paid), L(i.paid));
+    for (const Item& i : kItems) add(L(i.loan), L(i.loan));
+    add("cloan", "cloan");
+    add("loan", "loan");
+    for (const Item& i : kItems)
+        add(L(i.owed), L(i.due) + "-" + L(i.paid) + "-" + L(i.loan) + "+" + L(i.refund));
+    add("oweztotal", Owed());
+    for (const Item& i : kItems) add(L(i.refund), L(i.refund));
+    add("refund1", "refund1");
+    add("refund", "refund");
+    QString dues, paid;
+    for (const Item& i : kItems) {
+        dues += "+" + L(i.due);
+        paid += "-" + L(i.paid);
+    }
+    add("arrears", dues.mid(1) + paid + "-loan+refund1+refund");
+}
+
+QString Having(StatisticsScope scope) {
+    const QString balance = Sum(Owed() + "+refund");
+    switch (scope) {
+    case StatisticsScope::All: return {};
+    case StatisticsScope::Owing: return " HAVING " + balance + " > 0";
+    case StatisticsScope::PaidUp: return " HAVING " + balance + " = 0";
+    case StatisticsScope::LoanStudents: return " HAVING " + Sum("loan") + " > 0";
+    case StatisticsScope::Overpaid: return " HAVING " + balance + " < 0";
+    }
+    return {};
+}
+
+// The register data of each line from one ledger row of the student: of the
+// grade and the fee year when given, the latest fee year otherwise.
+db::Statement RegisterCopy(const StatisticsRun& run) {
+    QStringList columns, picked;
+    for (const char* c : kRegister) {
+        columns << L(c);
+        picked << "r." + L(c);
+    }
+    db::Statement s{"UPDATE costtotal SET (" + columns.join(", ") + ") = (SELECT " + picked.join(", ") +
+                    " FROM costdata r WHERE r.idnum = costtotal.idnum AND r.stuname = costtotal.stuname"};
+    if (!run.grade.isEmpty()) s += {QStringLiteral(" AND r.admissiondate = ?"), {run.grade}};
+    if (!run.lastYear.isEmpty()) s += {QStringLiteral(" AND r.schoolyear = ?"), {run.lastYear}};
+    s += {QStringLiteral(" ORDER BY r.schoolyear DESC, r.idno DESC LIMIT 1)")};
+    return s;
+}
+
+}  // namespace
+
+int FeeStatisticsSteps() { return 5; }
+
+void RunFeeStatistics(db::Connection& c, const StatisticsRun& run, const std::function<void()>& step) {
+    auto done = [&] {
+        if (step) step();
+    };
+    c.Exec(TableDdl());
+    c.Exec("DELETE FROM costtotal");
+    done();
+    QStringList columns, values;
+    Sums(columns, values);
+    c.Exec("INSERT INTO costtotal (idnum, stuname, " + columns.join(", ") + ") SELECT idnum, stuname, " +
+           values.join(", ") + " FROM costdata" + run.where +
+           db::Statement{" GROUP BY idnum, stuname" + Having(run.scope)});
+    done();
+    c.Exec(RegisterCopy(run));
+    done();
+    c.Exec("UPDATE costtotal SET departname = (SELECT MIN(d.departname) FROM department d WHERE d.departno = "
+           "costtotal.departno)");
+    done();
+    c.Exec("UPDATE costtotal SET classname = (SELECT MIN(k.classname) FROM class k WHERE k.classno = "
+           "costtotal.classno)");
+    done();
+}
+
+}  // namespace schema
