@@ -12,12 +12,13 @@
 
 #include "common/QueryConditions.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/FormParts.h"
 #include "platform/ui/DateBoxes.h"
+#include "platform/ui/FormParts.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/PickList.h"
 
 struct QueryPanel::Box {
-    enum class Kind { List, Years, Items, Edit, Flag, YearRange, DateRange };
+    enum class Kind { List, Years, Items, LevelItems, Edit, Flag, YearRange, DateRange };
     Kind kind = Kind::Edit;
     int role = 0;  // kGrade … kClass for the boxes of the cascade
     QWidget* control = nullptr;
@@ -38,6 +39,7 @@ struct QueryPanel::Box {
     QString codeField, nameField;
     QStringList items;
     QVariant flagValue;
+    std::function<bool()> when;  // empty: always
 };
 
 namespace {
@@ -110,6 +112,12 @@ template <class W>
 QueryPanel::Declared<W>& QueryPanel::Declared<W>::NegatedBy(QCheckBox* check, bool takesEmpty) {
     box_->negation = check;
     box_->negationTakesEmpty = takesEmpty;
+    return *this;
+}
+
+template <class W>
+QueryPanel::Declared<W>& QueryPanel::Declared<W>::When(std::function<bool()> when) {
+    box_->when = std::move(when);
     return *this;
 }
 
@@ -208,6 +216,27 @@ QueryPanel::Declared<QComboBox> QueryPanel::Items(const char* name, const QStrin
     auto declared = List(name, column, caption, Take::Text, {}, "", "");
     boxes_.back()->kind = Box::Kind::Items;
     boxes_.back()->items = items;
+    return declared;
+}
+
+QueryPanel::Declared<QComboBox> QueryPanel::FeeItems(const char* name, const QString& column) {
+    QComboBox* level = Role(kLevel);
+    Q_ASSERT(level);  // declared after the level box
+    auto declared = List(name, column, QStringLiteral("交费项目："), Take::Name, {}, "", "");
+    boxes_.back()->kind = Box::Kind::LevelItems;
+    QComboBox* items = declared;
+    db::DataSet* lists = lists_;
+    QObject::connect(level, &QComboBox::editTextChanged, items, [items, lists](const QString& text) {
+        items->clear();
+        items->setEditText(QString());
+        const QString levelName = ui::Trimmed(ui::LeftCharacters(ui::SplitPicked(text).name, 20));
+        ui::Guarded(items->window(), [&] {
+            RefillPickList(items, lists,
+                           {QStringLiteral("select * from projectname where educationname = ? order by eid"),
+                            {levelName}},
+                           QStringLiteral("pcode"), QStringLiteral("proname"));
+        });
+    });
     return declared;
 }
 
@@ -326,6 +355,8 @@ void QueryPanel::Fill() {
         case Box::Kind::DateRange:
             for (QWidget* w : {box->control, box->to}) static_cast<QDateEdit*>(w)->setDate(QDate::currentDate());
             break;
+        case Box::Kind::LevelItems:  // follows the level box alone
+            break;
         case Box::Kind::Flag:
             if (box->shown == Shown::Emptied) static_cast<QCheckBox*>(box->control)->setChecked(false);
             break;
@@ -383,7 +414,7 @@ bool QueryPanel::YearsWellFormed() const {
 QueryConditions QueryPanel::Conditions(db::Backend backend, const QString& qualifier) const {
     QueryConditions conditions(backend, qualifier);
     for (const auto& box : boxes_) {
-        if (box->column.isEmpty()) continue;
+        if (box->column.isEmpty() || (box->when && !box->when())) continue;
         switch (box->kind) {
         case Box::Kind::Flag:
             if (static_cast<QCheckBox*>(box->control)->isChecked()) conditions.Equal(box->column, box->flagValue);

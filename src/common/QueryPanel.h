@@ -115,6 +115,9 @@ public:
         // while the check box is ticked an equal condition turns into
         // column <> value; takesEmpty: or the column empty or NULL
         Declared& NegatedBy(QCheckBox* check, bool takesEmpty = false);
+        // the box gives its condition only while `when` holds (a mode of
+        // the window that reads other tables)
+        Declared& When(std::function<bool()> when);
 
     private:
         W* control_;
@@ -138,6 +141,11 @@ public:
     Declared<QComboBox> FeeYear(const char* name, const QString& column);     // "收费年份："
     Declared<QComboBox> Items(const char* name, const QString& column, const QString& caption,
                               const QStringList& items);  // fixed items, compared as they read
+    // "交费项目：", the fee items (code, blank, name) of the level chosen in
+    // the panel's Level box: each change of the level's text empties the box
+    // and lists the items of the level named by at most 20 characters after
+    // its first blank; a showing leaves the list as it is. Compared by name.
+    Declared<QComboBox> FeeItems(const char* name, const QString& column);
     Declared<QLineEdit> Name(const char* name, const QString& column);        // "姓名：", part of it
     Declared<QLineEdit> IdNumber(const char* name, const QString& column);    // "身份证号：", upper case
     Declared<QLineEdit> ExamineeNo(const char* name, const QString& column);  // "考生号："

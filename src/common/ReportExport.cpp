@@ -8,6 +8,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PickList.h"
 
 namespace {
 
@@ -31,6 +32,20 @@ QString ExportPath(QWidget* window, const ui::Grid& grid) {
 }
 
 }  // namespace
+
+QString CollegeTitle(const QString& grade, const QString& department, const QString& major,
+                     const QString& group) {
+    QString title = QStringLiteral("澜岳学院");
+    if (!grade.isEmpty()) title += grade + QStringLiteral("级");
+    for (const QString& picked : {department, major, group})
+        title += ui::Trimmed(ui::LeftCharacters(ui::SplitPicked(picked).name, 60));
+    return title;
+}
+
+QString DaysTitle(const QDate& first, const QDate& last) {
+    return first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("至") +
+           last.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 bool ExportPlainGrid(QWidget* window, const ui::Grid& grid) {
     const QString path = ExportPath(window, grid);

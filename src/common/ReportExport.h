@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 
 #include "common/FormatExcelReport.h"
@@ -8,6 +9,16 @@ class QWidget;
 namespace ui {
 class Grid;
 }
+
+// The head of a report's title: "澜岳学院", the grade as typed followed by
+// "级" (nothing without a grade), then the names of the department, major
+// and class picked (at most 60 characters after the code; a text without
+// a code whole), without separators.
+QString CollegeTitle(const QString& grade, const QString& department, const QString& major,
+                     const QString& group);
+
+// The days of a report: the first, "至" and the last, as short dates.
+QString DaysTitle(const QDate& first, const QDate& last);
 
 // "输出" of a grid. Before any list was made (the grid's data set closed):
 // "没有可输出的数据。" and nothing else. Else asks for the file ("保存为",

@@ -18,7 +18,9 @@
 #include "bank/Yhscwj.h"
 #include "cashdesk/Sfyw.h"
 #include "cashdesk/Tf.h"
+#include "cashdesk/Tfcx.h"
 #include "cashdesk/Tfprn.h"
+#include "cashdesk/Xjsf.h"
 #include "common/Jd.h"
 #include "common/WindowRegistry.h"
 #include "nontax/Fx1.h"
@@ -98,7 +100,7 @@ const QList<WindowEntry>& WindowTable() {
         {"xjcc", "收费类别设置", "N16", "", Make(xjcc)},
         {"xmsz", "收费项目设置", "N17", "", Make(xmsz)},
         {"wydk", "网银代扣信息查询", "N24", "", Make(wydk)},
-        {"xjsf", "现金收费查询", "N25", "", {}},
+        {"xjsf", "现金收费查询", "N25", "", Make(xjsf)},
         {"dwbhsz", "单位编码和区划编码设置", "N26", "", Make(dwbhsz)},
         {"dkfp", "贷款分配", "N28", "", Make(dkfp)},
         {"stucls", "学生类别设置", "N27", "", Make(stucls)},
@@ -106,7 +108,7 @@ const QList<WindowEntry>& WindowTable() {
         {"xgsfz", "修改身份证号", "", "", Make(xgsfz)},
         {"jd", "进度", "", "", Make(jd)},
         {"tf", "退费业务", "N32", "", Make(tf)},
-        {"tfcx", "日常退费数据查询", "N33", "", {}},
+        {"tfcx", "日常退费数据查询", "N33", "", Make(tfcx)},
         {"tfprn", "打印退费单据", "", "", Make(tfprn)},
         {"rqtj", "收费汇总统计", "N45", "", Make(rqtj)},
         {"sfprn1", "收费汇总表打印", "", "", Make(sfprn1)},

@@ -396,9 +396,13 @@ void Grid::ClearFooters() {
 }
 
 void Grid::ShowTotals(const QString& countField, const QStringList& sumFields) {
-    ClearFooters();
     const QList<int> cols = VisibleColumns();
-    if (!cols.isEmpty()) SetFooter(dataSet_->FieldName(cols.first()), FooterKind::Text, QStringLiteral("合计"));
+    ShowTotals(cols.isEmpty() ? QString() : dataSet_->FieldName(cols.first()), countField, sumFields);
+}
+
+void Grid::ShowTotals(const QString& captionField, const QString& countField, const QStringList& sumFields) {
+    ClearFooters();
+    if (!captionField.isEmpty()) SetFooter(captionField, FooterKind::Text, QStringLiteral("合计"));
     if (!countField.isEmpty()) SetFooter(countField, FooterKind::Count);
     for (const QString& f : sumFields) SetFooter(f, FooterKind::Sum);
     SetFooterRowCount(1);

@@ -47,6 +47,8 @@ public:
     // The usual footer: "合计" under the first visible column, the record
     // count under countField, the sum under each of sumFields; turns it on.
     void ShowTotals(const QString& countField, const QStringList& sumFields);
+    // The same with "合计" under the field named.
+    void ShowTotals(const QString& captionField, const QString& countField, const QStringList& sumFields);
     // The text of the footer under a data-set column ("" when none).
     QString FooterText(int column) const;
     // The same as a value: the count as a number, a sum as its Money, a
