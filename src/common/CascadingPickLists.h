@@ -69,6 +69,10 @@ public:
         // major or a department: with full rights and no major every class
         // is listed (the grants window)
         bool gradeByClassGrade = false;
+        // Entering the major box lists the majors of the department chosen
+        // (all majors when the department box is empty) and empties the
+        // box; no rights test, no class list (the deduction list).
+        bool majorsOnEnter = false;
     };
 
     CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, BelowFullRights rule);
@@ -88,6 +92,9 @@ public:
     // With changedByLevel: the department or the major was changed.
     void DepartmentChanged() const;
     void MajorChanged() const;
+
+    // With majorsOnEnter: the major box was entered.
+    void MajorEntered() const;
 
 private:
     void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order) const;

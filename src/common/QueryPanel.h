@@ -85,6 +85,9 @@ public:
         // the grade narrows the classes by class.admissiondate, and only a
         // list narrowed by a major or a department (CascadingPickLists)
         bool gradeByClassGrade = false;
+        // entering the major box lists the department's majors
+        // (CascadingPickLists::Options::majorsOnEnter); no class box needed
+        bool majorsOnEnter = false;
     };
 
     struct Box;
