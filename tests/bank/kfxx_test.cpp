@@ -289,6 +289,14 @@ private slots:
             kfxx->CheckBox1->setChecked(true);
         });
         QCOMPARE(Marked(p), 0);
+        // with VELDOR_SHOTS naming a folder, a picture of the accumulated list
+        if (const QString shots = qEnvironmentVariable("VELDOR_SHOTS"); !shots.isEmpty()) {
+            Reset();
+            kfxx->ComboBox1->setEditText("2014");
+            kfxx->CheckBox1->setChecked(true);
+            Query();
+            kfxx->grab().save(shots + "/kfxx_accumulated_" + BackendName() + ".png");
+        }
 
         // a failing query leaves no mark either
         p.Exec("ALTER TABLE costdata DROP COLUMN refund");
