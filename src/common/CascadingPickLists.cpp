@@ -35,6 +35,10 @@ CascadingPickLists::CascadingPickLists(const Boxes& boxes, db::DataSet* majors, 
     : boxes_(boxes), majors_(majors), classes_(classes), options_(options) {}
 
 void CascadingPickLists::Attach() {
+    if (options_.majorsOnEnter) {
+        ui::OnFocusEnter(boxes_.major, [this] { MajorEntered(); });
+        return;
+    }
     if (options_.changedByLevel) {
         // the operator's own changes only: a list refilled by the program
         // changes nothing below it
@@ -149,6 +153,17 @@ void CascadingPickLists::MajorChanged() const {
                    {level, ui::SplitPicked(boxes_.department->currentText()).code,
                     ui::SplitPicked(boxes_.major->currentText()).code}},
                   QStringLiteral("classno"));
+}
+
+void CascadingPickLists::MajorEntered() const {
+    const QString department = boxes_.department->currentText();
+    db::Statement filter;
+    // a department typed without a blank has no code: no major matches it
+    if (!department.isEmpty()) filter = {QStringLiteral(" where departno = ?"), {ui::SplitPicked(department).code}};
+    boxes_.major->setEditText(QString());
+    RefillPickList(boxes_.major, majors_,
+                   "select * from profession" + filter + db::Statement{" order by professionno", {}}, "professionno",
+                   "professionname");
 }
 
 bool RefuseWithoutDepartment(const QString& department, Session::Rights rights, const QString& caption) {

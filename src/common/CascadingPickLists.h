@@ -72,6 +72,10 @@ public:
         // leaving the major lists its classes of every grade; leaving the
         // department still narrows them by the grade (fee statistics)
         bool majorIgnoresGrade = false;
+        // Entering the major box lists the majors of the department chosen
+        // (all majors when the department box is empty) and empties the
+        // box; no rights test, no class list (the deduction list).
+        bool majorsOnEnter = false;
     };
 
     CascadingPickLists(const Boxes& boxes, db::DataSet* majors, db::DataSet* classes, BelowFullRights rule);
@@ -91,6 +95,9 @@ public:
     // With changedByLevel: the department or the major was changed.
     void DepartmentChanged() const;
     void MajorChanged() const;
+
+    // With majorsOnEnter: the major box was entered.
+    void MajorEntered() const;
 
 private:
     void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order, bool byGrade = true) const;

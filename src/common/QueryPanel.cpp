@@ -313,7 +313,7 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
     for (const auto& box : boxes_)
         if (!box->caption.isEmpty()) labelled << qMakePair(box->caption, box->laidOut);
     QGridLayout* grid = ui::LayOutLabelledBoxes(group_, labelled, perLine);
-    if (Role(kDepartment) && Role(kMajor) && Role(kClass)) {
+    if (Role(kDepartment) && Role(kMajor) && (Role(kClass) || options_.majorsOnEnter)) {
         cascade_ = std::make_unique<CascadingPickLists>(
             CascadingPickLists::Boxes{Role(kDepartment), Role(kMajor), Role(kClass),
                                       options_.gradeNarrowsClasses ? Role(kGrade) : nullptr, Role(kLevel)},
@@ -323,7 +323,8 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
                                         .departmentListsClasses = options_.departmentListsClasses,
                                         .changedByLevel = options_.cascadeChangedByLevel,
                                         .gradeByClassGrade = options_.gradeByClassGrade,
-                                        .majorIgnoresGrade = options_.majorIgnoresGrade});
+                                        .majorIgnoresGrade = options_.majorIgnoresGrade,
+                                        .majorsOnEnter = options_.majorsOnEnter});
         cascade_->Attach();
     }
     return grid;

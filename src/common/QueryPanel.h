@@ -88,6 +88,9 @@ public:
         // leaving the major lists its classes of every grade
         // (CascadingPickLists)
         bool majorIgnoresGrade = false;
+        // entering the major box lists the department's majors
+        // (CascadingPickLists::Options::majorsOnEnter); no class box needed
+        bool majorsOnEnter = false;
     };
 
     struct Box;

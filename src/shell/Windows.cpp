@@ -11,6 +11,7 @@
 #include "bank/Dbsfsj.h"
 #include "bank/Dkxg.h"
 #include "bank/Jfjz.h"
+#include "bank/Kfxx.h"
 #include "bank/Plsf.h"
 #include "bank/Wydk.h"
 #include "bank/Yhkbd1.h"
@@ -118,7 +119,7 @@ const QList<WindowEntry>& WindowTable() {
         {"yhk", "银行卡变更查询条件", "", "", Make(yhk)},
         {"sffx", "收费统计分析", "N49", "ToolButton10", Make(sffx)},
         {"jkfs", "缴款方式选择", "", "", {}},
-        {"kfxx", "导出上传银行扣费信息", "N31", "", {}},
+        {"kfxx", "导出上传银行扣费信息", "N31", "", Make(kfxx), true},
         {"xxztbg", "变更学习状态", "", "", Make(xxztbg)},
         {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},
         {"dkfpsx", "贷款分配顺序", "", "", Make(dkfpsx)},

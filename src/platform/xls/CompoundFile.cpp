@@ -48,13 +48,31 @@ void Write(QIODevice& out, const QByteArray& bytes) {
 }  // namespace
 
 void WriteCompoundFile(QIODevice& out, const std::vector<QByteArray>& workbookStream) {
-    qint64 written = 0;
-    for (const QByteArray& part : workbookStream) written += part.size();
-    const qint64 streamSize = std::max<qint64>(written, kMiniStreamCutoff);
-    if (streamSize > 0x7FFFFFFF) throw XlsError(QStringLiteral("工作簿太大，无法保存为Excel 97-2003文件。"));
-    const quint32 streamSectors = quint32((streamSize + kSector - 1) / kSector);
+    WriteCompoundStreams(out, {{QStringLiteral("Workbook"), workbookStream}});
+}
 
-    // Sectors: the stream, one directory sector, the FAT, the DIFAT.
+void WriteCompoundStreams(QIODevice& out, const std::vector<NamedStream>& streams) {
+    // The directory: the root and up to three streams in one sector, the
+    // streams one after the other, each padded to the mini-stream cut-off
+    // and to whole sectors.
+    if (streams.empty() || streams.size() > 3) throw XlsError(QStringLiteral("复合文件须有一到三个流"));
+    std::vector<qint64> written, sizes;
+    std::vector<quint32> starts;
+    quint32 streamSectors = 0;
+    for (const NamedStream& s : streams) {
+        qint64 n = 0;
+        for (const QByteArray& part : s.parts) n += part.size();
+        const qint64 size = std::max<qint64>(n, kMiniStreamCutoff);
+        if (size > 0x7FFFFFFF) throw XlsError(QStringLiteral("工作簿太大，无法保存为Excel 97-2003文件。"));
+        written.push_back(n);
+        sizes.push_back(size);
+        starts.push_back(streamSectors);
+        streamSectors += quint32((size + kSector - 1) / kSector);
+    }
+    if (qint64(streamSectors) * kSector > 0x7FFFFFFF)
+        throw XlsError(QStringLiteral("工作簿太大，无法保存为Excel 97-2003文件。"));
+
+    // Sectors: the streams, one directory sector, the FAT, the DIFAT.
     quint32 fatSectors = 1, difatSectors = 0;
     for (;;) {
         const quint32 total = streamSectors + 1 + fatSectors + difatSectors;
@@ -70,7 +88,10 @@ void WriteCompoundFile(QIODevice& out, const std::vector<QByteArray>& workbookSt
     const quint32 firstDifat = firstFat + fatSectors;
 
     std::vector<quint32> fat(size_t(fatSectors) * kIdsPerSector, kFree);
-    for (quint32 i = 0; i < streamSectors; ++i) fat[i] = i + 1 < streamSectors ? i + 1 : kEndOfChain;
+    for (size_t k = 0; k < streams.size(); ++k) {
+        const quint32 end = k + 1 < streams.size() ? starts[k + 1] : streamSectors;
+        for (quint32 i = starts[k]; i < end; ++i) fat[i] = i + 1 < end ? i + 1 : kEndOfChain;
+    }
     fat[dirSector] = kEndOfChain;
     for (quint32 i = 0; i < fatSectors; ++i) fat[firstFat + i] = kFatSector;
     for (quint32 i = 0; i < difatSectors; ++i) fat[firstDifat + i] = kDifatSector;
@@ -93,16 +114,36 @@ void WriteCompoundFile(QIODevice& out, const std::vector<QByteArray>& workbookSt
         Put32(header, 0x4C + 4 * i, quint32(i) < fatSectors ? firstFat + quint32(i) : kFree);
     Write(out, header);
 
-    for (const QByteArray& part : workbookStream) Write(out, part);
-    const qint64 padding = qint64(streamSectors) * kSector - written;
-    if (padding > 0) Write(out, QByteArray(int(padding), '\0'));
+    for (size_t k = 0; k < streams.size(); ++k) {
+        for (const QByteArray& part : streams[k].parts) Write(out, part);
+        const quint32 end = k + 1 < streams.size() ? starts[k + 1] : streamSectors;
+        const qint64 padding = qint64(end - starts[k]) * kSector - written[k];
+        if (padding > 0) Write(out, QByteArray(int(padding), '\0'));
+    }
 
+    // The streams under the root as a tree ordered by the length of their
+    // names, then the names: the first stream black at the top, the others
+    // red beside it.
     QByteArray dir(kSector, '\0');
     DirectoryEntry(dir, 0, QStringLiteral("Root Entry"), 5, 1, kEndOfChain, 0);
-    DirectoryEntry(dir, 1, QStringLiteral("Workbook"), 2, kFree, 0, quint32(streamSize));
-    DirectoryEntry(dir, 2, QString(), 0, kFree, 0, 0);
-    DirectoryEntry(dir, 3, QString(), 0, kFree, 0, 0);
-    dir[2 * 128 + 67] = dir[3 * 128 + 67] = 0;
+    auto less = [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a.toUpper() < b.toUpper();
+    };
+    for (size_t k = 0; k < streams.size(); ++k)
+        DirectoryEntry(dir, int(k) + 1, streams[k].name, 2, kFree, starts[k], quint32(sizes[k]));
+    for (size_t k = 1; k < streams.size(); ++k) {
+        const int at = 128 * (int(k) + 1);
+        dir[at + 67] = 0;  // red
+        const bool left = less(streams[k].name, streams[0].name);
+        const int side = 128 + (left ? 68 : 72);
+        if (qFromLittleEndian<quint32>(dir.constData() + side) != kFree)
+            throw XlsError(QStringLiteral("复合文件的流名排列无效"));
+        Put32(dir, side, quint32(k) + 1);
+    }
+    for (size_t k = streams.size() + 1; k < 4; ++k) {
+        DirectoryEntry(dir, int(k), QString(), 0, kFree, 0, 0);
+        dir[int(k) * 128 + 67] = 0;
+    }
     Write(out, dir);
 
     QByteArray fatBytes(int(fat.size() * 4), '\0');

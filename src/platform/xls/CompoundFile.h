@@ -13,6 +13,16 @@ namespace xls {
 // The stream comes in parts, written one after the other.
 void WriteCompoundFile(QIODevice& out, const std::vector<QByteArray>& workbookStream);
 
+// A stream of a compound file to write: its name and its bytes in parts.
+struct NamedStream {
+    QString name;
+    std::vector<QByteArray> parts;
+};
+// The same with one to three streams (an Excel 97 and 5.0/95 file holds
+// "Workbook" and "Book"), the first of them black at the top of the
+// directory's tree.
+void WriteCompoundStreams(QIODevice& out, const std::vector<NamedStream>& streams);
+
 class CompoundFileReader;
 
 // A stream of a compound file, read part by part (a stream in the mini

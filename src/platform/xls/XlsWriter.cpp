@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QtEndian>
 #include <cmath>
 #include <vector>
@@ -470,6 +471,71 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
 
 namespace {
 
+// What the globals of BIFF8 and of BIFF5 write each their own way.
+struct BiffDialect {
+    void (*font)(Biff&, const Font&);
+    void (*formatText)(Biff&, const QString&);  // a custom number format's text
+    void (*xf)(Biff&, int font, int format, quint16 flags, quint8 align, quint8 used, quint8 borders);
+    void (*sheetName)(Biff&, const QString&);
+};
+
+void FormatText8(Biff& b, const QString& f) {
+    const bool c = Biff::Compressible(f);
+    b.U16(quint16(f.size()));
+    b.U8(c ? 0 : 1);
+    b.Chars(f, 0, int(f.size()), c);
+}
+void SheetName8(Biff& b, const QString& name) { b.ShortString(name); }
+const BiffDialect kBiff8{WriteFont, FormatText8, WriteXf, SheetName8};
+
+// The fonts, custom number formats, XFs and the normal style of the
+// globals, then one BOUNDSHEET per sheet. Returns where each sheet's
+// position goes (PlaceSheets).
+std::vector<int> WriteStylesAndSheets(Biff& b, StyleTable& styles, const Workbook& book, const BiffDialect& d) {
+    std::vector<std::pair<int, int>> xfFontFormat;  // computed before the fonts are written
+    for (const Style& s : styles.xfs) xfFontFormat.push_back({styles.FontIndex(s.font), styles.FormatIndex(s.numberFormat)});
+    for (int i = 0; i < 4; ++i) d.font(b, Font{});
+    for (const Font& f : styles.fonts) d.font(b, f);
+    for (int i = 0; i < styles.formats.size(); ++i) {
+        b.Begin(FORMAT);
+        b.U16(quint16(kFirstCustomFormat + i));
+        d.formatText(b, styles.formats[i]);
+        b.End();
+    }
+    d.xf(b, 0, 0, 0xFFF5, 0x20, 0x00, 0);
+    for (int i = 1; i < 15; ++i) d.xf(b, i < 5 ? 1 : 0, 0, 0xFFF5, 0x20, 0xF4, 0);
+    d.xf(b, 0, 0, 0x0001, 0x20, 0x00, 0);
+    for (size_t i = 0; i < styles.xfs.size(); ++i)
+        d.xf(b, xfFontFormat[i].first, xfFontFormat[i].second, 0x0001, AlignByte(styles.xfs[i]), 0xFC,
+             styles.xfs[i].borders);
+    b.Begin(STYLE);
+    b.U16(0x8000);
+    b.U8(0);
+    b.U8(0xFF);
+    b.End();
+
+    std::vector<int> sheetPosAt;
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        b.Begin(BOUNDSHEET);
+        sheetPosAt.push_back(b.Pos());
+        b.U32(0);
+        b.U8(0);
+        b.U8(0);
+        d.sheetName(b, book.sheet(i).Name());
+        b.End();
+    }
+    return sheetPosAt;
+}
+
+// The sheets follow the globals: each one's position into its BOUNDSHEET.
+void PlaceSheets(Biff& b, const std::vector<int>& sheetPosAt, const std::vector<QByteArray>& sheets) {
+    quint32 pos = quint32(b.Pos());
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        b.Patch32(sheetPosAt[i], pos);
+        pos += quint32(sheets[i].size());
+    }
+}
+
 // The stream in parts: the globals, then each sheet.
 std::vector<QByteArray> StreamParts(const Workbook& book) {
     if (book.SheetCount() == 0) throw XlsError(QStringLiteral("工作簿中没有工作表，不能保存。"));
@@ -523,50 +589,11 @@ std::vector<QByteArray> StreamParts(const Workbook& book) {
     b.Record(PRECISION, {1});
     b.Record(BOOKBOOL, {0});
 
-    std::vector<std::pair<int, int>> xfFontFormat;  // computed before the fonts are written
-    for (const Style& s : styles.xfs) xfFontFormat.push_back({styles.FontIndex(s.font), styles.FormatIndex(s.numberFormat)});
-    for (int i = 0; i < 4; ++i) WriteFont(b, Font{});
-    for (const Font& f : styles.fonts) WriteFont(b, f);
-    for (int i = 0; i < styles.formats.size(); ++i) {
-        b.Begin(FORMAT);
-        b.U16(quint16(kFirstCustomFormat + i));
-        const QString& f = styles.formats[i];
-        const bool c = Biff::Compressible(f);
-        b.U16(quint16(f.size()));
-        b.U8(c ? 0 : 1);
-        b.Chars(f, 0, int(f.size()), c);
-        b.End();
-    }
-    WriteXf(b, 0, 0, 0xFFF5, 0x20, 0x00, 0);
-    for (int i = 1; i < 15; ++i) WriteXf(b, i < 5 ? 1 : 0, 0, 0xFFF5, 0x20, 0xF4, 0);
-    WriteXf(b, 0, 0, 0x0001, 0x20, 0x00, 0);
-    for (size_t i = 0; i < styles.xfs.size(); ++i)
-        WriteXf(b, xfFontFormat[i].first, xfFontFormat[i].second, 0x0001, AlignByte(styles.xfs[i]), 0xFC,
-                styles.xfs[i].borders);
-    b.Begin(STYLE);
-    b.U16(0x8000);
-    b.U8(0);
-    b.U8(0xFF);
-    b.End();
-
-    std::vector<int> sheetPosAt;
-    for (int i = 0; i < book.SheetCount(); ++i) {
-        b.Begin(BOUNDSHEET);
-        sheetPosAt.push_back(b.Pos());
-        b.U32(0);
-        b.U8(0);
-        b.U8(0);
-        b.ShortString(book.sheet(i).Name());
-        b.End();
-    }
+    const std::vector<int> sheetPosAt = WriteStylesAndSheets(b, styles, book, kBiff8);
     WriteSst(b, strings);
     b.Record(EOF_, {});
 
-    quint32 pos = quint32(globals.size());
-    for (int i = 0; i < book.SheetCount(); ++i) {
-        b.Patch32(sheetPosAt[i], pos);
-        pos += quint32(sheets[i].size());
-    }
+    PlaceSheets(b, sheetPosAt, sheets);
     std::vector<QByteArray> parts;
     parts.push_back(std::move(globals));
     for (QByteArray& s : sheets) parts.push_back(std::move(s));
@@ -575,14 +602,167 @@ std::vector<QByteArray> StreamParts(const Workbook& book) {
 
 }  // namespace
 
+namespace {
+
+// --- BIFF5 (Excel 5.0/95): texts as bytes of the code page GBK
+
+enum : quint16 { LABEL5 = 0x0204, WINDOW2_5 = 0x023E, CODEPAGE_GBK = 936 };
+constexpr int kMaxLabel5 = 255;
+
+QByteArray Gbk(const QString& text, const QString& where) {
+    QStringEncoder gbk("GBK");
+    QByteArray bytes = gbk.encode(text);
+    if (gbk.hasError())
+        throw XlsError(QStringLiteral("%1的文字“%2”含有GBK编码不能表示的字符，不能保存为Excel 5.0/95格式。")
+                           .arg(where, text));
+    return bytes;
+}
+
+// A byte string with its length in 8 or 16 bits.
+void Bytes8(Biff& b, const QByteArray& bytes) {
+    b.U8(quint8(bytes.size()));
+    b.Raw(bytes.constData(), int(bytes.size()));
+}
+
+void WriteFont5(Biff& b, const Font& f) {
+    const QByteArray name = Gbk(f.name.left(255), QStringLiteral("字体名")).left(255);
+    b.Begin(FONT);
+    b.U16(Twips(f.size));
+    b.U16(f.bold ? 1 : 0);
+    b.U16(0x7FFF);
+    b.U16(f.bold ? 700 : 400);
+    b.U16(0);
+    b.U8(0);
+    b.U8(0);
+    b.U8(Biff::Compressible(f.name) ? 0 : 134);
+    b.U8(0);
+    Bytes8(b, name);
+    b.End();
+}
+
+// XF of BIFF5: font, format, type and parent, alignment, used attributes,
+// the cell's pattern colours and borders.
+void WriteXf5(Biff& b, int font, int format, quint16 flags, quint8 align, quint8 used, quint8 borders) {
+    b.Begin(XF);
+    b.U16(quint16(font));
+    b.U16(quint16(format));
+    b.U16(flags);
+    b.U8(align);
+    b.U8(used);
+    const quint32 line = 1, black = 8;
+    quint32 d1 = 0x20C0, d2 = 0;  // automatic pattern colours
+    if (borders & BottomEdge) d1 |= (line << 22) | (black << 25);
+    if (borders & TopEdge) d2 |= line | (black << 9);
+    if (borders & LeftEdge) d2 |= (line << 3) | (black << 16);
+    if (borders & RightEdge) d2 |= (line << 6) | (black << 23);
+    b.U32(d1);
+    b.U32(d2);
+    b.End();
+}
+
+void FormatText5(Biff& b, const QString& f) { Bytes8(b, Gbk(f, QStringLiteral("数字格式")).left(255)); }
+void SheetName5(Biff& b, const QString& name) { Bytes8(b, Gbk(name, QStringLiteral("工作表名"))); }
+const BiffDialect kBiff5{WriteFont5, FormatText5, WriteXf5, SheetName5};
+
+QByteArray BookSheet(const Sheet& s, const std::vector<int>& xf, bool first) {
+    QByteArray data;
+    Biff b(data);
+    b.Record(BOF, {0x0500, 0x0010, 0x0DBB, 0x07CC});
+    const int rows = s.UsedRowCount(), columns = s.UsedColumnCount();
+    b.Record(DIMENSIONS, {0, quint16(rows), 0, quint16(columns), 0});
+    for (int r = 0; r < s.RowCount(); ++r) {
+        for (const Sheet::Cell& cell : s.RowCells(r)) {
+            if (cell.kind == CellKind::Text) {
+                const QByteArray text =
+                    Gbk(s.CellString(cell),
+                        QStringLiteral("工作表“%1”的单元格%2").arg(s.Name(), Range::Cell(r, cell.column).ToText()));
+                if (text.size() > kMaxLabel5)
+                    throw XlsError(QStringLiteral("工作表“%1”的单元格%2的文字超过%3个字节，不能保存为Excel 5.0/95格式。")
+                                       .arg(s.Name(), Range::Cell(r, cell.column).ToText())
+                                       .arg(kMaxLabel5));
+                b.Begin(LABEL5);
+                b.U16(quint16(r));
+                b.U16(quint16(cell.column));
+                b.U16(quint16(xf[cell.style]));
+                b.U16(quint16(text.size()));
+                b.Raw(text.constData(), int(text.size()));
+                b.End();
+            } else if (cell.kind == CellKind::Number) {
+                b.Begin(NUMBER);
+                b.U16(quint16(r));
+                b.U16(quint16(cell.column));
+                b.U16(quint16(xf[cell.style]));
+                b.F64(cell.number);
+                b.End();
+            } else if (cell.kind == CellKind::Boolean) {
+                b.Begin(BOOLERR);
+                b.U16(quint16(r));
+                b.U16(quint16(cell.column));
+                b.U16(quint16(xf[cell.style]));
+                b.U8(cell.number != 0 ? 1 : 0);
+                b.U8(0);
+                b.End();
+            }
+        }
+    }
+    b.Begin(WINDOW2_5);
+    b.U16(first ? 0x06B6 : 0x00B6);
+    b.U16(0);
+    b.U16(0);
+    b.U32(0);
+    b.End();
+    b.Record(EOF_, {});
+    return data;
+}
+
+}  // namespace
+
+QByteArray BookStream(const Workbook& book) {
+    if (book.SheetCount() == 0) throw XlsError(QStringLiteral("工作簿中没有工作表，不能保存。"));
+    StyleTable styles;
+    std::vector<QByteArray> sheets;
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        const Sheet& s = book.sheet(i);
+        CheckSize(s);
+        Workbook::CheckSheetName(s.Name());
+        std::vector<int> map(size_t(s.StyleCount()));
+        for (int id = 0; id < s.StyleCount(); ++id) map[id] = styles.Xf(s.StyleById(id));
+        sheets.push_back(BookSheet(s, map, i == 0));
+    }
+
+    QByteArray globals;
+    Biff b(globals);
+    b.Record(BOF, {0x0500, 0x0005, 0x0DBB, 0x07CC});
+    b.Record(CODEPAGE, {CODEPAGE_GBK});
+    b.Record(WINDOW1, {0x0000, 0x0000, 0x3FCF, 0x2A4E, 0x0038, 0, 0, 1, 0x0258});
+    b.Record(DATEMODE, {quint16(book.sheet(0).Date1904() ? 1 : 0)});
+    b.Record(PRECISION, {1});
+    const std::vector<int> sheetPosAt = WriteStylesAndSheets(b, styles, book, kBiff5);
+    b.Record(EOF_, {});
+    PlaceSheets(b, sheetPosAt, sheets);
+    for (const QByteArray& s : sheets) globals += s;
+    return globals;
+}
+
+namespace {
+void Save(const std::vector<NamedStream>& streams, const QString& path);
+}  // namespace
+
 QByteArray WorkbookStream(const Workbook& book) {
     QByteArray stream;
     for (const QByteArray& part : StreamParts(book)) stream += part;
     return stream;
 }
 
-void SaveWorkbook(const Workbook& book, const QString& path) {
-    const std::vector<QByteArray> stream = StreamParts(book);
+void SaveWorkbook(const Workbook& book, const QString& path) { Save({{QStringLiteral("Workbook"), StreamParts(book)}}, path); }
+
+void SaveDualWorkbook(const Workbook& book, const QString& path) {
+    Save({{QStringLiteral("Workbook"), StreamParts(book)}, {QStringLiteral("Book"), {BookStream(book)}}}, path);
+}
+
+namespace {
+
+void Save(const std::vector<NamedStream>& streams, const QString& path) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     auto fail = [&](const QString& why) {
         return XlsError(QStringLiteral("不能保存文件“%1”：%2。原有的文件没有改变。").arg(shown, why));
@@ -592,12 +772,14 @@ void SaveWorkbook(const Workbook& book, const QString& path) {
     // commit() would not notice it in a buffer.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fail(file.errorString());
     try {
-        WriteCompoundFile(file, stream);
+        WriteCompoundStreams(file, streams);
     } catch (const XlsError& e) {
         throw fail(e.message());
     }
     if (!file.commit()) throw fail(file.errorString());
 }
+
+}  // namespace
 
 QString SheetNameForFile(const QString& path) {
     QString name = QFileInfo(path).completeBaseName();
