@@ -55,11 +55,7 @@ Tgczsf::Tgczsf(QWidget* parent) : ui::Window(parent) {
     DBGridEh1 = ui::NewGreenTitledGrid(this, ADOQuery5);
     StatusBar1 = ui::NewStatusBar(this);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(4, 0, 4, 0);
-    body->addWidget(GroupBox1);
-    body->addWidget(DBGridEh1, 1);
-    ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
+    ui::LayOutStackUnderToolBar(this, ToolBar1, {GroupBox1, DBGridEh1}, StatusBar1);
 
     connect(ToolButton6, &QToolButton::clicked, this, &Tgczsf::ToolButton6Click);
     connect(ToolButton7, &QToolButton::clicked, this, &Tgczsf::ToolButton7Click);

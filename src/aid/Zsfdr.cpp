@@ -56,11 +56,7 @@ Tzsfsb::Tzsfsb(QWidget* parent) : ui::Window(parent) {
     StatusText->setStyleSheet(QStringLiteral("color: blue; font-weight: bold; font-family: \"宋体\";"));
     StatusBar1->addWidget(StatusText);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(4, 0, 4, 0);
-    body->addWidget(GroupBox1);
-    body->addWidget(DBGridEh1, 1);
-    ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
+    ui::LayOutStackUnderToolBar(this, ToolBar1, {GroupBox1, DBGridEh1}, StatusBar1);
 
     connect(ToolButton2, &QToolButton::clicked, this, &Tzsfsb::ToolButton2Click);
     connect(ToolButton1, &QToolButton::clicked, this, &Tzsfsb::ToolButton1Click);

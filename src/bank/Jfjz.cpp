@@ -54,11 +54,7 @@ Tjfjz::Tjfjz(QWidget* parent) : ui::Window(parent) {
     StatusBar1 = ui::NewPanelStatusBar(this, {450, 50}, &panels_);
     panels_[0]->setStyleSheet(QStringLiteral("color: blue"));
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(4, 0, 4, 0);
-    body->addWidget(GroupBox2);
-    body->addWidget(GroupBox1, 1);
-    ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
+    ui::LayOutStackUnderToolBar(this, ToolBar1, {GroupBox2, GroupBox1}, StatusBar1);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tjfjz::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &Tjfjz::ToolButton2Click);

@@ -122,12 +122,7 @@ Twydk::Twydk(QWidget* parent) : ui::Window(parent) {
     DBGridEh1 = ui::NewGreenTitledGrid(this, ADOQuery1);
     StatusBar1 = ui::NewPanelStatusBar(this, {900, 50}, &panels_);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(4, 0, 4, 0);
-    body->addWidget(GroupBox1);
-    body->addWidget(stateBox);
-    body->addWidget(DBGridEh1, 1);
-    ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
+    ui::LayOutStackUnderToolBar(this, ToolBar1, {GroupBox1, stateBox, DBGridEh1}, StatusBar1);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Twydk::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &Twydk::ToolButton2Click);

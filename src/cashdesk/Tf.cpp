@@ -120,11 +120,7 @@ Ttf::Ttf(QWidget* parent)
     BuildVoucherForm();
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(4, 0, 4, 0);
-    body->addWidget(GroupBox1);
-    body->addWidget(GroupBox2, 1);
-    ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
+    ui::LayOutStackUnderToolBar(this, ToolBar1, {GroupBox1, GroupBox2}, StatusBar1);
 
     ADOQuery1 = new db::DataSet(this);
     ADOQuery2 = new db::DataSet(this);

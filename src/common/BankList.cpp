@@ -41,17 +41,20 @@ QString BankListSheetName(const QString& path) {
 }
 
 xls::Workbook BankListWorkbook(const QString& sheetName, const QList<BankListRow>& rows, bool withId) {
+    if (rows.size() > xls::kMaxRows)
+        throw xls::XlsError(QStringLiteral("名单有%1行，超出Excel 97-2003文件的上限（%2行），不能输出。")
+                                .arg(rows.size())
+                                .arg(xls::kMaxRows));
     xls::Workbook book;
     xls::Sheet& sheet = book.AddSheet(sheetName);
-    xls::Style style;
-    style.font = xls::Font{QStringLiteral("MS Sans Serif"), 10, false};
-    const std::uint16_t cell = sheet.AddStyle(style);
+    sheet.SetFont(xls::Range::All(), xls::Font{QStringLiteral("MS Sans Serif"), 10, false});
+    sheet.SetNumberFormat(xls::Range::All(), QStringLiteral("General"));
     for (int r = 0; r < rows.size(); ++r) {
         const BankListRow& row = rows[r];
-        sheet.SetText(r, 0, row.card, cell);
-        sheet.SetText(r, 1, row.name, cell);
-        sheet.SetNumber(r, 2, row.amount.ToDouble(), cell);
-        if (withId) sheet.SetText(r, 3, row.id, cell);
+        if (!row.card.isEmpty()) sheet.SetText(r, 0, row.card);
+        if (!row.name.isEmpty()) sheet.SetText(r, 1, row.name);
+        sheet.SetNumber(r, 2, row.amount.ToDouble());
+        if (withId && !row.id.isEmpty()) sheet.SetText(r, 3, row.id);
     }
     return book;
 }
@@ -59,10 +62,9 @@ xls::Workbook BankListWorkbook(const QString& sheetName, const QList<BankListRow
 void WriteBankList(const QString& path, const QList<BankListRow>& rows, bool withId, QWidget* statusBar) {
     Progress progress(statusBar);
     progress.Step(2);
-    xls::Workbook book = BankListWorkbook(BankListSheetName(path), rows, withId);
-    progress.Step(4);
-    progress.Step(4);
-    xls::SaveWorkbook(book, path);
+    const xls::Workbook book = BankListWorkbook(BankListSheetName(path), rows, withId);
+    progress.Step(8);
+    xls::SaveDualWorkbook(book, path);
     progress.Step(4);
 }
 

@@ -71,12 +71,7 @@ Tsffx::Tsffx(QWidget* parent) : ui::Window(parent) {
     DBGridEh1 = ui::NewGreenTitledGrid(this, ADOQuery1);
     StatusBar1 = ui::NewStatusBar(this);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(4, 0, 4, 0);
-    body->addWidget(GroupBox1);
-    body->addWidget(GroupBox2);
-    body->addWidget(DBGridEh1, 1);
-    ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
+    ui::LayOutStackUnderToolBar(this, ToolBar1, {GroupBox1, GroupBox2, DBGridEh1}, StatusBar1);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tsffx::ToolButton1Click);
     connect(ToolButton4, &QToolButton::clicked, this, &Tsffx::ToolButton4Click);

@@ -97,12 +97,7 @@ Tsjdc::Tsjdc(QWidget* parent) : ui::Window(parent) {
     StatusPanel1->setIndent(20);
     StatusPanel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(4, 0, 4, 0);
-    body->addWidget(first);
-    body->addWidget(GroupBox1);
-    body->addWidget(DBGridEh1, 1);
-    ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
+    ui::LayOutStackUnderToolBar(this, ToolBar1, {first, GroupBox1, DBGridEh1}, StatusBar1);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tsjdc::ToolButton1Click);
     connect(ToolButton8, &QToolButton::clicked, this, &Tsjdc::ToolButton8Click);

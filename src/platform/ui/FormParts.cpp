@@ -141,6 +141,14 @@ void LayOutUnderToolBar(QWidget* window, QToolBar* toolBar, QLayout* body, QStat
     if (statusBar) box->addWidget(statusBar);
 }
 
+void LayOutStackUnderToolBar(QWidget* window, QToolBar* toolBar, const QList<QWidget*>& body,
+                             QStatusBar* statusBar) {
+    auto* stack = new QVBoxLayout;
+    stack->setContentsMargins(4, 0, 4, 0);
+    for (int i = 0; i < body.size(); ++i) stack->addWidget(body[i], i == body.size() - 1 ? 1 : 0);
+    LayOutUnderToolBar(window, toolBar, stack, statusBar);
+}
+
 void CloseDataSets(QWidget* window) {
     for (db::DataSet* dataSet : window->findChildren<db::DataSet*>()) dataSet->Close();
 }

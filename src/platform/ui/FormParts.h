@@ -49,6 +49,10 @@ QGridLayout* LayOutLabelledBoxes(QWidget* group, const QList<QPair<QString, QWid
 // A window's tool bar at the top, its body under it and its status bar (if
 // any) at the bottom.
 void LayOutUnderToolBar(QWidget* window, QToolBar* toolBar, QLayout* body, QStatusBar* statusBar);
+// The same with a body of widgets top to bottom under a narrow margin, the
+// last one taking the height left (conditions over a grid).
+void LayOutStackUnderToolBar(QWidget* window, QToolBar* toolBar, const QList<QWidget*>& body,
+                             QStatusBar* statusBar);
 // Closes every data set of a window, as its closing does.
 void CloseDataSets(QWidget* window);
 
