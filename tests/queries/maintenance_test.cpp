@@ -415,6 +415,14 @@ private slots:
         QCOMPARE(Boxes(), QStringList{"错误信息|error|" + ui::kRowHoldsEdits});
         QCOMPARE(rows->AsString("idnum"), QString("B1"));
         QCOMPARE(view->currentIndex().row(), rows->Row());
+        QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), rows->Row());
+        // a key's move too
+        view->setFocus();
+        Reply();
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|" + ui::kRowHoldsEdits});
+        QCOMPARE(rows->AsString("idnum"), QString("B1"));
+        QCOMPARE(view->selectionModel()->selectedRows().value(0).row(), rows->Row());
 
         Reply();
         Click(sfcx, "ToolButton3");

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
@@ -229,6 +230,7 @@ void Grid::SetFrozenColumns(int count) {
             if (i.isValid() && dataSet_ && i.row() == dataSet_->Row()) Announce(i.row());
         });
         view_->installEventFilter(this);
+        if (editable_) frozenView_->viewport()->installEventFilter(this);
     }
     SyncFrozen();
 }
@@ -269,6 +271,29 @@ void Grid::PlaceFrozen() {
 
 bool Grid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) PlaceFrozen();
+    // a click on another row while this one holds changes goes no further
+    if (editable_ && dataSet_ && dataSet_->Editing() &&
+        (watched == view_->viewport() || (frozenView_ && watched == frozenView_->viewport())) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const QModelIndex at = view_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (at.isValid() && RefuseMove(at.row(), at.column())) return true;
+    }
+    // so is a key that goes to another row
+    if (editable_ && dataSet_ && dataSet_->Editing() && watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: return RefuseMove(-1, view_->currentIndex().column());
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (ctrl) return RefuseMove(-1, view_->currentIndex().column());
+            break;
+        default: break;
+        }
+    }
     // Esc outside an open cell abandons the row's changes
     if (watched == view_ && event->type() == QEvent::KeyPress && editable_ &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && dataSet_ && dataSet_->state() == db::DataSet::State::Edit) {
@@ -286,6 +311,8 @@ void Grid::SetEditable(std::function<bool(int column)> editable, CellCheck check
         view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
         view_->installEventFilter(this);
+        view_->viewport()->installEventFilter(this);
+        if (frozenView_) frozenView_->viewport()->installEventFilter(this);
     }
     editable_ = editable ? std::move(editable) : [](int) { return false; };
     check_ = std::move(check);
@@ -326,8 +353,9 @@ bool Grid::SetCellText(int column, const QString& text) {
     });
 }
 
-// An editable grid stays on a row holding changes: the view goes back to it
-// and the operator is told.
+// An editable grid stays on a row holding changes: a click elsewhere is
+// stopped before the view takes it, a key's move is taken back, and the
+// operator is told.
 bool Grid::RefuseMove(int row, int column) {
     if (!editable_ || !dataSet_->Editing() || dataSet_->Row() == row) return false;
     following_ = true;
