@@ -93,13 +93,17 @@ QString Having(StatisticsScope scope) {
 }
 
 // The register data of each line from one ledger row of the student: of the
-// grade and the fee year when given, the latest fee year otherwise.
+// grade and the fee year when given, the latest fee year otherwise; with
+// the names of its department and class, in the same pass.
 db::Statement RegisterCopy(const StatisticsRun& run) {
     QStringList columns, picked;
     for (const char* c : kRegister) {
         columns << L(c);
         picked << "r." + L(c);
     }
+    columns << "departname" << "classname";
+    picked << "(SELECT MIN(d.departname) FROM department d WHERE d.departno = r.departno)"
+           << "(SELECT MIN(k.classname) FROM class k WHERE k.classno = r.classno)";
     db::Statement s{"UPDATE costtotal SET (" + columns.join(", ") + ") = (SELECT " + picked.join(", ") +
                     " FROM costdata r WHERE r.idnum = costtotal.idnum AND r.stuname = costtotal.stuname"};
     if (!run.grade.isEmpty()) s += {QStringLiteral(" AND r.admissiondate = ?"), {run.grade}};
@@ -127,11 +131,7 @@ void RunFeeStatistics(db::Connection& c, const StatisticsRun& run, const std::fu
     done();
     c.Exec(RegisterCopy(run));
     done();
-    c.Exec("UPDATE costtotal SET departname = (SELECT MIN(d.departname) FROM department d WHERE d.departno = "
-           "costtotal.departno)");
     done();
-    c.Exec("UPDATE costtotal SET classname = (SELECT MIN(k.classname) FROM class k WHERE k.classno = "
-           "costtotal.classno)");
     done();
 }
 
