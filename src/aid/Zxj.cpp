@@ -653,20 +653,21 @@ void Tzxj::ToolButton2Click() {
                                 db::Money::FromVariant(ADOQuery10->Value(r, amount)), QString()};
             keys << ADOQuery10->Value(r, key);
         }
-        db::Transaction tx(WindowConnection());
-        db::Claim(*WindowConnection(),
-                  {QStringLiteral("AwardHelp"), QStringLiteral("xid"), {QString::fromLatin1(kind.flag)},
-                   QStringLiteral("部分名单已输出，请重新查询。")},
-                  keys);
-        WriteBankList(path, rows, false, StatusBar1);
-        try {
-            if (BeforeMarksCommit) BeforeMarksCommit();
-            tx.Commit();
-        } catch (...) {
-            QFile::remove(path);
-            throw;
-        }
-        TellBankListWritten();
+        bool written = false;
+        const bool marked = Write(
+            [&] {
+                db::Claim(*WindowConnection(),
+                          {QStringLiteral("AwardHelp"), QStringLiteral("xid"), {QString::fromLatin1(kind.flag)},
+                           QStringLiteral("部分名单已输出，请重新查询。")},
+                          keys);
+                WriteBankList(path, rows, false, StatusBar1);
+                written = true;
+                if (BeforeMarksCommit) BeforeMarksCommit();
+            },
+            {.cleanup = [&] {
+                if (written) QFile::remove(path);
+            }});
+        if (marked) TellBankListWritten();
     });
 }
 
