@@ -140,7 +140,9 @@ Tkfxx::Tkfxx(QWidget* parent) : ui::Window(parent) {
     QFont bold = DBGridEh1->font();
     bold.setBold(true);
     DBGridEh1->setFont(bold);
-    DBGridEh1->View()->setFont(font());
+    QFont rows = font();  // the footer is bold, the rows are not
+    rows.setBold(false);
+    DBGridEh1->View()->setFont(rows);
 
     StatusBar1 = ui::NewStatusBar(this);
     auto* body = new QVBoxLayout;
