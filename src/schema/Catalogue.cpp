@@ -238,6 +238,41 @@ QList<Table> AdjustmentTables() {
               Text("TAdjust", 10, "调入项目"), Amount("Tmoney", "调入金额")}}};
 }
 
+// The log of the bank mode's non-tax exports: a copy of each exported list
+// row under the batch number of its export. ids is the list row's key.
+Table NontaxExportLog() {
+    return {"lntaxlncome",
+            {Key("xid"),
+             Flag("ids", "导出序号"),
+             Text("Educationname", 30, "学历层次"),
+             Text("nontaxbillid", 30, "票据号"),
+             Text("checkno", 30, "校验码"),
+             Text("admissiondate", 10, "级次"),
+             Text("departno", 10, "部系编号"),
+             Text("departname", 60, "部系名称"),
+             Text("professionno", 20, "专业编号"),
+             Text("professionname", 60, "专业名称"),
+             Text("classno", 30, "班级编号"),
+             Text("classname", 60, "班级名称"),
+             Date("paydate", "导出日期"),
+             Text("schoolyear", 4, "收费年份"),
+             Text("idnum", 18, "身份证号"),
+             Text("code", 1, "缴款方式"),
+             Text("stuname", 60, "姓名"),
+             Text("bankno", 40, "银行卡号"),
+             Text("bankname", 60, "开户银行"),
+             Text("Paymodename", 20, "缴款方式名称"),
+             Text("Payinmetname", 20, "缴款渠道"),
+             Flag("accountnum", "项目数"),
+             Text("pcode", 30, "项目编号"),
+             {"nums", Kind::Amount, 0, "数量"},
+             {"amoneys", Kind::Amount, 0, "金额"},
+             {"amoneys1", Kind::Amount, 0, "合计"},
+             {"amoneys2", Kind::Amount, 0, "金额二"},
+             Text("batno", 12, "批次号"),
+             Flag("dcmark", "导出标记", true)}};
+}
+
 QList<Table> MakeTables() {
     return QList<Table>{
         {"department", {Unique(Text("departno", 10, "部系编号")), Text("departname", 50, "部系名称")}},
@@ -277,6 +312,7 @@ QList<Table> MakeTables() {
           Text("admissiondate", 10, "级次"), Text("stutestno", 30, "考生号")}},
         // the thirty numbered rows of the period fee summary
         {"nnissin", {Unique(Text("tpnum", 2, "序号")), Text("tproname", 20, "项目名称")}},
+        NontaxExportLog(),
     } + WithholdingTables() + AdjustmentTables();
 }
 

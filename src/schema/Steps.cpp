@@ -4,6 +4,7 @@
 #include "schema/FeeSummary.h"
 #include "schema/GrantTables.h"
 #include "schema/LoanTables.h"
+#include "schema/NontaxTables.h"
 #include "schema/ReferenceTables.h"
 #include "schema/RefundTables.h"
 #include "schema/Schema.h"
@@ -37,6 +38,7 @@ const QList<Step>& AllSteps() {
         {101, "accommodation declarations by student", IndexAccommodationDeclarationsByStudent},
         {105, "adjustment log", CreateAdjustmentLog},
         {106, "period fee summary rows", CreateSummaryTemplate},
+        {120, "non-tax export log", CreateNontaxExportLog},
     };
     return steps;
 }

@@ -116,6 +116,15 @@ const QList<QPair<QString, QString>>& EarlierDdl() {
                     "VAdjust VARCHAR(10), Vmoney NUMERIC(14,2) NOT NULL DEFAULT 0, TAdjust VARCHAR(10), "
                     "Tmoney NUMERIC(14,2) NOT NULL DEFAULT 0)"},
         {"nnissin", "CREATE TABLE nnissin (tpnum VARCHAR(2) NOT NULL UNIQUE, tproname VARCHAR(20))"},
+        {"lntaxlncome",
+         "CREATE TABLE lntaxlncome (xid {ID}, ids INTEGER DEFAULT 0, Educationname VARCHAR(30), "
+         "nontaxbillid VARCHAR(30), checkno VARCHAR(30), admissiondate VARCHAR(10), departno VARCHAR(10), "
+         "departname VARCHAR(60), professionno VARCHAR(20), professionname VARCHAR(60), classno VARCHAR(30), "
+         "classname VARCHAR(60), paydate DATE, schoolyear VARCHAR(4), idnum VARCHAR(18), code VARCHAR(1), "
+         "stuname VARCHAR(60), bankno VARCHAR(40), bankname VARCHAR(60), Paymodename VARCHAR(20), "
+         "Payinmetname VARCHAR(20), accountnum INTEGER DEFAULT 0, pcode VARCHAR(30), nums NUMERIC(14,2), "
+         "amoneys NUMERIC(14,2), amoneys1 NUMERIC(14,2), amoneys2 NUMERIC(14,2), batno VARCHAR(12), "
+         "dcmark INTEGER NOT NULL DEFAULT 0)"},
     };
     return ddl;
 }
