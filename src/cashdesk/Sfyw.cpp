@@ -130,7 +130,10 @@ void LayOut(QFrame* s, const NonTaxVoucher& v) {
     auto* lines = new QGridLayout;
     lines->setSpacing(2);
     const QStringList heads = {"项目编码", "收入项目名称", "单位", "数量", "收缴标准", "金          额"};
-    for (int c = 0; c < heads.size(); ++c) lines->addWidget(Cell(s, heads[c]), 0, c);
+    for (int c = 0; c < heads.size(); ++c) {
+        lines->addWidget(Cell(s, heads[c]), 0, c);
+        lines->setColumnStretch(c, 1);  // the six columns keep their width whatever the lines hold
+    }
     for (int r = 0; r < v.lines.size(); ++r)
         for (int c = 0; c < 4; ++c) lines->addWidget(v.lines[r][c], r + 1, QList<int>{0, 1, 3, 5}[c]);
     g->addLayout(lines, 6, 0, 1, 6);
@@ -142,6 +145,8 @@ void LayOut(QFrame* s, const NonTaxVoucher& v) {
     g->addWidget(Cell(s, QStringLiteral("经办人（盖章）")), 8, 2, 1, 2);
     g->addWidget(Cell(s, QStringLiteral("备注")), 8, 4, 1, 2);
     g->setRowStretch(9, 1);
+    g->setColumnStretch(2, 1);  // payer and payee halves alike
+    g->setColumnStretch(5, 1);
 }
 
 }  // namespace
