@@ -524,7 +524,9 @@ void Tzxj::SpeedButton1Click() {
         static const char* const copied[] = {"idnum",          "stuno",    "stuname",    "admissiondate", "Educationname",
                                              "sclassname",     "bankno",   "professionno", "professionname",
                                              "departno",       "departname", "classno",  "classname"};
-        QSqlQuery ledger = c.Exec("select * from costdata where idnum = ? and stuname = ? and stuno = ? and schoolyear = ?",
+        // a student without a student number is found as well
+        QSqlQuery ledger = c.Exec("select * from costdata where idnum = ? and stuname = ? and "
+                                  "COALESCE(stuno, '') = COALESCE(?, '') and schoolyear = ?",
                                   {idnum, name, stuno, year});
         if (!ledger.next()) throw db::DbError(QStringLiteral("该学生在奖助学金年份没有收费记录。"));
         ADOQuery1->Append();

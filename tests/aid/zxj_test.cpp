@@ -717,6 +717,23 @@ private slots:
         zxj->close();
     }
 
+    // A student without a student number is listed and added like any other.
+    void studentWithoutNumber() {
+        Program p;
+        SeedCodes(p);
+        AddLedger(p, kB, "2024");
+        p.Exec("update costdata set stuno = NULL");
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024", "第一学期"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh1, "姓名", "李四");
+        Click(zxj, "SpeedButton1");
+        QCOMPARE(MessageTexts(), QStringList{});
+        QCOMPARE(p.t.Count("AwardHelp", "idnum = ? and schoolyear = '2024'", {kB.id}), 1);
+        Click(zxj, "ToolButton3");
+        zxj->close();
+    }
+
     // "刷新": the rows of the year (and term) recomputed, other years kept;
     // paid-up arrears drop the flag; no ledger rows give 0
     void refreshingTheArrears() {
