@@ -1,6 +1,8 @@
 // The cash desk's entry: "增加", "修改", "删除" and "保存" of vouchers.
 #include <QDate>
 #include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "cashdesk/Sfyw.h"
 #include "platform/db/Connection.h"
@@ -18,6 +20,15 @@ const QStringList kTabNames = {QStringLiteral("学费、住宿费"), QStringLite
 // A change of the voucher only while it is unposted and unexported.
 const QString kUnposted =
     QStringLiteral(" and rmark = 0 and dcmark1 = 0 and dcmark2 = 0 and dcmark3 = 0");
+
+// Every column of the voucher as it is stored now; empty when it is gone.
+QVariantList StoredVoucher(db::Connection& c, const QVariant& key) {
+    QSqlQuery q = c.Exec(QStringLiteral("select * from receipt where idno = ?"), {key});
+    QVariantList values;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i) values << q.value(i);
+    return values;
+}
 
 }  // namespace
 
@@ -238,12 +249,23 @@ void Tsfyw::ResetOtherPaymentForm() {
 void Tsfyw::ToolButton2Click() {
     Run([&] {
         if (const QString refusal = RefuseChange(QStringLiteral("删除")); !refusal.isEmpty()) return Error(refusal);
+        const QVariant key = ADOQuery2->Value("idno");
+        const QVariantList shown = StoredVoucher(*WindowConnection(), key);
         if (Ask(QStringLiteral("您是否要删除该条记录？"))) {
-            const QVariant key = ADOQuery2->Value("idno");
-            bool gone = false;
-            Write([&] { gone = WindowConnection()->ExecAffected("delete from receipt where idno = ?" + kUnposted, {key}) == 1; },
-                  {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。")});
-            if (!gone && RefuseChange(QStringLiteral("删除")).isEmpty()) Error(QStringLiteral("已经记账，不能删除。"));
+            QString refused;
+            Write(
+                [&] {
+                    db::Connection& c = *WindowConnection();
+                    // the update locks the voucher against a posting until the delete commits
+                    if (c.ExecAffected("update receipt set rmark = 0 where idno = ?" + kUnposted, {key}) != 1)
+                        refused = StoredVoucher(c, key).isEmpty() ? QStringLiteral("该记录已被其他用户删除。")
+                                                                  : QStringLiteral("已经记账，不能删除。");
+                    else if (StoredVoucher(c, key) != shown)
+                        refused = QStringLiteral("该记录已被其他用户修改，没有删除。");
+                    if (!refused.isEmpty()) throw db::DbError(refused);
+                    c.Exec(QStringLiteral("delete from receipt where idno = ?"), {key});
+                },
+                {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"), .refusal = [&] { return refused; }});
             ADOQuery2->Requery();
         }
         if (PageControl1->currentIndex() == 2) ShowOtherVoucher();

@@ -850,12 +850,42 @@ private slots:
         Click(sfyw, "ToolButton3");
         QCOMPARE(Boxes(), QStringList{"提示信息|error|已经记账，不能修改。"});
         QCOMPARE(p.t.Count("receipt", "tuition = 99"), 0);
-        // deleted after the question
+        // another workstation acts while the question is open: nothing is deleted
         p.Exec("update receipt set rmark = 0 where stuname = '李四' and fcode = '1'");
+        const QString voucher = "stuname = '李四' and fcode = '1'";
+        struct Meanwhile {
+            const char* name;
+            const char* statement;
+            const char* message;
+            const char* restore;
+        } meanwhile[] = {
+            {"posted", "update receipt set rmark = 1 where %1", "已经记账，不能删除。",
+             "update receipt set rmark = 0 where %1"},
+            {"changed", "update receipt set tuition = 13 where %1", "该记录已被其他用户修改，没有删除。", nullptr},
+        };
+        for (const Meanwhile& m : meanwhile) {
+            ReplyAfter([&] { p.Exec(QString(m.statement).arg(voucher)); }, ui::Answer::Yes);
+            Reply();
+            Click(sfyw, "ToolButton2");
+            QCOMPARE(Boxes(), (QStringList{"提示|question|您是否要删除该条记录？", QString("提示信息|error|") + m.message}));
+            QCOMPARE(p.t.Count("receipt", voucher), 1);
+            if (m.restore) p.Exec(QString(m.restore).arg(voucher));
+        }
+        // deleted by another workstation meanwhile
+        const int before = p.t.Count("receipt");
+        ReplyAfter([&] { p.Exec("delete from receipt where " + voucher); }, ui::Answer::Yes);
+        Reply();
+        Click(sfyw, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您是否要删除该条记录？", "提示信息|error|该记录已被其他用户删除。"}));
+        QCOMPARE(p.t.Count("receipt"), before - 1);
+        // unchanged: deleted (the voucher now shown, unposted first)
+        const QVariant shown = sfyw->ADOQuery2->Value("idno");
+        p.Exec("update receipt set rmark = 0, dcmark1 = 0, dcmark2 = 0, dcmark3 = 0 where idno = ?", {shown});
         Reply(ui::Answer::Yes);
         Click(sfyw, "ToolButton2");
         QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除该条记录？"});
-        QCOMPARE(p.t.Count("receipt", "stuname = '李四' and fcode = '1'"), 0);
+        QCOMPARE(p.t.Count("receipt"), before - 2);
+        QCOMPARE(p.t.Count("receipt", "idno = ?", {shown}), 0);
     }
 
     // "记账": students' vouchers into their ledger row of the year, once;

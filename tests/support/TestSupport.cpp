@@ -189,6 +189,10 @@ void WriteServerIni(const QString& dir, const QString& connText) {
 
 // --- message boxes and file dialogs
 
+void ReplyAfter(const std::function<void()>& meanwhile, ui::Answer answer) {
+    ui::testing::QueueAnswer(answer, meanwhile);
+}
+
 void Reply(ui::Answer answer, int times) {
     for (int i = 0; i < times; ++i) ui::testing::QueueAnswer(answer);
 }

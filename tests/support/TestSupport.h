@@ -58,6 +58,9 @@ void WriteServerIni(const QString& dir, const QString& connText);
 // Queues answers for the next boxes, in order: every box a test causes needs
 // one, also a box with only "确定" (ui::Answer::Ok).
 void Reply(ui::Answer answer = ui::Answer::Ok, int times = 1);
+// Queues an answer for the next box and what another workstation does while
+// that box is open.
+void ReplyAfter(const std::function<void()>& meanwhile, ui::Answer answer);
 // Queues the path the next file dialog returns ("" = cancelled).
 void QueuePath(const QString& path);
 

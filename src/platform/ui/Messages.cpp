@@ -9,7 +9,11 @@ namespace {
 
 bool g_recording = false;
 bool g_strict = false;
-QQueue<Answer> g_answers;
+struct QueuedAnswer {
+    Answer answer;
+    std::function<void()> meanwhile;  // what happens while the box is open
+};
+QQueue<QueuedAnswer> g_answers;
 QList<RecordedMessage> g_messages;
 QList<RecordedMessage> g_unanswered;
 
@@ -28,7 +32,9 @@ Answer Message(const QString& text, const QString& caption, Icon icon, Buttons b
                const QString& detail) {
     if (g_recording) {
         const bool unanswered = g_answers.isEmpty();
-        const Answer a = !unanswered ? g_answers.dequeue() : g_strict ? Dismissed(buttons) : FirstButton(buttons);
+        const QueuedAnswer queued = !unanswered ? g_answers.dequeue() : QueuedAnswer{};
+        if (queued.meanwhile) queued.meanwhile();
+        const Answer a = !unanswered ? queued.answer : g_strict ? Dismissed(buttons) : FirstButton(buttons);
         const RecordedMessage m{text, caption, icon, buttons, a, detail};
         g_messages << m;
         if (unanswered && g_strict) g_unanswered << m;
@@ -66,7 +72,7 @@ Answer Message(const QString& text, const QString& caption, Icon icon, Buttons b
 namespace testing {
 void EnableRecording() { g_recording = true; }
 bool Recording() { return g_recording; }
-void QueueAnswer(Answer answer) { g_answers.enqueue(answer); }
+void QueueAnswer(Answer answer, const std::function<void()>& meanwhile) { g_answers.enqueue({answer, meanwhile}); }
 void SetStrict(bool strict) { g_strict = strict; }
 int PendingAnswers() { return int(g_answers.size()); }
 QList<RecordedMessage> TakeUnanswered() {

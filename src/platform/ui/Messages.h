@@ -1,6 +1,8 @@
 #pragma once
+
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -31,7 +33,9 @@ struct RecordedMessage {
 namespace testing {
 void EnableRecording();
 bool Recording();
-void QueueAnswer(Answer answer);
+// meanwhile runs while the box is open, before it is answered (another
+// workstation acting between a question and the answer).
+void QueueAnswer(Answer answer, const std::function<void()>& meanwhile = {});
 void SetStrict(bool strict);
 int PendingAnswers();
 QList<RecordedMessage> TakeUnanswered();
