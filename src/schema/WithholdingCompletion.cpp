@@ -92,9 +92,9 @@ void CreateCardHolders(db::Connection& c, const QString& cards) {
     c.Exec("DROP TABLE IF EXISTS cardholders");
     // one ID number in a card's rows: the least is the greatest
     c.Exec("CREATE TEMP TABLE cardholders AS SELECT bankno, MIN(idnum) AS idnum FROM ("
-           "SELECT bankno, idnum FROM student WHERE bankno IN (" +
-           cards + ") UNION ALL SELECT bankno, idnum FROM costdata WHERE bankno IN (" + cards +
-           ")) h WHERE idnum IS NOT NULL AND idnum <> '' GROUP BY bankno HAVING MIN(idnum) = MAX(idnum)");
+           "SELECT bankno, idnum FROM student UNION ALL SELECT bankno, idnum FROM costdata"
+           ") h WHERE idnum IS NOT NULL AND idnum <> '' AND bankno IN (" +
+           cards + ") GROUP BY bankno HAVING MIN(idnum) = MAX(idnum)");
     c.Exec("CREATE INDEX cardholders_bankno ON cardholders (bankno)");
 }
 
