@@ -27,11 +27,14 @@ void WithholdingImport::Lock() {
 }
 
 int WithholdingImport::Insert(const QString& staging, const QStringList& columns, const QStringList& values,
-                              const QVariantList& binds) {
-    const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), item_.Adjusted(), "anum", "rmark"};
-    return c_.ExecAffected(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %4, f4, 0, 0, 0, 0, 0 FROM %5 ORDER BY xid")
-                               .arg(item_.table, columns.join(", "), amounts.join(", "), values.join(", "), staging),
-                           binds);
+                              const QVariantList& binds, const QString& id, const QString& joins) {
+    const schema::Completion done = schema::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4");
+    const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), "anum", "rmark"};
+    return c_.ExecAffected(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, %6, st.f4, 0, 0, 0, 0 FROM %7 st%8%9 ORDER BY st.xid")
+            .arg(item_.table, columns.join(", "), done.columns.join(", "), amounts.join(", "), values.join(", "),
+                 done.values.join(", "), staging, joins, done.joins),
+        binds + done.valueBinds + done.joinBinds);
 }
 
 common::ImportStep WithholdingImport::StagingStep(
@@ -118,8 +121,10 @@ std::vector<common::ImportStep> BatchImport::Steps() {
          .run =
              [this, staging](const std::function<void()>&) {
                  outcome_.before = Total(schema::kBatchMode, true);
+                 // a row keeps the ID number of its memo
                  outcome_.added = Insert(staging, {"schoolyear", "paydate", "idnum", "bankno", "stuname", "mode"},
-                                         {"?", "?", "f5", "f2", "f3", "?"}, {year_, date_, schema::kBatchMode});
+                                         {"?", "?", "st.f5", "st.f2", "st.f3", "?"}, {year_, date_, schema::kBatchMode},
+                                         "st.f5");
                  if (outcome_.added > 0) {
                      schema::DataImport(c_, item_.code, year_);
                      schema::MarkUndecided(c_, item_);
@@ -160,8 +165,15 @@ std::vector<common::ImportStep> StatementImport::Steps() {
                          ".bankno = " + staging + ".f2 AND " + t + ".stuname = " + staging + ".f3 AND " + t + "." +
                          item_.amount + " = " + staging + ".f4)");
                  outcome_.before = Total(schema::kSingleMode, false);
-                 outcome_.added = Insert(staging, {"schoolyear", "paydate", "paytime", "bankno", "stuname", "mode"},
-                                         {"?", "f1", "f5", "f2", "f3", "?"}, {year_, schema::kSingleMode});
+                 // a line carries no ID number: its card's only holder's
+                 schema::CreateCardHolders(c_, "SELECT f2 FROM " + staging);
+                 outcome_.added = Insert(staging,
+                                         {"schoolyear", "paydate", "paytime", "idnum", "bankno", "stuname", "mode"},
+                                         {"?", "st.f1", "st.f5", "h.idnum", "st.f2", "st.f3", "?"},
+                                         {year_, schema::kSingleMode}, "h.idnum",
+                                         " LEFT JOIN cardholders h ON h.bankno = st.f2");
+                 c_.Exec("DROP TABLE cardholders");
+                 // the table's other rows still waiting, and those of this import that found no student
                  if (outcome_.added > 0) schema::CompleteStatementRows(c_, item_, year_);
                  outcome_.after = Total(schema::kSingleMode, false);
              }},

@@ -55,10 +55,12 @@ protected:
     // and filled by `rows`, a tick per line of the file.
     common::ImportStep StagingStep(const schema::Table& staging, const QStringList& columns, int count,
                                    const std::function<void(db::BulkLoad&, const std::function<void()>&)>& rows);
-    // Inserts the staged rows: the columns given, then X from f4 and 0 in the
-    // other amounts and the posted flag; the count added.
+    // Inserts the staged rows (the staging table as "st", `joins` appended to
+    // it): the columns given, X from f4, 0 in the other amounts and the
+    // posted flag, and what the completion gives a row of ID number `id`
+    // (schema::CompletionOnInsert); the count added.
     int Insert(const QString& staging, const QStringList& columns, const QStringList& values,
-               const QVariantList& binds);
+               const QVariantList& binds, const QString& id, const QString& joins = QString());
     virtual QStringList ShownColumns() const = 0;
 
     db::Connection& c_;

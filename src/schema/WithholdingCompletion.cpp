@@ -31,20 +31,30 @@ void ComputeAmounts(db::Connection& c, const FeeItem& item, const Scope& scope) 
            scope.binds);
 }
 
-// The education level of the student of the row's card and ID number: the
-// register's, else the ledger's of the fee year, else of the latest year.
+// The education level of the student of an ID number and card (`id` and
+// `card`, two expressions): the register's, else the ledger's of the fee
+// year (one "?"), else of the latest year.
+QString EducationOf(const QString& id, const QString& card) {
+    return "COALESCE("
+           "(SELECT s.Educationname FROM student s WHERE s.idnum = " +
+           id + " AND s.bankno = " + card +
+           " AND s.Educationname IS NOT NULL ORDER BY s.xid DESC LIMIT 1), "
+           "(SELECT d.Educationname FROM costdata d WHERE d.idnum = " +
+           id + " AND d.bankno = " + card +
+           " AND d.Educationname IS NOT NULL "
+           "ORDER BY CASE WHEN d.schoolyear = ? THEN 0 ELSE 1 END, d.schoolyear DESC LIMIT 1))";
+}
+
+// That of the row's ID number and card.
 void FillEducation(db::Connection& c, const FeeItem& item, const Scope& scope, const QString& year) {
-    c.Exec(On(item,
-              "UPDATE {t} SET Educationname = COALESCE("
-              "(SELECT s.Educationname FROM student s WHERE s.idnum = {t}.idnum AND s.bankno = {t}.bankno "
-              "AND s.Educationname IS NOT NULL ORDER BY s.xid DESC LIMIT 1), "
-              "(SELECT d.Educationname FROM costdata d WHERE d.idnum = {t}.idnum AND d.bankno = {t}.bankno "
-              "AND d.Educationname IS NOT NULL "
-              "ORDER BY CASE WHEN d.schoolyear = ? THEN 0 ELSE 1 END, d.schoolyear DESC LIMIT 1)) "
-              "WHERE Educationname IS NULL AND idnum IS NOT NULL AND (" +
-                  scope.where + ")"),
+    c.Exec(On(item, "UPDATE {t} SET Educationname = " + EducationOf("{t}.idnum", "{t}.bankno") +
+                        " WHERE Educationname IS NULL AND idnum IS NOT NULL AND (" + scope.where + ")"),
            QVariantList{year} + scope.binds);
 }
+
+// The ledger's columns a row takes from the ledger row of its student and year.
+const QStringList kStudyColumns = {"admissiondate", "departno",  "departname", "professionno",
+                                   "professionname", "classno", "classname"};
 
 // Grade, department, major and class of the ledger row of the row's ID
 // number, card and fee year (one at most: the ledger holds one row per ID
@@ -52,16 +62,41 @@ void FillEducation(db::Connection& c, const FeeItem& item, const Scope& scope, c
 void FillStudy(db::Connection& c, const FeeItem& item, const Scope& scope) {
     static const QString ledgerRow =
         " FROM costdata d WHERE d.idnum = {t}.idnum AND d.bankno = {t}.bankno AND d.schoolyear = {t}.schoolyear";
-    c.Exec(On(item,
-              "UPDATE {t} SET (admissiondate, departno, departname, professionno, professionname, classno, "
-              "classname) = (SELECT d.admissiondate, d.departno, d.departname, d.professionno, d.professionname, "
-              "d.classno, d.classname" +
-                  ledgerRow + ") WHERE departname IS NULL AND (" + scope.where + ") AND EXISTS (SELECT 1" +
-                  ledgerRow + ")"),
+    c.Exec(On(item, "UPDATE {t} SET (" + kStudyColumns.join(", ") + ") = (SELECT d." + kStudyColumns.join(", d.") +
+                        ledgerRow + ") WHERE departname IS NULL AND (" + scope.where + ") AND EXISTS (SELECT 1" +
+                        ledgerRow + ")"),
            scope.binds);
 }
 
 }  // namespace
+
+Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
+                              const QString& amount) {
+    Completion done;
+    done.columns << item.Adjusted() << item.Paid() << "Educationname";
+    // s_X and aX as ComputeAmounts makes them, with r_X, c_X and anum 0
+    done.values << db::MoneySql(amount) << db::MoneySql(amount) << EducationOf(id, card);
+    done.valueBinds << year;
+    for (const QString& column : kStudyColumns) {
+        done.columns << column;
+        done.values << "ledger." + column;
+    }
+    // the ledger row FillStudy reads: one at most, as the ledger holds one row per ID number and year
+    done.joins = " LEFT JOIN costdata ledger ON ledger.idnum = " + id + " AND ledger.bankno = " + card +
+                 " AND ledger.schoolyear = ?";
+    done.joinBinds << year;
+    return done;
+}
+
+void CreateCardHolders(db::Connection& c, const QString& cards) {
+    c.Exec("DROP TABLE IF EXISTS cardholders");
+    // one ID number in a card's rows: the least is the greatest
+    c.Exec("CREATE TEMP TABLE cardholders AS SELECT bankno, MIN(idnum) AS idnum FROM ("
+           "SELECT bankno, idnum FROM student UNION ALL SELECT bankno, idnum FROM costdata"
+           ") h WHERE idnum IS NOT NULL AND idnum <> '' AND bankno IN (" +
+           cards + ") GROUP BY bankno HAVING MIN(idnum) = MAX(idnum)");
+    c.Exec("CREATE INDEX cardholders_bankno ON cardholders (bankno)");
+}
 
 void DataImport(db::Connection& c, const QString& code, const QString& year) {
     const FeeItem& item = FeeItemByCode(code);
@@ -74,13 +109,7 @@ void DataImport(db::Connection& c, const QString& code, const QString& year) {
 void CompleteStatementRows(db::Connection& c, const FeeItem& item, const QString& year) {
     ComputeAmounts(c, item, {"Educationname IS NULL", {}});
     // the one ID number that holds each card of a row without one
-    c.Exec("DROP TABLE IF EXISTS cardholders");
-    c.Exec(On(item,
-              "CREATE TEMP TABLE cardholders AS SELECT bankno, MIN(idnum) AS idnum FROM ("
-              "SELECT bankno, idnum FROM student WHERE bankno IN (SELECT bankno FROM {t} WHERE idnum IS NULL) "
-              "UNION SELECT bankno, idnum FROM costdata WHERE bankno IN (SELECT bankno FROM {t} WHERE idnum IS NULL)"
-              ") h WHERE idnum IS NOT NULL AND idnum <> '' GROUP BY bankno HAVING COUNT(DISTINCT idnum) = 1"));
-    c.Exec("CREATE INDEX cardholders_bankno ON cardholders (bankno)");
+    CreateCardHolders(c, On(item, "SELECT bankno FROM {t} WHERE idnum IS NULL"));
     c.Exec(On(item,
               "UPDATE {t} SET idnum = (SELECT h.idnum FROM cardholders h WHERE h.bankno = {t}.bankno) "
               "WHERE idnum IS NULL AND bankno IN (SELECT bankno FROM cardholders)"));

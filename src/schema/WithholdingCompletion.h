@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include "schema/Withholding.h"
 
@@ -29,6 +31,29 @@ void DataImport(db::Connection& c, const QString& code, const QString& year);
 //  4. rows of the fee year without department: as DataImport finds them;
 //  5. MarkUndecided.
 void CompleteStatementRows(db::Connection& c, const FeeItem& item, const QString& year);
+
+// The completion of a row on its way into the item's table, as a new row of
+// the fee year gets it from the steps above (s_X and aX, education level,
+// grade, department, major and class), so that those steps afterwards find
+// only the rows they could not complete: the rows are written once. `id` and
+// `card` are the expressions of the row's ID number and card, `amount` of X
+// (r_X, c_X and anum are 0). The insert lists `columns` after its own,
+// selects `values` (their "?" bound by `valueBinds`) and appends `joins`
+// (bound by `joinBinds`) to its FROM; the values read the table "ledger".
+struct Completion {
+    QStringList columns;
+    QStringList values;
+    QVariantList valueBinds;
+    QString joins;
+    QVariantList joinBinds;
+};
+Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
+                              const QString& amount);
+
+// The session's TEMP table cardholders (bankno, idnum, indexed by card): each
+// card of `cards` (a SELECT of one column) with the ID number that holds it
+// when exactly one does in the registers and the ledger together.
+void CreateCardHolders(db::Connection& c, const QString& cards);
 
 // "待定" as department and class of every row of the item's table that has
 // no department.

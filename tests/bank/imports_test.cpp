@@ -230,6 +230,30 @@ private slots:
         dbsfsj->close();
     }
 
+    // the statement's completion also reaches the table's older rows still
+    // waiting for their student, besides completing its own lines
+    void statementCompletesWaitingRows() {
+        Program p;
+        AddStudents(p.t);
+        p.Exec("INSERT INTO ktuition (schoolyear, bankno, stuname, mode, tuition, paydate) "
+               "VALUES ('2026', ?, ?, '单笔', 10, '2026-09-30')",
+               {S(1).card, S(1).name});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("statement.xls");
+        SaveBook(StatementHead() + QList<QVariantList>{
+                     StatementRow(QDate(2026, 10, 12), QTime(9, 30, 5), 20.0, S(2).name, S(2).card),
+                     StatementRow(QDate(2026, 10, 12), QTime(9, 31, 0), 30.0, S(4).name, S(4).card)},
+                 path);
+        dbsfsj->show();
+        Import(dbsfsj, path);
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
+        QCOMPARE(Rows(p.t),
+                 (QStringList{S(1).card + "|" + S(1).id + "|张一|10.00|10.00|10.00|计算机系|计算1班|大学本科|单笔|2026-09-30||2026|0",
+                              S(2).card + "|" + S(2).id + "|王二|20.00|20.00|20.00|计算机系|计算1班|大学本科|单笔|2026-10-12|09:30:05|2026|0",
+                              S(4).card + "|" + S(4).id + "|赵四|30.00|30.00|30.00|待定|待定|大学本科|单笔|2026-10-12|09:31:00|2026|0"}));
+        dbsfsj->close();
+    }
+
     // values that cannot be read stop the import, naming the row; nothing is imported
     void strictReading_data() {
         QTest::addColumn<bool>("batch");
@@ -316,6 +340,31 @@ private slots:
         QVERIFY2(boxes[2].startsWith("错误信息|error|"), qPrintable(boxes[2]));
         p.Exec("ALTER TABLE student_away RENAME TO student");
         QCOMPARE(p.t.Count("ktuition"), 3);
+        QVERIFY(plsf->isEnabled() && !jd->isVisible());
+        plsf->close();
+    }
+
+    // a failure in the completion that follows the insert (an unknown card
+    // being marked 待定) leaves the table as it was too
+    void failureInCompletion() {
+        Program p;
+        AddStudents(p.t);
+        if (p.t.conn().IsPostgres()) {
+            p.Exec("CREATE FUNCTION refuse_mark() RETURNS trigger LANGUAGE plpgsql AS "
+                   "'BEGIN RAISE EXCEPTION ''refused''; END'");
+            p.Exec("CREATE TRIGGER refuse_mark AFTER UPDATE OF departname ON ktuition FOR EACH ROW "
+                   "EXECUTE FUNCTION refuse_mark()");
+        } else {
+            p.Exec("CREATE TRIGGER refuse_mark AFTER UPDATE OF departname ON ktuition "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+        QTemporaryDir dir;
+        plsf->show();
+        Import(plsf, BatchFile(dir, FirstBatch()));
+        const QStringList boxes = Boxes();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].startsWith("错误信息|error|"), qPrintable(boxes[1]));
+        QCOMPARE(p.t.Count("ktuition"), 0);
         QVERIFY(plsf->isEnabled() && !jd->isVisible());
         plsf->close();
     }
