@@ -97,6 +97,83 @@ private slots:
         QVERIFY(field == "name" || field == "label" || ds.Value(2, c).isNull());
     }
 
+    // Statements with bound values of each kind and computed columns read
+    // alike whichever way the back end's rows come in (on PostgreSQL a
+    // double bound or a timestamp read goes through Qt's driver, the rest
+    // straight from the server's result): each finds the middle student and
+    // gives one value of the expected kind; a "?" inside quotes is no mark.
+    void boundAndComputedValues_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        const bool lite = Sqlite();
+        const QString name = "SELECT name AS v FROM kinds WHERE ";
+        const int text = QMetaType::QString, whole = lite ? QMetaType::LongLong : QMetaType::ULongLong;
+        const QString student = QStringLiteral("学生乙");
+        QTest::newRow("text") << name + "name = ?" << QVariantList{student} << text << student;
+        QTest::newRow("integer") << "SELECT amount AS v FROM kinds WHERE n = ?" << QVariantList{42} << kMoneyType
+                                 << "1234567.89";
+        QTest::newRow("big integer") << name + "big = ?" << QVariantList{9000000000LL} << text << student;
+        QTest::newRow("amount") << name + "amount = ?" << QVariantList{db::Money::FromFen(123456789).ToBind()} << text
+                                << student;
+        QTest::newRow("date") << name + "born = ?" << QVariantList{QDate(2024, 2, 29)} << text << student;
+        QTest::newRow("flag") << name + "active = ? AND n > 1" << QVariantList{true} << text << student;
+        QTest::newRow("double") << name + "rate = ?" << QVariantList{0.125} << text << student;
+        QTest::newRow("null") << "SELECT COUNT(*) AS v FROM kinds WHERE COALESCE(note, 'n') = COALESCE(?, 'n')"
+                              << QVariantList{QVariant()} << whole << "1";
+        QTest::newRow("null text") << "SELECT COUNT(*) AS v FROM kinds WHERE COALESCE(note, 'n') = COALESCE(?, 'n')"
+                                   << QVariantList{QString()} << whole << "1";
+        QTest::newRow("mark in quotes") << name + "name <> 'a?''b' AND n = ?" << QVariantList{42} << text << student;
+        QTest::newRow("count") << "SELECT COUNT(*) AS v FROM kinds" << QVariantList{} << whole << "3";
+        QTest::newRow("sum of amounts") << "SELECT SUM(amount) AS v FROM kinds" << QVariantList{} << kMoneyType
+                                        << "1234569.39";
+        QTest::newRow("negative big integer") << "SELECT -big AS v FROM kinds WHERE n = ?" << QVariantList{42}
+                                              << int(QMetaType::LongLong) << "-9000000000";
+        QTest::newRow("computed double") << "SELECT rate * 3 AS v FROM kinds WHERE n = ?" << QVariantList{42}
+                                         << int(QMetaType::Double) << "0.375";
+        if (!lite) {
+            // a declared number with other decimals stays the server's text
+            QTest::newRow("three decimals") << "SELECT CAST(rate AS NUMERIC(10,3)) AS v FROM kinds WHERE n = ?"
+                                            << QVariantList{42} << text << "0.125";
+            QTest::newRow("timestamp") << "SELECT CAST(born AS TIMESTAMP) AS v FROM kinds WHERE n = ?"
+                                       << QVariantList{42} << int(QMetaType::QDateTime) << "2024-02-29 00:00:00";
+            QTest::newRow("padded") << "SELECT CAST(name AS CHAR(5)) AS v FROM kinds WHERE n = ?" << QVariantList{42}
+                                    << text << QStringLiteral("学生乙  ");
+        }
+    }
+    void boundAndComputedValues() {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        TestDb t;
+        MakeKinds(t);
+        db::DataSet ds;
+        ds.Open(sql, binds);
+        QCOMPARE(ds.RecordCount(), 1);
+        QCOMPARE(ds.FieldName(0), QStringLiteral("v"));
+        const QVariant v = ds.Value(0, 0);
+        QCOMPARE(v.typeId(), type);
+        QCOMPARE(db::DefaultText(v), text);
+    }
+
+    // A statement the server refuses is the engine's failure, with its own
+    // words as the detail.
+    void refusedReadIsTheEnginesFailure() {
+        TestDb t;
+        MakeKinds(t);
+        db::DataSet ds;
+        try {
+            ds.Open("SELECT nosuch FROM kinds WHERE n = ?", {42});
+            QFAIL("no failure");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("数据库语句执行出错。"));
+            QVERIFY2(e.detail().contains("nosuch"), qPrintable(e.detail()));
+        }
+        QVERIFY(!ds.Active());
+    }
+
     void rowsStayAsReadThroughEdits() {
         TestDb t;
         MakeKinds(t);

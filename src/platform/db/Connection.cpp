@@ -13,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EngineErrors.h"
+#include "platform/db/PgApi.h"
 #include "platform/db/SqliteApi.h"
 #include "platform/files/OwnerOnly.h"
 
@@ -275,6 +276,57 @@ void Connection::ReadSqlite(const QString& sql, const QVariantList& binds,
         }
         if (attempt == 0 && depth_ == 0 && ConnectionLost() && IsRead(sql)) {
             statement.reset();
+            Reconnect();
+            continue;
+        }
+        Fail(error);
+    }
+}
+
+bool Connection::ReadPostgres(const QString& sql, const QVariantList& binds,
+                              const std::function<bool(const pg_result*)>& columns,
+                              const std::function<void(const pg_result*)>& row) {
+    if (!IsRead(sql)) return false;
+    const auto texts = PgTexts(binds);
+    if (!texts) return false;
+    std::vector<const char*> values;
+    for (const std::optional<QByteArray>& t : *texts) values.push_back(t ? t->constData() : nullptr);
+    // a statement without values runs as written, as through the driver
+    const QByteArray text = binds.isEmpty() ? sql.toUtf8() : PgNumbered(sql);
+    EnsureConnected();
+    for (int attempt = 0;; ++attempt) {
+        PGconn* pg = PgHandle(Database());
+        if (!pg || PQtransactionStatus(pg) == PQTRANS_ACTIVE) return false;
+        // whatever happens, the handle is left with no rows still coming
+        struct Drain {
+            PGconn* pg;
+            void operator()() {
+                while (PGresult* r = pg ? PQgetResult(pg) : nullptr) PQclear(r);
+                pg = nullptr;
+            }
+            ~Drain() { (*this)(); }
+        } drain{pg};
+        PgResult result;
+        if (PQsendQueryParams(pg, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr,
+                              0)) {
+            PQsetSingleRowMode(pg);
+            result.reset(PQgetResult(pg));
+        }
+        ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            if (!columns(result.get())) return false;
+            for (; status == PGRES_SINGLE_TUPLE; status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR) {
+                row(result.get());
+                result.reset(PQgetResult(pg));
+            }
+            if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return true;
+            // rows that stopped coming are a failure, not the end of the rows
+            Fail(PgError(pg, result.get()));
+        }
+        const QSqlError error = PgError(pg, result.get());
+        if (attempt == 0 && depth_ == 0 && ConnectionLost()) {
+            result.reset();
+            drain();
             Reconnect();
             continue;
         }

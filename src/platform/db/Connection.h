@@ -14,6 +14,7 @@
 #include "platform/db/Statement.h"
 
 struct sqlite3_stmt;
+struct pg_result;
 
 namespace db {
 
@@ -105,6 +106,17 @@ private:
     void ReadSqlite(const QString& sql, const QVariantList& binds,
                     const std::function<void(sqlite3_stmt*, bool hasRow)>& columns,
                     const std::function<void(sqlite3_stmt*)>& row);
+    // PostgreSQL: runs a SELECT through libpq on this connection's handle,
+    // row by row, under the rules of Exec (values bound alike, the same
+    // errors, a read run again after a lost connection). columns() gets the
+    // first result (a row, or none with the columns alone) and says whether
+    // it reads them; row() gets each row in turn. False when nothing was
+    // read: the statement is no SELECT, a value is of a kind only Qt's
+    // driver binds, the driver is still reading rows on the handle, or
+    // columns() refused; the caller reads through Exec then.
+    bool ReadPostgres(const QString& sql, const QVariantList& binds,
+                      const std::function<bool(const pg_result*)>& columns,
+                      const std::function<void(const pg_result*)>& row);
 
     void OpenDatabase();
     QString Server() const;

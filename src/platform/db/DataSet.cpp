@@ -7,12 +7,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <iterator>
+#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
+#include "platform/db/PgApi.h"
 
 namespace db {
 
@@ -314,6 +317,77 @@ struct DataSet::Result {
         if (decimal[column]) doubles[column] = true;
         cells.AddValue(plain);
     }
+    // The columns of a result of libpq; false, taking nothing, when one is
+    // of a type only Qt's driver reads.
+    std::vector<int> pgTypes;
+    std::vector<unsigned> pgOids;
+    bool PostgresColumns(const PGresult* result) {
+        const int n = PQnfields(result);
+        for (int i = 0; i < n; ++i)
+            if (!PgReadsDirectly(PQftype(result, i))) return false;
+        for (int i = 0; i < n; ++i) {
+            pgOids.push_back(PQftype(result, i));
+            pgTypes.push_back(PgColumnType(pgOids[i]));
+            // NUMERIC(p,s) keeps s in the low half of its modifier, past its
+            // 4-byte header; a computed number has none
+            const int modifier = PQfmod(result, i);
+            const int scale = pgOids[i] == kPgNumeric && modifier != -1 ? ((modifier - 4) & 0xffff) : -1;
+            AddField(QString::fromUtf8(PQfname(result, i)), pgTypes[i],
+                     scale == 2 ? AmountColumn::Yes : scale >= 0 ? AmountColumn::No : AmountColumn::Unknown);
+        }
+        cells = CellStore(n);
+        return true;
+    }
+    void PostgresRow(const PGresult* result) {
+        for (int i = 0; i < int(pgTypes.size()); ++i) AddPostgres(result, 0, i, pgTypes[i], pgOids[i]);
+        ++rows;
+    }
+    // One value of PostgreSQL's text result as Qt's driver reads it (a
+    // column of the type PgColumnType gives for oid), a text straight into
+    // the arena.
+    void AddPostgres(const PGresult* result, int row, int column, int type, unsigned oid) {
+        if (PQgetisnull(result, row, column)) return cells.AddNull(type);
+        const char* text = PQgetvalue(result, row, column);
+        const int size = PQgetlength(result, row, column);
+        const QByteArray bytes = QByteArray::fromRawData(text, size);
+        switch (type) {
+        case QMetaType::Bool: return Add(column, QVariant(text[0] == 't'));
+        case QMetaType::Int: return Add(column, QVariant(std::atoi(text)));
+        case QMetaType::LongLong:  // a number that is not negative as qulonglong
+            return Add(column, text[0] == '-' ? QVariant(bytes.toLongLong()) : QVariant(bytes.toULongLong()));
+        case QMetaType::QDate:
+            return Add(column, QVariant(QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate)));
+        case QMetaType::Double:
+            if (oid == kPgNumeric) return AddPgNumeric(column, text, size);
+            return Add(column, PgDouble(bytes));
+        default:
+            return cells.AddText(text, std::size_t(size));
+        }
+    }
+    // NUMERIC as the driver gives it, its exact text; a whole number of fen
+    // becomes the amount without making the text.
+    void AddPgNumeric(int column, const char* text, int size) {
+        if (!decimal[column]) return cells.AddText(text, std::size_t(size));
+        char16_t digits[48];
+        if (size <= int(std::size(digits))) {
+            for (int i = 0; i < size; ++i) digits[i] = char16_t(static_cast<unsigned char>(text[i]));
+            if (const auto m = Money::FromExactDecimal(QStringView(digits, size))) {
+                numeric[column] = true;
+                if (amount[column] != AmountColumn::Yes) moneys[column] = true;
+                return cells.AddMoneyFen(m->Fen());
+            }
+        }
+        Add(column, QString::fromLatin1(text, size));
+    }
+    // A floating-point value as the driver reads it.
+    static QVariant PgDouble(const QByteArray& text) {
+        if (text.compare("NaN", Qt::CaseInsensitive) == 0) return qQNaN();
+        if (text.compare("Infinity", Qt::CaseInsensitive) == 0) return qInf();
+        if (text.compare("-Infinity", Qt::CaseInsensitive) == 0) return -qInf();
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
     // One value of SQLite as Qt's driver reads it (a whole number as
     // qlonglong, NULL as a null text), a text straight into the arena.
     void AddSqlite(sqlite3_stmt* s, int column) {
@@ -365,22 +439,28 @@ struct DataSet::Result {
 void DataSet::Load(Connection* c) {
     Result r;
     if (c->IsPostgres()) {
-        QSqlQuery q = c->Exec(sql_, binds_);
-        const QSqlRecord rec = q.record();
-        const int n = rec.count();
-        for (int i = 0; i < n; ++i) {
-            // NUMERIC(p,s): the driver gives s as the precision, -1 for a
-            // computed number
-            const QSqlField f = rec.field(i);
-            const int scale = f.precision();
-            r.AddField(f.name(), f.metaType().id(),
-                       scale == 2 ? AmountColumn::Yes : scale >= 0 ? AmountColumn::No : AmountColumn::Unknown);
+        const bool read = c->ReadPostgres(
+            sql_, binds_, [&](const PGresult* result) { return r.PostgresColumns(result); },
+            [&](const PGresult* result) { r.PostgresRow(result); });
+        // else a statement of values or columns only Qt's driver reads
+        if (!read) {
+            QSqlQuery q = c->Exec(sql_, binds_);
+            const QSqlRecord rec = q.record();
+            const int n = rec.count();
+            for (int i = 0; i < n; ++i) {
+                // NUMERIC(p,s): the driver gives s as the precision, -1 for a
+                // computed number
+                const QSqlField f = rec.field(i);
+                const int scale = f.precision();
+                r.AddField(f.name(), f.metaType().id(),
+                           scale == 2 ? AmountColumn::Yes : scale >= 0 ? AmountColumn::No : AmountColumn::Unknown);
+            }
+            r.cells = CellStore(n);
+            for (; q.next(); ++r.rows)
+                for (int i = 0; i < n; ++i) r.Add(i, q.value(i));
+            // rows that stopped coming are a failure, not the end of the rows
+            if (q.lastError().isValid()) c->Fail(q.lastError());
         }
-        r.cells = CellStore(n);
-        for (; q.next(); ++r.rows)
-            for (int i = 0; i < n; ++i) r.Add(i, q.value(i));
-        // rows that stopped coming are a failure, not the end of the rows
-        if (q.lastError().isValid()) c->Fail(q.lastError());
     } else {
         int n = 0;
         c->ReadSqlite(
