@@ -70,11 +70,13 @@ void ReadLedgerData(db::Connection& c, const QString& year, QHash<QString, Stude
     }
 }
 
-// The codes of the staged students' first register rows.
+// The codes of the staged students' first register rows: those without an
+// earlier row of the same ID number, found in one pass (PostgreSQL would
+// otherwise look for each student's first row once per register row).
 void ReadRegisterCodes(db::Connection& c, QHash<QString, Student>& students) {
     QSqlQuery q = c.Exec("SELECT d.idnum, s.departno, s.professionno, s.classno FROM dloan d "
                          "JOIN student s ON s.idnum = d.idnum "
-                         "WHERE s.xid = (SELECT MIN(x.xid) FROM student x WHERE x.idnum = d.idnum)");
+                         "WHERE NOT EXISTS (SELECT 1 FROM student x WHERE x.idnum = s.idnum AND x.xid < s.xid)");
     while (q.next()) {
         Student& s = students[q.value(0).toString()];
         s.departno = q.value(1);

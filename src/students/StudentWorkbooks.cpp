@@ -304,22 +304,31 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
                                           "l.学院", "l.年级", "l.姓名", "l.性别"},
                                          "student.Educationname = '大学专科' OR student.Educationname = '大学本科'");
             tick();
-            const QStringList columns = {"Educationname", "idnum",    "sclassname",     "state",      "stutestno",
-                                         "stuno",         "classname", "professionno", "professionname", "departname",
-                                         "admissiondate", "stuname",  "gender"};
-            NewRows made(c, "student", "newstudent", filled);
-            counts.made = MakeStaged(made, "student", columns,
-                       {"l.层次", "l.身份证号", "l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码",
-                        "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"});
+            // The new rows are made as the statements below would leave them
+            // (category, level and bank number, class and department
+            // numbers), each written once; the statements then find only
+            // the register's other rows to fill.
             ClassAndDepartmentCodes(c, QString());
-            for (const QString& table : made.Tables()) {
-                changed += FillEmpty(c, table, "sclassname", "普通全日制", year);
-                changed += FillEmpty(c, table, "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
-                changed += LevelAndBankFromLedger(c, table, made.Key(table), "'大学专科','大学本科'", year);
-                changed += FillCodes(c, table, made.Key(table));
-                tick();
-            }
-            made.Finish();
+            const QString category = QStringLiteral(
+                "CASE WHEN COALESCE(l.学生类别, '') = '' AND l.年级 = ? THEN '普通全日制' ELSE l.学生类别 END");
+            counts.made = c.ExecAffected(
+                QStringLiteral(
+                    "INSERT INTO student (Educationname, idnum, sclassname, state, stutestno, stuno, classname, "
+                    "professionno, professionname, departname, admissiondate, stuname, gender, bankno, classno, departno) "
+                    "SELECT COALESCE(d.Educationname, CASE WHEN COALESCE(l.层次, '') = '' AND l.年级 = ? AND %1 = "
+                    "'三二分段' THEN '大学专科' ELSE l.层次 END), l.身份证号, %1, '在读', l.考生号, l.学号, l.行政班, "
+                    "l.专业代码, l.专业名称, l.学院, l.年级, l.姓名, l.性别, NULLIF(d.bankno, ''), kc.code, kd.code "
+                    "FROM lsxx l LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN ('大学专科','大学本科') "
+                    "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ? "
+                    "LEFT JOIN classcodes kc ON kc.name = l.行政班 LEFT JOIN departcodes kd ON kd.name = l.学院 "
+                    "WHERE NOT EXISTS (SELECT 1 FROM student t WHERE t.idnum = l.身份证号) ORDER BY l.xid")
+                    .arg(category),
+                {year, year, year, year, year});
+            changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
+            changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
+            changed += LevelAndBankFromLedger(c, "student", "xid", "'大学专科','大学本科'", year);
+            changed += FillCodes(c, "student", "xid");
+            tick();
             break;
         }
         case StudentWorkbook::Transfer: {

@@ -184,6 +184,29 @@ private slots:
         QCOMPARE(Row(t, "student", "sclassname", n1), QString("普通全日制"));
     }
 
+    // A new student's blank level and category are filled as for the
+    // registered students of the grade: a 三二分段 student of the grade
+    // without a level is 大学专科, one of another grade keeps both blank;
+    // a class or department name no code-table row has leaves its number
+    // empty.
+    void registrationWorkbookNewRowsFilled() {
+        TestDb t;
+        const QString a = Id(21), b = Id(22), c = Id(23);
+        t.conn().Exec("INSERT INTO class (classno, classname) VALUES ('C1', '1班'), ('C0', '1班')");
+        const xls::Workbook book = Book({
+            {"▲学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号", "学生类别", "层次", "学院", "专业代码",
+             "专业名称", "入学日期"},
+            {"S1", "转段生", "男", "K1", "1班", "2013", a, "三二分段", "", "无此学院", "", "", ""},
+            {"S2", "往届生", "女", "K2", "无此班", "2012", b, "", "", "", "", "", ""},
+            {"S3", "本级生", "女", "K3", "", "2013", c, "", "", "", "", "", ""},
+        });
+        QCOMPARE(Import(t, students::StudentWorkbook::Registration, book).made, 3);
+        QCOMPARE(Row(t, "student", "sclassname, Educationname, classno, departno, bankno", a),
+                 QString("三二分段|大学专科|C0||"));
+        QCOMPARE(Row(t, "student", "sclassname, Educationname, classno, departno", b), QString("|||"));
+        QCOMPARE(Row(t, "student", "sclassname, Educationname", c), QString("普通全日制|"));
+    }
+
     // Rows of a sheet as every import checks them before anything is
     // written: ID and card numbers that a number cell holds with more than
     // 15 digits have lost their last digits; an ID number is 15 or 18

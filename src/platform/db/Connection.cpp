@@ -143,6 +143,13 @@ void Connection::OpenDatabase() {
     // statements of an import or a report than it saves in running them; a
     // server without it refuses the setting, which changes nothing.
     if (ok && pg) q.exec("SET jit = off");
+    // The work tables of an import or a posting (TEMP tables) stay in memory,
+    // and the pages of a college's ledger and registers stay in the cache
+    // between the statements that read them one after the other.
+    if (ok && !pg) {
+        q.exec("PRAGMA temp_store = MEMORY");
+        q.exec("PRAGMA cache_size = -65536");
+    }
     if (!ok) {
         const QString detail = EngineText(q.lastError());
         q = QSqlQuery();
