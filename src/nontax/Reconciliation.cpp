@@ -20,17 +20,17 @@ struct Item {
 // The result, the session's own: two operators reconciling at once never
 // see each other's rows.
 const char* const kResultDdl =
-    "CREATE TEMP TABLE IF NOT EXISTS checktable (schoolyear VARCHAR(4), idnum VARCHAR(18), stuname VARCHAR(60), "
+    "CREATE TEMP TABLE checktable (schoolyear VARCHAR(4), idnum VARCHAR(18), stuname VARCHAR(60), "
     "proname VARCHAR(50), money NUMERIC(14,2), jmoney NUMERIC(14,2), cmoney NUMERIC(14,2), batno VARCHAR(12), "
     "yy VARCHAR(10))";
 // The logged lines of the batches, summed per item, student and batch;
 // `listed` when one of them is among the lines the query listed.
 const char* const kLinesDdl =
-    "CREATE TEMP TABLE IF NOT EXISTS dcdzlines (item VARCHAR(10), idnum VARCHAR(18), stuname VARCHAR(60), "
+    "CREATE TEMP TABLE dcdzlines (item VARCHAR(10), idnum VARCHAR(18), stuname VARCHAR(60), "
     "batno VARCHAR(12), money NUMERIC(14,2), listed INTEGER)";
 // What was withheld per item, student and batch of the query's batches.
 const char* const kPaidDdl =
-    "CREATE TEMP TABLE IF NOT EXISTS dcdzpaid (item VARCHAR(10), idnum VARCHAR(18), stuname VARCHAR(60), "
+    "CREATE TEMP TABLE dcdzpaid (item VARCHAR(10), idnum VARCHAR(18), stuname VARCHAR(60), "
     "batno VARCHAR(12), paid NUMERIC(14,2))";
 
 // A student as both sides give him, an empty value and none alike.
@@ -121,10 +121,12 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
         if (item.codes.isEmpty())
             return QStringLiteral("没有专科或本科学历层次的学费、住宿费收费项目编码，请先进行设置。");
 
-    for (const char* ddl : {kResultDdl, kLinesDdl, kPaidDdl, "CREATE INDEX IF NOT EXISTS dcdzlines_key ON dcdzlines "
-                            "(idnum, batno)", "CREATE INDEX IF NOT EXISTS dcdzpaid_key ON dcdzpaid (idnum, batno)"})
-        c.Exec(QString::fromLatin1(ddl));
-    for (const char* table : {"checktable", "dcdzlines", "dcdzpaid"}) c.Exec(QStringLiteral("DELETE FROM ") + table);
+    // made afresh each run: the rows a run leaves cost the next nothing;
+    // only the session's own tables of these names go
+    const QString own = c.IsPostgres() ? QStringLiteral("pg_temp.") : QStringLiteral("temp.");
+    for (const char* table : {"checktable", "dcdzlines", "dcdzpaid"})
+        c.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + own + table);
+    for (const char* ddl : {kResultDdl, kLinesDdl, kPaidDdl}) c.Exec(QString::fromLatin1(ddl));
 
     // every logged line of the query's batches, summed per item, student
     // and batch (several cards or classes of one student count once)
@@ -153,6 +155,16 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
                              {i.name, q.year}} +
                Batches(q) + db::Statement{QStringLiteral(" GROUP BY %1, %2, %3")
                                               .arg(Key("k", "idnum"), Key("k", "stuname"), Key("k", "batno"))});
+
+    // the look-ups below: SQLite finds a student's rows by an index;
+    // PostgreSQL hashes them, given the figures of a table it gathers none
+    // of by itself (a session's own)
+    if (c.IsPostgres()) {
+        c.Exec(QStringLiteral("ANALYZE dcdzpaid"));
+    } else {
+        c.Exec(QStringLiteral("CREATE INDEX dcdzlines_key ON dcdzlines (idnum, batno)"));
+        c.Exec(QStringLiteral("CREATE INDEX dcdzpaid_key ON dcdzpaid (idnum, batno)"));
+    }
 
     // 金额不一致: a listed student's lines of an item and batch against what
     // was withheld of that item stamped with that batch
