@@ -7,3 +7,4 @@ pgdir=$("$root/scripts/pg.sh")
 trap '"$root/scripts/pg.sh" stop "$pgdir"' EXIT
 VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_sffx"
 VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_sjdc"
+VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_dcdz"

@@ -24,6 +24,7 @@
 #include "cashdesk/Xjsf.h"
 #include "common/Jd.h"
 #include "common/WindowRegistry.h"
+#include "nontax/Dcdz.h"
 #include "nontax/Fx1.h"
 #include "nontax/Sjdc.h"
 #include "queries/Dkfpsx.h"
@@ -128,7 +129,7 @@ const QList<WindowEntry>& WindowTable() {
         {"sftz", "收费调账", "N5", "", Make(sftz), true},
         {"tzcx", "调账数据查询", "N56", "", Make(tzcx)},
         {"bfhf", "数据库备份与恢复", "N60", "", Make(bfhf)},
-        {"dcdz", "非税导出数据对账", "N57", "", {}},
+        {"dcdz", "非税导出数据对账", "N57", "", Make(dcdz), true},
         {"gczsf", "高层住宿费收费情况", "N62", "", Make(gczsf), true},
         {"sfyw", "收费业务", "N12", "ToolButton7", Make(sfyw), true},
         {"zxj", "学生奖助学金管理", "N47", "", Make(zxj)},
