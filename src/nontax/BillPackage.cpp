@@ -18,20 +18,33 @@ namespace {
 
 const QString kTransfer = QStringLiteral("转账缴款");
 
-QByteArray Escaped(const QString& text) {
-    QByteArray out;
+// The value's UTF-8 with the five characters of markup escaped.
+void AppendEscaped(QByteArray& xml, const QString& text) {
     for (const char c : text.toUtf8()) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&': xml += "&amp;"; break;
+        case '<': xml += "&lt;"; break;
+        case '>': xml += "&gt;"; break;
+        case '\'': xml += "&apos;"; break;
+        case '"': xml += "&quot;"; break;
+        default: xml += c;
         }
     }
+}
+
+QByteArray Escaped(const QString& text) {
+    QByteArray out;
+    AppendEscaped(out, text);
     return out;
 }
+
+// The rows of one bill.
+struct Rows {
+    const BillRow* first;
+    const BillRow* last;
+    const BillRow* begin() const { return first; }
+    const BillRow* end() const { return last; }
+};
 
 bool IsAscii(const QString& text) {
     for (const QChar c : text)
@@ -41,17 +54,19 @@ bool IsAscii(const QString& text) {
 
 // An element with a text value on a line of its own.
 void Element(QByteArray& xml, int depth, const char* tag, const QString& value) {
-    xml += QByteArray(depth * 2, ' ') + '<' + tag + '>' + Escaped(value) + "</" + tag + ">\r\n";
+    xml.append(depth * 2, ' ').append('<').append(tag).append('>');
+    AppendEscaped(xml, value);
+    xml.append("</").append(tag).append(">\r\n");
 }
 
-void Open(QByteArray& xml, int depth, const char* tag) { xml += QByteArray(depth * 2, ' ') + '<' + tag + ">\r\n"; }
+void Open(QByteArray& xml, int depth, const char* tag) { xml.append(depth * 2, ' ').append('<').append(tag).append(">\r\n"); }
 void Close(QByteArray& xml, int depth, const char* tag) {
-    xml += QByteArray(depth * 2, ' ') + "</" + tag + ">\r\n";
+    xml.append(depth * 2, ' ').append("</").append(tag).append(">\r\n");
 }
 
 // One bill from its rows (one to three).
-void Bill(QByteArray& xml, const QList<BillRow>& items, const BillSettings& s) {
-    const BillRow& first = items.first();
+void Bill(QByteArray& xml, Rows items, const BillSettings& s) {
+    const BillRow& first = *items.begin();
     const bool students = s.kind == ExportKind::Students;
     const QString billNo = ui::Trimmed(first.billNo);
     const bool numbered = students && s.source == ExportSource::Cash && !billNo.isEmpty();
@@ -106,7 +121,9 @@ std::int64_t RoundTo(std::int64_t hundredths, std::int64_t step) {
 }  // namespace
 
 QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& s, int* bills, const std::function<void()>& tick) {
-    QByteArray xml = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    QByteArray xml;
+    xml.reserve(rows.size() * 700);
+    xml += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     const QByteArray uri = Escaped(s.namespaceUri);
     xml += "<root xmlns=\"" + uri + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" +
            uri + " importNontaxBillInfos.xsd\">\r\n";
@@ -114,13 +131,12 @@ QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& s, int* bills
     int count = 0;
     for (qsizetype i = 0; i < rows.size();) {
         const QString key = ui::Trimmed(byId ? rows[i].idnum : rows[i].name);
-        QList<BillRow> items{rows[i++]};
-        while (items.size() < 3 && i < rows.size() && ui::Trimmed(byId ? rows[i].idnum : rows[i].name) == key)
-            items << rows[i++];
-        Bill(xml, items, s);
+        const qsizetype begin = i++;
+        while (i - begin < 3 && i < rows.size() && ui::Trimmed(byId ? rows[i].idnum : rows[i].name) == key) ++i;
+        Bill(xml, {rows.constData() + begin, rows.constData() + i}, s);
         ++count;
         if (tick)
-            for (qsizetype n = 0; n < items.size(); ++n) tick();
+            for (qsizetype n = begin; n < i; ++n) tick();
     }
     xml += "</root>\r\n";
     if (bills) *bills = count;

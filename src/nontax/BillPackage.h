@@ -32,6 +32,10 @@ struct BillRow {
     QString className;   // 班级名称
 };
 
+}  // namespace nontax
+Q_DECLARE_TYPEINFO(nontax::BillRow, Q_RELOCATABLE_TYPE);
+namespace nontax {
+
 // What every bill of one export shares.
 struct BillSettings {
     ExportSource source = ExportSource::Bank;
