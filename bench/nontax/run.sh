@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the fee collection analysis and export list benchmarks on SQLite and on a private
+# Runs the fee collection analysis, export list and export benchmarks on SQLite and on a private
 # PostgreSQL server, in one run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -8,3 +8,4 @@ trap '"$root/scripts/pg.sh" stop "$pgdir"' EXIT
 VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_sffx"
 VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_sjdc"
 VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_dcdz"
+VELDOR_TEST_PG="Driver=PostgreSQL;Host=$pgdir;Port=5432;Database=postgres;User=postgres" "$root/build/bin/bench_nontax_export"

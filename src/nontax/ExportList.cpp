@@ -304,4 +304,23 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
     c.Exec(L(kPayerTotal).arg(db::MoneySql("SUM(o.amoneys)")) + QStringLiteral(" WHERE idnum = ?"), {idnum});
 }
 
+void MarkListExported(db::Connection& c, const QString& batchNo) {
+    for (const Source* s : kSources) {
+        const int behind =
+            c.Scalar(QStringLiteral("SELECT COUNT(DISTINCT srckey) FROM ntaxsource WHERE src = ?"), {s->id}).toInt();
+        if (behind == 0) continue;
+        const bool batch = !batchNo.isEmpty() && (s == &kTuitionWithholding || s == &kAccommodationWithholding);
+        const QString set = QString::fromLatin1(s->mark) + QStringLiteral(" = 1") + (batch ? QStringLiteral(", batno = ?") : QString());
+        QVariantList binds;
+        if (batch) binds << batchNo;
+        binds << s->id;
+        const int marked = c.ExecAffected(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = 0 AND %4 IN (SELECT srckey FROM ntaxsource WHERE src = ?)")
+                .arg(QString::fromLatin1(s->table), set, QString::fromLatin1(s->mark), QString::fromLatin1(s->key)),
+            binds);
+        if (marked != behind) throw db::DbError(QStringLiteral("其它工作站已导出部分数据，请重新查询。"));
+    }
+    c.Exec(QStringLiteral("UPDATE ntaxlncome SET dcmark = 1"));
+}
+
 }  // namespace nontax

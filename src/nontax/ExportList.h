@@ -71,3 +71,13 @@ int PayerCount(db::Connection& c);
 void RemoveInvoicedRow(db::Connection& c, qlonglong ids);
 
 }  // namespace nontax
+
+namespace nontax {
+
+// Marks the list exported: every source row behind it from 0 to 1 by key
+// (the withholding rows also take the batch number, when there is one) and
+// every row of the list. Runs in the caller's transaction; throws when
+// another workstation exported one of the rows meanwhile.
+void MarkListExported(db::Connection& c, const QString& batchNo);
+
+}  // namespace nontax

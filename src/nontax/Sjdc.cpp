@@ -1,5 +1,8 @@
 #include "nontax/Sjdc.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSqlQuery>
@@ -8,6 +11,13 @@
 #include <tuple>
 
 #include "common/CascadingPickLists.h"
+#include "nontax/BillExport.h"
+#include "nontax/Jkfs.h"
+#include "platform/files/CopyFile.h"
+#include "platform/files/FileError.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/zip/ZipArchive.h"
 #include "common/Years.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FormParts.h"
@@ -33,6 +43,9 @@ Tsjdc::Tsjdc(QWidget* parent) : ui::Window(parent) {
 
     ToolBar1 = ui::NewToolBar(this);
     ToolButton1 = ui::AddToolButton(ToolBar1, "ToolButton1", QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
+    ToolButton7 = ui::AddToolButton(ToolBar1, "ToolButton7", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
+    ToolButton2 = ui::AddToolButton(ToolBar1, "ToolButton2", QStringLiteral("解压"), QStyle::SP_DirOpenIcon);
+    ToolButton3 = ui::AddToolButton(ToolBar1, "ToolButton3", QStringLiteral("解密"), QStyle::SP_FileIcon);
     ToolButton8 = ui::AddToolButton(ToolBar1, "ToolButton8", QStringLiteral("删除"), QStyle::SP_TrashIcon);
     ToolButton8->setToolTip(QStringLiteral("删除已手工开票数据"));
     ToolButton10 = ui::AddToolButton(ToolBar1, "ToolButton10", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
@@ -100,6 +113,9 @@ Tsjdc::Tsjdc(QWidget* parent) : ui::Window(parent) {
     ui::LayOutStackUnderToolBar(this, ToolBar1, {first, GroupBox1, DBGridEh1}, StatusBar1);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tsjdc::ToolButton1Click);
+    connect(ToolButton7, &QToolButton::clicked, this, &Tsjdc::ToolButton7Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &Tsjdc::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &Tsjdc::ToolButton3Click);
     connect(ToolButton8, &QToolButton::clicked, this, &Tsjdc::ToolButton8Click);
     connect(ToolButton10, &QToolButton::clicked, this, &Tsjdc::ToolButton10Click);
 }
@@ -232,4 +248,106 @@ void Tsjdc::ToolButton8Click() {
         db::DataSet* list = DBGridEh1->DataSet();
         if (!list->IsEmpty()) list->MoveTo(std::min(row, list->RecordCount() - 1));
     });
+}
+
+// --- the package of non-tax bills
+
+namespace {
+
+// A progress bar over the status bar's first panel while it lives.
+class PanelProgress {
+public:
+    PanelProgress(QStatusBar* bar, int height, int maximum) : bar_(new ui::ProgressBar(bar)) {
+        bar_->setObjectName("ProgressBar1");
+        bar_->setGeometry(2, 2, 700, height);
+        bar_->setRange(0, std::max(maximum, 1));
+        bar_->SetStep(1);
+        bar_->show();
+    }
+    ~PanelProgress() { delete bar_; }
+    PanelProgress(const PanelProgress&) = delete;
+    PanelProgress& operator=(const PanelProgress&) = delete;
+    void Step() {
+        bar_->StepIt();
+        if (bar_->value() % 500 == 0) bar_->repaint();
+    }
+
+private:
+    ui::ProgressBar* bar_;
+};
+
+}  // namespace
+
+void Tsjdc::ToolButton7Click() {
+    const nontax::ExportQuery now = Choices();
+    if (last_ && (now.source != last_->source || now.kind != last_->kind))
+        return Refuse(QStringLiteral("查询条件已改变，请重新查询。"));
+    db::Connection* c = WindowConnection();
+    nontax::BillCodes codes;
+    if (!Run([&] { codes = nontax::ReadBillCodes(*c); })) return;
+    if (codes.agencyCode.isEmpty() || codes.regionCode.isEmpty())
+        return Refuse(QStringLiteral("请输入执收单位编码和行政区划编码。"));
+    if (codes.namespaceUri.isEmpty()) return Refuse(QStringLiteral("请设置非税票据命名空间。"));
+    jkfs->exec();
+    const QString batchYear = QString::number(QDate::currentDate().year());
+    const QString xmlPath = ui::GetSaveFileName(this, QString(), QStringLiteral("*.xml (*.xml)"));
+    if (xmlPath.isEmpty()) return Refuse(QStringLiteral("没有正确的文件名。"));
+    if (!Ask(QStringLiteral("只能导出一次数据，您确定要导出数据吗？"))) return;
+    int rows = 0;
+    if (last_ && !Run([&] { rows = c->Scalar(QStringLiteral("SELECT COUNT(*) FROM ntaxlncome")).toInt(); })) return;
+    if (rows == 0) {
+        ui::Message(QStringLiteral("无数据，导出失败。"), QStringLiteral("信息"), ui::Icon::Exclamation, ui::Buttons::Ok,
+                    this);
+        return;
+    }
+    const nontax::BillSettings settings{last_->source, last_->kind,  codes.agencyCode, codes.regionCode,
+                                        codes.namespaceUri, PaymentMode, ui::Trimmed(Edit1->text())};
+    nontax::PackageFile package(nontax::WithExtension(xmlPath, QStringLiteral(".zip")));
+    int bills = 0;
+    const bool done = Write(
+        [&] {
+            PanelProgress progress(StatusBar1, 16, rows);
+            bills = nontax::ExportBills(*c, settings, batchYear, package, [&] { progress.Step(); });
+            if (BeforeMarksCommit) BeforeMarksCommit();
+        },
+        {.cleanup = [&] { package.Undo(); }});
+    if (!done) return;
+    package.Keep();
+    // the list is used up: a further export needs a new query
+    last_.reset();
+    ADOQuery1->Close();
+    const QString count = QStringLiteral("本次导出收费数据的人数为") + QString::number(bills);
+    StatusPanel1->setText(count + QStringLiteral("人。"));
+    Info(QStringLiteral("导出文件成功"));
+    StatusPanel1->setText(count + QStringLiteral("人(开票数)。"));
+}
+
+// 解压: the Base64 file of a package into the package's folder.
+void Tsjdc::ToolButton2Click() {
+    const QString zipPath = ui::GetOpenFileName(this, QString(), QStringLiteral("*.zip (*.zip)"));
+    if (zipPath.isEmpty()) return;
+    const QString target = nontax::WithExtension(zipPath, QStringLiteral(".b64"));
+    const QString name = QFileInfo(target).fileName();
+    std::optional<QByteArray> entry;
+    if (!Run([&] { entry = ziparchive::ReadEntry(zipPath, nontax::PackageEntryNames(zipPath)); })) return;
+    if (!entry) return Error(QStringLiteral("压缩文件中没有%1。").arg(name));
+    if (QFileInfo::exists(target) && !Ask(QStringLiteral("文件%1已存在，是否替换？").arg(name))) return;
+    if (Run([&] { files::WriteInPlace(target, *entry); })) Info(QStringLiteral("解压缩文件成功"));
+}
+
+// 解密: a Base64 file back into the bill file beside it.
+void Tsjdc::ToolButton3Click() {
+    const QString path = ui::GetOpenFileName(this, QString(), QStringLiteral("*.b64 (*.b64)"));
+    if (path.isEmpty()) return;
+    const bool done = Run([&] {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            throw files::FileError(QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(path)),
+                                   in.errorString());
+        const QByteArray text = in.readAll();
+        PanelProgress progress(StatusBar1, 20, int(text.size() / 4));
+        const QByteArray xml = nontax::DecodeBase64Groups(text, [&] { progress.Step(); });
+        files::WriteInPlace(nontax::WithExtension(path, QStringLiteral(".xml")), xml);
+    });
+    if (done) Info(QStringLiteral("解密文件成功"));
 }

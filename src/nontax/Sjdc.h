@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,9 +20,10 @@
 
 // "收费数据导出": what a fee year's bank withholding, loan parts and cash
 // vouchers hold that was not yet handed to the non-tax revenue system, one
-// row per payer and fee item. "查询" builds the session's list; "删除" takes
-// a bank row invoiced by hand off it and marks exactly the withholding rows
-// behind it.
+// row per payer and fee item. "查询" builds the session's list; "导出" writes
+// it as the package of non-tax bills and marks the rows behind it; "删除"
+// takes a bank row invoiced by hand off it and marks exactly the withholding
+// rows behind it; "解压" and "解密" open a package again.
 class Tsjdc : public ui::Window {
     Q_OBJECT
 public:
@@ -29,6 +31,9 @@ public:
 
     QToolBar* ToolBar1;
     QToolButton* ToolButton1;   // 查询
+    QToolButton* ToolButton7;   // 导出
+    QToolButton* ToolButton2;   // 解压
+    QToolButton* ToolButton3;   // 解密
     QToolButton* ToolButton8;   // 删除
     QToolButton* ToolButton10;  // 退出
 
@@ -62,10 +67,16 @@ public:
     // The last query that ran, for the actions on its list.
     const std::optional<nontax::ExportQuery>& LastQuery() const { return last_; }
 
+    // Tests: runs after the package took its place, before the marks commit.
+    std::function<void()> BeforeMarksCommit;
+
 public slots:
     void FormShow() override;
     void FormClose() override;
     void ToolButton1Click();   // 查询
+    void ToolButton7Click();   // 导出
+    void ToolButton2Click();   // 解压
+    void ToolButton3Click();   // 解密
     void ToolButton8Click();   // 删除
     void ToolButton10Click();  // 退出
 

@@ -26,6 +26,7 @@
 #include "common/WindowRegistry.h"
 #include "nontax/Dcdz.h"
 #include "nontax/Fx1.h"
+#include "nontax/Jkfs.h"
 #include "nontax/Sjdc.h"
 #include "queries/Dkfpsx.h"
 #include "queries/Rqtj.h"
@@ -119,7 +120,7 @@ const QList<WindowEntry>& WindowTable() {
         {"usersetup", "操作员及权限设置", "N50", "", Make(usersetup)},
         {"yhk", "银行卡变更查询条件", "", "", Make(yhk)},
         {"sffx", "收费统计分析", "N49", "ToolButton10", Make(sffx)},
-        {"jkfs", "缴款方式选择", "", "", {}},
+        {"jkfs", "缴款方式选择", "", "", Make(jkfs)},
         {"kfxx", "导出上传银行扣费信息", "N31", "", Make(kfxx), true},
         {"xxztbg", "变更学习状态", "", "", Make(xxztbg)},
         {"xxztbgcx1", "学生学习状态变更查询", "N51", "", Make(xxztbgcx1)},

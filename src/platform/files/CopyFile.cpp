@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +11,14 @@
 
 namespace files {
 namespace {
+
+// A path as the system names it: from UTF-8, which every system's library
+// converts to its own form (a wide text taken through the C locale would
+// fail on any name outside ASCII).
+std::filesystem::path NativePath(const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()), size_t(utf8.size())));
+}
 
 [[noreturn]] void Fail(const QString& file, const QString& folder, const QString& reason,
                        const QString& detail = QString()) {
@@ -81,11 +90,20 @@ void CopyInto(const QString& file, const QString& folder) {
 
 void MoveOver(const QString& from, const QString& to) {
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdWString()), std::filesystem::path(to.toStdWString()), ec);
+    std::filesystem::rename(NativePath(from), NativePath(to), ec);
     if (ec)
         throw FileError(QStringLiteral("无法将 %1 改名为 %2。")
                             .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)),
                         QString::fromLocal8Bit(ec.message().c_str()));
+}
+
+void WriteInPlace(const QString& path, const QByteArray& bytes) {
+    QTemporaryFile part(path + QStringLiteral(".XXXXXX"));
+    if (!part.open() || part.write(bytes) != bytes.size() || !part.flush())
+        throw FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path)), part.errorString());
+    part.close();
+    MoveOver(part.fileName(), path);
+    part.setAutoRemove(false);
 }
 
 }  // namespace files

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 namespace files {
@@ -13,6 +14,11 @@ void CopyInto(const QString& file, const QString& folder);
 // Puts a finished file in the place of another, replacing it in one step
 // where the system allows. Throws files::FileError with the reason.
 void MoveOver(const QString& from, const QString& to);
+
+// Writes a whole file: the bytes go into a temporary file beside it, which
+// then takes its name in one step, so a failure leaves no partial file and
+// an earlier file as it was. Throws files::FileError with the reason.
+void WriteInPlace(const QString& path, const QByteArray& bytes);
 
 // Creates the folder (and its parents) when missing, each open to its owner
 // only; throws files::FileError when it cannot.

@@ -1,6 +1,8 @@
 #include "platform/zip/ZipArchive.h"
 
 #include <QFile>
+#include <functional>
+#include <limits>
 #include <stdexcept>
 #include <zip.h>
 
@@ -43,10 +45,10 @@ bool PrepareOwnerOnly(const QString& archive) {
     return true;
 }
 
-}  // namespace
-
-void AddFile(const QString& archive, const QString& file, const QString& entryName, int level) {
-    if (!QFile::exists(file)) Fail(archive, QStringLiteral("找不到文件 %1").arg(file));
+// Adds one entry made by `make` (a libzip source) under `name` with the
+// name's flags, replacing an entry of that name.
+void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& make, const QByteArray& name,
+         zip_flags_t nameFlags, int level) {
     const bool created = PrepareOwnerOnly(archive);
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
@@ -61,10 +63,9 @@ void AddFile(const QString& archive, const QString& file, const QString& entryNa
         if (created) QFile::remove(archive);
         Fail(archive, text);
     };
-    zip_source_t* source = zip_source_file(za, QFile::encodeName(file).constData(), 0, 0);
+    zip_source_t* source = make(za);
     if (!source) discard(QString());
-    const zip_int64_t index =
-        zip_file_add(za, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(za, name.constData(), source, ZIP_FL_OVERWRITE | nameFlags);
     if (index < 0) {
         zip_source_free(source);
         discard(QString());
@@ -73,6 +74,53 @@ void AddFile(const QString& archive, const QString& file, const QString& entryNa
         zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_DOS, 0) < 0)
         discard(QString());
     if (zip_close(za) < 0) discard(QString());
+}
+
+}  // namespace
+
+void AddFile(const QString& archive, const QString& file, const QString& entryName, int level) {
+    if (!QFile::exists(file)) Fail(archive, QStringLiteral("找不到文件 %1").arg(file));
+    const QByteArray path = QFile::encodeName(file);
+    Add(
+        archive, [&](zip_t* za) { return zip_source_file(za, path.constData(), 0, 0); }, entryName.toUtf8(),
+        ZIP_FL_ENC_UTF_8, level);
+}
+
+void AddData(const QString& archive, const QByteArray& data, const QByteArray& entryName, int level) {
+    Add(
+        archive, [&](zip_t* za) { return zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0); },
+        entryName, ZIP_FL_ENC_CP437, level);
+}
+
+std::optional<QByteArray> ReadEntry(const QString& archive, const QList<QByteArray>& names) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!za)
+        throw std::runtime_error(
+            QStringLiteral("无法读取压缩文件 %1：%2").arg(archive, OpenError(code)).toStdString());
+    auto fail = [&](const QString& reason) {
+        const QString text = reason.isEmpty() ? QString::fromLocal8Bit(zip_strerror(za)) : reason;
+        zip_discard(za);
+        throw std::runtime_error(QStringLiteral("无法读取压缩文件 %1：%2").arg(archive, text).toStdString());
+    };
+    for (const QByteArray& name : names) {
+        const zip_int64_t index = zip_name_locate(za, name.constData(), ZIP_FL_ENC_RAW | ZIP_FL_NODIR);
+        if (index < 0) continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)) fail(QString());
+        if (st.size > zip_uint64_t(std::numeric_limits<int>::max() / 2)) fail(QStringLiteral("文件太大。"));
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(index), 0);
+        if (!f) fail(QString());
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(f, bytes.data(), st.size);
+        const bool whole = read == zip_int64_t(st.size) && zip_fclose(f) == 0;
+        if (!whole) fail(QStringLiteral("压缩文件已损坏。"));
+        zip_discard(za);
+        return bytes;
+    }
+    zip_discard(za);
+    return std::nullopt;
 }
 
 }  // namespace ziparchive

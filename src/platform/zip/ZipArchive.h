@@ -1,5 +1,8 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <optional>
 
 namespace ziparchive {
 
@@ -10,5 +13,16 @@ namespace ziparchive {
 // writable by its owner only; an interrupted update leaves a temporary file
 // "<archive>.XXXXXX" beside it. Throws std::runtime_error with the reason.
 void AddFile(const QString& archive, const QString& file, const QString& entryName, int level);
+
+// As AddFile, for bytes held in memory; the entry's name is stored as the
+// given bytes (in the office's code page, say) without the flag that marks
+// a name as UTF-8.
+void AddData(const QString& archive, const QByteArray& data, const QByteArray& entryName, int level);
+
+// The bytes of the first entry that one of the names finds (each compared
+// byte for byte with the stored name, any folder of the stored name
+// ignored); nullopt when the archive has none of them. Throws
+// std::runtime_error when the archive cannot be read or is damaged.
+std::optional<QByteArray> ReadEntry(const QString& archive, const QList<QByteArray>& names);
 
 }  // namespace ziparchive

@@ -1,0 +1,84 @@
+#include "nontax/BillExport.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "platform/db/Claim.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/PickList.h"
+
+namespace nontax {
+namespace {
+
+// The log's columns: those of the list.
+const char* const kLogColumns =
+    "ids, Educationname, nontaxbillid, checkno, admissiondate, departno, departname, professionno, professionname, "
+    "classno, classname, paydate, schoolyear, idnum, code, stuname, bankno, bankname, Paymodename, Payinmetname, "
+    "accountnum, pcode, nums, amoneys, amoneys1, amoneys2";
+
+}  // namespace
+
+BillCodes ReadBillCodes(db::Connection& c) {
+    BillCodes codes;
+    QSqlQuery rows = c.Exec(QStringLiteral("SELECT xmname, xmcode FROM ucode ORDER BY xmname, xid"));
+    while (rows.next()) {
+        const QString name = ui::Trimmed(rows.value(0).toString());
+        const QString value = ui::Trimmed(rows.value(1).toString());
+        if (name == QStringLiteral("执收单位编码")) codes.agencyCode = value;
+        else if (name == QStringLiteral("行政区划编码")) codes.regionCode = value;
+        else if (name == QStringLiteral("非税票据命名空间")) codes.namespaceUri = value;
+    }
+    return codes;
+}
+
+QList<BillRow> ReadBillRows(db::Connection& c, ExportSource source, ExportKind kind) {
+    QSqlQuery q = c.Exec(ExportListSql(source, kind, ListOrder::Name));
+    const QSqlRecord r = q.record();
+    auto at = [&](const char* title) { return r.indexOf(QString::fromUtf8(title)); };
+    const int billNo = at("票号"), idnum = at("身份证号"), name = at("姓名"), payMode = at("缴款方式名称"),
+              payIn = at("收缴方式名称"), date = at("票据日期"), account = at("缴款人账户"), bank = at("缴款人开户银行"),
+              item = at("项目编号"), quantity = at("数量"), amount = at("金额"), klass = at("班级名称");
+    auto text = [&](int column) { return column < 0 ? QString() : q.value(column).toString(); };
+    QList<BillRow> rows;
+    while (q.next()) {
+        rows << BillRow{text(billNo),
+                        text(idnum),
+                        text(name),
+                        text(payMode),
+                        text(payIn),
+                        q.value(date),
+                        text(account),
+                        text(bank),
+                        text(item),
+                        db::Money::FromVariant(q.value(quantity)),
+                        db::Money::FromVariant(q.value(amount)),
+                        text(klass)};
+    }
+    return rows;
+}
+
+QString TakeBatchNo(db::Connection& c, const QString& year) {
+    db::LockTable(c, QStringLiteral("lntaxlncome"));
+    const QString largest = c.Scalar(QStringLiteral("SELECT MAX(batno) FROM lntaxlncome WHERE batno >= ? AND batno <= ?"),
+                                     {year + QStringLiteral("00000000"), year + QStringLiteral("99999999")})
+                                .toString();
+    return NextBatchNo(largest, year);
+}
+
+int ExportBills(db::Connection& c, const BillSettings& settings, const QString& batchYear, PackageFile& file,
+                const std::function<void()>& tick) {
+    const QList<BillRow> rows = ReadBillRows(c, settings.source, settings.kind);
+    int bills = 0;
+    const QByteArray xml = BillXml(rows, settings, &bills, tick);
+    const bool bank = settings.source == ExportSource::Bank && settings.kind == ExportKind::Students;
+    const QString batchNo = bank ? TakeBatchNo(c, batchYear) : QString();
+    MarkListExported(c, batchNo);
+    if (bank)
+        c.Exec(QStringLiteral("INSERT INTO lntaxlncome (%1, batno, dcmark) SELECT %1, ?, dcmark FROM ntaxlncome")
+                   .arg(QString::fromLatin1(kLogColumns)),
+               {batchNo});
+    file.Write(xml);
+    return bills;
+}
+
+}  // namespace nontax

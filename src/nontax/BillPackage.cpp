@@ -1,0 +1,272 @@
+#include "nontax/BillPackage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include "common/Base64Text.h"
+#include "platform/db/DbError.h"
+#include "platform/files/CopyFile.h"
+#include "platform/files/FileError.h"
+#include "platform/ui/PickList.h"
+#include "platform/zip/ZipArchive.h"
+
+namespace nontax {
+namespace {
+
+const QString kTransfer = QStringLiteral("转账缴款");
+
+// The value's UTF-8 with the five characters of markup escaped.
+void AppendEscaped(QByteArray& xml, const QString& text) {
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '&': xml += "&amp;"; break;
+        case '<': xml += "&lt;"; break;
+        case '>': xml += "&gt;"; break;
+        case '\'': xml += "&apos;"; break;
+        case '"': xml += "&quot;"; break;
+        default: xml += c;
+        }
+    }
+}
+
+QByteArray Escaped(const QString& text) {
+    QByteArray out;
+    AppendEscaped(out, text);
+    return out;
+}
+
+// The rows of one bill.
+struct Rows {
+    const BillRow* first;
+    const BillRow* last;
+    const BillRow* begin() const { return first; }
+    const BillRow* end() const { return last; }
+};
+
+bool IsAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F) return false;
+    return true;
+}
+
+// An element with a text value on a line of its own.
+void Element(QByteArray& xml, int depth, const char* tag, const QString& value) {
+    xml.append(depth * 2, ' ').append('<').append(tag).append('>');
+    AppendEscaped(xml, value);
+    xml.append("</").append(tag).append(">\r\n");
+}
+
+void Open(QByteArray& xml, int depth, const char* tag) { xml.append(depth * 2, ' ').append('<').append(tag).append(">\r\n"); }
+void Close(QByteArray& xml, int depth, const char* tag) {
+    xml.append(depth * 2, ' ').append("</").append(tag).append(">\r\n");
+}
+
+// One bill from its rows (one to three).
+void Bill(QByteArray& xml, Rows items, const BillSettings& s) {
+    const BillRow& first = *items.begin();
+    const bool students = s.kind == ExportKind::Students;
+    const QString billNo = ui::Trimmed(first.billNo);
+    const bool numbered = students && s.source == ExportSource::Cash && !billNo.isEmpty();
+    const QString payMode = s.paymentMode == QStringLiteral("1") ? QStringLiteral("现金缴款") : ui::Trimmed(first.payMode);
+    bool account = false;
+    if (s.paymentMode == QStringLiteral("2")) {
+        if (!students) account = payMode == kTransfer;
+        else account = s.source != ExportSource::Cash;
+    }
+    for (const BillRow& r : items)
+        if ((numbered && !IsAscii(billNo)) || !IsAscii(ui::Trimmed(r.itemCode)))
+            throw db::DbError(QStringLiteral("缴款人%1的票号或项目编号含有非ASCII字符，不能导出。").arg(ui::Trimmed(r.name)));
+    db::Money amount;
+    for (const BillRow& r : items) amount += r.amount;
+
+    Open(xml, 1, "nontaxbill");
+    if (numbered) Element(xml, 2, "nontaxbillid", billNo);
+    Element(xml, 2, "agencycode", s.agencyCode);
+    Element(xml, 2, "admdivcode", s.regionCode);
+    Element(xml, 2, "payacctname", ui::Trimmed(first.name) + ' ' + (students ? ui::Trimmed(first.className) : QString()));
+    if (account) {
+        Element(xml, 2, "payacctno", ui::Trimmed(first.account));
+        Element(xml, 2, "payacctbank", students ? ui::Trimmed(s.bankBox) : ui::Trimmed(first.bank));
+    }
+    Element(xml, 2, "paymodename", payMode);
+    Element(xml, 2, "payinmetname", ui::Trimmed(first.payInMethod));
+    Element(xml, 2, "inputdate", BillDate(first.date));
+    Element(xml, 2, "amount", BillAmount(amount));
+    Element(xml, 2, "isprint", numbered ? QStringLiteral("true") : QStringLiteral("false"));
+    for (const BillRow& r : items) {
+        Open(xml, 2, "item");
+        Element(xml, 3, "nontaxcode", ui::Trimmed(r.itemCode));
+        Element(xml, 3, "numbers", BillQuantity(r.quantity));
+        Element(xml, 3, "amount", BillAmount(r.amount));
+        Close(xml, 2, "item");
+    }
+    Close(xml, 1, "nontaxbill");
+}
+
+QString Tenths(std::int64_t tenths) {
+    const std::int64_t a = tenths < 0 ? -tenths : tenths;
+    return QStringLiteral("%1%2.%3").arg(tenths < 0 ? "-" : "").arg(a / 10).arg(a % 10);
+}
+
+// Rounds whole hundredths to a multiple of step, half away from zero.
+std::int64_t RoundTo(std::int64_t hundredths, std::int64_t step) {
+    const std::int64_t a = hundredths < 0 ? -hundredths : hundredths;
+    const std::int64_t r = (a + step / 2) / step * step;
+    return hundredths < 0 ? -r : r;
+}
+
+}  // namespace
+
+QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& s, int* bills, const std::function<void()>& tick) {
+    QByteArray xml;
+    xml.reserve(rows.size() * 700);
+    xml += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    const QByteArray uri = Escaped(s.namespaceUri);
+    xml += "<root xmlns=\"" + uri + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" +
+           uri + " importNontaxBillInfos.xsd\">\r\n";
+    const bool byId = s.kind == ExportKind::Students;
+    int count = 0;
+    for (qsizetype i = 0; i < rows.size();) {
+        const QString key = ui::Trimmed(byId ? rows[i].idnum : rows[i].name);
+        const qsizetype begin = i++;
+        while (i - begin < 3 && i < rows.size() && ui::Trimmed(byId ? rows[i].idnum : rows[i].name) == key) ++i;
+        Bill(xml, {rows.constData() + begin, rows.constData() + i}, s);
+        ++count;
+        if (tick)
+            for (qsizetype n = begin; n < i; ++n) tick();
+    }
+    xml += "</root>\r\n";
+    if (bills) *bills = count;
+    return xml;
+}
+
+QString BillAmount(db::Money amount) { return amount.ToFixed(); }
+
+QString BillQuantity(db::Money quantity) {
+    const std::int64_t h = quantity.Fen();
+    const std::int64_t a = h < 0 ? -h : h;
+    // three significant digits leave no decimal from 100 to 999
+    const bool whole = a >= 10000 && a < 100000;
+    return Tenths(RoundTo(h, whole ? 100 : 10) / 10);
+}
+
+QString BillDate(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return QStringLiteral("1899-12-30");
+    QDateTime at;
+    if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (value.typeId() == QMetaType::QDateTime) at = value.toDateTime();
+    else {
+        const QString text = value.toString().trimmed();
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid()) return day.toString(QStringLiteral("yyyy-MM-dd"));
+        at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!at.isValid()) at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!at.isValid()) throw db::DbError(QStringLiteral("票据日期不正确：%1").arg(text));
+    }
+    if (at.time() == QTime(0, 0)) return at.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return at.date().toString(QStringLiteral("yyyy-MM-dd")) + 'T' + at.time().toString(QStringLiteral("hh:mm:ss.zzz")) +
+           'Z';
+}
+
+QString WithExtension(const QString& path, const QString& extension) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf('.');
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString folder = path.left(path.size() - name.size());
+    return folder + base + extension;
+}
+
+QByteArray PackageBase64(const QByteArray& xml) { return xml.toBase64(); }
+
+QList<QByteArray> PackageEntryNames(const QString& zipPath) {
+    const QString name = QFileInfo(WithExtension(zipPath, QStringLiteral(".b64"))).fileName();
+    QList<QByteArray> names{ToGbk(name)};
+    if (name.toUtf8() != names.first()) names << name.toUtf8();
+    return names;
+}
+
+PackageFile::~PackageFile() {
+    if (placed_ || !earlier_.isEmpty()) {
+        try {
+            Undo();
+        } catch (...) {
+        }
+    }
+}
+
+void PackageFile::Write(const QByteArray& xml) {
+    const QFileInfo target(path_);
+    const QString pattern = target.absoluteFilePath() + QStringLiteral(".XXXXXX");
+    auto spare = [&] {
+        QTemporaryFile f(pattern);
+        f.setAutoRemove(false);
+        if (!f.open())
+            throw files::FileError(QStringLiteral("无法在文件夹 %1 中写入文件。").arg(QDir::toNativeSeparators(target.absolutePath())),
+                                   f.errorString());
+        const QString name = f.fileName();
+        f.close();
+        QFile::remove(name);
+        return name;
+    };
+    const QString fresh = spare();
+    try {
+        if (target.exists()) {
+            earlier_ = spare();
+            if (!QFile::copy(path_, earlier_) || !QFile::copy(path_, fresh))
+                throw files::FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
+        }
+        ziparchive::AddData(fresh, PackageBase64(xml), PackageEntryNames(path_).first(), 6);
+        files::MoveOver(fresh, path_);
+        placed_ = true;
+    } catch (...) {
+        QFile::remove(fresh);
+        if (!earlier_.isEmpty()) QFile::remove(earlier_);
+        earlier_.clear();
+        throw;
+    }
+}
+
+void PackageFile::Undo() {
+    if (placed_) {
+        placed_ = false;
+        if (earlier_.isEmpty()) QFile::remove(path_);
+        else files::MoveOver(earlier_, path_);
+        earlier_.clear();
+    }
+    if (!earlier_.isEmpty()) QFile::remove(earlier_);
+    earlier_.clear();
+}
+
+void PackageFile::Keep() {
+    placed_ = false;
+    if (!earlier_.isEmpty()) QFile::remove(earlier_);
+    earlier_.clear();
+}
+
+QString NextBatchNo(const QString& largest, const QString& year) {
+    qlonglong serial = 1;
+    if (!largest.isEmpty() && largest.left(4) == year) {
+        bool number = false;
+        const qlonglong last = largest.mid(4, 8).toLongLong(&number);
+        if (!number) throw db::DbError(QStringLiteral("导出批次号%1不正确。").arg(largest));
+        serial = last + 1 > 0 ? last + 1 : 1;
+    }
+    if (serial > 99999999) throw db::DbError(QStringLiteral("本年度导出批次号已用完。"));
+    return year + QStringLiteral("%1").arg(serial, 8, 10, QChar('0'));
+}
+
+QByteArray DecodeBase64Groups(const QByteArray& text, const std::function<void()>& tick) {
+    QByteArray out;
+    out.reserve(text.size() / 4 * 3);
+    for (qsizetype at = 0; at + 4 <= text.size(); at += 4) {
+        out += DecodeBase64Bytes(text.mid(at, 4));
+        if (tick) tick();
+    }
+    return out;
+}
+
+}  // namespace nontax

@@ -1,0 +1,546 @@
+// The package of non-tax bills: the bill file against a reference, read back
+// by another program; value forms, grouping and payment modes; the marks,
+// the log and batch numbers; two sessions exporting one year; failures that
+// leave nothing behind; the unpack and decode tools.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "common/Base64Text.h"
+#include "nontax/BillExport.h"
+#include "nontax/BillPackage.h"
+#include "nontax/Jkfs.h"
+#include "nontax/Sjdc.h"
+#include "platform/db/DbError.h"
+#include "platform/zip/ZipArchive.h"
+#include "support/Bytes.h"
+#include "support/Python.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+using db::Money;
+using nontax::BillRow;
+
+namespace {
+
+const char* const kWithheld =
+    "insert into %1 (schoolyear, paydate, idnum, bankno, stuname, a%2, Educationname, admissiondate, departname, "
+    "professionname, classname, dcmark) values ('2013', '2013-09-01', ?, ?, ?, ?, ?, '2012', '机电系', '软件', ?, 0)";
+
+void Withheld(Program& p, const char* item, const QVariant& id, const QString& card, const QString& name,
+              const QString& paid, const QString& klass, const QString& level = "大学本科") {
+    p.Exec(QString::fromUtf8(kWithheld).arg(item == QString("tuition") ? "ktuition" : "kaccommodation", item),
+           {id, card, name, paid, level, klass});
+}
+
+// Item codes of two levels and the settings of the bills.
+void Seed(Program& p) {
+    p.Exec("insert into education (ecode, educationname) values ('1', '大学本科'), ('2', '大学专科'), ('3', '中专')");
+    const QList<QStringList> items = {{"大学本科", "学费", "B01"}, {"大学本科", "住宿费", "B02"},
+                                      {"大学专科", "学费", "Z01"}, {"大学专科", "住宿费", "Z02"},
+                                      {"中专", "学费", "M01"},     {"中专", "住宿费", "M02"}};
+    for (const QStringList& i : items)
+        p.Exec("insert into projectname (educationname, proname, pcode) values (?, ?, ?)", {i[0], i[1], i[2]});
+    const QList<QStringList> settings = {{"收款单位开户行", "工行"},
+                                         {"执收单位编码", "001"},
+                                         {"行政区划编码", "530000"},
+                                         {"非税票据命名空间", "http://www.example.gov.cn/nontax"}};
+    for (const QStringList& s : settings) p.Exec("insert into ucode (xmname, xmcode) values (?, ?)", {s[0], s[1]});
+}
+
+// Two students: 安明 with tuition and accommodation, 赵亮 with tuition.
+void SeedTwoStudents(Program& p) {
+    Seed(p);
+    Withheld(p, "tuition", "A1", "C1", "安明", "4000", "软件1班");
+    Withheld(p, "accommodation", "A1", "C1", "安明", "1200", "软件1班");
+    Withheld(p, "tuition", "B1", "C2", "赵亮", "3000.50", "英语1班");
+}
+
+void Query(bool loan = false) {
+    sjdc->ComboBox1->setEditText("2013");
+    sjdc->DateTimePicker1->setDate(QDate(2013, 10, 10));
+    (loan ? sjdc->RadioButton5 : sjdc->RadioButton1)->setChecked(true);
+    sjdc->RadioButton3->setChecked(true);
+    sjdc->DateTimePicker2->setDate(QDate(2013, 1, 1));
+    sjdc->DateTimePicker3->setDate(QDate(2013, 12, 31));
+    Click(sjdc, "ToolButton1");
+}
+
+// "导出" to path, the payment mode chosen in jkfs, Yes to the question; the
+// box that ends it is answered.
+void Export(const QString& path, bool transfer = false) {
+    QueuePath(path);
+    Reply(ui::Answer::Yes);
+    Reply();
+    RunModal([] { Click(sjdc, "ToolButton7"); },
+             [&](QWidget*) {
+                 QVERIFY(jkfs->RadioButton1->isChecked());
+                 (transfer ? jkfs->RadioButton2 : jkfs->RadioButton1)->setChecked(true);
+                 Click(jkfs, "Button1");
+             });
+}
+
+// The reference bill file, checked by hand, under tests/data.
+QByteArray Reference() {
+    return ReadBytes(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../data/nontax_bills_bank.xml"));
+}
+
+QString Python(const QString& script, const QStringList& args) {
+    QProcess py;
+    py.start(PythonWith({"zipfile", "base64"}), QStringList{"-c", script} + args);
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) qWarning() << py.readAllStandardError();
+    return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
+}
+
+QStringList Files(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+
+BillRow Row(const QString& id, const QString& name, const QString& code, const QString& amount,
+            const QString& quantity = "1") {
+    BillRow r;
+    r.idnum = id;
+    r.name = name;
+    r.payMode = "转账缴款";
+    r.payInMethod = "集中汇缴";
+    r.date = QDate(2013, 10, 10);
+    r.account = "C" + id;
+    r.bank = "农行";
+    r.itemCode = code;
+    r.quantity = Money::FromText(quantity);
+    r.amount = Money::FromText(amount);
+    r.className = "软件1班";
+    return r;
+}
+
+// The lines of a bill file without their indentation.
+QStringList Lines(const QByteArray& xml) {
+    QStringList lines;
+    for (const QString& l : QString::fromUtf8(xml).split("\r\n", Qt::SkipEmptyParts)) lines << l.trimmed();
+    return lines;
+}
+
+}  // namespace
+
+class BillPackageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Init(); }
+
+    // Two students by transfer: the bill file byte for byte as the
+    // reference, read by Python's base64 and zipfile from the only file
+    // left; the rows marked and logged under the year's first batch number;
+    // the tools give the bill file back.
+    void referencePackage() {
+        Program p;
+        SeedTwoStudents(p);
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath("导出.1");
+        QVERIFY(QDir().mkpath(dir));
+        sjdc->show();
+        Query();
+        Export(dir + "/N.xml", true);
+        QCOMPARE(Boxes(), (QStringList{"提示|question|只能导出一次数据，您确定要导出数据吗？",
+                                       "提示信息|exclamation|导出文件成功"}));
+        QCOMPARE(sjdc->StatusPanel1->text(), QString("本次导出收费数据的人数为2人(开票数)。"));
+        QCOMPARE(Files(dir), QStringList{"N.zip"});
+        const QString read = Python(
+            "import sys, zipfile, base64\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "i = z.infolist()\n"
+            "assert [x.filename for x in i] == ['N.b64'] and i[0].compress_type == 8 and not i[0].flag_bits & 0x800\n"
+            "b = z.read('N.b64')\n"
+            "assert b'\\n' not in b and b'\\r' not in b\n"
+            "open(sys.argv[2], 'wb').write(base64.b64decode(b, validate=True))\n"
+            "print('read')\n",
+            {dir + "/N.zip", tmp.filePath("python.xml")});
+        QCOMPARE(read, QString("read"));
+        QCOMPARE(ReadBytes(tmp.filePath("python.xml")), Reference());
+
+        const QString batch = QString::number(QDate::currentDate().year()) + "00000001";
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1 and batno = ?", {batch}), 2);
+        QCOMPARE(p.t.Count("kaccommodation", "dcmark = 1 and batno = ?", {batch}), 1);
+        QCOMPARE(p.t.Count("lntaxlncome", "batno = ? and dcmark = 1 and schoolyear = '2013'", {batch}), 3);
+        QCOMPARE(p.t.Count("lntaxlncome", "idnum = 'A1' and amoneys1 = 5200 and pcode = 'B02' and ids is not null"), 1);
+        QCOMPARE(PaymentMode, QString("2"));
+
+        // 解压 then 解密: the bill file again
+        QueuePath(dir + "/N.zip");
+        Reply();
+        Click(sjdc, "ToolButton2");
+        QueuePath(dir + "/N.b64");
+        Reply();
+        Click(sjdc, "ToolButton3");
+        QCOMPARE(MessageTexts(), (QStringList{"解压缩文件成功", "解密文件成功"}));
+        QCOMPARE(ReadBytes(dir + "/N.xml"), Reference());
+
+        // the list is used up
+        QueuePath(dir + "/M.xml");
+        Reply(ui::Answer::Yes);
+        Reply();
+        RunModal([] { Click(sjdc, "ToolButton7"); }, [](QWidget*) { jkfs->close(); });
+        QCOMPARE(Boxes().last(), QString("信息|exclamation|无数据，导出失败。"));
+        QCOMPARE(PaymentMode, QString("2"));  // the close box changes nothing
+        QVERIFY(!QFile::exists(dir + "/M.zip"));
+        sjdc->close();
+    }
+
+    void theDialog() {
+        Program p;
+        jkfs->show();
+        QCOMPARE(jkfs->windowTitle(), QString("缴款方式选择"));
+        QCOMPARE(jkfs->minimumSize(), QSize(215, 176));
+        QCOMPARE(jkfs->maximumSize(), QSize(215, 176));
+        jkfs->RadioButton2->setChecked(true);
+        Click(jkfs, "Button1");
+        QCOMPARE(PaymentMode, QString("2"));
+        jkfs->show();
+        QVERIFY(jkfs->RadioButton1->isChecked());
+        Click(jkfs, "Button1");
+        QCOMPARE(PaymentMode, QString("1"));
+    }
+
+    void valueForms_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("amount") << nontax::BillAmount(Money::FromText("4000")) << "4000.00";
+        QTest::newRow("negative") << nontax::BillAmount(Money::FromText("-5")) << "-5.00";
+        QTest::newRow("exact") << nontax::BillAmount(Money::FromText("1234567.85")) << "1234567.85";
+        QTest::newRow("one") << nontax::BillQuantity(Money::FromText("1")) << "1.0";
+        QTest::newRow("two and a half") << nontax::BillQuantity(Money::FromText("2.5")) << "2.5";
+        QTest::newRow("two decimals") << nontax::BillQuantity(Money::FromText("1.25")) << "1.3";
+        QTest::newRow("three digits") << nontax::BillQuantity(Money::FromText("123.45")) << "123.0";
+        QTest::newRow("from 1000") << nontax::BillQuantity(Money::FromText("1234.56")) << "1234.6";
+        QTest::newRow("date") << nontax::BillDate(QDate(2013, 9, 1)) << "2013-09-01";
+        QTest::newRow("date text") << nontax::BillDate(QString("2013-09-01")) << "2013-09-01";
+        QTest::newRow("time") << nontax::BillDate(QDateTime(QDate(2013, 9, 1), QTime(8, 5, 7, 45))) << "2013-09-01T08:05:07.045Z";
+        QTest::newRow("null") << nontax::BillDate(QVariant()) << "1899-12-30";
+        BillRow r = Row("A1", "甲&乙's", "B01", "10");
+        r.className = "<一>";
+        const QStringList lines = Lines(nontax::BillXml({r}, {.paymentMode = "1"}));
+        QTest::newRow("escapes") << lines.filter("payacctname").join("") << "<payacctname>甲&amp;乙&apos;s &lt;一&gt;</payacctname>";
+        QTest::newRow("empty") << lines.filter("agencycode").join("") << "<agencycode></agencycode>";
+    }
+    void valueForms() {
+        QFETCH(QString, form);
+        QFETCH(QString, expected);
+        QCOMPARE(form, expected);
+    }
+
+    // Four rows of one payer give two bills, each the sum of its items;
+    // other payers' rows of two dates with others between give two bills.
+    void grouping() {
+        int bills = 0;
+        const QList<BillRow> four = {Row("A1", "甲", "B01", "1"), Row("A1", "甲", "B02", "2"), Row("A1", "甲", "B03", "4"),
+                                     Row("A1", "甲", "B04", "8"), Row("B1", "乙", "B01", "16")};
+        QStringList lines = Lines(nontax::BillXml(four, {.paymentMode = "1"}, &bills));
+        QCOMPARE(bills, 3);
+        QCOMPARE(lines.filter("<amount>").join(","),
+                 QString("<amount>7.00</amount>,<amount>1.00</amount>,<amount>2.00</amount>,<amount>4.00</amount>,"
+                         "<amount>8.00</amount>,<amount>8.00</amount>,<amount>16.00</amount>,<amount>16.00</amount>"));
+        QList<BillRow> others = {Row("", "庚", "Q01", "1"), Row("", "辛", "Q01", "2"), Row("", "庚", "Q02", "3")};
+        others[2].date = QDate(2013, 10, 11);
+        lines = Lines(nontax::BillXml(others, {.kind = nontax::ExportKind::Others, .paymentMode = "1"}, &bills));
+        QCOMPARE(bills, 3);
+        QCOMPARE(lines.filter("payacctname").join(","),
+                 QString("<payacctname>庚 </payacctname>,<payacctname>辛 </payacctname>,<payacctname>庚 </payacctname>"));
+        // an item code outside ASCII stops the bills, naming the payer
+        try {
+            nontax::BillXml({Row("A1", "甲", "Ｂ01", "1")}, {.paymentMode = "1"});
+            QFAIL("no error");
+        } catch (const db::DbError& e) {
+            QVERIFY(e.message().contains("甲"));
+        }
+    }
+
+    // 现金 versus 转账, per mode: which elements a bill carries.
+    void paymentModes_data() {
+        using nontax::ExportKind;
+        using nontax::ExportSource;
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("rowMode");
+        QTest::addColumn<QStringList>("expected");
+        const int bank = int(ExportSource::Bank), cash = int(ExportSource::Cash), loan = int(ExportSource::Loan);
+        const int students = int(ExportKind::Students), others = int(ExportKind::Others);
+        QTest::newRow("bank cash") << bank << students << "1" << "转账缴款" << QStringList{"<paymodename>现金缴款</paymodename>"};
+        QTest::newRow("bank transfer") << bank << students << "2" << "转账缴款"
+                                       << QStringList{"<payacctno>CA1</payacctno>", "<payacctbank>工行</payacctbank>",
+                                                      "<paymodename>转账缴款</paymodename>"};
+        QTest::newRow("loan transfer") << loan << students << "2" << "转账缴款"
+                                       << QStringList{"<payacctno>CA1</payacctno>", "<payacctbank>工行</payacctbank>",
+                                                      "<paymodename>转账缴款</paymodename>"};
+        QTest::newRow("student cash transfer") << cash << students << "2" << "现金缴款"
+                                               << QStringList{"<nontaxbillid>P1</nontaxbillid>", "<paymodename>现金缴款</paymodename>",
+                                                              "<isprint>true</isprint>"};
+        QTest::newRow("others transfer paid") << cash << others << "2" << "转账缴款"
+                                              << QStringList{"<payacctno>CA1</payacctno>", "<payacctbank>农行</payacctbank>",
+                                                             "<paymodename>转账缴款</paymodename>"};
+        QTest::newRow("others cash paid") << cash << others << "2" << "现金缴款" << QStringList{"<paymodename>现金缴款</paymodename>"};
+    }
+    void paymentModes() {
+        QFETCH(int, source);
+        QFETCH(int, kind);
+        QFETCH(QString, mode);
+        QFETCH(QString, rowMode);
+        QFETCH(QStringList, expected);
+        BillRow r = Row("A1", "甲", "B01", "10");
+        r.payMode = rowMode;
+        r.billNo = "P1";
+        const QStringList lines = Lines(nontax::BillXml(
+            {r}, {nontax::ExportSource(source), nontax::ExportKind(kind), "001", "530000", "urn:x", mode, "工行"}));
+        QStringList got;
+        for (const QString& l : lines)
+            if (QRegularExpression("^<(nontaxbillid|payacctno|payacctbank|paymodename)>|<isprint>true").match(l).hasMatch())
+                got << l;
+        QCOMPARE(got, expected);
+    }
+
+    void batchNumbers_data() {
+        QTest::addColumn<QString>("largest");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("empty log") << "" << "202600000001";
+        QTest::newRow("the 12th") << "202600000012" << "202600000013";
+        QTest::newRow("last year's") << "202500000007" << "202600000001";
+        QTest::newRow("the last") << "202699999998" << "202699999999";
+        QTest::newRow("past the last") << "202699999999" << "本年度导出批次号已用完。";
+    }
+    void batchNumbers() {
+        QFETCH(QString, largest);
+        QFETCH(QString, next);
+        QString got;
+        try {
+            got = nontax::NextBatchNo(largest, "2026");
+        } catch (const db::DbError& e) {
+            got = e.message();
+        }
+        QCOMPARE(got, next);
+    }
+
+    // The log's largest number of the year counts, not a later year's or
+    // a larger serial of last year.
+    void batchNumberOfTheYear() {
+        TestDb t;
+        for (const char* b : {"202500000099", "202600000012", "202700000001"})
+            t.conn().Exec("insert into lntaxlncome (batno) values (?)", {QString(b)});
+        db::Transaction tx(&t.conn());
+        QCOMPARE(nontax::TakeBatchNo(t.conn(), "2026"), QString("202600000013"));
+        QCOMPARE(nontax::TakeBatchNo(t.conn(), "2028"), QString("202800000001"));
+    }
+
+    // Bank: only the rows written are marked; rows the list left out stay
+    // unmarked. Loan: bz5 and bz6 of the ledger rows written.
+    void marks() {
+        Program p;
+        SeedTwoStudents(p);
+        Withheld(p, "tuition", QVariant(), "C3", "无号", "500", "软件1班");
+        Withheld(p, "tuition", "D1", "C4", "钱零", "300", "软件1班");
+        Withheld(p, "tuition", "D1", "C4", "钱零", "-300", "软件1班");
+        Withheld(p, "tuition", "M1", "C5", "孙中", "700", "软件1班", "中专");
+        p.Exec("insert into costdata (schoolyear, idnum, stuname, Educationname, tloan, aloan, bz5, bz6) values "
+               "('2013', 'L1', '李贷', '大学本科', 1000, 500, 0, 0), ('2013', 'L2', '周贷', '大学专科', 0, 800, 0, 0)");
+        QTemporaryDir tmp;
+        sjdc->show();
+        Query();
+        Export(tmp.filePath("bank.xml"));
+        QCOMPARE(MessageTexts().last(), QString("导出文件成功"));
+        const QList<QStringList> unmarked = {{"ktuition", "idnum is null"},
+                                             {"ktuition", "idnum = 'D1'"},
+                                             {"ktuition", "idnum = 'M1'"}};
+        for (const QStringList& u : unmarked) QCOMPARE(p.t.Count(u[0], u[1] + " and dcmark = 0 and batno is null"), u[1] == "idnum = 'D1'" ? 2 : 1);
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1"), 2);
+        QCOMPARE(p.t.Count("lntaxlncome"), 3);
+
+        Query(true);
+        Export(tmp.filePath("loan.xml"));
+        QCOMPARE(MessageTexts().last(), QString("导出文件成功"));
+        QCOMPARE(p.t.Count("costdata", "idnum = 'L1' and bz5 = 1 and bz6 = 1"), 1);
+        QCOMPARE(p.t.Count("costdata", "idnum = 'L2' and bz5 = 0 and bz6 = 1"), 1);
+        QCOMPARE(p.t.Count("lntaxlncome"), 3);  // only bank exports are logged
+        QCOMPARE(sjdc->StatusPanel1->text(), QString("本次导出收费数据的人数为2人(开票数)。"));
+        sjdc->close();
+    }
+
+    // Two sessions list one year; the first export wins, the second writes
+    // nothing and marks nothing.
+    void twoSessions() {
+        Program p;
+        SeedTwoStudents(p);
+        db::Connection other;
+        other.Open(p.t.settings());
+        auto list = [](db::Connection& c) {
+            nontax::ExportQuery q;
+            q.year = "2013";
+            q.exportDate = QDate(2013, 10, 10);
+            q.from = QDate(2013, 1, 1);
+            q.to = QDate(2013, 12, 31);
+            if (!nontax::LookUpItemCodes(c, q).isEmpty()) qFatal("codes");
+            db::Transaction tx(&c);
+            nontax::FillExportList(c, q);
+            tx.Commit();
+        };
+        list(p.t.conn());
+        list(other);
+        QTemporaryDir tmp;
+        const nontax::BillSettings s{.agencyCode = "001", .regionCode = "530000", .namespaceUri = "urn:x", .paymentMode = "1"};
+        auto exportFrom = [&](db::Connection& c, const QString& name) {
+            nontax::PackageFile file(tmp.filePath(name));
+            db::Transaction tx(&c);
+            nontax::ExportBills(c, s, "2026", file);
+            tx.Commit();
+            file.Keep();
+        };
+        exportFrom(p.t.conn(), "first.zip");
+        try {
+            exportFrom(other, "second.zip");
+            QFAIL("both exported");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.message(), QString("其它工作站已导出部分数据，请重新查询。"));
+        }
+        QCOMPARE(Files(tmp.path()), QStringList{"first.zip"});
+        QCOMPARE(p.t.Count("lntaxlncome"), 3);
+        QCOMPARE(p.t.Count("lntaxlncome", "batno = '202600000001'"), 3);
+        other.Close();
+    }
+
+    // A failure after the claim: no new file, an existing package as it
+    // was, nothing marked or logged. Then an export keeps the package's
+    // other entry.
+    void failureAfterClaim() {
+        Program p;
+        SeedTwoStudents(p);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath("N.zip");
+        sjdc->show();
+        for (bool existing : {false, true}) {
+            if (existing) {
+                WriteBytes(tmp.filePath("other.txt"), "other");
+                ziparchive::AddFile(zip, tmp.filePath("other.txt"), "other.txt", 6);
+                QFile::remove(tmp.filePath("other.txt"));
+            }
+            const QByteArray before = existing ? ReadBytes(zip) : QByteArray();
+            Query();
+            sjdc->BeforeMarksCommit = [] { throw db::DbError("断电"); };
+            Export(tmp.filePath("N.xml"));
+            sjdc->BeforeMarksCommit = nullptr;
+            QCOMPARE(Messages().last().text, QString("断电"));
+            QCOMPARE(Files(tmp.path()), existing ? QStringList{"N.zip"} : QStringList{});
+            if (existing) QCOMPARE(ReadBytes(zip), before);
+            QCOMPARE(p.t.Count("ktuition", "dcmark = 1") + p.t.Count("kaccommodation", "dcmark = 1"), 0);
+            QCOMPARE(p.t.Count("lntaxlncome"), 0);
+        }
+        Query();
+        Export(tmp.filePath("N.xml"));
+        QCOMPARE(MessageTexts().last(), QString("导出文件成功"));
+        QCOMPARE(ziparchive::ReadEntry(zip, {"other.txt"}).value_or(QByteArray()), QByteArray("other"));
+        QCOMPARE(DecodeBase64Bytes(ziparchive::ReadEntry(zip, {"N.b64"}).value_or(QByteArray())).left(3),
+                 QByteArray("\xEF\xBB\xBF"));
+        sjdc->close();
+    }
+
+    // The refusals, each before anything is written or marked.
+    void refusals() {
+        Program p;
+        SeedTwoStudents(p);
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("N.xml");
+        sjdc->show();
+        Query();
+        // the option buttons changed since the query
+        sjdc->RadioButton5->setChecked(true);
+        Reply();
+        Click(sjdc, "ToolButton7");
+        QCOMPARE(Boxes().last(), QString("信息|error|查询条件已改变，请重新查询。"));
+        sjdc->RadioButton1->setChecked(true);
+        // no file name; No to the question
+        Reply();
+        QueuePath("");
+        RunModal([] { Click(sjdc, "ToolButton7"); }, [](QWidget*) { Click(jkfs, "Button1"); });
+        QCOMPARE(Boxes().last(), QString("信息|error|没有正确的文件名。"));
+        Reply(ui::Answer::No);
+        QueuePath(path);
+        RunModal([] { Click(sjdc, "ToolButton7"); }, [](QWidget*) { Click(jkfs, "Button1"); });
+        // the settings the bills need
+        for (const char* name : {"非税票据命名空间", "行政区划编码"}) {
+            p.Exec("update ucode set xmcode = ' ' where xmname = ?", {QString(name)});
+            Reply();
+            Click(sjdc, "ToolButton7");
+        }
+        QCOMPARE(MessageTexts(), (QStringList{"只能导出一次数据，您确定要导出数据吗？", "请设置非税票据命名空间。",
+                                                    "请输入执收单位编码和行政区划编码。"}));
+        QCOMPARE(Files(tmp.path()), QStringList{});
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1"), 0);
+        sjdc->close();
+    }
+
+    // 解密: groups of four, what follows the last group left out; 解压: a
+    // package made by the zip tool, names in GBK or UTF-8, a missing entry.
+    void tools_data() {
+        QTest::addColumn<QByteArray>("base64");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("padded") << QByteArray("QUJDRA==") << QByteArray("ABCD");
+        QTest::newRow("two more") << QByteArray("QUJDRA==QQ") << QByteArray("ABCD");
+        QTest::newRow("one =") << QByteArray("QUI=") << QByteArray("AB");
+    }
+    void tools() {
+        QFETCH(QByteArray, base64);
+        QFETCH(QByteArray, decoded);
+        Program p;
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath("包.v1");
+        QVERIFY(QDir().mkpath(dir));
+        sjdc->show();
+        WriteBytes(dir + "/Q.b64", base64);
+        QueuePath(dir + "/Q.b64");
+        Reply();
+        Click(sjdc, "ToolButton3");
+        QCOMPARE(MessageTexts(), QStringList{"解密文件成功"});
+        QCOMPARE(ReadBytes(dir + "/Q.xml"), decoded);
+
+        // zip tool; libzip with a GBK and a UTF-8 name; no entry
+        WriteBytes(dir + "/P.b64", base64);
+        QProcess zipTool;
+        zipTool.setWorkingDirectory(dir);
+        zipTool.start("zip", {"-q", "P.zip", "P.b64"});
+        QVERIFY(zipTool.waitForFinished() && zipTool.exitCode() == 0);
+        QFile::remove(dir + "/P.b64");
+        WriteBytes(tmp.filePath("x"), base64);
+        nontax::PackageFile gbk(dir + "/票据.zip");
+        gbk.Write(decoded);
+        gbk.Keep();
+        ziparchive::AddFile(dir + "/名单.zip", tmp.filePath("x"), "名单.b64", 6);
+        ziparchive::AddFile(dir + "/R.zip", tmp.filePath("x"), "S.b64", 6);
+        for (const QString& name : QStringList{"P", "票据", "名单"}) {
+            QueuePath(dir + "/" + name + ".zip");
+            Reply();
+            Click(sjdc, "ToolButton2");
+            QCOMPARE(MessageTexts(), QStringList{"解压缩文件成功"});
+            QCOMPARE(ReadBytes(dir + "/" + name + ".b64"), name == "票据" ? decoded.toBase64() : base64);
+        }
+        QueuePath(dir + "/R.zip");
+        Reply();
+        Click(sjdc, "ToolButton2");
+        QCOMPARE(MessageTexts(), QStringList{"压缩文件中没有R.b64。"});
+        QVERIFY(!QFile::exists(dir + "/R.b64"));
+        // a damaged archive; cancelled dialogs say nothing
+        WriteBytes(dir + "/D.zip", "PK no archive");
+        QueuePath(dir + "/D.zip");
+        Reply();
+        Click(sjdc, "ToolButton2");
+        QCOMPARE(Messages().size(), 1);
+        QVERIFY(!QFile::exists(dir + "/D.b64"));
+        QueuePath("");
+        Click(sjdc, "ToolButton2");
+        QueuePath("");
+        Click(sjdc, "ToolButton3");
+        QCOMPARE(Messages().size(), 0);
+        sjdc->close();
+    }
+};
+
+QTEST_MAIN(BillPackageTest)
+#include "billpackage_test.moc"
