@@ -82,53 +82,79 @@ void LinkGroups(db::Connection& c, const Source& s, const QString& key, const QS
            from);
 }
 
-const char* const kInsertColumns =
-    "INSERT INTO ntaxlncome (paydate, code, Educationname, admissiondate, schoolyear, departname, professionname, "
-    "classname, idnum, stuname, bankno, bankname, Paymodename, Payinmetname, accountnum, pcode, nums, amoneys, "
-    "dcmark, src, grp) ";
+// The columns a bank or loan row fills; each of its SELECTs names them so.
+const char* const kPayerRowColumns =
+    "paydate, code, Educationname, admissiondate, schoolyear, departname, professionname, classname, idnum, stuname, "
+    "bankno, bankname, Paymodename, Payinmetname, accountnum, pcode, nums, amoneys, dcmark, src, grp";
+
+// The rows of both items into the list, each payer's total over all his
+// rows in amoneys1; a payer's rows follow one another, tuition first. One
+// sort serves the totals and the order.
+void InsertWithPayerTotals(db::Connection& c, const db::Statement& tuition, const db::Statement& accommodation) {
+    const QString columns = L(kPayerRowColumns);
+    const QString total = db::MoneySql(QStringLiteral(
+        "SUM(g.amoneys) OVER (PARTITION BY g.idnum ORDER BY g.src, g.grp ROWS BETWEEN UNBOUNDED PRECEDING AND "
+        "UNBOUNDED FOLLOWING)"));
+    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxlncome (%1, amoneys1) SELECT g.%2, %3 FROM (")
+                             .arg(columns, columns.split(QStringLiteral(", ")).join(QStringLiteral(", g.")), total)} +
+           tuition + db::Statement{QStringLiteral(" UNION ALL ")} + accommodation +
+           db::Statement{QStringLiteral(") g ORDER BY g.idnum, g.src, g.grp")});
+}
 
 // Bank withholding of one item: the paid parts of a payer's unexported rows
-// of one card (and study data), summed; groups above 0 listed.
-void FillBank(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
-    const QString group = QStringLiteral(
-        "s.idnum, s.bankno, s.stuname, s.Educationname, s.schoolyear, s.admissiondate, s.departname, "
-        "s.professionname, s.classname");
+// of one card (and study data) form a group; each row of a group summing to
+// more than 0 is linked to it (the group: its least key) with the group's
+// sum, in one pass over the rows.
+void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
     const QString amount = QStringLiteral("s.") + s.amount;
-    const db::Statement from =
-        db::Statement{QStringLiteral(" FROM %1 s WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND %2 <> 0 "
-                                     "AND s.dcmark = 0 AND s.schoolyear = ?")
-                          .arg(QString::fromLatin1(s.table), amount),
-                      {q.year}} +
-        LevelFilter("s.Educationname", q) + q.conditions + DateRange("s.paydate", q);
-    LinkGroups(c, s, "s.xid", group, from);
-    const QString sum = db::MoneySql("SUM(" + amount + ")");
-    c.Exec(L(kInsertColumns) +
-           db::Statement{QStringLiteral("SELECT NULL, '1', s.Educationname, s.admissiondate, s.schoolyear, s.departname, "
-                                        "s.professionname, s.classname, SUBSTR(s.idnum, 1, 18), s.stuname, s.bankno, ?, "
-                                        "'转账缴款', '集中汇缴', 0, "),
-                         {q.bankName}} +
+    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT %1, t.xid, t.grp, "
+                                        "t.amount FROM (SELECT s.xid, MIN(s.xid) OVER w AS grp, %2 AS amount FROM %3 s "
+                                        "WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND %4 <> 0 AND s.dcmark = 0 AND "
+                                        "s.schoolyear = ?")
+                             .arg(s.id)
+                             .arg(db::MoneySql("SUM(" + amount + ") OVER w"), QString::fromLatin1(s.table), amount),
+                         {q.year}} +
+           LevelFilter("s.Educationname", q) + q.conditions + DateRange("s.paydate", q) +
+           db::Statement{QStringLiteral(" WINDOW w AS (PARTITION BY s.idnum, s.bankno, s.stuname, s.Educationname, "
+                                        "s.schoolyear, s.admissiondate, s.departname, s.professionname, s.classname)) t "
+                                        "WHERE t.amount > 0")});
+}
+
+// The list row of each linked group of one item: the study data of its
+// first row, the export date as its bill date.
+db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
+    // a bound value in a select list is text to PostgreSQL
+    const QString day = c.IsPostgres() ? QStringLiteral("CAST(? AS DATE)") : QStringLiteral("?");
+    return db::Statement{QStringLiteral("SELECT %1 AS paydate, '1' AS code, s.Educationname, s.admissiondate, "
+                                        "s.schoolyear, s.departname, s.professionname, s.classname, SUBSTR(s.idnum, 1, "
+                                        "18) AS idnum, s.stuname, s.bankno, ? AS bankname, '转账缴款' AS Paymodename, "
+                                        "'集中汇缴' AS Payinmetname, 0 AS accountnum, ")
+                             .arg(day),
+                         {q.exportDate, q.bankName}} +
            CodeByLevel("s.Educationname", q.codes, item) +
-           db::Statement{QStringLiteral(", 1, %1, 0, %2, MIN(s.xid)").arg(sum).arg(s.id)} + from +
-           db::Statement{" GROUP BY " + group + " HAVING " + sum + " > 0"});
-    // the export date is every bank row's bill date
-    c.Exec(QStringLiteral("UPDATE ntaxlncome SET paydate = ? WHERE src = ?"), {q.exportDate, s.id});
+           db::Statement{QStringLiteral(" AS pcode, 1 AS nums, l.amount AS amoneys, 0 AS dcmark, %1 AS src, l.grp AS grp "
+                                        "FROM ntaxsource l JOIN %2 s ON s.%3 = l.srckey WHERE l.src = %1 AND l.srckey = "
+                                        "l.grp")
+                             .arg(s.id)
+                             .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.key))};
 }
 
 // Loan parts of one item, one row per ledger row not yet exported.
-void FillLoan(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
-    c.Exec(L(kInsertColumns) +
-           db::Statement{QStringLiteral("SELECT s.paydate, '3', s.Educationname, s.admissiondate, s.schoolyear, "
-                                        "s.departname, s.professionname, s.classname, SUBSTR(s.idnum, 1, 18), s.stuname, "
-                                        "s.bankno, ?, '转账缴款', '集中汇缴', 0, "),
+db::Statement LoanRows(const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
+    return db::Statement{QStringLiteral("SELECT s.paydate AS paydate, '3' AS code, s.Educationname, s.admissiondate, "
+                                        "s.schoolyear, s.departname, s.professionname, s.classname, SUBSTR(s.idnum, 1, "
+                                        "18) AS idnum, s.stuname, s.bankno, ? AS bankname, '转账缴款' AS Paymodename, "
+                                        "'集中汇缴' AS Payinmetname, 0 AS accountnum, "),
                          {q.bankName}} +
            CodeByLevel("s.Educationname", q.codes, item) +
-           db::Statement{QStringLiteral(", 1, s.%1, 0, %2, s.idno FROM costdata s WHERE s.idnum IS NOT NULL AND "
-                                        "s.idnum <> '' AND s.%1 > 0 AND s.%3 = 0 AND s.schoolyear = ?")
+           db::Statement{QStringLiteral(" AS pcode, 1 AS nums, s.%1 AS amoneys, 0 AS dcmark, %2 AS src, s.idno AS grp "
+                                        "FROM costdata s WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND s.%1 > 0 AND "
+                                        "s.%3 = 0 AND s.schoolyear = ?")
                              .arg(QString::fromLatin1(s.amount))
                              .arg(s.id)
                              .arg(QString::fromLatin1(s.mark)),
                          {q.year}} +
-           LevelFilter("s.Educationname", q) + q.conditions);
+           LevelFilter("s.Educationname", q) + q.conditions;
 }
 
 // Students' cash lines of one item: a payer's unexported lines of one bill,
@@ -214,17 +240,21 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& q) {
 
 void EnsureExportTables(db::Connection& c) {
     schema::ExecDdl(c, "CREATE TEMP TABLE IF NOT EXISTS ntaxlncome (" + L(kListColumns) + ")");
-    c.Exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER)"));
-    c.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ntaxlncome_idnum ON ntaxlncome (idnum)"));
+    c.Exec(QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER, amount NUMERIC(14,2))"));
     c.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ntaxlncome_grp ON ntaxlncome (src, grp)"));
-    c.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ntaxsource_grp ON ntaxsource (src, grp)"));
 }
 
 void FillExportList(db::Connection& c, const ExportQuery& q) {
     EnsureExportTables(c);
-    c.Exec(QStringLiteral("DELETE FROM ntaxsource"));
-    c.Exec(QStringLiteral("DELETE FROM ntaxlncome"));
-    const QString payerTotal = L(kPayerTotal).arg(db::MoneySql("SUM(o.amoneys)"));
+    // PostgreSQL keeps deleted rows of a TEMP table (no vacuum reaches it),
+    // and every later query of the session would read them again
+    if (c.IsPostgres()) {
+        c.Exec(QStringLiteral("TRUNCATE ntaxsource, ntaxlncome"));
+    } else {
+        c.Exec(QStringLiteral("DELETE FROM ntaxsource"));
+        c.Exec(QStringLiteral("DELETE FROM ntaxlncome"));
+    }
     if (q.kind == ExportKind::Others) {
         if (q.source != ExportSource::Cash) throw db::DbError(QStringLiteral("银行代扣或助学贷款无其它收费项，没有需导出的数据。"));
         FillOtherPayers(c, q, kVoucherLine1, "tcode", "nums1");
@@ -233,14 +263,14 @@ void FillExportList(db::Connection& c, const ExportQuery& q) {
     } else {
         switch (q.source) {
         case ExportSource::Bank:
-            FillBank(c, q, kTuitionWithholding, &LevelCodes::tuition);
-            FillBank(c, q, kAccommodationWithholding, &LevelCodes::accommodation);
-            c.Exec(payerTotal);
+            LinkBankGroups(c, q, kTuitionWithholding);
+            LinkBankGroups(c, q, kAccommodationWithholding);
+            InsertWithPayerTotals(c, BankRows(c, q, kTuitionWithholding, &LevelCodes::tuition),
+                                  BankRows(c, q, kAccommodationWithholding, &LevelCodes::accommodation));
             break;
         case ExportSource::Loan:
-            FillLoan(c, q, kTuitionLoan, &LevelCodes::tuition);
-            FillLoan(c, q, kAccommodationLoan, &LevelCodes::accommodation);
-            c.Exec(payerTotal);
+            InsertWithPayerTotals(c, LoanRows(q, kTuitionLoan, &LevelCodes::tuition),
+                                  LoanRows(q, kAccommodationLoan, &LevelCodes::accommodation));
             break;
         case ExportSource::Cash:
             FillStudentCash(c, q, kVoucherLine1, &LevelCodes::tuition);
@@ -275,9 +305,13 @@ QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order) {
             "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
             "amoneys \"金额\", amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
     }
-    return select + (order == ListOrder::Department
-                         ? QStringLiteral(" ORDER BY COALESCE(departno, ''), COALESCE(professionno, ''), COALESCE(classno, ''), idnum, amoneys DESC, ids")
-                         : QStringLiteral(" ORDER BY stuname, idnum, amoneys DESC, ids"));
+    if (order == ListOrder::Name) return select + QStringLiteral(" ORDER BY stuname, idnum, amoneys DESC, ids");
+    // bank and loan rows carry no department, major or class codes: their
+    // department order is the order of the ID numbers
+    if (source != ExportSource::Cash) return select + QStringLiteral(" ORDER BY idnum, amoneys DESC, ids");
+    return select + QStringLiteral(
+                        " ORDER BY COALESCE(departno, ''), COALESCE(professionno, ''), COALESCE(classno, ''), idnum, "
+                        "amoneys DESC, ids");
 }
 
 int PayerCount(db::Connection& c) {

@@ -45,7 +45,8 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& query);
 
 // Makes the session's work tables when missing: ntaxlncome (the list, 28
 // columns, `ids` its key, with the source and group of each row) and
-// ntaxsource (the rows of the source tables behind each list row).
+// ntaxsource (the rows of the source tables behind each list row; with bank
+// rows also the paid sum of their group).
 void EnsureExportTables(db::Connection& c);
 
 // Empties the session's list and fills it for the query: one row per payer

@@ -243,6 +243,34 @@ private slots:
         sjdc->close();
     }
 
+    // A payer's tuition and accommodation rows of equal amounts: tuition
+    // first in the grid and in the export's name order, whatever order the
+    // source rows were written in.
+    void equalAmountsTuitionFirst_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("bank") << int(Bank) << "2013-10-10";
+        QTest::newRow("loan") << int(Loan) << "2013-10-08";
+    }
+    void equalAmountsTuitionFirst() {
+        QFETCH(int, source);
+        QFETCH(QString, date);
+        Program p;
+        SeedCodes(p);
+        if (source == Bank) {
+            Withheld(p, "kaccommodation", "accommodation", "2013-09-01", "A1", "C1", "甲", "1000", "大学本科");
+            Withheld(p, "ktuition", "tuition", "2013-09-02", "A1", "C1", "甲", "1000", "大学本科");
+        } else {
+            p.Exec(kLedger, {"A1", "甲", "C1", "大学本科", "01", "机电系", "K1", "软件1班", "1000", "1000", 0, 0});
+        }
+        sjdc->show();
+        Query(Source(source));
+        const QString row = "A1|甲|转账缴款|集中汇缴|" + date + "|C1|工行|%1|1|1000|2000|软件1班";
+        QCOMPARE(Rows().mid(1), (QStringList{row.arg("B01"), row.arg("B02"), "|合计|1人|||||||2000||"}));
+        QCOMPARE(sjdc->ADOQuery1->Values("项目编号"), (QVariantList{"B01", "B02"}));
+        sjdc->close();
+    }
+
     // The source rows behind the list: bank groups hold all their rows, the
     // group of 0 and the exported row none.
     void sourceRowsBehind() {
