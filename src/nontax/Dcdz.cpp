@@ -60,6 +60,7 @@ void Show(ui::Grid* grid, db::DataSet* rows, const db::Statement& select, const 
 ui::Grid* GroupGrid(QGroupBox* group, db::DataSet* rows, const char* name) {
     ui::Grid* grid = ui::NewGroupGrid(group, rows);
     grid->setObjectName(name);
+    grid->SetFooterColor(Qt::blue);
     return grid;
 }
 

@@ -89,7 +89,7 @@ protected:
             p.drawLine(cell.topRight(), cell.bottomRight());
             const QString text = grid_->FooterText(c);
             if (text.isEmpty()) continue;
-            p.setPen(palette().text().color());
+            p.setPen(grid_->footerColor_.isValid() ? grid_->footerColor_ : palette().text().color());
             const bool isNumber = !text.isEmpty() && (text[0].isDigit() || text[0] == '-');
             p.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | (isNumber ? Qt::AlignRight : Qt::AlignLeft),
                        text);
@@ -99,6 +99,11 @@ protected:
 private:
     Grid* grid_;
 };
+
+void Grid::SetFooterColor(const QColor& color) {
+    footerColor_ = color;
+    footer_->update();
+}
 
 Grid::Grid(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), footer_(new FooterBar(this)) {
     auto* layout = new QVBoxLayout(this);

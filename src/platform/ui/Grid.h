@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QString>
@@ -43,6 +44,8 @@ public:
     int FooterRowCount() const { return footerRows_; }
     // What the footer shows under a field.
     void SetFooter(const QString& field, FooterKind kind, const QString& text = QString());
+    // The footer's text colour; the palette's text colour unless set.
+    void SetFooterColor(const QColor& color);
     void ClearFooters();
     // The usual footer: "合计" under the first visible column, the record
     // count under countField, the sum under each of sumFields; turns it on.
@@ -136,6 +139,7 @@ private:
     int frozenCount_ = 0;
     db::DataSet* dataSet_ = nullptr;
     int footerRows_ = 0;
+    QColor footerColor_;
     struct Footer {
         FooterKind kind = FooterKind::None;
         QString text;
