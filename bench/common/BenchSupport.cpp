@@ -277,6 +277,18 @@ int Main(int argc, char** argv, const char* program, const QString& name, int si
                          });
 }
 
+int MainOnEachBackend(int argc, char** argv, const QString& name, int size,
+                      const std::function<void(const char* backend, const db::ConnectionSettings&, int size)>& bench) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 1) size = QByteArray(argv[1]).toInt();
+    ui::testing::EnableRecording();
+    QTemporaryDir dir;
+    return OnEachBackend(name, dir.path(), [] {}, [&](const QString& backend, const db::ConnectionSettings& s) {
+        bench(qPrintable(backend), s, size);
+    });
+}
+
 void LogInWithFullRights() {
     Session& session = Session::Current();
     session.RightsLevel = "0";

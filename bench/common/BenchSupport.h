@@ -107,4 +107,9 @@ void Print(const char* backend, const char* what, const QString& text);
 int Main(int argc, char** argv, const char* program, const QString& name, int size,
          const std::function<void(const char* backend, const db::ConnectionSettings&, int size)>& bench);
 
+// The main of a benchmark run on each back end in one run (OnEachBackend):
+// offscreen, message boxes recorded, the size from argv[1] (else `size`).
+int MainOnEachBackend(int argc, char** argv, const QString& name, int size,
+                      const std::function<void(const char* backend, const db::ConnectionSettings&, int size)>& bench);
+
 }  // namespace bench

@@ -147,14 +147,4 @@ void Bench(const char* name, const db::ConnectionSettings& s, int lines) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int lines = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
-    ui::testing::EnableRecording();
-    QTemporaryDir dir;
-    return bench::OnEachBackend("dcdz", dir.path(), [] {},
-                                [&](const QString& backend, const db::ConnectionSettings& s) {
-                                    Bench(qPrintable(backend), s, lines);
-                                });
-}
+int main(int argc, char** argv) { return bench::MainOnEachBackend(argc, argv, "dcdz", 20000, Bench); }

@@ -118,14 +118,4 @@ void Bench(const char* name, const db::ConnectionSettings& s, int students) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int students = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
-    ui::testing::EnableRecording();
-    QTemporaryDir dir;
-    return bench::OnEachBackend("sjdc", dir.path(), [] {},
-                                [&](const QString& backend, const db::ConnectionSettings& s) {
-                                    Bench(qPrintable(backend), s, students);
-                                });
-}
+int main(int argc, char** argv) { return bench::MainOnEachBackend(argc, argv, "sjdc", 20000, Bench); }
