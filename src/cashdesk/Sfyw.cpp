@@ -10,6 +10,7 @@
 
 #include "cashdesk/AmountInCapitals.h"
 #include "common/Session.h"
+#include "platform/ui/DateBoxes.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/KeyNavigation.h"
@@ -31,14 +32,6 @@ QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text = QStr
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
-}
-
-QDateEdit* NamedDate(QWidget* parent, const char* name) {
-    auto* date = new QDateEdit(parent);
-    date->setObjectName(name);
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return date;
 }
 
 // The paper of a form: a white sheet with ruled cells.
@@ -188,14 +181,9 @@ Tsfyw::Tsfyw(QWidget* parent) : ui::Window(parent) {
     ComboBox1 = new QComboBox(GroupBox1);  // chosen from the list, never typed
     ComboBox1->setObjectName("ComboBox1");
     ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");
-    DateTimePicker4 = NamedDate(GroupBox1, "DateTimePicker4");
-    DateTimePicker5 = NamedDate(GroupBox1, "DateTimePicker5");
-    auto* dates = new QWidget(GroupBox1);
-    auto* datesBox = new QHBoxLayout(dates);
-    datesBox->setContentsMargins(0, 0, 0, 0);
-    datesBox->addWidget(DateTimePicker4);
-    datesBox->addWidget(new QLabel(QStringLiteral("至"), dates));
-    datesBox->addWidget(DateTimePicker5);
+    DateTimePicker4 = ui::NewNamedDate(GroupBox1, "DateTimePicker4");
+    DateTimePicker5 = ui::NewNamedDate(GroupBox1, "DateTimePicker5");
+    QWidget* dates = ui::NewRange(GroupBox1, DateTimePicker4, DateTimePicker5);
     ui::LayOutLabelledBoxes(GroupBox1,
                             {{QStringLiteral("考生号："), Edit1},
                              {QStringLiteral("身份证号："), Edit2},
@@ -221,7 +209,7 @@ Tsfyw::Tsfyw(QWidget* parent) : ui::Window(parent) {
     {
         QFrame* s = Sheet(TabSheet1);
         Label45 = Title(s, "Label45", QStringLiteral("非税收入一般缴款书"));
-        DateTimePicker1 = NamedDate(s, "DateTimePicker1");
+        DateTimePicker1 = ui::NewNamedDate(s, "DateTimePicker1");
         Label59 = NamedLabel(s, "Label59", QStringLiteral("执收单位："));
         Label51 = NamedLabel(s, "Label51", QStringLiteral("执收单位编码："));
         Edit17 = ui::NewNamedEdit(s, "Edit17");
@@ -254,7 +242,7 @@ Tsfyw::Tsfyw(QWidget* parent) : ui::Window(parent) {
         QFrame* s = Sheet(TabSheet2);
         auto* g = new QGridLayout(s);
         Label2 = Title(s, "Label2", QStringLiteral("单位资金往来收据"));
-        DateTimePicker2 = NamedDate(s, "DateTimePicker2");
+        DateTimePicker2 = ui::NewNamedDate(s, "DateTimePicker2");
         Edit29 = ui::NewNamedEdit(s, "Edit29");
         ComboBox10 = ui::NewNamedPickList(s, "ComboBox10");
         Edit12 = ui::NewNamedEdit(s, "Edit12");
@@ -288,7 +276,7 @@ Tsfyw::Tsfyw(QWidget* parent) : ui::Window(parent) {
     {
         QFrame* s = Sheet(TabSheet3);
         Label21 = Title(s, "Label21", QStringLiteral("非税收入一般缴款书"));
-        DateTimePicker3 = NamedDate(s, "DateTimePicker3");
+        DateTimePicker3 = ui::NewNamedDate(s, "DateTimePicker3");
         Edit24 = ui::NewNamedEdit(s, "Edit24");
         Edit18 = ui::NewNamedEdit(s, "Edit18");
         Edit25 = ui::NewNamedEdit(s, "Edit25");
