@@ -235,7 +235,8 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
         return;
     students::ImportCounts counts;
     std::vector<common::ImportStep> steps = students::StudentWorkbookSteps(*WindowConnection(), kind, rows, year, counts);
-    steps.push_back(ResultStep(students::StudentResultSql(kind), students::StudentResultBinds(kind, year), counts));
+    steps.push_back(ResultStep(students::StudentResultSql(kind, WindowConnection()->backend()),
+                               students::StudentResultBinds(kind, year), counts));
     if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
     run.List(counts.notes);
     run.Close(WorkbookMessage(counts));

@@ -5,27 +5,12 @@
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Identifier.h"
-#include "schema/Schema.h"
 
 namespace students {
 namespace {
 
 // Rows staged between two reports of progress.
 constexpr size_t kPiece = 5000;
-
-void StageInPieces(db::Connection& c, const QString& table, const QStringList& columns,
-                   const std::vector<QStringList>& rows, const std::function<void()>& step) {
-    for (size_t from = 0; from < rows.size(); from += kPiece) {
-        const size_t to = std::min(rows.size(), from + kPiece);
-        StageRows(c, table, columns, std::vector<QStringList>(rows.begin() + long(from), rows.begin() + long(to)));
-        if (step)
-            for (size_t i = from; i < to; ++i) step();
-    }
-}
-
-}  // namespace
-
-namespace {
 
 // The columns as SQL names them: a heading of a file ("学号") in double
 // quotes, which names the same column as the bare heading in later SQL.
@@ -35,25 +20,45 @@ QStringList Named(const QStringList& columns) {
     return named;
 }
 
+// Rows from..to of `rows`, keyed from+1 on.
+void StageRange(db::Connection& c, const QString& table, const QStringList& columns,
+                const std::vector<QStringList>& rows, size_t from, size_t to) {
+    db::BulkLoad load(c, table, QStringList{"xid"} + Named(columns), columns);
+    QVariantList values;
+    values.reserve(columns.size() + 1);
+    for (size_t r = from; r < to; ++r) {
+        values.clear();
+        values << qlonglong(r + 1);
+        for (int i = 0; i < columns.size(); ++i) values << rows[r].value(i);
+        load.Add(values);
+    }
+    load.Finish();
+}
+
+void StageInPieces(db::Connection& c, const QString& table, const QStringList& columns,
+                   const std::vector<QStringList>& rows, const std::function<void()>& step) {
+    for (size_t from = 0; from < rows.size(); from += kPiece) {
+        const size_t to = std::min(rows.size(), from + kPiece);
+        StageRange(c, table, columns, rows, from, to);
+        if (step)
+            for (size_t i = from; i < to; ++i) step();
+    }
+}
+
 }  // namespace
 
 void CreateWorkTable(db::Connection& c, const QString& table, const QStringList& columns) {
     c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
     QStringList defs;
     for (const QString& col : Named(columns)) defs << col + " TEXT";
-    // the key is filled in staging order by the database
-    schema::ExecDdl(c, QStringLiteral("CREATE TEMP TABLE %1 (xid {ID}, %2)").arg(table, defs.join(", ")));
+    // the key is the row's place in staging order, given by the staging (a
+    // key the server counts would cost a call of its sequence per row)
+    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 (xid INTEGER PRIMARY KEY, %2)").arg(table, defs.join(", ")));
 }
 
 void StageRows(db::Connection& c, const QString& table, const QStringList& columns,
                const std::vector<QStringList>& rows) {
-    db::BulkLoad load(c, table, Named(columns), columns);
-    for (const QStringList& row : rows) {
-        QVariantList values;
-        for (int i = 0; i < columns.size(); ++i) values << row.value(i);
-        load.Add(values);
-    }
-    load.Finish();
+    StageRange(c, table, columns, rows, 0, rows.size());
 }
 
 void IndexWorkTable(db::Connection& c, const QString& table, const QString& column) {

@@ -18,8 +18,8 @@ namespace students {
 // are staged, and the text columns given.
 void CreateWorkTable(db::Connection& c, const QString& table, const QStringList& columns);
 
-// Appends rows (one text per column) to a work table by bulk load, inside the caller's
-// transaction.
+// Fills a fresh work table with rows (one text per column) by bulk load,
+// inside the caller's transaction, their xid 1, 2, … in the order given.
 void StageRows(db::Connection& c, const QString& table, const QStringList& columns,
                const std::vector<QStringList>& rows);
 

@@ -6,6 +6,7 @@
 
 #include "common/WorkbookPreparation.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/Workbook.h"
 #include "common/ImportRunner.h"
@@ -187,15 +188,16 @@ QStringList UnknownCodes(db::Connection& c, StudentWorkbook kind, const common::
 }
 
 // A result list of a register followed by the rows left out.
-QString ResultSql(const QString& table, const QString& where) {
+QString ResultSql(const QString& table, const QString& where, db::Backend backend) {
+    const QString byCode = db::CodePointOrder(backend);
     return QStringLiteral(
                "SELECT \"身份证号\", \"考生号\", \"学号\", \"学生姓名\", \"专业编号\", \"级次\", \"说明\" FROM ("
                "SELECT idnum AS \"身份证号\", stutestno AS \"考生号\", stuno AS \"学号\", stuname AS \"学生姓名\", "
                "professionno AS \"专业编号\", admissiondate AS \"级次\", '' AS \"说明\", 0 AS grp, "
                "COALESCE(professionno, '') AS k1, COALESCE(classno, '') AS k2, xid AS k3 FROM %1%2 "
                "UNION ALL SELECT sfzh, ksh, xh, xm, zydm, nj, reason, 1, '', '', xid FROM skipped) r "
-               "ORDER BY grp, k1, k2, k3")
-        .arg(table, where);
+               "ORDER BY grp, k1%3, k2%3, k3")
+        .arg(table, where, byCode);
 }
 
 }  // namespace
@@ -226,27 +228,40 @@ common::FileRows ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kin
     for (const Heading& h : headings) names << QString::fromUtf8(h.heading);
     const std::vector<int> source = table.RequireColumns(names);
     const QStringList& staged = StagedStudentColumns();
+    // what each heading's column is, worked out once for all the rows
+    struct Target {
+        QString column;
+        int to;     // the staged column
+        bool id;    // an ID number
+        bool card;  // the bank card numbers of the secondary-school sheet
+        bool level;
+    };
+    std::vector<Target> targets;
+    for (const Heading& h : headings) {
+        const QString column = QString::fromUtf8(h.column);
+        targets.push_back({column, int(staged.indexOf(column)), column == QStringLiteral("身份证号"),
+                           kind == StudentWorkbook::Secondary && column == QStringLiteral("考生号"),
+                           kind == StudentWorkbook::Registration && column == QStringLiteral("层次")});
+    }
     common::FileRows rows;
     rows.rows.reserve(size_t(table.RowCount()));
     for (int r = 0; r < table.RowCount(); ++r) {
         QStringList row;
-        for (int i = 0; i < staged.size(); ++i) row << QString();
+        row.resize(staged.size());
         bool blank = true;
         QString refusal;
-        for (int i = 0; i < headings.size(); ++i) {
-            const QString column = QString::fromUtf8(headings[i].column);
-            const int from = source[size_t(i)];
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const Target& t = targets[i];
+            const int from = source[i];
             QString text = table.Text(r, from).trimmed();
             blank = blank && text.isEmpty();
-            // ID numbers, and the bank card numbers of the secondary-school sheet
-            const bool card = kind == StudentWorkbook::Secondary && column == QStringLiteral("考生号");
-            if (column == QStringLiteral("身份证号") || card) {
+            if (t.id || t.card) {
                 if (refusal.isEmpty())
-                    refusal = common::LostDigits(card ? QStringLiteral("银行卡号") : column, text, table.IsNumber(r, from));
-                if (!card) text = common::IdNumber(text);
+                    refusal = common::LostDigits(t.card ? QStringLiteral("银行卡号") : t.column, text, table.IsNumber(r, from));
+                if (t.id) text = common::IdNumber(text);
             }
-            if (column == QStringLiteral("层次") && kind == StudentWorkbook::Registration) text = MapLevel(text);
-            row[staged.indexOf(column)] = text;
+            if (t.level) text = MapLevel(text);
+            row[t.to] = text;
         }
         // headings are the sheet's row 1
         if (!blank) rows.Add(std::move(row), r + 2 + removedRows, refusal);
@@ -304,11 +319,16 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
                                           "l.学院", "l.年级", "l.姓名", "l.性别"},
                                          "student.Educationname = '大学专科' OR student.Educationname = '大学本科'");
             tick();
-            // The new rows are made as the statements below would leave them
-            // (category, level and bank number, class and department
-            // numbers), each written once; the statements then find only
-            // the register's other rows to fill.
             ClassAndDepartmentCodes(c, QString());
+            changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
+            changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
+            changed += LevelAndBankFromLedger(c, "student", "xid", "'大学专科','大学本科'", year);
+            changed += FillCodes(c, "student", "xid");
+            // The new rows come last, made as the statements above would
+            // leave them (category, level and bank number, class and
+            // department numbers), each written once: those statements, each
+            // acting on a row alone, had only the register's other rows to
+            // fill.
             const QString category = QStringLiteral(
                 "CASE WHEN COALESCE(l.学生类别, '') = '' AND l.年级 = ? THEN '普通全日制' ELSE l.学生类别 END");
             counts.made = c.ExecAffected(
@@ -324,10 +344,6 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
                     "WHERE NOT EXISTS (SELECT 1 FROM student t WHERE t.idnum = l.身份证号) ORDER BY l.xid")
                     .arg(category),
                 {year, year, year, year, year});
-            changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
-            changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
-            changed += LevelAndBankFromLedger(c, "student", "xid", "'大学专科','大学本科'", year);
-            changed += FillCodes(c, "student", "xid");
             tick();
             break;
         }
@@ -408,14 +424,14 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
     return counts;
 }
 
-QString StudentResultSql(StudentWorkbook kind) {
+QString StudentResultSql(StudentWorkbook kind, db::Backend backend) {
     switch (kind) {
     case StudentWorkbook::Registration:
-        return ResultSql("student", " WHERE admissiondate = ? AND idnum IN (SELECT 身份证号 FROM lsxx)");
-    case StudentWorkbook::Transfer: return ResultSql("student", QString());
+        return ResultSql("student", " WHERE admissiondate = ? AND idnum IN (SELECT 身份证号 FROM lsxx)", backend);
+    case StudentWorkbook::Transfer: return ResultSql("student", QString(), backend);
     case StudentWorkbook::Secondary: break;
     }
-    return ResultSql("zstudent", QString());
+    return ResultSql("zstudent", QString(), backend);
 }
 
 QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ImportRunner.h"
+#include "platform/db/ConnectionString.h"
 #include "students/Staging.h"
 
 namespace db {
@@ -66,8 +67,9 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
                                    const QString& year, const std::function<void()>& step = {});
 
 // The result list after an import of that kind, then the rows left out,
-// with why ("说明").
-QString StudentResultSql(StudentWorkbook kind);
+// with why ("说明"); major and class numbers sorted by code point on
+// both back ends.
+QString StudentResultSql(StudentWorkbook kind, db::Backend backend);
 QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year);
 
 }  // namespace students

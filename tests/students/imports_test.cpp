@@ -170,7 +170,7 @@ private slots:
                  QString("普通全日制|大学本科|8888|C1|别人"));
         QCOMPARE(Row(t, "student", "sclassname, Educationname, bankno", o2), QString("||"));
 
-        QCOMPARE(Lines(students::StudentResultSql(students::StudentWorkbook::Registration),
+        QCOMPARE(Lines(students::StudentResultSql(students::StudentWorkbook::Registration, t.conn().backend()),
                        students::StudentResultBinds(students::StudentWorkbook::Registration, "2013")),
                  (QStringList{"身份证号|考生号|学号|学生姓名|专业编号|级次|说明", e2 + "|||旧名||2013|",
                               n4 + "|K4|S4|本科生||2013|", n1 + "|K1|S1|新生|M01|2013|", e1 + "|K2|S2|新名|M09|2013|",

@@ -12,4 +12,11 @@ namespace db {
 //   "stuname " + LikeIgnoringCase(backend) + " ? escape '!'"
 QString LikeIgnoringCase(Backend backend);
 
+// What follows a text in an ORDER BY to sort it by its code points, as
+// SQLite sorts text: ' COLLATE "C"' on PostgreSQL, whose own order follows
+// the server's locale (and costs a locale comparison per pair); nothing on
+// SQLite.
+//   "ORDER BY professionno" + CodePointOrder(backend)
+QString CodePointOrder(Backend backend);
+
 }  // namespace db
