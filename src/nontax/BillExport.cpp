@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <future>
 
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
@@ -70,6 +71,9 @@ int ExportBills(db::Connection& c, const BillSettings& settings, const QString& 
     const QList<BillRow> rows = ReadBillRows(c, settings.source, settings.kind);
     int bills = 0;
     const QByteArray xml = BillXml(rows, settings, &bills, tick);
+    // the archive is packed while the rows are marked and logged; a failure
+    // of either waits for the other (the future's end) and leaves nothing
+    std::future<void> packed = std::async(std::launch::async, [&] { file.Pack(xml); });
     const bool bank = settings.source == ExportSource::Bank && settings.kind == ExportKind::Students;
     const QString batchNo = bank ? TakeBatchNo(c, batchYear) : QString();
     MarkListExported(c, batchNo);
@@ -77,7 +81,8 @@ int ExportBills(db::Connection& c, const BillSettings& settings, const QString& 
         c.Exec(QStringLiteral("INSERT INTO lntaxlncome (%1, batno, dcmark) SELECT %1, ?, dcmark FROM ntaxlncome")
                    .arg(QString::fromLatin1(kLogColumns)),
                {batchNo});
-    file.Write(xml);
+    packed.get();
+    file.Place();
     return bills;
 }
 

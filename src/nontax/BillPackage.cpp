@@ -20,16 +20,23 @@ const QString kTransfer = QStringLiteral("转账缴款");
 
 // The value's UTF-8 with the five characters of markup escaped.
 void AppendEscaped(QByteArray& xml, const QString& text) {
-    for (const char c : text.toUtf8()) {
-        switch (c) {
-        case '&': xml += "&amp;"; break;
-        case '<': xml += "&lt;"; break;
-        case '>': xml += "&gt;"; break;
-        case '\'': xml += "&apos;"; break;
-        case '"': xml += "&quot;"; break;
-        default: xml += c;
+    const QByteArray utf8 = text.toUtf8();
+    const char* from = utf8.constData();
+    const char* const end = from + utf8.size();
+    for (const char* at = from; at != end; ++at) {
+        const char* escape = nullptr;
+        switch (*at) {
+        case '&': escape = "&amp;"; break;
+        case '<': escape = "&lt;"; break;
+        case '>': escape = "&gt;"; break;
+        case '\'': escape = "&apos;"; break;
+        case '"': escape = "&quot;"; break;
+        default: continue;
         }
+        xml.append(from, at - from).append(escape);
+        from = at + 1;
     }
+    xml.append(from, end - from);
 }
 
 QByteArray Escaped(const QString& text) {
@@ -65,7 +72,7 @@ void Close(QByteArray& xml, int depth, const char* tag) {
 }
 
 // One bill from its rows (one to three).
-void Bill(QByteArray& xml, Rows items, const BillSettings& s) {
+void Bill(QByteArray& xml, Rows items, const BillSettings& s, const QString& inputDate) {
     const BillRow& first = *items.begin();
     const bool students = s.kind == ExportKind::Students;
     const QString billNo = ui::Trimmed(first.billNo);
@@ -93,7 +100,7 @@ void Bill(QByteArray& xml, Rows items, const BillSettings& s) {
     }
     Element(xml, 2, "paymodename", payMode);
     Element(xml, 2, "payinmetname", ui::Trimmed(first.payInMethod));
-    Element(xml, 2, "inputdate", BillDate(first.date));
+    Element(xml, 2, "inputdate", inputDate);
     Element(xml, 2, "amount", BillAmount(amount));
     Element(xml, 2, "isprint", numbered ? QStringLiteral("true") : QStringLiteral("false"));
     for (const BillRow& r : items) {
@@ -104,11 +111,6 @@ void Bill(QByteArray& xml, Rows items, const BillSettings& s) {
         Close(xml, 2, "item");
     }
     Close(xml, 1, "nontaxbill");
-}
-
-QString Tenths(std::int64_t tenths) {
-    const std::int64_t a = tenths < 0 ? -tenths : tenths;
-    return QStringLiteral("%1%2.%3").arg(tenths < 0 ? "-" : "").arg(a / 10).arg(a % 10);
 }
 
 // Rounds whole hundredths to a multiple of step, half away from zero.
@@ -129,11 +131,22 @@ QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& s, int* bills
            uri + " importNontaxBillInfos.xsd\">\r\n";
     const bool byId = s.kind == ExportKind::Students;
     int count = 0;
+    // the bills of a list mostly share their date: the form of a text or a
+    // day is made once for a run of equal ones
+    QVariant lastDate;
+    QString lastForm;
     for (qsizetype i = 0; i < rows.size();) {
+        const QVariant& date = rows[i].date;
+        const bool plain = date.typeId() == QMetaType::QString || date.typeId() == QMetaType::QDate;
+        if (i == 0 || !plain || date.typeId() != lastDate.typeId() || date.isNull() != lastDate.isNull() ||
+            date != lastDate) {
+            lastForm = BillDate(date);
+            lastDate = date;
+        }
         const QString key = ui::Trimmed(byId ? rows[i].idnum : rows[i].name);
         const qsizetype begin = i++;
         while (i - begin < 3 && i < rows.size() && ui::Trimmed(byId ? rows[i].idnum : rows[i].name) == key) ++i;
-        Bill(xml, {rows.constData() + begin, rows.constData() + i}, s);
+        Bill(xml, {rows.constData() + begin, rows.constData() + i}, s, lastForm);
         ++count;
         if (tick)
             for (qsizetype n = begin; n < i; ++n) tick();
@@ -150,7 +163,8 @@ QString BillQuantity(db::Money quantity) {
     const std::int64_t a = h < 0 ? -h : h;
     // three significant digits leave no decimal from 100 to 999
     const bool whole = a >= 10000 && a < 100000;
-    return Tenths(RoundTo(h, whole ? 100 : 10) / 10);
+    // a whole number of tenths: the second decimal is 0
+    return db::Money::FromFen(RoundTo(h, whole ? 100 : 10)).ToFixed().chopped(1);
 }
 
 QString BillDate(const QVariant& value) {
@@ -180,7 +194,7 @@ QString WithExtension(const QString& path, const QString& extension) {
     return folder + base + extension;
 }
 
-QByteArray PackageBase64(const QByteArray& xml) { return xml.toBase64(); }
+QByteArray PackageBase64(const QByteArray& xml) { return EncodeBase64Bytes(xml); }
 
 QList<QByteArray> PackageEntryNames(const QString& zipPath) {
     const QString name = QFileInfo(WithExtension(zipPath, QStringLiteral(".b64"))).fileName();
@@ -190,7 +204,7 @@ QList<QByteArray> PackageEntryNames(const QString& zipPath) {
 }
 
 PackageFile::~PackageFile() {
-    if (placed_ || !earlier_.isEmpty()) {
+    if (placed_ || !earlier_.isEmpty() || !packed_.isEmpty()) {
         try {
             Undo();
         } catch (...) {
@@ -199,6 +213,11 @@ PackageFile::~PackageFile() {
 }
 
 void PackageFile::Write(const QByteArray& xml) {
+    Pack(xml);
+    Place();
+}
+
+void PackageFile::Pack(const QByteArray& xml) {
     const QFileInfo target(path_);
     const QString pattern = target.absoluteFilePath() + QStringLiteral(".XXXXXX");
     auto spare = [&] {
@@ -220,31 +239,46 @@ void PackageFile::Write(const QByteArray& xml) {
                 throw files::FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
         }
         ziparchive::AddData(fresh, PackageBase64(xml), PackageEntryNames(path_).first(), 6);
-        files::MoveOver(fresh, path_);
-        placed_ = true;
+        packed_ = fresh;
     } catch (...) {
         QFile::remove(fresh);
-        if (!earlier_.isEmpty()) QFile::remove(earlier_);
-        earlier_.clear();
+        Drop(earlier_);
+        throw;
+    }
+}
+
+void PackageFile::Place() {
+    try {
+        files::MoveOver(packed_, path_);
+        packed_.clear();
+        placed_ = true;
+    } catch (...) {
+        Drop(packed_);
+        Drop(earlier_);
         throw;
     }
 }
 
 void PackageFile::Undo() {
+    Drop(packed_);
     if (placed_) {
         placed_ = false;
         if (earlier_.isEmpty()) QFile::remove(path_);
         else files::MoveOver(earlier_, path_);
         earlier_.clear();
     }
-    if (!earlier_.isEmpty()) QFile::remove(earlier_);
-    earlier_.clear();
+    Drop(earlier_);
 }
 
 void PackageFile::Keep() {
+    Drop(packed_);
     placed_ = false;
-    if (!earlier_.isEmpty()) QFile::remove(earlier_);
-    earlier_.clear();
+    Drop(earlier_);
+}
+
+void PackageFile::Drop(QString& file) {
+    if (!file.isEmpty()) QFile::remove(file);
+    file.clear();
 }
 
 QString NextBatchNo(const QString& largest, const QString& year) {

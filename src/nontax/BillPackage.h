@@ -86,13 +86,23 @@ public:
     PackageFile(const PackageFile&) = delete;
     PackageFile& operator=(const PackageFile&) = delete;
 
+    // Pack and Place.
     void Write(const QByteArray& xml);
+    // The new archive, complete in its temporary file. Touches nothing but
+    // the files of this object, so it may run on another thread while the
+    // caller works on (nothing else may use the object meanwhile).
+    void Pack(const QByteArray& xml);
+    // The packed archive takes the archive's name.
+    void Place();
     void Undo();
     void Keep();
 
 private:
+    static void Drop(QString& file);
+
     QString path_;
     QString earlier_;      // the earlier archive's copy, when there was one
+    QString packed_;       // the new archive packed and not yet placed
     bool placed_ = false;  // the new archive stands at path_
 };
 

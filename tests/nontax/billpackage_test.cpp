@@ -17,6 +17,7 @@
 #include "nontax/Jkfs.h"
 #include "nontax/Sjdc.h"
 #include "platform/db/DbError.h"
+#include "platform/files/FileError.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/Bytes.h"
 #include "support/Python.h"
@@ -405,6 +406,47 @@ private slots:
         QCOMPARE(p.t.Count("lntaxlncome"), 3);
         QCOMPARE(p.t.Count("lntaxlncome", "batno = '202600000001'"), 3);
         other.Close();
+    }
+
+    // The package is packed while the rows are marked: a package that
+    // cannot be written (its folder is missing) fails the export after
+    // the marks, which roll back; nothing is left behind.
+    void packingFails() {
+        Program p;
+        SeedTwoStudents(p);
+        QTemporaryDir tmp;
+        nontax::ExportQuery q;
+        q.year = "2013";
+        q.exportDate = QDate(2013, 10, 10);
+        q.from = QDate(2013, 1, 1);
+        q.to = QDate(2013, 12, 31);
+        QVERIFY(nontax::LookUpItemCodes(p.t.conn(), q).isEmpty());
+        {
+            db::Transaction tx(&p.t.conn());
+            nontax::FillExportList(p.t.conn(), q);
+            tx.Commit();
+        }
+        const nontax::BillSettings s{.agencyCode = "001", .regionCode = "530000", .namespaceUri = "urn:x", .paymentMode = "2"};
+        try {
+            nontax::PackageFile file(tmp.filePath("missing/N.zip"));
+            db::Transaction tx(&p.t.conn());
+            nontax::ExportBills(p.t.conn(), s, "2026", file);
+            tx.Commit();
+            QFAIL("exported into a missing folder");
+        } catch (const files::FileError&) {
+        }
+        QCOMPARE(Files(tmp.path()), QStringList{});
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1") + p.t.Count("kaccommodation", "dcmark = 1"), 0);
+        QCOMPARE(p.t.Count("lntaxlncome"), 0);
+        // the list stands as it was and exports once the folder is there
+        QVERIFY(QDir(tmp.path()).mkdir("missing"));
+        nontax::PackageFile file(tmp.filePath("missing/N.zip"));
+        db::Transaction tx(&p.t.conn());
+        QCOMPARE(nontax::ExportBills(p.t.conn(), s, "2026", file), 2);
+        tx.Commit();
+        file.Keep();
+        QCOMPARE(Files(tmp.filePath("missing")), QStringList{"N.zip"});
+        QCOMPARE(p.t.Count("lntaxlncome", "batno = '202600000001'"), 3);
     }
 
     // A failure after the claim: no new file, an existing package as it
