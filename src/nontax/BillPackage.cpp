@@ -123,8 +123,18 @@ std::int64_t RoundTo(std::int64_t hundredths, std::int64_t step) {
 }  // namespace
 
 QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& s, int* bills, const std::function<void()>& tick) {
+    qsizetype at = 0;
+    return BillXml(
+        [&](BillRow& row) {
+            if (at == rows.size()) return false;
+            row = rows[at++];
+            return true;
+        },
+        s, bills, tick);
+}
+
+QByteArray BillXml(const NextBillRow& next, const BillSettings& s, int* bills, const std::function<void()>& tick) {
     QByteArray xml;
-    xml.reserve(rows.size() * 700);
     xml += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     const QByteArray uri = Escaped(s.namespaceUri);
     xml += "<root xmlns=\"" + uri + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" +
@@ -135,21 +145,30 @@ QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& s, int* bills
     // day is made once for a run of equal ones
     QVariant lastDate;
     QString lastForm;
-    for (qsizetype i = 0; i < rows.size();) {
-        const QVariant& date = rows[i].date;
+    BillRow items[4];  // a bill's rows and the row after them
+    bool more = next(items[0]);
+    while (more) {
+        const QVariant& date = items[0].date;
         const bool plain = date.typeId() == QMetaType::QString || date.typeId() == QMetaType::QDate;
-        if (i == 0 || !plain || date.typeId() != lastDate.typeId() || date.isNull() != lastDate.isNull() ||
+        if (count == 0 || !plain || date.typeId() != lastDate.typeId() || date.isNull() != lastDate.isNull() ||
             date != lastDate) {
             lastForm = BillDate(date);
             lastDate = date;
         }
-        const QString key = ui::Trimmed(byId ? rows[i].idnum : rows[i].name);
-        const qsizetype begin = i++;
-        while (i - begin < 3 && i < rows.size() && ui::Trimmed(byId ? rows[i].idnum : rows[i].name) == key) ++i;
-        Bill(xml, {rows.constData() + begin, rows.constData() + i}, s, lastForm);
+        const QString key = ui::Trimmed(byId ? items[0].idnum : items[0].name);
+        int size = 1;
+        more = false;
+        while (next(items[size])) {
+            // a fourth row of the payer opens the next bill
+            more = size == 3 || ui::Trimmed(byId ? items[size].idnum : items[size].name) != key;
+            if (more) break;
+            ++size;
+        }
+        Bill(xml, {items, items + size}, s, lastForm);
         ++count;
         if (tick)
-            for (qsizetype n = begin; n < i; ++n) tick();
+            for (int n = 0; n < size; ++n) tick();
+        if (more) std::swap(items[0], items[size]);
     }
     xml += "</root>\r\n";
     if (bills) *bills = count;

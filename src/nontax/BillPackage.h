@@ -54,6 +54,10 @@ struct BillSettings {
 // code holds a character outside ASCII.
 QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& settings, int* bills = nullptr,
                    const std::function<void()>& tick = {});
+// The same from rows that next gives one at a time (false after the last).
+using NextBillRow = std::function<bool(BillRow& row)>;
+QByteArray BillXml(const NextBillRow& next, const BillSettings& settings, int* bills = nullptr,
+                   const std::function<void()>& tick = {});
 
 // The value forms of the bill file: an amount with two decimals ("4000.00",
 // "-5.00"); a quantity with one decimal, to three significant digits below
