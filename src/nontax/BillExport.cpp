@@ -70,10 +70,11 @@ int ExportBills(db::Connection& c, const BillSettings& settings, const QString& 
                 const std::function<void()>& tick) {
     BillRowReader rows(c, settings.source, settings.kind);
     int bills = 0;
-    const QByteArray xml = BillXml([&](BillRow& row) { return rows.Next(row); }, settings, &bills, tick);
+    WriteBillXml([&](BillRow& row) { return rows.Next(row); }, settings,
+                 [&](const QByteArray& part) { file.Append(part); }, &bills, tick);
     // the archive is packed while the rows are marked and logged; a failure
     // of either waits for the other (the future's end) and leaves nothing
-    std::future<void> packed = std::async(std::launch::async, [&] { file.Pack(xml); });
+    std::future<void> packed = std::async(std::launch::async, [&] { file.Pack(); });
     const bool bank = settings.source == ExportSource::Bank && settings.kind == ExportKind::Students;
     const QString batchNo = bank ? TakeBatchNo(c, batchYear) : QString();
     MarkListExported(c, batchNo);

@@ -124,17 +124,22 @@ std::int64_t RoundTo(std::int64_t hundredths, std::int64_t step) {
 
 QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& s, int* bills, const std::function<void()>& tick) {
     qsizetype at = 0;
-    return BillXml(
+    QByteArray xml;
+    WriteBillXml(
         [&](BillRow& row) {
             if (at == rows.size()) return false;
             row = rows[at++];
             return true;
         },
-        s, bills, tick);
+        s, [&](const QByteArray& part) { xml += part; }, bills, tick);
+    return xml;
 }
 
-QByteArray BillXml(const NextBillRow& next, const BillSettings& s, int* bills, const std::function<void()>& tick) {
+void WriteBillXml(const NextBillRow& next, const BillSettings& s, const std::function<void(const QByteArray&)>& drain,
+                  int* bills, const std::function<void()>& tick) {
+    constexpr qsizetype kPiece = 64 * 1024;
     QByteArray xml;
+    xml.reserve(kPiece + 4096);
     xml += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     const QByteArray uri = Escaped(s.namespaceUri);
     xml += "<root xmlns=\"" + uri + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" +
@@ -169,10 +174,14 @@ QByteArray BillXml(const NextBillRow& next, const BillSettings& s, int* bills, c
         if (tick)
             for (int n = 0; n < size; ++n) tick();
         if (more) std::swap(items[0], items[size]);
+        if (xml.size() >= kPiece) {
+            drain(xml);
+            xml.resize(0);
+        }
     }
     xml += "</root>\r\n";
+    drain(xml);
     if (bills) *bills = count;
-    return xml;
 }
 
 QString BillAmount(db::Money amount) { return amount.ToFixed(); }
@@ -223,41 +232,71 @@ QList<QByteArray> PackageEntryNames(const QString& zipPath) {
 }
 
 PackageFile::~PackageFile() {
-    if (placed_ || !earlier_.isEmpty() || !packed_.isEmpty()) {
-        try {
-            Undo();
-        } catch (...) {
-        }
+    try {
+        Undo();
+    } catch (...) {
     }
 }
 
 void PackageFile::Write(const QByteArray& xml) {
-    Pack(xml);
+    Append(xml);
+    Pack();
     Place();
 }
 
-void PackageFile::Pack(const QByteArray& xml) {
+// A free name beside the archive.
+QString PackageFile::Spare() const {
     const QFileInfo target(path_);
-    const QString pattern = target.absoluteFilePath() + QStringLiteral(".XXXXXX");
-    auto spare = [&] {
-        QTemporaryFile f(pattern);
-        f.setAutoRemove(false);
-        if (!f.open())
-            throw files::FileError(QStringLiteral("无法在文件夹 %1 中写入文件。").arg(QDir::toNativeSeparators(target.absolutePath())),
-                                   f.errorString());
-        const QString name = f.fileName();
-        f.close();
-        QFile::remove(name);
-        return name;
-    };
-    const QString fresh = spare();
+    QTemporaryFile f(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    f.setAutoRemove(false);
+    if (!f.open())
+        throw files::FileError(QStringLiteral("无法在文件夹 %1 中写入文件。").arg(QDir::toNativeSeparators(target.absolutePath())),
+                               f.errorString());
+    const QString name = f.fileName();
+    f.close();
+    QFile::remove(name);
+    return name;
+}
+
+void PackageFile::WriteBase64(const QByteArray& text) {
+    if (base64_->write(text) != text.size())
+        throw files::FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)),
+                               base64_->errorString());
+}
+
+void PackageFile::Append(const QByteArray& xml) {
+    if (!base64_) {
+        base64_ = std::make_unique<QFile>(Spare());
+        // the bills name students and their cards: the owner's only
+        if (!base64_->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            const QString reason = base64_->errorString();
+            base64_.reset();
+            throw files::FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)), reason);
+        }
+    }
+    carry_ += xml;
+    const qsizetype whole = carry_.size() / 3 * 3;
+    const QByteArray text = EncodeBase64Bytes(carry_.first(whole));
+    carry_.remove(0, whole);
+    WriteBase64(text);
+}
+
+void PackageFile::Pack() {
+    if (!base64_) Append(QByteArray());
+    WriteBase64(EncodeBase64Bytes(carry_));
+    carry_.clear();
+    base64_->close();
+    if (base64_->error() != QFileDevice::NoError)
+        throw files::FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)),
+                               base64_->errorString());
+    const QString fresh = Spare();
     try {
-        if (target.exists()) {
-            earlier_ = spare();
+        if (QFileInfo::exists(path_)) {
+            earlier_ = Spare();
             if (!QFile::copy(path_, earlier_) || !QFile::copy(path_, fresh))
                 throw files::FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
         }
-        ziparchive::AddData(fresh, PackageBase64(xml), PackageEntryNames(path_).first(), 6);
+        ziparchive::AddFileAs(fresh, base64_->fileName(), PackageEntryNames(path_).first(), 6);
         packed_ = fresh;
     } catch (...) {
         QFile::remove(fresh);
@@ -266,7 +305,14 @@ void PackageFile::Pack(const QByteArray& xml) {
     }
 }
 
+void PackageFile::DropBase64() {
+    if (base64_) base64_->remove();
+    base64_.reset();
+    carry_.clear();
+}
+
 void PackageFile::Place() {
+    DropBase64();
     try {
         files::MoveOver(packed_, path_);
         packed_.clear();
@@ -279,6 +325,7 @@ void PackageFile::Place() {
 }
 
 void PackageFile::Undo() {
+    DropBase64();
     Drop(packed_);
     if (placed_) {
         placed_ = false;
@@ -290,6 +337,7 @@ void PackageFile::Undo() {
 }
 
 void PackageFile::Keep() {
+    DropBase64();
     Drop(packed_);
     placed_ = false;
     Drop(earlier_);
