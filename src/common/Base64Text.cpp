@@ -18,30 +18,24 @@ quint8 Base64CharToSixBits(char c) {
 }
 
 QByteArray EncodeBase64Bytes(const QByteArray& bytes) {
-    QByteArray out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    quint8 carry = 0;
-    for (qsizetype i = 1; i <= bytes.size(); ++i) {
-        const quint8 b = quint8(bytes[i - 1]);
-        switch (i % 3) {
-        case 1:
-            out += SixBitsToBase64Char(b >> 2);
-            carry = quint8((b & 0x03) << 4);
-            break;
-        case 2:
-            out += SixBitsToBase64Char(carry | (b >> 4));
-            carry = quint8((b & 0x0F) << 2);
-            break;
-        default:
-            out += SixBitsToBase64Char(carry | (b >> 6));
-            out += SixBitsToBase64Char(b);
-            break;
-        }
+    const qsizetype whole = bytes.size() / 3;
+    const qsizetype rest = bytes.size() % 3;
+    QByteArray out((whole + (rest ? 1 : 0)) * 4, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const quint8*>(bytes.constData());
+    char* to = out.data();
+    for (qsizetype n = 0; n < whole; ++n, in += 3, to += 4) {
+        const quint32 group = quint32(in[0]) << 16 | quint32(in[1]) << 8 | in[2];
+        to[0] = kAlphabet[group >> 18];
+        to[1] = kAlphabet[(group >> 12) & 0x3F];
+        to[2] = kAlphabet[(group >> 6) & 0x3F];
+        to[3] = kAlphabet[group & 0x3F];
     }
-    switch (bytes.size() % 3) {
-    case 1: out += SixBitsToBase64Char(carry); out += "=="; break;
-    case 2: out += SixBitsToBase64Char(carry); out += '='; break;
-    default: break;
+    if (rest) {
+        const quint32 group = quint32(in[0]) << 16 | (rest == 2 ? quint32(in[1]) << 8 : 0);
+        to[0] = kAlphabet[group >> 18];
+        to[1] = kAlphabet[(group >> 12) & 0x3F];
+        to[2] = rest == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
+        to[3] = '=';
     }
     return out;
 }

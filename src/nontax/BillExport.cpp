@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <future>
 
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
@@ -31,30 +32,30 @@ BillCodes ReadBillCodes(db::Connection& c) {
     return codes;
 }
 
-QList<BillRow> ReadBillRows(db::Connection& c, ExportSource source, ExportKind kind) {
-    QSqlQuery q = c.Exec(ExportListSql(source, kind, ListOrder::Name));
-    const QSqlRecord r = q.record();
-    auto at = [&](const char* title) { return r.indexOf(QString::fromUtf8(title)); };
-    const int billNo = at("票号"), idnum = at("身份证号"), name = at("姓名"), payMode = at("缴款方式名称"),
-              payIn = at("收缴方式名称"), date = at("票据日期"), account = at("缴款人账户"), bank = at("缴款人开户银行"),
-              item = at("项目编号"), quantity = at("数量"), amount = at("金额"), klass = at("班级名称");
-    auto text = [&](int column) { return column < 0 ? QString() : q.value(column).toString(); };
-    QList<BillRow> rows;
-    while (q.next()) {
-        rows << BillRow{text(billNo),
-                        text(idnum),
-                        text(name),
-                        text(payMode),
-                        text(payIn),
-                        q.value(date),
-                        text(account),
-                        text(bank),
-                        text(item),
-                        db::Money::FromVariant(q.value(quantity)),
-                        db::Money::FromVariant(q.value(amount)),
-                        text(klass)};
-    }
-    return rows;
+BillRowReader::BillRowReader(db::Connection& c, ExportSource source, ExportKind kind)
+    : query_(c.Exec(ExportListSql(source, kind, ListOrder::Name))) {
+    const QSqlRecord r = query_.record();
+    for (const char* title : {"票号", "身份证号", "姓名", "缴款方式名称", "收缴方式名称", "票据日期", "缴款人账户",
+                              "缴款人开户银行", "项目编号", "数量", "金额", "班级名称"})
+        columns_.push_back(r.indexOf(QString::fromUtf8(title)));
+}
+
+bool BillRowReader::Next(BillRow& row) {
+    if (!query_.next()) return false;
+    auto value = [&](int n) { return columns_[n] < 0 ? QVariant() : query_.value(columns_[n]); };
+    row = BillRow{value(0).toString(),
+                  value(1).toString(),
+                  value(2).toString(),
+                  value(3).toString(),
+                  value(4).toString(),
+                  value(5),
+                  value(6).toString(),
+                  value(7).toString(),
+                  value(8).toString(),
+                  db::Money::FromVariant(value(9)),
+                  db::Money::FromVariant(value(10)),
+                  value(11).toString()};
+    return true;
 }
 
 QString TakeBatchNo(db::Connection& c, const QString& year) {
@@ -67,9 +68,13 @@ QString TakeBatchNo(db::Connection& c, const QString& year) {
 
 int ExportBills(db::Connection& c, const BillSettings& settings, const QString& batchYear, PackageFile& file,
                 const std::function<void()>& tick) {
-    const QList<BillRow> rows = ReadBillRows(c, settings.source, settings.kind);
+    BillRowReader rows(c, settings.source, settings.kind);
     int bills = 0;
-    const QByteArray xml = BillXml(rows, settings, &bills, tick);
+    WriteBillXml([&](BillRow& row) { return rows.Next(row); }, settings,
+                 [&](const QByteArray& part) { file.Append(part); }, &bills, tick);
+    // the archive is packed while the rows are marked and logged; a failure
+    // of either waits for the other (the future's end) and leaves nothing
+    std::future<void> packed = std::async(std::launch::async, [&] { file.Pack(); });
     const bool bank = settings.source == ExportSource::Bank && settings.kind == ExportKind::Students;
     const QString batchNo = bank ? TakeBatchNo(c, batchYear) : QString();
     MarkListExported(c, batchNo);
@@ -77,7 +82,8 @@ int ExportBills(db::Connection& c, const BillSettings& settings, const QString& 
         c.Exec(QStringLiteral("INSERT INTO lntaxlncome (%1, batno, dcmark) SELECT %1, ?, dcmark FROM ntaxlncome")
                    .arg(QString::fromLatin1(kLogColumns)),
                {batchNo});
-    file.Write(xml);
+    packed.get();
+    file.Place();
     return bills;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "nontax/BillPackage.h"
 #include "nontax/ExportList.h"
@@ -23,8 +25,17 @@ struct BillCodes {
 };
 BillCodes ReadBillCodes(db::Connection& c);
 
-// The session's export list in the order of the bills.
-QList<BillRow> ReadBillRows(db::Connection& c, ExportSource source, ExportKind kind);
+// The session's export list in the order of the bills, read row by row.
+class BillRowReader {
+public:
+    BillRowReader(db::Connection& c, ExportSource source, ExportKind kind);
+    // The next row; false after the last.
+    bool Next(BillRow& row);
+
+private:
+    QSqlQuery query_;
+    std::vector<int> columns_;  // of the row's fields, in their order; -1 when the list has none
+};
 
 // The next batch number of the year, read under a lock of the log that
 // holds until the caller's transaction ends.

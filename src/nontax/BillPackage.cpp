@@ -20,16 +20,23 @@ const QString kTransfer = QStringLiteral("转账缴款");
 
 // The value's UTF-8 with the five characters of markup escaped.
 void AppendEscaped(QByteArray& xml, const QString& text) {
-    for (const char c : text.toUtf8()) {
-        switch (c) {
-        case '&': xml += "&amp;"; break;
-        case '<': xml += "&lt;"; break;
-        case '>': xml += "&gt;"; break;
-        case '\'': xml += "&apos;"; break;
-        case '"': xml += "&quot;"; break;
-        default: xml += c;
+    const QByteArray utf8 = text.toUtf8();
+    const char* from = utf8.constData();
+    const char* const end = from + utf8.size();
+    for (const char* at = from; at != end; ++at) {
+        const char* escape = nullptr;
+        switch (*at) {
+        case '&': escape = "&amp;"; break;
+        case '<': escape = "&lt;"; break;
+        case '>': escape = "&gt;"; break;
+        case '\'': escape = "&apos;"; break;
+        case '"': escape = "&quot;"; break;
+        default: continue;
         }
+        xml.append(from, at - from).append(escape);
+        from = at + 1;
     }
+    xml.append(from, end - from);
 }
 
 QByteArray Escaped(const QString& text) {
@@ -65,7 +72,7 @@ void Close(QByteArray& xml, int depth, const char* tag) {
 }
 
 // One bill from its rows (one to three).
-void Bill(QByteArray& xml, Rows items, const BillSettings& s) {
+void Bill(QByteArray& xml, Rows items, const BillSettings& s, const QString& inputDate) {
     const BillRow& first = *items.begin();
     const bool students = s.kind == ExportKind::Students;
     const QString billNo = ui::Trimmed(first.billNo);
@@ -93,7 +100,7 @@ void Bill(QByteArray& xml, Rows items, const BillSettings& s) {
     }
     Element(xml, 2, "paymodename", payMode);
     Element(xml, 2, "payinmetname", ui::Trimmed(first.payInMethod));
-    Element(xml, 2, "inputdate", BillDate(first.date));
+    Element(xml, 2, "inputdate", inputDate);
     Element(xml, 2, "amount", BillAmount(amount));
     Element(xml, 2, "isprint", numbered ? QStringLiteral("true") : QStringLiteral("false"));
     for (const BillRow& r : items) {
@@ -106,11 +113,6 @@ void Bill(QByteArray& xml, Rows items, const BillSettings& s) {
     Close(xml, 1, "nontaxbill");
 }
 
-QString Tenths(std::int64_t tenths) {
-    const std::int64_t a = tenths < 0 ? -tenths : tenths;
-    return QStringLiteral("%1%2.%3").arg(tenths < 0 ? "-" : "").arg(a / 10).arg(a % 10);
-}
-
 // Rounds whole hundredths to a multiple of step, half away from zero.
 std::int64_t RoundTo(std::int64_t hundredths, std::int64_t step) {
     const std::int64_t a = hundredths < 0 ? -hundredths : hundredths;
@@ -121,26 +123,65 @@ std::int64_t RoundTo(std::int64_t hundredths, std::int64_t step) {
 }  // namespace
 
 QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& s, int* bills, const std::function<void()>& tick) {
+    qsizetype at = 0;
     QByteArray xml;
-    xml.reserve(rows.size() * 700);
+    WriteBillXml(
+        [&](BillRow& row) {
+            if (at == rows.size()) return false;
+            row = rows[at++];
+            return true;
+        },
+        s, [&](const QByteArray& part) { xml += part; }, bills, tick);
+    return xml;
+}
+
+void WriteBillXml(const NextBillRow& next, const BillSettings& s, const std::function<void(const QByteArray&)>& drain,
+                  int* bills, const std::function<void()>& tick) {
+    constexpr qsizetype kPiece = 64 * 1024;
+    QByteArray xml;
+    xml.reserve(kPiece + 4096);
     xml += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     const QByteArray uri = Escaped(s.namespaceUri);
     xml += "<root xmlns=\"" + uri + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" +
            uri + " importNontaxBillInfos.xsd\">\r\n";
     const bool byId = s.kind == ExportKind::Students;
     int count = 0;
-    for (qsizetype i = 0; i < rows.size();) {
-        const QString key = ui::Trimmed(byId ? rows[i].idnum : rows[i].name);
-        const qsizetype begin = i++;
-        while (i - begin < 3 && i < rows.size() && ui::Trimmed(byId ? rows[i].idnum : rows[i].name) == key) ++i;
-        Bill(xml, {rows.constData() + begin, rows.constData() + i}, s);
+    // the bills of a list mostly share their date: the form of a text or a
+    // day is made once for a run of equal ones
+    QVariant lastDate;
+    QString lastForm;
+    BillRow items[4];  // a bill's rows and the row after them
+    bool more = next(items[0]);
+    while (more) {
+        const QVariant& date = items[0].date;
+        const bool plain = date.typeId() == QMetaType::QString || date.typeId() == QMetaType::QDate;
+        if (count == 0 || !plain || date.typeId() != lastDate.typeId() || date.isNull() != lastDate.isNull() ||
+            date != lastDate) {
+            lastForm = BillDate(date);
+            lastDate = date;
+        }
+        const QString key = ui::Trimmed(byId ? items[0].idnum : items[0].name);
+        int size = 1;
+        more = false;
+        while (next(items[size])) {
+            // a fourth row of the payer opens the next bill
+            more = size == 3 || ui::Trimmed(byId ? items[size].idnum : items[size].name) != key;
+            if (more) break;
+            ++size;
+        }
+        Bill(xml, {items, items + size}, s, lastForm);
         ++count;
         if (tick)
-            for (qsizetype n = begin; n < i; ++n) tick();
+            for (int n = 0; n < size; ++n) tick();
+        if (more) std::swap(items[0], items[size]);
+        if (xml.size() >= kPiece) {
+            drain(xml);
+            xml.resize(0);
+        }
     }
     xml += "</root>\r\n";
+    drain(xml);
     if (bills) *bills = count;
-    return xml;
 }
 
 QString BillAmount(db::Money amount) { return amount.ToFixed(); }
@@ -150,7 +191,8 @@ QString BillQuantity(db::Money quantity) {
     const std::int64_t a = h < 0 ? -h : h;
     // three significant digits leave no decimal from 100 to 999
     const bool whole = a >= 10000 && a < 100000;
-    return Tenths(RoundTo(h, whole ? 100 : 10) / 10);
+    // a whole number of tenths: the second decimal is 0
+    return db::Money::FromFen(RoundTo(h, whole ? 100 : 10)).ToFixed().chopped(1);
 }
 
 QString BillDate(const QVariant& value) {
@@ -180,7 +222,7 @@ QString WithExtension(const QString& path, const QString& extension) {
     return folder + base + extension;
 }
 
-QByteArray PackageBase64(const QByteArray& xml) { return xml.toBase64(); }
+QByteArray PackageBase64(const QByteArray& xml) { return EncodeBase64Bytes(xml); }
 
 QList<QByteArray> PackageEntryNames(const QString& zipPath) {
     const QString name = QFileInfo(WithExtension(zipPath, QStringLiteral(".b64"))).fileName();
@@ -190,61 +232,120 @@ QList<QByteArray> PackageEntryNames(const QString& zipPath) {
 }
 
 PackageFile::~PackageFile() {
-    if (placed_ || !earlier_.isEmpty()) {
-        try {
-            Undo();
-        } catch (...) {
-        }
+    try {
+        Undo();
+    } catch (...) {
     }
 }
 
 void PackageFile::Write(const QByteArray& xml) {
+    Append(xml);
+    Pack();
+    Place();
+}
+
+// A free name beside the archive.
+QString PackageFile::Spare() const {
     const QFileInfo target(path_);
-    const QString pattern = target.absoluteFilePath() + QStringLiteral(".XXXXXX");
-    auto spare = [&] {
-        QTemporaryFile f(pattern);
-        f.setAutoRemove(false);
-        if (!f.open())
-            throw files::FileError(QStringLiteral("无法在文件夹 %1 中写入文件。").arg(QDir::toNativeSeparators(target.absolutePath())),
-                                   f.errorString());
-        const QString name = f.fileName();
-        f.close();
-        QFile::remove(name);
-        return name;
-    };
-    const QString fresh = spare();
+    QTemporaryFile f(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    f.setAutoRemove(false);
+    if (!f.open())
+        throw files::FileError(QStringLiteral("无法在文件夹 %1 中写入文件。").arg(QDir::toNativeSeparators(target.absolutePath())),
+                               f.errorString());
+    const QString name = f.fileName();
+    f.close();
+    QFile::remove(name);
+    return name;
+}
+
+void PackageFile::WriteBase64(const QByteArray& text) {
+    if (base64_->write(text) != text.size())
+        throw files::FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)),
+                               base64_->errorString());
+}
+
+void PackageFile::Append(const QByteArray& xml) {
+    if (!base64_) {
+        base64_ = std::make_unique<QFile>(Spare());
+        // the bills name students and their cards: the owner's only
+        if (!base64_->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            const QString reason = base64_->errorString();
+            base64_.reset();
+            throw files::FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)), reason);
+        }
+    }
+    carry_ += xml;
+    const qsizetype whole = carry_.size() / 3 * 3;
+    const QByteArray text = EncodeBase64Bytes(carry_.first(whole));
+    carry_.remove(0, whole);
+    WriteBase64(text);
+}
+
+void PackageFile::Pack() {
+    if (!base64_) Append(QByteArray());
+    WriteBase64(EncodeBase64Bytes(carry_));
+    carry_.clear();
+    base64_->close();
+    if (base64_->error() != QFileDevice::NoError)
+        throw files::FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)),
+                               base64_->errorString());
+    const QString fresh = Spare();
     try {
-        if (target.exists()) {
-            earlier_ = spare();
+        if (QFileInfo::exists(path_)) {
+            earlier_ = Spare();
             if (!QFile::copy(path_, earlier_) || !QFile::copy(path_, fresh))
                 throw files::FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
         }
-        ziparchive::AddData(fresh, PackageBase64(xml), PackageEntryNames(path_).first(), 6);
-        files::MoveOver(fresh, path_);
-        placed_ = true;
+        ziparchive::AddFileAs(fresh, base64_->fileName(), PackageEntryNames(path_).first(), 6);
+        packed_ = fresh;
     } catch (...) {
         QFile::remove(fresh);
-        if (!earlier_.isEmpty()) QFile::remove(earlier_);
-        earlier_.clear();
+        Drop(earlier_);
+        throw;
+    }
+}
+
+void PackageFile::DropBase64() {
+    if (base64_) base64_->remove();
+    base64_.reset();
+    carry_.clear();
+}
+
+void PackageFile::Place() {
+    DropBase64();
+    try {
+        files::MoveOver(packed_, path_);
+        packed_.clear();
+        placed_ = true;
+    } catch (...) {
+        Drop(packed_);
+        Drop(earlier_);
         throw;
     }
 }
 
 void PackageFile::Undo() {
+    DropBase64();
+    Drop(packed_);
     if (placed_) {
         placed_ = false;
         if (earlier_.isEmpty()) QFile::remove(path_);
         else files::MoveOver(earlier_, path_);
         earlier_.clear();
     }
-    if (!earlier_.isEmpty()) QFile::remove(earlier_);
-    earlier_.clear();
+    Drop(earlier_);
 }
 
 void PackageFile::Keep() {
+    DropBase64();
+    Drop(packed_);
     placed_ = false;
-    if (!earlier_.isEmpty()) QFile::remove(earlier_);
-    earlier_.clear();
+    Drop(earlier_);
+}
+
+void PackageFile::Drop(QString& file) {
+    if (!file.isEmpty()) QFile::remove(file);
+    file.clear();
 }
 
 QString NextBatchNo(const QString& largest, const QString& year) {

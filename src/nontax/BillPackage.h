@@ -1,10 +1,12 @@
 #pragma once
 #include <QByteArray>
 #include <QDate>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 #include "nontax/ExportList.h"
 #include "platform/db/Money.h"
@@ -54,6 +56,12 @@ struct BillSettings {
 // code holds a character outside ASCII.
 QByteArray BillXml(const QList<BillRow>& rows, const BillSettings& settings, int* bills = nullptr,
                    const std::function<void()>& tick = {});
+// The same from rows that next gives one at a time (false after the last),
+// in pieces: drain receives the bytes written since the last piece whenever
+// they pass 64 KB, and the rest at the end.
+using NextBillRow = std::function<bool(BillRow& row)>;
+void WriteBillXml(const NextBillRow& next, const BillSettings& settings, const std::function<void(const QByteArray&)>& drain,
+                  int* bills = nullptr, const std::function<void()>& tick = {});
 
 // The value forms of the bill file: an amount with two decimals ("4000.00",
 // "-5.00"); a quantity with one decimal, to three significant digits below
@@ -86,13 +94,31 @@ public:
     PackageFile(const PackageFile&) = delete;
     PackageFile& operator=(const PackageFile&) = delete;
 
+    // Append, Pack and Place.
     void Write(const QByteArray& xml);
+    // The bill file's next bytes, kept as Base64 in a temporary file beside
+    // the archive.
+    void Append(const QByteArray& xml);
+    // The new archive, complete in its temporary file. Touches nothing but
+    // the files of this object, so it may run on another thread while the
+    // caller works on (nothing else may use the object meanwhile).
+    void Pack();
+    // The packed archive takes the archive's name.
+    void Place();
     void Undo();
     void Keep();
 
 private:
+    static void Drop(QString& file);
+    QString Spare() const;
+    void DropBase64();
+    void WriteBase64(const QByteArray& text);
+
     QString path_;
+    std::unique_ptr<QFile> base64_;  // the Base64 so far
+    QByteArray carry_;               // the bytes after the last whole group of three
     QString earlier_;      // the earlier archive's copy, when there was one
+    QString packed_;       // the new archive packed and not yet placed
     bool placed_ = false;  // the new archive stands at path_
 };
 

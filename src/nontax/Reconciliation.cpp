@@ -33,6 +33,9 @@ const char* const kPaidDdl =
     "CREATE TEMP TABLE dcdzpaid (item VARCHAR(10), idnum VARCHAR(18), stuname VARCHAR(60), "
     "batno VARCHAR(12), paid NUMERIC(14,2))";
 
+// The query's batches, gathered once for the statements that read them.
+const char* const kBatchesDdl = "CREATE TEMP TABLE dcdzbatches (batno VARCHAR(12))";
+
 // A student as both sides give him, an empty value and none alike.
 QString Key(const QString& alias, const QString& column) {
     return QStringLiteral("COALESCE(TRIM(%1.%2), '')").arg(alias, column);
@@ -124,9 +127,12 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
     // made afresh each run: the rows a run leaves cost the next nothing;
     // only the session's own tables of these names go
     const QString own = c.IsPostgres() ? QStringLiteral("pg_temp.") : QStringLiteral("temp.");
-    for (const char* table : {"checktable", "dcdzlines", "dcdzpaid"})
+    for (const char* table : {"checktable", "dcdzlines", "dcdzpaid", "dcdzbatches"})
         c.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + own + table);
-    for (const char* ddl : {kResultDdl, kLinesDdl, kPaidDdl}) c.Exec(QString::fromLatin1(ddl));
+    for (const char* ddl : {kResultDdl, kLinesDdl, kPaidDdl, kBatchesDdl}) c.Exec(QString::fromLatin1(ddl));
+    c.Exec(db::Statement{QStringLiteral("INSERT INTO dcdzbatches (batno) SELECT DISTINCT batno FROM ")} + Batches(q) +
+           db::Statement{QStringLiteral(" b")});
+    const db::Statement batches{QStringLiteral("(SELECT batno FROM dcdzbatches)")};
 
     // every logged line of the query's batches, summed per item, student
     // and batch (several cards or classes of one student count once)
@@ -143,7 +149,7 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
            db::Statement{QStringLiteral(" THEN 1 ELSE 0 END AS listed FROM lntaxlncome l WHERE l.schoolyear = ? AND "
                                         "l.batno IN "),
                          {q.year}} +
-           Batches(q) +
+           batches +
            db::Statement{QStringLiteral(") x WHERE x.item IS NOT NULL GROUP BY x.item, x.idnum, x.stuname, x.batno")});
 
     // what was withheld per item, student and batch
@@ -153,14 +159,14 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
                                  .arg(Key("k", "idnum"), Key("k", "stuname"), Key("k", "batno"),
                                       db::MoneySql("SUM(COALESCE(k." + i.paid + ", 0))"), i.table),
                              {i.name, q.year}} +
-               Batches(q) + db::Statement{QStringLiteral(" GROUP BY %1, %2, %3")
+               batches + db::Statement{QStringLiteral(" GROUP BY %1, %2, %3")
                                               .arg(Key("k", "idnum"), Key("k", "stuname"), Key("k", "batno"))});
 
     // the look-ups below: SQLite finds a student's rows by an index;
     // PostgreSQL hashes them, given the figures of a table it gathers none
-    // of by itself (a session's own)
+    // of by itself (a session's own): its rows and students suffice
     if (c.IsPostgres()) {
-        c.Exec(QStringLiteral("ANALYZE dcdzpaid"));
+        c.Exec(QStringLiteral("ANALYZE dcdzpaid (idnum)"));
     } else {
         c.Exec(QStringLiteral("CREATE INDEX dcdzlines_key ON dcdzlines (idnum, batno)"));
         c.Exec(QStringLiteral("CREATE INDEX dcdzpaid_key ON dcdzpaid (idnum, batno)"));
@@ -183,7 +189,7 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
                                             "FROM %2 k WHERE k.schoolyear = ? AND k.batno IN ")
                                  .arg(i.paid, i.table),
                              {i.name, kNotExported, q.year}} +
-               Batches(q) +
+               batches +
                db::Statement{QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dcdzlines g WHERE g.item = ? AND "
                                             "g.idnum = %1 AND g.stuname = %2 AND g.batno = %3)")
                                  .arg(Key("k", "idnum"), Key("k", "stuname"), Key("k", "batno")),

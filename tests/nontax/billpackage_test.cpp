@@ -17,6 +17,7 @@
 #include "nontax/Jkfs.h"
 #include "nontax/Sjdc.h"
 #include "platform/db/DbError.h"
+#include "platform/files/FileError.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/Bytes.h"
 #include "support/Python.h"
@@ -405,6 +406,82 @@ private slots:
         QCOMPARE(p.t.Count("lntaxlncome"), 3);
         QCOMPARE(p.t.Count("lntaxlncome", "batno = '202600000001'"), 3);
         other.Close();
+    }
+
+    // The Base64 goes to the archive in pieces as the bills are written:
+    // the archive is byte for byte the one made of the whole Base64 at
+    // once (the entries' times aside), for pieces that split groups of
+    // three and for a file of any length.
+    void piecesMakeTheSameArchive() {
+        QTemporaryDir tmp;
+        // the entries' modification time and date, in the local and the central header
+        auto timeless = [](QByteArray zip) {
+            for (const auto& [signature, at] : {std::pair{QByteArray("PK\x03\x04"), 10}, {QByteArray("PK\x01\x02"), 12}})
+                for (qsizetype h = zip.indexOf(signature); h >= 0; h = zip.indexOf(signature, h + 4))
+                    zip.replace(h + at, 4, QByteArray(4, '\0'));
+            return zip;
+        };
+        QByteArray xml;
+        for (int i = 0; xml.size() < 300000; ++i) xml += QStringLiteral("<nontaxbill>学生%1</nontaxbill>\r\n").arg(i).toUtf8();
+        for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(100000),
+                                     xml.size() - 1, xml.size()}) {
+            const QByteArray bytes = xml.left(size);
+            const QString whole = tmp.filePath(QStringLiteral("N.zip"));
+            QFile::remove(whole);
+            ziparchive::AddData(whole, nontax::PackageBase64(bytes), "N.b64", 6);
+            QVERIFY(QDir(tmp.path()).mkpath(QString::number(size)));
+            const QString pieces = tmp.filePath(QStringLiteral("%1/N.zip").arg(size));
+            nontax::PackageFile file(pieces);
+            for (qsizetype at = 0, step = 1; at < bytes.size(); at += step, step = step * 7 % 65537 + 1)
+                file.Append(bytes.mid(at, step));
+            file.Pack();
+            file.Place();
+            file.Keep();
+            QCOMPARE(timeless(ReadBytes(pieces)), timeless(ReadBytes(whole)));
+            QCOMPARE(ziparchive::ReadEntry(pieces, {"N.b64"}).value_or(QByteArray()), nontax::PackageBase64(bytes));
+            QCOMPARE(Files(QFileInfo(pieces).path()), QStringList{"N.zip"});
+        }
+    }
+
+    // The package is packed while the rows are marked: a package that
+    // cannot be written (its folder is missing) fails the export after
+    // the marks, which roll back; nothing is left behind.
+    void packingFails() {
+        Program p;
+        SeedTwoStudents(p);
+        QTemporaryDir tmp;
+        nontax::ExportQuery q;
+        q.year = "2013";
+        q.exportDate = QDate(2013, 10, 10);
+        q.from = QDate(2013, 1, 1);
+        q.to = QDate(2013, 12, 31);
+        QVERIFY(nontax::LookUpItemCodes(p.t.conn(), q).isEmpty());
+        {
+            db::Transaction tx(&p.t.conn());
+            nontax::FillExportList(p.t.conn(), q);
+            tx.Commit();
+        }
+        const nontax::BillSettings s{.agencyCode = "001", .regionCode = "530000", .namespaceUri = "urn:x", .paymentMode = "2"};
+        try {
+            nontax::PackageFile file(tmp.filePath("missing/N.zip"));
+            db::Transaction tx(&p.t.conn());
+            nontax::ExportBills(p.t.conn(), s, "2026", file);
+            tx.Commit();
+            QFAIL("exported into a missing folder");
+        } catch (const files::FileError&) {
+        }
+        QCOMPARE(Files(tmp.path()), QStringList{});
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1") + p.t.Count("kaccommodation", "dcmark = 1"), 0);
+        QCOMPARE(p.t.Count("lntaxlncome"), 0);
+        // the list stands as it was and exports once the folder is there
+        QVERIFY(QDir(tmp.path()).mkdir("missing"));
+        nontax::PackageFile file(tmp.filePath("missing/N.zip"));
+        db::Transaction tx(&p.t.conn());
+        QCOMPARE(nontax::ExportBills(p.t.conn(), s, "2026", file), 2);
+        tx.Commit();
+        file.Keep();
+        QCOMPARE(Files(tmp.filePath("missing")), QStringList{"N.zip"});
+        QCOMPARE(p.t.Count("lntaxlncome", "batno = '202600000001'"), 3);
     }
 
     // A failure after the claim: no new file, an existing package as it

@@ -245,11 +245,22 @@ Money Money::MulDiv(std::int64_t num, std::int64_t den) const {
 }
 
 QString Money::ToFixed() const {
-    const std::uint64_t a = fen_ < 0 ? std::uint64_t(-fen_) : std::uint64_t(fen_);
-    return QStringLiteral("%1%2.%3")
-        .arg(fen_ < 0 ? "-" : "")
-        .arg(a / 100)
-        .arg(int(a % 100), 2, 10, QChar('0'));
+    // written from the right: two decimals, the point, the yuan, the sign
+    char text[24];
+    char* const end = text + sizeof text;
+    char* at = end;
+    std::uint64_t a = fen_ < 0 ? std::uint64_t(-fen_) : std::uint64_t(fen_);
+    *--at = char('0' + a % 10);
+    a /= 10;
+    *--at = char('0' + a % 10);
+    a /= 10;
+    *--at = '.';
+    do {
+        *--at = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (fen_ < 0) *--at = '-';
+    return QString::fromLatin1(at, end - at);
 }
 
 QString Money::ToGeneral() const {

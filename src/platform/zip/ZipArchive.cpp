@@ -76,14 +76,21 @@ void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& mak
     if (zip_close(za) < 0) discard(QString());
 }
 
-}  // namespace
-
-void AddFile(const QString& archive, const QString& file, const QString& entryName, int level) {
+void AddFromFile(const QString& archive, const QString& file, const QByteArray& name, zip_flags_t nameFlags, int level) {
     if (!QFile::exists(file)) Fail(archive, QStringLiteral("找不到文件 %1").arg(file));
     const QByteArray path = QFile::encodeName(file);
     Add(
-        archive, [&](zip_t* za) { return zip_source_file(za, path.constData(), 0, 0); }, entryName.toUtf8(),
-        ZIP_FL_ENC_UTF_8, level);
+        archive, [&](zip_t* za) { return zip_source_file(za, path.constData(), 0, 0); }, name, nameFlags, level);
+}
+
+}  // namespace
+
+void AddFile(const QString& archive, const QString& file, const QString& entryName, int level) {
+    AddFromFile(archive, file, entryName.toUtf8(), ZIP_FL_ENC_UTF_8, level);
+}
+
+void AddFileAs(const QString& archive, const QString& file, const QByteArray& entryName, int level) {
+    AddFromFile(archive, file, entryName, ZIP_FL_ENC_CP437, level);
 }
 
 void AddData(const QString& archive, const QByteArray& data, const QByteArray& entryName, int level) {

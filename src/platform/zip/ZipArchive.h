@@ -19,6 +19,10 @@ void AddFile(const QString& archive, const QString& file, const QString& entryNa
 // a name as UTF-8.
 void AddData(const QString& archive, const QByteArray& data, const QByteArray& entryName, int level);
 
+// As AddFile, the entry's name stored as the given bytes, as AddData stores
+// it; the archive is the one AddData makes of the file's bytes.
+void AddFileAs(const QString& archive, const QString& file, const QByteArray& entryName, int level);
+
 // The bytes of the first entry that one of the names finds (each compared
 // byte for byte with the stored name, any folder of the stored name
 // ignored); nullopt when the archive has none of them. Throws
