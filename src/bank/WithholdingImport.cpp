@@ -166,13 +166,12 @@ std::vector<common::ImportStep> StatementImport::Steps() {
                          item_.amount + " = " + staging + ".f4)");
                  outcome_.before = Total(schema::kSingleMode, false);
                  // a line carries no ID number: its card's only holder's
-                 schema::CreateCardHolders(c_, "SELECT f2 FROM " + staging);
                  outcome_.added = Insert(staging,
                                          {"schoolyear", "paydate", "paytime", "idnum", "bankno", "stuname", "mode"},
                                          {"?", "st.f1", "st.f5", "h.idnum", "st.f2", "st.f3", "?"},
                                          {year_, schema::kSingleMode}, "h.idnum",
-                                         " LEFT JOIN cardholders h ON h.bankno = st.f2");
-                 c_.Exec("DROP TABLE cardholders");
+                                         " LEFT JOIN (" + schema::CardHolders("SELECT f2 FROM " + staging) +
+                                             ") h ON h.bankno = st.f2");
                  // the table's other rows still waiting, and those of this import that found no student
                  if (outcome_.added > 0) schema::CompleteStatementRows(c_, item_, year_);
                  outcome_.after = Total(schema::kSingleMode, false);

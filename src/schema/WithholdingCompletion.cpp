@@ -88,13 +88,18 @@ Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QS
     return done;
 }
 
-void CreateCardHolders(db::Connection& c, const QString& cards) {
-    c.Exec("DROP TABLE IF EXISTS cardholders");
+QString CardHolders(const QString& cards) {
     // one ID number in a card's rows: the least is the greatest
-    c.Exec("CREATE TEMP TABLE cardholders AS SELECT bankno, MIN(idnum) AS idnum FROM ("
+    return "SELECT bankno, CASE WHEN MIN(idnum) = MAX(idnum) THEN MIN(idnum) END AS idnum FROM ("
            "SELECT bankno, idnum FROM student UNION ALL SELECT bankno, idnum FROM costdata"
            ") h WHERE idnum IS NOT NULL AND idnum <> '' AND bankno IN (" +
-           cards + ") GROUP BY bankno HAVING MIN(idnum) = MAX(idnum)");
+           cards + ") GROUP BY bankno";
+}
+
+void CreateCardHolders(db::Connection& c, const QString& cards) {
+    c.Exec("DROP TABLE IF EXISTS cardholders");
+    c.Exec("CREATE TEMP TABLE cardholders AS SELECT bankno, idnum FROM (" + CardHolders(cards) +
+           ") h WHERE idnum IS NOT NULL");
     c.Exec("CREATE INDEX cardholders_bankno ON cardholders (bankno)");
 }
 

@@ -50,6 +50,12 @@ struct Completion {
 Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
                               const QString& amount);
 
+// A SELECT of each card of `cards` (a SELECT of one column) held in the
+// registers and the ledger together (columns bankno, idnum), with the ID
+// number that holds it when exactly one does, else null. Joined where the
+// TEMP table below would cost more than it saves.
+QString CardHolders(const QString& cards);
+
 // The session's TEMP table cardholders (bankno, idnum, indexed by card): each
 // card of `cards` (a SELECT of one column) with the ID number that holds it
 // when exactly one does in the registers and the ledger together.
