@@ -27,8 +27,9 @@ void WithholdingImport::Lock() {
 }
 
 int WithholdingImport::Insert(const QString& staging, const QStringList& columns, const QStringList& values,
-                              const QVariantList& binds, const QString& id, const QString& joins) {
-    const schema::Completion done = schema::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4");
+                              const QVariantList& binds, const QString& id, const QString& joins,
+                              const QString& registered) {
+    const schema::Completion done = schema::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4", registered);
     const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), "anum", "rmark"};
     return c_.ExecAffected(
         QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, %6, st.f4, 0, 0, 0, 0 FROM %7 st%8%9 ORDER BY st.xid")
@@ -166,13 +167,13 @@ std::vector<common::ImportStep> StatementImport::Steps() {
                          item_.amount + " = " + staging + ".f4)");
                  outcome_.before = Total(schema::kSingleMode, false);
                  // a line carries no ID number: its card's only holder's
-                 schema::CreateCardHolders(c_, "SELECT f2 FROM " + staging);
                  outcome_.added = Insert(staging,
                                          {"schoolyear", "paydate", "paytime", "idnum", "bankno", "stuname", "mode"},
                                          {"?", "st.f1", "st.f5", "h.idnum", "st.f2", "st.f3", "?"},
                                          {year_, schema::kSingleMode}, "h.idnum",
-                                         " LEFT JOIN cardholders h ON h.bankno = st.f2");
-                 c_.Exec("DROP TABLE cardholders");
+                                         " LEFT JOIN (" + schema::CardHolders("SELECT f2 FROM " + staging) +
+                                             ") h ON h.bankno = st.f2 LEFT JOIN student reg ON reg.xid = h.educated",
+                                         "reg.Educationname");
                  // the table's other rows still waiting, and those of this import that found no student
                  if (outcome_.added > 0) schema::CompleteStatementRows(c_, item_, year_);
                  outcome_.after = Total(schema::kSingleMode, false);

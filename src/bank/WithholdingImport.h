@@ -58,9 +58,11 @@ protected:
     // Inserts the staged rows (the staging table as "st", `joins` appended to
     // it): the columns given, X from f4, 0 in the other amounts and the
     // posted flag, and what the completion gives a row of ID number `id`
-    // (schema::CompletionOnInsert); the count added.
+    // (schema::CompletionOnInsert, with `registered` when given); the count
+    // added.
     int Insert(const QString& staging, const QStringList& columns, const QStringList& values,
-               const QVariantList& binds, const QString& id, const QString& joins = QString());
+               const QVariantList& binds, const QString& id, const QString& joins = QString(),
+               const QString& registered = QString());
     virtual QStringList ShownColumns() const = 0;
 
     db::Connection& c_;

@@ -32,14 +32,16 @@ void ComputeAmounts(db::Connection& c, const FeeItem& item, const Scope& scope) 
 }
 
 // The education level of the student of an ID number and card (`id` and
-// `card`, two expressions): the register's, else the ledger's of the fee
-// year (one "?"), else of the latest year.
-QString EducationOf(const QString& id, const QString& card) {
-    return "COALESCE("
-           "(SELECT s.Educationname FROM student s WHERE s.idnum = " +
-           id + " AND s.bankno = " + card +
-           " AND s.Educationname IS NOT NULL ORDER BY s.xid DESC LIMIT 1), "
-           "(SELECT d.Educationname FROM costdata d WHERE d.idnum = " +
+// `card`, two expressions): the register's (`registered` when the caller
+// has it at hand), else the ledger's of the fee year (one "?"), else of the
+// latest year.
+QString EducationOf(const QString& id, const QString& card, const QString& registered = QString()) {
+    return "COALESCE(" +
+           (registered.isEmpty() ? "(SELECT s.Educationname FROM student s WHERE s.idnum = " + id +
+                                       " AND s.bankno = " + card +
+                                       " AND s.Educationname IS NOT NULL ORDER BY s.xid DESC LIMIT 1)"
+                                 : registered) +
+           ", (SELECT d.Educationname FROM costdata d WHERE d.idnum = " +
            id + " AND d.bankno = " + card +
            " AND d.Educationname IS NOT NULL "
            "ORDER BY CASE WHEN d.schoolyear = ? THEN 0 ELSE 1 END, d.schoolyear DESC LIMIT 1))";
@@ -71,11 +73,11 @@ void FillStudy(db::Connection& c, const FeeItem& item, const Scope& scope) {
 }  // namespace
 
 Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
-                              const QString& amount) {
+                              const QString& amount, const QString& registered) {
     Completion done;
     done.columns << item.Adjusted() << item.Paid() << "Educationname";
     // s_X and aX as ComputeAmounts makes them, with r_X, c_X and anum 0
-    done.values << db::MoneySql(amount) << db::MoneySql(amount) << EducationOf(id, card);
+    done.values << db::MoneySql(amount) << db::MoneySql(amount) << EducationOf(id, card, registered);
     done.valueBinds << year;
     for (const QString& column : kStudyColumns) {
         done.columns << column;
@@ -88,13 +90,20 @@ Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QS
     return done;
 }
 
+QString CardHolders(const QString& cards) {
+    // one ID number in a card's rows: the least is the greatest
+    return "SELECT bankno, CASE WHEN MIN(idnum) = MAX(idnum) THEN MIN(idnum) END AS idnum, "
+           "CASE WHEN MIN(idnum) = MAX(idnum) THEN MAX(educated) END AS educated FROM ("
+           "SELECT bankno, idnum, CASE WHEN Educationname IS NOT NULL THEN xid END AS educated FROM student "
+           "UNION ALL SELECT bankno, idnum, NULL FROM costdata"
+           ") h WHERE idnum IS NOT NULL AND idnum <> '' AND bankno IN (" +
+           cards + ") GROUP BY bankno";
+}
+
 void CreateCardHolders(db::Connection& c, const QString& cards) {
     c.Exec("DROP TABLE IF EXISTS cardholders");
-    // one ID number in a card's rows: the least is the greatest
-    c.Exec("CREATE TEMP TABLE cardholders AS SELECT bankno, MIN(idnum) AS idnum FROM ("
-           "SELECT bankno, idnum FROM student UNION ALL SELECT bankno, idnum FROM costdata"
-           ") h WHERE idnum IS NOT NULL AND idnum <> '' AND bankno IN (" +
-           cards + ") GROUP BY bankno HAVING MIN(idnum) = MAX(idnum)");
+    c.Exec("CREATE TEMP TABLE cardholders AS SELECT bankno, idnum FROM (" + CardHolders(cards) +
+           ") h WHERE idnum IS NOT NULL");
     c.Exec("CREATE INDEX cardholders_bankno ON cardholders (bankno)");
 }
 

@@ -40,6 +40,8 @@ void CompleteStatementRows(db::Connection& c, const FeeItem& item, const QString
 // (r_X, c_X and anum are 0). The insert lists `columns` after its own,
 // selects `values` (their "?" bound by `valueBinds`) and appends `joins`
 // (bound by `joinBinds`) to its FROM; the values read the table "ledger".
+// `registered`, when given, is the expression of the register's education
+// level of the row's student (else the register is looked up).
 struct Completion {
     QStringList columns;
     QStringList values;
@@ -48,7 +50,15 @@ struct Completion {
     QVariantList joinBinds;
 };
 Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
-                              const QString& amount);
+                              const QString& amount, const QString& registered = QString());
+
+// A SELECT of each card of `cards` (a SELECT of one column) held in the
+// registers and the ledger together (columns bankno, idnum, educated), with
+// the ID number that holds it when exactly one does, else null, and then the
+// row key (xid) of the latest register row of that card with an education
+// level, if any. Joined where the TEMP table below would cost more than it
+// saves.
+QString CardHolders(const QString& cards);
 
 // The session's TEMP table cardholders (bankno, idnum, indexed by card): each
 // card of `cards` (a SELECT of one column) with the ID number that holds it

@@ -254,6 +254,46 @@ private slots:
         dbsfsj->close();
     }
 
+    // a statement line's education level: the latest register row of its
+    // card and ID number with a level, else the ledger's of the fee year,
+    // else of the latest year
+    void statementEducationLevel() {
+        Program p;
+        auto reg = [&](int n, const QVariant& level) {
+            p.Exec("INSERT INTO student (idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, ?)",
+                   {S(n).id, S(n).name, S(n).card, level});
+        };
+        auto ledger = [&](int n, const QString& year, const QString& level) {
+            p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname, departname, classname) "
+                   "VALUES (?, ?, ?, ?, ?, '计算机系', '计算1班')",
+                   {year, S(n).id, S(n).name, S(n).card, level});
+        };
+        reg(1, "大学专科");
+        reg(1, "大学本科");
+        reg(2, "大学本科");
+        reg(2, QVariant());
+        reg(3, QVariant());
+        ledger(3, "2025", "大学专科");
+        ledger(3, "2026", "大学本科");
+        ledger(4, "2024", "大学专科");
+        ledger(4, "2025", "硕士研究生");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("statement.xls");
+        QList<QVariantList> lines;
+        for (int n = 1; n <= 4; ++n)
+            lines << StatementRow(QDate(2026, 10, 12), QTime(9, 30, n), 10.0 * n, S(n).name, S(n).card);
+        SaveBook(StatementHead() + lines, path);
+        dbsfsj->show();
+        Import(dbsfsj, path);
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入4行数据，导入成功。")}));
+        QCOMPARE(Rows(p.t),
+                 (QStringList{S(1).card + "|" + S(1).id + "|张一|10.00|10.00|10.00|待定|待定|大学本科|单笔|2026-10-12|09:30:01|2026|0",
+                              S(2).card + "|" + S(2).id + "|王二|20.00|20.00|20.00|待定|待定|大学本科|单笔|2026-10-12|09:30:02|2026|0",
+                              S(3).card + "|" + S(3).id + "|李三|30.00|30.00|30.00|计算机系|计算1班|大学本科|单笔|2026-10-12|09:30:03|2026|0",
+                              S(4).card + "|" + S(4).id + "|赵四|40.00|40.00|40.00|待定|待定|硕士研究生|单笔|2026-10-12|09:30:04|2026|0"}));
+        dbsfsj->close();
+    }
+
     // values that cannot be read stop the import, naming the row; nothing is imported
     void strictReading_data() {
         QTest::addColumn<bool>("batch");
