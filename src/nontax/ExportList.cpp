@@ -127,24 +127,24 @@ void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
            BankFrom(q, s) + db::Statement{" GROUP BY " + L(kBankGroup) + " HAVING " + sum + " > 0"});
 }
 
-// The further rows of each linked group of one item: of two rows the last
-// key; of more (seldom) each row of the group found again by a window over
-// the rows of those payers.
-void LinkBankMembers(db::Connection& c, const ExportQuery& q, const Source& s) {
+// The further rows of each linked group: of two rows the last key; of more
+// (seldom) each row of the group found again by a window over the rows of
+// those payers.
+void LinkBankMembers(db::Connection& c, const ExportQuery& q) {
     c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT src, lastkey, grp, amount FROM "
-                          "ntaxsource WHERE src = ? AND nrows = 2"),
-           {s.id});
-    if (c.Scalar(QStringLiteral("SELECT COUNT(*) FROM ntaxsource WHERE src = ? AND nrows > 2"), {s.id}).toInt() == 0)
-        return;
-    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT %1, t.xid, t.grp, "
-                                        "g.amount FROM (SELECT s.xid, MIN(s.xid) OVER (PARTITION BY %2) AS grp")
-                             .arg(s.id)
-                             .arg(L(kBankGroup))} +
-           BankFrom(q, s) +
-           db::Statement{QStringLiteral(" AND SUBSTR(s.idnum, 1, 18) IN (SELECT payer FROM ntaxsource WHERE src = %1 "
-                                        "AND nrows > 2)) t JOIN ntaxsource g ON g.src = %1 AND g.srckey = t.grp AND "
-                                        "g.nrows > 2 WHERE t.xid <> t.grp")
-                             .arg(s.id)});
+                          "ntaxsource WHERE nrows = 2"));
+    if (c.Scalar(QStringLiteral("SELECT COUNT(*) FROM ntaxsource WHERE nrows > 2")).toInt() == 0) return;
+    for (const Source* s : {&kTuitionWithholding, &kAccommodationWithholding}) {
+        c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT %1, t.xid, t.grp, "
+                                            "g.amount FROM (SELECT s.xid, MIN(s.xid) OVER (PARTITION BY %2) AS grp")
+                                 .arg(s->id)
+                                 .arg(L(kBankGroup))} +
+               BankFrom(q, *s) +
+               db::Statement{QStringLiteral(" AND SUBSTR(s.idnum, 1, 18) IN (SELECT payer FROM ntaxsource WHERE src = %1 "
+                                            "AND nrows > 2)) t JOIN ntaxsource g ON g.src = %1 AND g.srckey = t.grp AND "
+                                            "g.nrows > 2 WHERE t.xid <> t.grp")
+                                 .arg(s->id)});
+    }
 }
 
 // The list row of each linked group of one item: the study data of its
@@ -173,8 +173,7 @@ void FillBank(db::Connection& c, const ExportQuery& q) {
     c.Exec(QStringLiteral("INSERT INTO ntaxlncome (") + L(kPayerRowColumns) + QStringLiteral(", amoneys1) ") +
            BankRows(c, q, kTuitionWithholding, &LevelCodes::tuition) + db::Statement{QStringLiteral(" UNION ALL ")} +
            BankRows(c, q, kAccommodationWithholding, &LevelCodes::accommodation));
-    LinkBankMembers(c, q, kTuitionWithholding);
-    LinkBankMembers(c, q, kAccommodationWithholding);
+    LinkBankMembers(c, q);
 }
 
 // Loan parts of one item, one row per ledger row not yet exported.
