@@ -101,42 +101,79 @@ void InsertWithPayerTotals(db::Connection& c, const db::Statement& tuition, cons
            db::Statement{QStringLiteral(") g ORDER BY g.idnum, g.src, g.grp")});
 }
 
-// Bank withholding of one item: the paid parts of a payer's unexported rows
-// of one card (and study data) form a group; each row of a group summing to
-// more than 0 is linked to it (the group: its least key) with the group's
-// sum, in one pass over the rows.
-void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
-    const QString amount = QStringLiteral("s.") + s.amount;
-    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT %1, t.xid, t.grp, "
-                                        "t.amount FROM (SELECT s.xid, MIN(s.xid) OVER w AS grp, %2 AS amount FROM %3 s "
-                                        "WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND %4 <> 0 AND s.dcmark = 0 AND "
-                                        "s.schoolyear = ?")
-                             .arg(s.id)
-                             .arg(db::MoneySql("SUM(" + amount + ") OVER w"), QString::fromLatin1(s.table), amount),
+// The unexported withholding rows of one item the query takes, with the
+// columns that make a group: a payer's rows of one card and study data.
+db::Statement BankFrom(const ExportQuery& q, const Source& s) {
+    return db::Statement{QStringLiteral(" FROM %1 s WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND s.%2 <> 0 AND "
+                                        "s.dcmark = 0 AND s.schoolyear = ?")
+                             .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.amount)),
                          {q.year}} +
-           LevelFilter("s.Educationname", q) + q.conditions + DateRange("s.paydate", q) +
-           db::Statement{QStringLiteral(" WINDOW w AS (PARTITION BY s.idnum, s.bankno, s.stuname, s.Educationname, "
-                                        "s.schoolyear, s.admissiondate, s.departname, s.professionname, s.classname)) t "
-                                        "WHERE t.amount > 0")});
+           LevelFilter("s.Educationname", q) + q.conditions + DateRange("s.paydate", q);
+}
+const char* const kBankGroup =
+    "s.idnum, s.bankno, s.stuname, s.Educationname, s.schoolyear, s.admissiondate, s.departname, s.professionname, "
+    "s.classname";
+
+// Bank withholding of one item: the paid parts of a payer's rows of one
+// group, summed; each group summing to more than 0 is linked by its least
+// key (its first row) with its sum, its payer, its last key and its number
+// of rows, in one grouping pass.
+void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
+    const QString sum = db::MoneySql(QStringLiteral("SUM(s.") + s.amount + ")");
+    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount, payer, lastkey, nrows) SELECT "
+                                        "%1, MIN(s.xid), MIN(s.xid), %2, SUBSTR(s.idnum, 1, 18), MAX(s.xid), COUNT(*)")
+                             .arg(s.id)
+                             .arg(sum)} +
+           BankFrom(q, s) + db::Statement{" GROUP BY " + L(kBankGroup) + " HAVING " + sum + " > 0"});
+}
+
+// The further rows of each linked group: of two rows the last key; of more
+// (seldom) each row of the group found again by a window over the rows of
+// those payers.
+void LinkBankMembers(db::Connection& c, const ExportQuery& q) {
+    c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT src, lastkey, grp, amount FROM "
+                          "ntaxsource WHERE nrows = 2"));
+    if (c.Scalar(QStringLiteral("SELECT COUNT(*) FROM ntaxsource WHERE nrows > 2")).toInt() == 0) return;
+    for (const Source* s : {&kTuitionWithholding, &kAccommodationWithholding}) {
+        c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT %1, t.xid, t.grp, "
+                                            "g.amount FROM (SELECT s.xid, MIN(s.xid) OVER (PARTITION BY %2) AS grp")
+                                 .arg(s->id)
+                                 .arg(L(kBankGroup))} +
+               BankFrom(q, *s) +
+               db::Statement{QStringLiteral(" AND SUBSTR(s.idnum, 1, 18) IN (SELECT payer FROM ntaxsource WHERE src = %1 "
+                                            "AND nrows > 2)) t JOIN ntaxsource g ON g.src = %1 AND g.srckey = t.grp AND "
+                                            "g.nrows > 2 WHERE t.xid <> t.grp")
+                                 .arg(s->id)});
+    }
 }
 
 // The list row of each linked group of one item: the study data of its
-// first row, the export date as its bill date.
+// first row, the export date as its bill date, the payer's total over the
+// groups of both items.
 db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
     // a bound value in a select list is text to PostgreSQL
     const QString day = c.IsPostgres() ? QStringLiteral("CAST(? AS DATE)") : QStringLiteral("?");
-    return db::Statement{QStringLiteral("SELECT %1 AS paydate, '1' AS code, s.Educationname, s.admissiondate, "
-                                        "s.schoolyear, s.departname, s.professionname, s.classname, SUBSTR(s.idnum, 1, "
-                                        "18) AS idnum, s.stuname, s.bankno, ? AS bankname, '转账缴款' AS Paymodename, "
-                                        "'集中汇缴' AS Payinmetname, 0 AS accountnum, ")
+    return db::Statement{QStringLiteral("SELECT %1, '1', s.Educationname, s.admissiondate, s.schoolyear, s.departname, "
+                                        "s.professionname, s.classname, l.payer, s.stuname, s.bankno, ?, '转账缴款', "
+                                        "'集中汇缴', 0, ")
                              .arg(day),
                          {q.exportDate, q.bankName}} +
            CodeByLevel("s.Educationname", q.codes, item) +
-           db::Statement{QStringLiteral(" AS pcode, 1 AS nums, l.amount AS amoneys, 0 AS dcmark, %1 AS src, l.grp AS grp "
-                                        "FROM ntaxsource l JOIN %2 s ON s.%3 = l.srckey WHERE l.src = %1 AND l.srckey = "
-                                        "l.grp")
+           db::Statement{QStringLiteral(", 1, l.amount, 0, %1, l.grp, p.total FROM ntaxsource l JOIN %2 s ON s.%3 = "
+                                        "l.srckey JOIN ntaxpayer p ON p.payer = l.payer WHERE l.src = %1")
                              .arg(s.id)
                              .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.key))};
+}
+
+void FillBank(db::Connection& c, const ExportQuery& q) {
+    LinkBankGroups(c, q, kTuitionWithholding);
+    LinkBankGroups(c, q, kAccommodationWithholding);
+    c.Exec(QStringLiteral("INSERT INTO ntaxpayer (payer, total) SELECT payer, %1 FROM ntaxsource GROUP BY payer")
+               .arg(db::MoneySql(QStringLiteral("SUM(amount)"))));
+    c.Exec(QStringLiteral("INSERT INTO ntaxlncome (") + L(kPayerRowColumns) + QStringLiteral(", amoneys1) ") +
+           BankRows(c, q, kTuitionWithholding, &LevelCodes::tuition) + db::Statement{QStringLiteral(" UNION ALL ")} +
+           BankRows(c, q, kAccommodationWithholding, &LevelCodes::accommodation));
+    LinkBankMembers(c, q);
 }
 
 // Loan parts of one item, one row per ledger row not yet exported.
@@ -241,8 +278,9 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& q) {
 void EnsureExportTables(db::Connection& c) {
     schema::ExecDdl(c, "CREATE TEMP TABLE IF NOT EXISTS ntaxlncome (" + L(kListColumns) + ")");
     c.Exec(QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER, amount NUMERIC(14,2))"));
-    c.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ntaxlncome_grp ON ntaxlncome (src, grp)"));
+        "CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER, amount NUMERIC(14,2), "
+        "payer VARCHAR(18), lastkey INTEGER, nrows INTEGER)"));
+    c.Exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ntaxpayer (payer VARCHAR(18), total NUMERIC(14,2))"));
 }
 
 void FillExportList(db::Connection& c, const ExportQuery& q) {
@@ -250,9 +288,10 @@ void FillExportList(db::Connection& c, const ExportQuery& q) {
     // PostgreSQL keeps deleted rows of a TEMP table (no vacuum reaches it),
     // and every later query of the session would read them again
     if (c.IsPostgres()) {
-        c.Exec(QStringLiteral("TRUNCATE ntaxsource, ntaxlncome"));
+        c.Exec(QStringLiteral("TRUNCATE ntaxsource, ntaxpayer, ntaxlncome"));
     } else {
         c.Exec(QStringLiteral("DELETE FROM ntaxsource"));
+        c.Exec(QStringLiteral("DELETE FROM ntaxpayer"));
         c.Exec(QStringLiteral("DELETE FROM ntaxlncome"));
     }
     if (q.kind == ExportKind::Others) {
@@ -263,10 +302,7 @@ void FillExportList(db::Connection& c, const ExportQuery& q) {
     } else {
         switch (q.source) {
         case ExportSource::Bank:
-            LinkBankGroups(c, q, kTuitionWithholding);
-            LinkBankGroups(c, q, kAccommodationWithholding);
-            InsertWithPayerTotals(c, BankRows(c, q, kTuitionWithholding, &LevelCodes::tuition),
-                                  BankRows(c, q, kAccommodationWithholding, &LevelCodes::accommodation));
+            FillBank(c, q);
             break;
         case ExportSource::Loan:
             InsertWithPayerTotals(c, LoanRows(q, kTuitionLoan, &LevelCodes::tuition),
@@ -279,22 +315,41 @@ void FillExportList(db::Connection& c, const ExportQuery& q) {
         }
     }
     // a row of its own stands for its source row; of the grouped rows only
-    // the groups listed keep their source rows
+    // the groups listed keep their source rows (bank rows are linked only
+    // for the groups listed)
+    if (q.source == ExportSource::Bank && q.kind == ExportKind::Students) return;
     c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp) SELECT src, grp, grp FROM ntaxlncome WHERE src IN "
                           "(3, 4) OR (src IN (5, 6, 7) AND idnum IS NULL)"));
-    c.Exec(QStringLiteral("DELETE FROM ntaxsource WHERE NOT EXISTS (SELECT 1 FROM ntaxlncome n WHERE n.src = "
-                          "ntaxsource.src AND n.grp = ntaxsource.grp)"));
+    c.Exec(QStringLiteral("DELETE FROM ntaxsource WHERE (src, grp) NOT IN (SELECT src, grp FROM ntaxlncome)"));
 }
+
+namespace {
+
+// The list's order: for other payers by date; else in name order for the
+// export or department order for the grid.
+QString ListOrderBy(ExportSource source, ExportKind kind, ListOrder order) {
+    if (kind == ExportKind::Others) return QStringLiteral(" ORDER BY paydate, stuname, amoneys DESC, ids");
+    // a payer's bank or loan rows of equal amounts: tuition first, then by
+    // the first source row
+    const QString ties = source == ExportSource::Cash ? QStringLiteral("ids") : QStringLiteral("src, grp, ids");
+    if (order == ListOrder::Name) return QStringLiteral(" ORDER BY stuname, idnum, amoneys DESC, ") + ties;
+    // bank and loan rows carry no department, major or class codes: their
+    // department order is the order of the ID numbers
+    if (source != ExportSource::Cash) return QStringLiteral(" ORDER BY idnum, amoneys DESC, ") + ties;
+    return QStringLiteral(" ORDER BY COALESCE(departno, ''), COALESCE(professionno, ''), COALESCE(classno, ''), idnum, "
+                          "amoneys DESC, ids");
+}
+
+}  // namespace
 
 QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order) {
     QString select;
     if (kind == ExportKind::Others) {
-        return QStringLiteral(
+        select = QStringLiteral(
             "SELECT nontaxbillid \"票号\", stuname \"姓名\", Paymodename \"缴款方式名称\", Payinmetname \"收缴方式名称\", "
             "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
-            "amoneys \"金额\", amoneys1 \"合计\", ids FROM ntaxlncome ORDER BY paydate, stuname, amoneys DESC, ids");
-    }
-    if (source == ExportSource::Cash) {
+            "amoneys \"金额\", amoneys1 \"合计\", ids FROM ntaxlncome");
+    } else if (source == ExportSource::Cash) {
         select = QStringLiteral(
             "SELECT nontaxbillid \"票号\", idnum \"身份证号\", stuname \"姓名\", Paymodename \"缴款方式名称\", "
             "Payinmetname \"收缴方式名称\", paydate \"票据日期\", pcode \"项目编号\", nums \"数量\", amoneys \"金额\", "
@@ -305,13 +360,11 @@ QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order) {
             "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
             "amoneys \"金额\", amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
     }
-    if (order == ListOrder::Name) return select + QStringLiteral(" ORDER BY stuname, idnum, amoneys DESC, ids");
-    // bank and loan rows carry no department, major or class codes: their
-    // department order is the order of the ID numbers
-    if (source != ExportSource::Cash) return select + QStringLiteral(" ORDER BY idnum, amoneys DESC, ids");
-    return select + QStringLiteral(
-                        " ORDER BY COALESCE(departno, ''), COALESCE(professionno, ''), COALESCE(classno, ''), idnum, "
-                        "amoneys DESC, ids");
+    return select + ListOrderBy(source, kind, order);
+}
+
+QString ExportListKeysSql(ExportSource source, ExportKind kind, ListOrder order) {
+    return QStringLiteral("SELECT ids FROM ntaxlncome") + ListOrderBy(source, kind, order);
 }
 
 int PayerCount(db::Connection& c) {

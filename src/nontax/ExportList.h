@@ -44,9 +44,10 @@ struct ExportQuery {
 QString LookUpItemCodes(db::Connection& c, ExportQuery& query);
 
 // Makes the session's work tables when missing: ntaxlncome (the list, 28
-// columns, `ids` its key, with the source and group of each row) and
+// columns, `ids` its key, with the source and group of each row),
 // ntaxsource (the rows of the source tables behind each list row; with bank
-// rows also the paid sum of their group).
+// rows also the paid sum of their group) and ntaxpayer (the bank payers'
+// totals while the list is filled).
 void EnsureExportTables(db::Connection& c);
 
 // Empties the session's list and fills it for the query: one row per payer
@@ -60,6 +61,8 @@ void FillExportList(db::Connection& c, const ExportQuery& query);
 // order for the export.
 enum class ListOrder { Department, Name };
 QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order);
+// The row keys `ids` of the list in the same order.
+QString ExportListKeysSql(ExportSource source, ExportKind kind, ListOrder order);
 
 // The payers of the list (distinct ID numbers).
 int PayerCount(db::Connection& c);

@@ -203,13 +203,17 @@ void Tsjdc::ShowList() {
     ADOQuery12->Close();
     ADOQuery1->Close();
     db::DataSet* shown = ADOQuery12;
+    const QString byName = nontax::ExportListSql(last_->source, last_->kind, ListOrder::Name);
     if (last_->kind == nontax::ExportKind::Others) {
         shown = ADOQuery1;
+        ADOQuery1->Open(byName);
     } else {
         ADOQuery12->Open(nontax::ExportListSql(last_->source, last_->kind, ListOrder::Department));
         ADOQuery12->SetFieldVisible(QStringLiteral("ids"), false);
+        // the same rows in name order: only their order is read
+        ADOQuery1->OpenInOrderOf({byName}, *ADOQuery12, QStringLiteral("ids"),
+                                 {nontax::ExportListKeysSql(last_->source, last_->kind, ListOrder::Name)});
     }
-    ADOQuery1->Open(nontax::ExportListSql(last_->source, last_->kind, ListOrder::Name));
     ADOQuery1->SetFieldVisible(QStringLiteral("ids"), false);
     DBGridEh1->SetDataSet(shown);
     QTableView* view = DBGridEh1->View();

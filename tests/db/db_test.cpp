@@ -90,6 +90,26 @@ private slots:
         QVERIFY(empty.Value("code").isNull());
     }
 
+    // A second order of the same rows takes them from the first data set in
+    // the order of their keys; keys that do not match those rows one to one
+    // (a row added meanwhile) make it read its own statement.
+    void dataSetInOrderOfKeys() {
+        TestDb t;
+        MakeCodes(t);
+        db::DataSet byCode, byName;
+        byCode.Open("SELECT code, name, amount, xid FROM codes ORDER BY code");
+        const db::Statement byNameSql{"SELECT code, name, amount, xid FROM codes ORDER BY name DESC"};
+        byName.OpenInOrderOf(byNameSql, byCode, "xid", {"SELECT xid FROM codes ORDER BY name DESC"});
+        QCOMPARE(byName.Values("code"), (QVariantList{"C3", "b2", "A1"}));
+        QCOMPARE(byName.AsMoney("amount"), db::Money::FromFen(123456789));
+        QCOMPARE(byName.Select(), byNameSql);
+        t.conn().Exec("INSERT INTO codes (code, name) VALUES ('D4', 'Delta')");
+        byName.OpenInOrderOf(byNameSql, byCode, "xid", {"SELECT xid FROM codes ORDER BY name DESC"});
+        QCOMPARE(byName.Values("code"), (QVariantList{"C3", "D4", "b2", "A1"}));
+        byName.Requery();
+        QCOMPARE(byName.RecordCount(), 4);
+    }
+
     // A grid moves its current row while a row goes; the data set must still
     // drop the row it deleted or cancelled, and not post the cancelled one.
     void rowsLeaveAGridCleanly() {

@@ -119,6 +119,15 @@ void Query(Source source, bool others = false, const QString& level = {}, const 
 
 QStringList Rows() { return GridRows(sjdc->DBGridEh1); }
 
+// The source rows behind the payer's list row of an item.
+int Behind(const QString& id, const QString& code) {
+    return db::Connection::Main()
+        ->Scalar("select count(*) from ntaxsource s join ntaxlncome n on n.src = s.src and n.grp = s.grp where "
+                 "n.idnum = ? and n.pcode = ?",
+                 {id, code})
+        .toInt();
+}
+
 int Marked(Program& p, const QString& table, const QString& where = "dcmark = 1") {
     return p.t.Count(table, where);
 }
@@ -279,15 +288,41 @@ private slots:
         sjdc->show();
         Query(Bank);
         db::Connection& c = *db::Connection::Main();
-        auto behind = [&](const QString& id, const QString& code) {
-            return c.Scalar("select count(*) from ntaxsource s join ntaxlncome n on n.src = s.src and n.grp = s.grp "
-                            "where n.idnum = ? and n.pcode = ?",
-                            {id, code})
-                .toInt();
-        };
-        QCOMPARE(behind("A1", "B01"), 2);
-        QCOMPARE(behind("A1", "B02"), 1);
+        QCOMPARE(Behind("A1", "B01"), 2);
+        QCOMPARE(Behind("A1", "B02"), 1);
         QCOMPARE(c.Scalar("select count(*) from ntaxsource").toInt(), 5);  // 甲 3, 乙 1, 丁 1
+        sjdc->close();
+    }
+
+    // Groups of more than two rows: every row of the group behind its list
+    // row, a row the range leaves out not among them.
+    void largeGroupsBehind() {
+        Program p;
+        SeedCodes(p);
+        for (const char* paid : {"3000", "500", "-200"})
+            Withheld(p, "ktuition", "tuition", "2013-09-01", "A1", "C1", "甲", paid, "大学本科");
+        Withheld(p, "ktuition", "tuition", "2014-01-03", "A1", "C1", "甲", "100", "大学本科");
+        Withheld(p, "kaccommodation", "accommodation", "2013-09-01", "A1", "C1", "甲", "600", "大学本科");
+        Withheld(p, "kaccommodation", "accommodation", "2013-09-02", "A1", "C1", "甲", "600", "大学本科");
+        for (int i = 0; i < 3; ++i)
+            Withheld(p, "kaccommodation", "accommodation", "2013-09-01", "B1", "C3", "乙", "400", "大学专科", "外语系",
+                     "英语1班");
+        sjdc->show();
+        Query(Bank);
+        QCOMPARE(Rows().mid(1), (QStringList{"A1|甲|转账缴款|集中汇缴|2013-10-10|C1|工行|B01|1|3300|4500|软件1班",
+                                             "A1|甲|转账缴款|集中汇缴|2013-10-10|C1|工行|B02|1|1200|4500|软件1班",
+                                             "B1|乙|转账缴款|集中汇缴|2013-10-10|C3|工行|Z02|1|1200|1200|英语1班",
+                                             "|合计|2人|||||||5700||"}));
+        db::Connection& c = *db::Connection::Main();
+        QCOMPARE(Behind("A1", "B01"), 3);
+        QCOMPARE(Behind("A1", "B02"), 2);
+        QCOMPARE(Behind("B1", "Z02"), 3);
+        QCOMPARE(c.Scalar("select count(*) from ntaxsource").toInt(), 8);
+        QCOMPARE(c.Scalar("select count(*) from ntaxsource s join ktuition k on k.xid = s.srckey and s.src = 1 where "
+                          "k.paydate > ?",
+                          {QDate(2013, 12, 31)})
+                     .toInt(),
+                 0);
         sjdc->close();
     }
 

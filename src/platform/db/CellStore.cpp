@@ -161,6 +161,30 @@ QVariant CellStore::Decode(std::size_t cell) const {
     return QVariant();
 }
 
+CellStore CellStore::Reordered(const std::vector<int>& rows) const {
+    CellStore copy(columns_);
+    const std::size_t cells = rows.size() * std::size_t(columns_);
+    if (cells) {
+        copy.kinds_ = Reallocated<Kind>(nullptr, cells);
+        copy.payloads_ = Reallocated<std::uint64_t>(nullptr, cells);
+        copy.capacity_ = cells;
+    }
+    for (const int row : rows) {
+        const std::size_t from = std::size_t(row) * columns_;
+        std::memcpy(copy.kinds_ + copy.cells_, kinds_ + from, std::size_t(columns_) * sizeof(Kind));
+        std::memcpy(copy.payloads_ + copy.cells_, payloads_ + from, std::size_t(columns_) * sizeof(std::uint64_t));
+        copy.cells_ += std::size_t(columns_);
+    }
+    // texts keep their places in a copy of the arena, other values theirs
+    if (arenaSize_) {
+        copy.arena_ = Reallocated<char>(nullptr, arenaSize_);
+        std::memcpy(copy.arena_, arena_, arenaSize_);
+        copy.arenaSize_ = copy.arenaCapacity_ = arenaSize_;
+    }
+    copy.others_ = others_;
+    return copy;
+}
+
 void CellStore::RemoveRow(int row) {
     const std::size_t from = std::size_t(row) * columns_;
     const std::size_t rest = cells_ - from - columns_;

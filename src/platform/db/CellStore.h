@@ -38,6 +38,8 @@ public:
     void SetValue(int row, int column, const QVariant& value) { Encode(std::size_t(row) * columns_ + column, value); }
     void RemoveRow(int row);
     void Clear();
+    // A copy holding the given rows of this store, in that order.
+    CellStore Reordered(const std::vector<int>& rows) const;
 
 private:
     enum class Kind : std::uint8_t { Null, Int, LongLong, Double, Money, Bool, Date, Text, Other };

@@ -229,6 +229,10 @@ void DataSet::Open() {
     Close();
     Connection* c = connection();
     Load(c);
+    StartOn(c);
+}
+
+void DataSet::StartOn(Connection* c) {
     registeredOn_ = c;
     c->Register(this);
     SetCurrent(0);
@@ -435,6 +439,40 @@ struct DataSet::Result {
         }
     }
 };
+
+void DataSet::OpenInOrderOf(const Statement& select, const DataSet& rows, const QString& keyField,
+                            const Statement& keys) {
+    if (&rows == this || !rows.Active()) throw DbError(QStringLiteral("数据集没有打开。"));
+    const int keyColumn = rows.FieldIndex(keyField);
+    rows.RequireField(keyColumn, keyField);
+    QHash<qlonglong, int> rowOf;
+    rowOf.reserve(rows.rowCount_);
+    for (int r = 0; r < rows.rowCount_; ++r) rowOf.insert(rows.Cell(r, keyColumn).toLongLong(), r);
+    std::vector<int> order;
+    order.reserve(std::size_t(rows.rowCount_));
+    QSqlQuery q = rows.connection()->Exec(keys.text, keys.binds);
+    while (q.next()) {
+        const auto it = rowOf.constFind(q.value(0).toLongLong());
+        if (it == rowOf.constEnd()) break;
+        order.push_back(*it);
+    }
+    if (rowOf.size() != rows.rowCount_ || int(order.size()) != rows.rowCount_ || q.next()) {
+        Open(select);
+        return;
+    }
+    Close();
+    SetSql(select.text, select.binds);
+    Connection* c = connection();
+    Result r;
+    for (int i = 0; i < rows.FieldCount(); ++i) {
+        r.AddField(rows.fields_[i], QMetaType::UnknownType);
+        r.numeric[std::size_t(i)] = rows.info_[std::size_t(i)].numeric;
+    }
+    r.cells = rows.cells_.Reordered(order);
+    r.rows = int(order.size());
+    Take(r);
+    StartOn(c);
+}
 
 void DataSet::Load(Connection* c) {
     Result r;

@@ -52,6 +52,12 @@ public:
     void Open(const QString& sql, const QVariantList& binds = {});
     void Open(const Statement& select) { Open(select.text, select.binds); }
     Statement Select() const { return {sql_, binds_}; }
+    // Opens on the statement with the rows another open data set of the same
+    // columns already holds, in the order of their integer key field that
+    // `keys` (a narrow SELECT of that field alone) gives: the order is read,
+    // the rows are not. When the keys do not match those rows one to one,
+    // reads the statement. Requery reads the statement.
+    void OpenInOrderOf(const Statement& select, const DataSet& rows, const QString& keyField, const Statement& keys);
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row
@@ -156,6 +162,8 @@ private:
     // Reads the rows of the statement; the data set takes them only when the
     // whole read succeeded.
     void Load(Connection* connection);
+    // The rows just taken: registered on the connection, on the first row.
+    void StartOn(Connection* connection);
     void Take(Result& result);
     void Unregister();
     void RemoveRow(int row);
