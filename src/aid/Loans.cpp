@@ -37,11 +37,12 @@ QString IdCell(const xls::Table& table, int row, int column, const QString& what
 
 // The student's cumulative arrears over his ledger rows `a` up to the year:
 // due less collected, less the loan parts, plus the refunds of the items
-// and the ledger's loan refund.
+// and the ledger's loan refund. Summed as whole fen, which is exact on both
+// back ends and spares PostgreSQL a NUMERIC sum per student.
 const QString kArrears = QStringLiteral(
-    "SUM(a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - a.tuition - "
-    "a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
-    "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund)");
+    "SUM(CAST(ROUND((a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - "
+    "a.tuition - a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
+    "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund) * 100) AS BIGINT)) / 100.0");
 
 // The transfer list staged in the session's work table dloan, in sheet
 // order, with what is needed to set a student listed more than once against
@@ -94,7 +95,7 @@ QString ImportSql() {
            "FROM (SELECT d.line, d.idnum, d.stuname, d.amount, l.stuno, l.bankno, l.stutestno, f.first, " + arrears +
            " AS arrears FROM dloan d "
            "LEFT JOIN costdata l ON l.idnum = d.idnum AND l.schoolyear = ? AND d.idnum <> '' "
-           "LEFT JOIN (SELECT a.idnum, " + db::MoneySql(kArrears) + " AS due FROM costdata a "
+           "LEFT JOIN (SELECT a.idnum, " + kArrears + " AS due FROM costdata a "
            "WHERE a.schoolyear <= ? AND a.idnum IN (SELECT idnum FROM dloan) GROUP BY a.idnum) s "
            "ON s.idnum = l.idnum "
            "LEFT JOIN (SELECT x.idnum, MIN(x.xid) AS first FROM student x "
