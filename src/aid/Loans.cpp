@@ -37,82 +37,73 @@ QString IdCell(const xls::Table& table, int row, int column, const QString& what
 
 // The student's cumulative arrears over his ledger rows `a` up to the year:
 // due less collected, less the loan parts, plus the refunds of the items
-// and the ledger's loan refund.
+// and the ledger's loan refund. Summed as whole fen, which is exact on both
+// back ends and spares PostgreSQL a NUMERIC sum per student.
 const QString kArrears = QStringLiteral(
-    "SUM(a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - a.tuition - "
-    "a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
-    "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund)");
+    "SUM(CAST(ROUND((a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - "
+    "a.tuition - a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
+    "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund) * 100) AS BIGINT)) / 100.0");
 
-// What the ledger and the register say of a student of the list.
-struct Student {
-    bool ledger = false;  // he has a ledger row of the year
-    QVariant stuno, bankno, stutestno;
-    db::Money arrears;
-    QVariant departno, professionno, classno;
-};
-
-// The ledger data of the staged students with a ledger row of the year, and
-// their arrears.
-void ReadLedgerData(db::Connection& c, const QString& year, QHash<QString, Student>& students) {
-    QSqlQuery q = c.Exec("SELECT d.idnum, l.stuno, l.bankno, l.stutestno, s.arrears FROM dloan d "
-                         "JOIN costdata l ON l.idnum = d.idnum AND l.schoolyear = ? "
-                         "JOIN (SELECT a.idnum, " + db::MoneySql(kArrears) + " AS arrears FROM costdata a "
-                         "JOIN dloan e ON e.idnum = a.idnum WHERE a.schoolyear <= ? GROUP BY a.idnum) s "
-                         "ON s.idnum = d.idnum",
-                         {year, year});
-    while (q.next()) {
-        Student& s = students[q.value(0).toString()];
-        s.ledger = true;
-        s.stuno = q.value(1);
-        s.bankno = q.value(2);
-        s.stutestno = q.value(3);
-        s.arrears = db::Money::FromVariant(q.value(4));
-    }
-}
-
-// The codes of the staged students' first register rows: those without an
-// earlier row of the same ID number, found in one pass (PostgreSQL would
-// otherwise look for each student's first row once per register row).
-void ReadRegisterCodes(db::Connection& c, QHash<QString, Student>& students) {
-    QSqlQuery q = c.Exec("SELECT d.idnum, s.departno, s.professionno, s.classno FROM dloan d "
-                         "JOIN student s ON s.idnum = d.idnum "
-                         "WHERE NOT EXISTS (SELECT 1 FROM student x WHERE x.idnum = s.idnum AND x.xid < s.xid)");
-    while (q.next()) {
-        Student& s = students[q.value(0).toString()];
-        s.departno = q.value(1);
-        s.professionno = q.value(2);
-        s.classno = q.value(3);
-    }
-}
-
-// The ID numbers of the list staged in the session's work table dloan, and
-// what ledger and register hold of them.
-QHash<QString, Student> LookUpStudents(db::Connection& c, const QString& year, const TransferList& list,
-                                       const std::function<void()>& tick) {
+// The transfer list staged in the session's work table dloan, in sheet
+// order, with what is needed to set a student listed more than once against
+// his arrears A line by line. Each line books the least of its transfer and
+// what the lines before it left of A, so those lines booked, in all,
+// min(sofar, A - fall): `sofar` the sum of his transfers on them, `fall` how
+// far that sum lies below the highest it reached on them (NULL on his first
+// line, before which nothing is booked).
+void StageTransfers(db::Connection& c, const TransferList& list, const std::function<void()>& tick) {
     c.Exec("DROP TABLE IF EXISTS dloan");
-    c.Exec("CREATE TEMP TABLE dloan (idnum VARCHAR(18) PRIMARY KEY)");
-    {
-        QSet<QString> staged;
-        db::BulkLoad load(c, "dloan", {"idnum"});
-        for (const Transfer& t : list.rows) {
-            if (!t.idnum.isEmpty() && !staged.contains(t.idnum)) {
-                staged.insert(t.idnum);
-                load.Add({t.idnum});
-            }
-            if (tick) tick();
+    c.Exec("CREATE TEMP TABLE dloan (line INTEGER, idnum VARCHAR(18), stuname VARCHAR(60), amount NUMERIC(14,2), "
+           "sofar NUMERIC(16,2), fall NUMERIC(16,2))");
+    struct Running {
+        db::Money sum, peak;
+    };
+    QHash<QString, Running> running;
+    db::BulkLoad load(c, "dloan", {"line", "idnum", "stuname", "amount", "sofar", "fall"});
+    int line = 0;
+    for (const Transfer& t : list.rows) {
+        const auto found = running.find(t.idnum);
+        if (found == running.end()) {
+            load.Add({++line, t.idnum, t.stuname, t.amount.ToBind(), db::Money().ToBind(), QVariant()});
+            running.insert(t.idnum, {t.amount, t.amount});
+        } else {
+            Running& r = *found;
+            load.Add({++line, t.idnum, t.stuname, t.amount.ToBind(), r.sum.ToBind(), (r.peak - r.sum).ToBind()});
+            r.sum += t.amount;
+            if (r.peak < r.sum) r.peak = r.sum;
         }
-        load.Finish();
+        if (tick) tick();
     }
+    load.Finish();
     c.Exec("ANALYZE dloan");
-
-    QHash<QString, Student> students;
-    ReadLedgerData(c, year, students);
-    ReadRegisterCodes(c, students);
-    c.Exec("DROP TABLE dloan");
-    return students;
 }
 
-QVariant Bind(const db::Money& m) { return m.ToBind(); }
+// One loan row per staged transfer, in sheet order, in one statement: the
+// student's ledger row of the year and his cumulative arrears up to the year
+// (none without a ledger row of the year), the codes of his first register
+// row, and each line's arrears, refund and loan.
+QString ImportSql() {
+    // a student's first line is set against his whole arrears
+    const QString arrears = "CASE WHEN d.fall IS NULL THEN s.due ELSE " +
+                            db::MoneySql("s.due - CASE WHEN d.sofar < s.due - d.fall THEN d.sofar ELSE s.due - d.fall END") +
+                            " END";
+    return "INSERT INTO loan (type, schoolyear, idnum, stuname, studentloan, rmark, stuno, bankno, stutestno, "
+           "departno, professionno, classno, Arrears, refund, loan) "
+           "SELECT '1', ?, t.idnum, t.stuname, t.amount, 0, t.stuno, t.bankno, t.stutestno, r.departno, "
+           "r.professionno, r.classno, t.arrears, " + db::MoneySql("t.amount - t.arrears") +
+           ", CASE WHEN t.amount < t.arrears THEN t.amount ELSE t.arrears END "
+           "FROM (SELECT d.line, d.idnum, d.stuname, d.amount, l.stuno, l.bankno, l.stutestno, f.first, " + arrears +
+           " AS arrears FROM dloan d "
+           "LEFT JOIN costdata l ON l.idnum = d.idnum AND l.schoolyear = ? AND d.idnum <> '' "
+           "LEFT JOIN (SELECT a.idnum, " + kArrears + " AS due FROM costdata a "
+           "WHERE a.schoolyear <= ? AND a.idnum IN (SELECT idnum FROM dloan) GROUP BY a.idnum) s "
+           "ON s.idnum = l.idnum "
+           "LEFT JOIN (SELECT x.idnum, MIN(x.xid) AS first FROM student x "
+           "WHERE x.idnum IN (SELECT idnum FROM dloan WHERE idnum <> '') GROUP BY x.idnum) f "
+           "ON f.idnum = d.idnum) t "
+           "LEFT JOIN student r ON r.xid = t.first "
+           "ORDER BY t.line";
+}
 
 }  // namespace
 
@@ -170,32 +161,9 @@ int ImportTransfers(db::Connection& c, const QString& year, const TransferList& 
     db::Transaction tx(&c);
     db::LockTable(c, "loan");
     if (LoanYearImported(c, year)) throw db::DbError(kLoanYearImported);
-    const QHash<QString, Student> students = LookUpStudents(c, year, list, tick);
-
-    // a student listed more than once: each line is set against what the
-    // lines before it left of his arrears
-    QHash<QString, db::Money> booked;
-    db::BulkLoad load(c, "loan",
-                      {"type", "schoolyear", "idnum", "stuname", "studentloan", "rmark", "stuno", "bankno", "stutestno",
-                       "departno", "professionno", "classno", "Arrears", "refund", "loan"});
-    for (const Transfer& t : list.rows) {
-        const auto found = students.constFind(t.idnum);
-        const Student s = found == students.constEnd() ? Student{} : *found;
-        QVariantList row{QStringLiteral("1"), year, t.idnum, t.stuname, Bind(t.amount), 0, s.stuno, s.bankno,
-                         s.stutestno, s.departno, s.professionno, s.classno};
-        if (s.ledger) {
-            db::Money& before = booked[t.idnum];
-            const db::Money arrears = s.arrears - before;
-            const db::Money refund = t.amount - arrears;
-            const db::Money loan = refund.IsNegative() ? t.amount : arrears;
-            before += loan;
-            row << Bind(arrears) << Bind(refund) << Bind(loan);
-        } else {
-            row << QVariant() << QVariant() << QVariant();
-        }
-        load.Add(row);
-    }
-    const int made = load.Finish();
+    StageTransfers(c, list, tick);
+    const int made = c.ExecAffected(ImportSql(), {year, year, year});
+    c.Exec("DROP TABLE dloan");
     tx.Commit();
     return made;
 }

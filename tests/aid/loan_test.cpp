@@ -137,6 +137,33 @@ private slots:
         QVERIFY(grid[8].startsWith(Id(11)) && grid[9].startsWith(Id(14)));
     }
 
+    // students listed several times, their lines interleaved: each line is
+    // set against what his lines before it booked, also when a transfer is
+    // negative or in fen; the rows of a student add up to his arrears
+    void repeatedStudentsLineByLine() {
+        Program p;
+        AddLedger(p, Id(21), "2013", "800");
+        AddLedger(p, Id(22), "2013", "0.3");
+        AddLedger(p, Id(23), "2013", "0", "300");
+        AddLedger(p, Id(24), "2012", "1000");
+        AddLedger(p, Id(24), "2013", "200");
+        QTemporaryDir dir;
+        const QList<QVariantList> lines = {
+            {"A", 1000.0, Id(21)}, {"B", "0.10", Id(22)}, {"A", -500.0, Id(21)}, {"C", 1000.0, Id(23)},
+            {"B", "0.20", Id(22)}, {"D", 500.0, Id(24)},  {"A", 1000.0, Id(21)}, {"D", "-700", Id(24)},
+            {"C", 1000.0, Id(23)}, {"B", "0.05", Id(22)}, {"D", 2000.0, Id(24)}, {"D", 100.0, Id(24)}};
+        const aid::TransferList list = aid::ReadTransfers(WriteTransfers(dir, lines));
+        db::Transaction tx(&p.t.conn());
+        QCOMPARE(aid::ImportTransfers(p.t.conn(), "2013", list), 12);
+        tx.Commit();
+        // name, transfer, arrears, refund, loan
+        QCOMPARE(Rows(p, "SELECT stuname, studentloan, Arrears, refund, loan FROM loan ORDER BY xid", {1, 2, 3, 4}),
+                 (QStringList{"A|1000|800|200|800", "B|0.1|0.3|-0.2|0.1", "A|-500|0|-500|-500",
+                              "C|1000|-300|1300|-300", "B|0.2|0.2|0|0.2", "D|500|1200|-700|500",
+                              "A|1000|500|500|500", "D|-700|700|-1400|-700", "C|1000|0|1000|0",
+                              "B|0.05|0|0.05|0", "D|2000|1400|600|1400", "D|100|0|100|0"}));
+    }
+
     // the lender's workbook as xlwt writes it, "高校到账明细" its second
     // sheet: the first sheet is read; the file is never changed
     void firstSheetReadFileUnchanged() {
