@@ -1,7 +1,6 @@
 #include "aid/Zxj.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -13,7 +12,6 @@
 #include "common/BankList.h"
 #include "common/ReportExport.h"
 #include "platform/db/Claim.h"
-#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -617,14 +615,8 @@ bool Tzxj::RefuseChangedQuery() {
 }
 
 QString Tzxj::AskListPath() {
-    QString path = ui::GetSaveFileName(this, QStringLiteral("保存为"), QStringLiteral("*.xls (*.xls)"));
-    if (path.isEmpty()) {
-        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok,
-                    nullptr);
-        return path;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
-    repaint();
+    const QString path = AskXlsPath(this, QStringLiteral("保存为"));
+    if (!path.isEmpty()) repaint();
     return path;
 }
 

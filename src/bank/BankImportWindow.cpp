@@ -1,7 +1,6 @@
 #include "bank/BankImportWindow.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -9,6 +8,7 @@
 #include "common/CascadingPickLists.h"
 #include "common/CatalogueColumns.h"
 #include "common/GridExport.h"
+#include "common/ReportExport.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
@@ -140,12 +140,8 @@ void BankImportWindow::RunImport(common::ImportRunner& run, bank::WithholdingImp
 }
 
 void BankImportWindow::Button2Click() {
-    QString path = ui::GetSaveFileName(this, QString(), QStringLiteral("*.xls (*.xls)"));
-    if (path.isEmpty()) {
-        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok, this);
-        return;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    const QString path = AskXlsPath(this, QString(), this);
+    if (path.isEmpty()) return;
     Run([&] { xls::ExportGrid(*DBGridEh1, path); });
 }
 

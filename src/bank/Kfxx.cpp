@@ -1,6 +1,5 @@
 #include "bank/Kfxx.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -8,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "bank/KfxxFile.h"
+#include "common/ReportExport.h"
 #include "common/Years.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
-#include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 
@@ -291,13 +290,8 @@ void Tkfxx::ToolButton2Click() {
         Info(QStringLiteral("没有可输出的数据，请先查询。"), ui::Icon::Information);
         return;
     }
-    QString path = ui::GetSaveFileName(this, QStringLiteral("保存为"), QStringLiteral("*.xls (*.xls)"));
-    if (path.isEmpty()) {
-        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok,
-                    nullptr);
-        return;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    const QString path = AskXlsPath(this, QStringLiteral("保存为"));
+    if (path.isEmpty()) return;
     // the footer is not written, and shows again whatever happens
     DBGridEh1->SetFooterRowCount(0);
     repaint();

@@ -20,18 +20,23 @@ QString ExportPath(QWidget* window, const ui::Grid& grid) {
                     ui::Buttons::Ok, window);
         return QString();
     }
-    QString path = ui::GetSaveFileName(window, QStringLiteral("保存为"), QStringLiteral("*.xls (*.xls)"));
-    if (path.isEmpty()) {
-        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok,
-                    nullptr);
-        return QString();
-    }
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
-    window->repaint();
+    const QString path = AskXlsPath(window, QStringLiteral("保存为"));
+    if (!path.isEmpty()) window->repaint();
     return path;
 }
 
 }  // namespace
+
+QString AskXlsPath(QWidget* window, const QString& caption, QWidget* owner) {
+    QString path = ui::GetSaveFileName(window, caption, QStringLiteral("*.xls (*.xls)"));
+    if (path.isEmpty()) {
+        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok,
+                    owner);
+        return path;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    return path;
+}
 
 QString CollegeTitle(const QString& grade, const QString& department, const QString& major,
                      const QString& group) {

@@ -20,6 +20,11 @@ QString CollegeTitle(const QString& grade, const QString& department, const QStr
 // The days of a report: the first, "至" and the last, as short dates.
 QString DaysTitle(const QDate& first, const QDate& last);
 
+// Asks for an .xls file to write (the dialog titled `caption`, "*.xls").
+// Without a name shows "没有正确的文件名。" (caption "信息", error icon, over
+// `owner`) and returns ""; else the name, ".xls" added when it has none.
+QString AskXlsPath(QWidget* window, const QString& caption, QWidget* owner = nullptr);
+
 // "输出" of a grid. Before any list was made (the grid's data set closed):
 // "没有可输出的数据。" and nothing else. Else asks for the file ("保存为",
 // "*.xls"); without a name shows "没有正确的文件名。" (caption "信息", error

@@ -1,7 +1,6 @@
 #include "students/Newxx.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
 #include "common/GridExport.h"
+#include "common/ReportExport.h"
 #include "platform/xls/XlsReader.h"
 #include "common/CascadingPickLists.h"
 #include "students/AdmissionImport.h"
@@ -244,12 +244,8 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
 
 // 输出表格信息
 void Tnewstuinfo::Button4Click() {
-    QString path = ui::GetSaveFileName(this, QString(), QStringLiteral("*.xls (*.xls)"));
-    if (path.isEmpty()) {
-        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok, this);
-        return;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    const QString path = AskXlsPath(this, QString(), this);
+    if (path.isEmpty()) return;
     Run([&] { xls::ExportGrid(*DBGridEh1, path); });
 }
 

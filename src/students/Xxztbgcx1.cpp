@@ -1,17 +1,16 @@
 #include "students/Xxztbgcx1.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "common/FormatExcelReport.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PickList.h"
 #include "common/GridExport.h"
+#include "common/ReportExport.h"
 
 Txxztbgcx1* xxztbgcx1 = nullptr;
 
@@ -155,13 +154,8 @@ void Txxztbgcx1::Export() {
     const QString department = ui::SplitPicked(ComboBox2->currentText()).name;
     const QString major = ui::SplitPicked(ComboBox3->currentText()).name;
     const QString group = ui::SplitPicked(ComboBox7->currentText()).name;
-    QString path = ui::GetSaveFileName(this, QStringLiteral("保存为"), QStringLiteral("*.xls (*.xls)"));
-    if (path.isEmpty()) {
-        ui::Message(QStringLiteral("没有正确的文件名。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok,
-                    nullptr);
-        return;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+    const QString path = AskXlsPath(this, QStringLiteral("保存为"));
+    if (path.isEmpty()) return;
     repaint();
     QString title = QStringLiteral("澜岳学院");
     if (!grade.isEmpty()) title += grade + QStringLiteral("级");
