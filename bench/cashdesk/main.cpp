@@ -14,7 +14,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Messages.h"
-#include "schema/Schema.h"
 
 namespace {
 
@@ -49,9 +48,7 @@ void Reset(db::Connection& c) {
 
 void Bench(const char* name, const db::ConnectionSettings& s, int students) {
     db::Connection c;
-    c.Open(s);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, s);
     Fill(c, students);
     std::printf("%s: %d students, %d vouchers; %s\n", name, students, students, qPrintable(bench::LoadAverage()));
 

@@ -16,6 +16,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Messages.h"
+#include "schema/Schema.h"
 
 namespace bench {
 namespace {
@@ -296,6 +297,12 @@ void LogInWithFullRights() {
     session.DepartmentSql = {"select * from department order by departno"};
     session.ProfessionSql = {"select * from profession order by departno,professionno"};
     session.ClassSql = {"select * from class order by admissiondate,departno,professionno,classno"};
+}
+
+void OpenMain(db::Connection& c, const db::ConnectionSettings& s) {
+    c.Open(s);
+    db::Connection::SetMain(&c);
+    schema::Ensure(c);
 }
 
 }  // namespace bench

@@ -95,6 +95,10 @@ struct PostingRun {
 };
 void PostingVsBare(const char* backend, const PostingRun& run);
 
+// Opens `c` on `s`, makes it the program's main connection and makes the
+// tables of an empty database.
+void OpenMain(db::Connection& c, const db::ConnectionSettings& s);
+
 // "backend: what: text", flushed at once.
 void Print(const char* backend, const char* what, const QString& text);
 

@@ -15,7 +15,6 @@
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
-#include "schema/Schema.h"
 
 namespace {
 
@@ -61,9 +60,7 @@ void List(db::Connection& c) {
 
 void Bench(const char* name, const db::ConnectionSettings& s, int students, const QString& dir) {
     db::Connection c;
-    c.Open(s);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, s);
     Fill(c, students);
     const nontax::BillSettings settings{.agencyCode = "001", .regionCode = "530000",
                                         .namespaceUri = "http://www.example.gov.cn/nontax", .paymentMode = "2",

@@ -18,7 +18,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "platform/ui/Messages.h"
-#include "schema/Schema.h"
 
 namespace {
 
@@ -76,9 +75,7 @@ void Bare(db::Connection& c) {
 
 void Bench(const char* name, const db::ConnectionSettings& s, int students) {
     db::Connection c;
-    c.Open(s);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, s);
     QElapsedTimer t;
     t.start();
     Fill(c, students);

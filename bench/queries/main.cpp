@@ -18,7 +18,6 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Messages.h"
 #include "queries/Sfcx.h"
-#include "schema/Schema.h"
 
 namespace {
 
@@ -52,9 +51,7 @@ void Fill(db::Connection& c, int rows) {
 
 void Bench(const char* name, const db::ConnectionSettings& s, int rows) {
     db::Connection c;
-    c.Open(s);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, s);
     QElapsedTimer t;
     t.start();
     Fill(c, rows);

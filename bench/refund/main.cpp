@@ -16,7 +16,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Messages.h"
-#include "schema/Schema.h"
 
 namespace {
 
@@ -146,9 +145,7 @@ void Check(db::Connection& c, const char* name, int students) {
 
 void Bench(const char* name, const db::ConnectionSettings& s, int students) {
     db::Connection c;
-    c.Open(s);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, s);
     Fill(c, students);
     std::printf("%s: %d students, %d refund lines, a quarter with two withholding rows; %s\n", name, students,
                 students, qPrintable(bench::LoadAverage()));

@@ -21,7 +21,6 @@
 #include "platform/db/Money.h"
 #include "platform/ui/Messages.h"
 #include "queries/Sftj.h"
-#include "schema/Schema.h"
 
 namespace {
 
@@ -74,9 +73,7 @@ const char* const kAggregate =
 
 void Bench(const char* name, const db::ConnectionSettings& s, int students) {
     db::Connection c;
-    c.Open(s);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, s);
     QElapsedTimer t;
     t.start();
     Fill(c, students);

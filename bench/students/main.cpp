@@ -28,7 +28,6 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
-#include "schema/Schema.h"
 #include "students/Stucx.h"
 
 namespace {
@@ -143,9 +142,7 @@ void Update(const char* name, db::Connection& c, Tstuinto* w, const QString& gra
 
 void Bench(const char* name, db::ConnectionSettings s, int students) {
     db::Connection c;
-    c.Open(s);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, s);
     QElapsedTimer t;
     t.start();
     Fill(c, students);
