@@ -33,7 +33,7 @@ BillCodes ReadBillCodes(db::Connection& c) {
 }
 
 BillRowReader::BillRowReader(db::Connection& c, ExportSource source, ExportKind kind)
-    : query_(c.Exec(ExportListSql(source, kind, ListOrder::Name))) {
+    : query_(c.Exec(ExportListSql(c.backend(), source, kind, ListOrder::Name))) {
     const QSqlRecord r = query_.record();
     for (const char* title : {"票号", "身份证号", "姓名", "缴款方式名称", "收缴方式名称", "票据日期", "缴款人账户",
                               "缴款人开户银行", "项目编号", "数量", "金额", "班级名称"})

@@ -1,11 +1,13 @@
 #include "nontax/ExportList.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "platform/ui/PickList.h"
@@ -45,7 +47,9 @@ const Source& SourceById(int id) {
     throw db::DbError(QStringLiteral("导出数据的来源不正确。"));
 }
 
-// The 28 columns of the list, then the source and group of each row.
+// The 28 columns of the list, then the source and group of each row (of a
+// bank row on PostgreSQL also the last key and the number of the rows
+// grouped in it).
 const char* const kListColumns =
     "ids {ID}, Educationname VARCHAR(30), nontaxbillid VARCHAR(30), checkno VARCHAR(30), admissiondate VARCHAR(10), "
     "departno VARCHAR(10), departname VARCHAR(60), professionno VARCHAR(20), professionname VARCHAR(60), "
@@ -53,7 +57,7 @@ const char* const kListColumns =
     "code VARCHAR(1), stuname VARCHAR(60), bankno VARCHAR(40), bankname VARCHAR(60), Paymodename VARCHAR(20), "
     "Payinmetname VARCHAR(20), accountnum INTEGER, pcode VARCHAR(30), nums NUMERIC(14,2), amoneys NUMERIC(14,2), "
     "amoneys1 NUMERIC(14,2), amoneys2 NUMERIC(14,2), batno VARCHAR(12), dcmark INTEGER DEFAULT 0, "
-    "src INTEGER, grp INTEGER";
+    "src INTEGER, grp INTEGER, lastkey INTEGER, nrows INTEGER";
 
 // The item's code by the level of the row: "CASE col WHEN ? THEN ? … END".
 db::Statement CodeByLevel(const QString& column, const QList<LevelCodes>& codes, QString LevelCodes::*item) {
@@ -114,17 +118,24 @@ const char* const kBankGroup =
     "s.idnum, s.bankno, s.stuname, s.Educationname, s.schoolyear, s.admissiondate, s.departname, s.professionname, "
     "s.classname";
 
-// Bank withholding of one item: the paid parts of a payer's rows of one
-// group, summed; each group summing to more than 0 is linked by its least
-// key (its first row) with its sum, its payer, its last key and its number
-// of rows, in one grouping pass.
-void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
+// Bank withholding of one item in one grouping pass: the paid parts of a
+// payer's rows of one group summed; each group summing to more than 0 one
+// row with its least key (its first row) as the group, its sum, its last
+// key, its number of rows and the given columns.
+db::Statement BankGroups(const ExportQuery& q, const Source& s, const db::Statement& columns) {
     const QString sum = db::MoneySql(QStringLiteral("SUM(s.") + s.amount + ")");
-    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount, payer, lastkey, nrows) SELECT "
-                                        "%1, MIN(s.xid), MIN(s.xid), %2, SUBSTR(s.idnum, 1, 18), MAX(s.xid), COUNT(*)")
+    return db::Statement{QStringLiteral("SELECT %1 AS src, MIN(s.xid) AS grp, %2 AS amoneys, MAX(s.xid) AS lastkey, "
+                                        "COUNT(*) AS nrows, ")
                              .arg(s.id)
                              .arg(sum)} +
-           BankFrom(q, s) + db::Statement{" GROUP BY " + L(kBankGroup) + " HAVING " + sum + " > 0"});
+           columns + BankFrom(q, s) + db::Statement{" GROUP BY " + L(kBankGroup) + " HAVING " + sum + " > 0"};
+}
+
+// SQLite: each group of one item linked by its first row with its sum, its
+// payer, its last key and its number of rows.
+void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
+    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, amount, lastkey, nrows, payer, grp) ")} +
+           BankGroups(q, s, db::Statement{QStringLiteral("SUBSTR(s.idnum, 1, 18), MIN(s.xid)")}));
 }
 
 // The further rows of each linked group: of two rows the last key; of more
@@ -147,9 +158,9 @@ void LinkBankMembers(db::Connection& c, const ExportQuery& q) {
     }
 }
 
-// The list row of each linked group of one item: the study data of its
-// first row, the export date as its bill date, the payer's total over the
-// groups of both items.
+// SQLite: the list row of each linked group of one item: the study data of
+// its first row, the export date as its bill date, the payer's total over
+// the groups of both items.
 db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
     // a bound value in a select list is text to PostgreSQL
     const QString day = c.IsPostgres() ? QStringLiteral("CAST(? AS DATE)") : QStringLiteral("?");
@@ -165,14 +176,51 @@ db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s,
                              .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.key))};
 }
 
+// PostgreSQL: the list rows of both items in one statement, without going
+// back to the withholding rows: their keys numbered in the grid's order (by
+// ID number, the larger amount first, tuition first, then by the first
+// source row), their payer's total over his groups of both items. Both
+// items' groups come by ID number from its index (grouped by sorting, where
+// hashing nine texts costs more), so that they are merged and only each
+// payer's rows are sorted for the numbers and the totals. Then each group
+// is linked by its first row.
+void InsertBankRowsAtOnce(db::Connection& c, const ExportQuery& q) {
+    c.Exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
+    c.Exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+    auto groups = [&](const Source& s, QString LevelCodes::*item) {
+        return BankGroups(q, s,
+                          db::Statement{QStringLiteral("s.idnum, s.stuname, s.bankno, s.Educationname, s.schoolyear, "
+                                                       "s.admissiondate, s.departname, s.professionname, s.classname, ")} +
+                              CodeByLevel("s.Educationname", q.codes, item) + db::Statement{QStringLiteral(" AS pcode")});
+    };
+    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxlncome (ids, %1, amoneys1, lastkey, nrows) SELECT ROW_NUMBER() "
+                                        "OVER (ORDER BY g.idnum, g.amoneys DESC, g.src, g.grp), CAST(? AS DATE), '1', "
+                                        "g.Educationname, g.admissiondate, g.schoolyear, g.departname, g.professionname, "
+                                        "g.classname, SUBSTR(g.idnum, 1, 18), g.stuname, g.bankno, ?, '转账缴款', "
+                                        "'集中汇缴', 0, g.pcode, 1, g.amoneys, 0, g.src, g.grp, %2, g.lastkey, g.nrows "
+                                        "FROM (")
+                             .arg(L(kPayerRowColumns), db::MoneySql(QStringLiteral(
+                                                           "SUM(g.amoneys) OVER (PARTITION BY g.idnum)"))),
+                         {q.exportDate, q.bankName}} +
+           groups(kTuitionWithholding, &LevelCodes::tuition) + db::Statement{QStringLiteral(" UNION ALL ")} +
+           groups(kAccommodationWithholding, &LevelCodes::accommodation) + db::Statement{QStringLiteral(") g")});
+    c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, payer, lastkey, nrows) SELECT src, grp, grp, idnum, "
+                          "lastkey, nrows FROM ntaxlncome"));
+}
+
+// Bank withholding: one row per payer, card, study data and item.
 void FillBank(db::Connection& c, const ExportQuery& q) {
-    LinkBankGroups(c, q, kTuitionWithholding);
-    LinkBankGroups(c, q, kAccommodationWithholding);
-    c.Exec(QStringLiteral("INSERT INTO ntaxpayer (payer, total) SELECT payer, %1 FROM ntaxsource GROUP BY payer")
-               .arg(db::MoneySql(QStringLiteral("SUM(amount)"))));
-    c.Exec(QStringLiteral("INSERT INTO ntaxlncome (") + L(kPayerRowColumns) + QStringLiteral(", amoneys1) ") +
-           BankRows(c, q, kTuitionWithholding, &LevelCodes::tuition) + db::Statement{QStringLiteral(" UNION ALL ")} +
-           BankRows(c, q, kAccommodationWithholding, &LevelCodes::accommodation));
+    if (c.IsPostgres()) {
+        InsertBankRowsAtOnce(c, q);
+    } else {
+        LinkBankGroups(c, q, kTuitionWithholding);
+        LinkBankGroups(c, q, kAccommodationWithholding);
+        c.Exec(QStringLiteral("INSERT INTO ntaxpayer (payer, total) SELECT payer, %1 FROM ntaxsource GROUP BY payer")
+                   .arg(db::MoneySql(QStringLiteral("SUM(amount)"))));
+        c.Exec(QStringLiteral("INSERT INTO ntaxlncome (") + L(kPayerRowColumns) + QStringLiteral(", amoneys1) ") +
+               BankRows(c, q, kTuitionWithholding, &LevelCodes::tuition) + db::Statement{QStringLiteral(" UNION ALL ")} +
+               BankRows(c, q, kAccommodationWithholding, &LevelCodes::accommodation));
+    }
     LinkBankMembers(c, q);
 }
 
@@ -276,7 +324,11 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& q) {
 }
 
 void EnsureExportTables(db::Connection& c) {
-    schema::ExecDdl(c, "CREATE TEMP TABLE IF NOT EXISTS ntaxlncome (" + L(kListColumns) + ")");
+    // the list's key, filled by the database or numbered by the fill, needs
+    // no index: on PostgreSQL one would only slow the fill
+    QString columns = L(kListColumns);
+    if (c.IsPostgres()) columns.replace(QStringLiteral("{ID}"), QStringLiteral("SERIAL"));
+    schema::ExecDdl(c, "CREATE TEMP TABLE IF NOT EXISTS ntaxlncome (" + columns + ")");
     c.Exec(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER, amount NUMERIC(14,2), "
         "payer VARCHAR(18), lastkey INTEGER, nrows INTEGER)"));
@@ -325,10 +377,18 @@ void FillExportList(db::Connection& c, const ExportQuery& q) {
 
 namespace {
 
+// PostgreSQL numbers the students' bank rows in their department order as
+// it fills them.
+bool NumberedInDepartmentOrder(db::Backend backend, ExportSource source) {
+    return source == ExportSource::Bank && backend == db::Backend::PostgreSQL;
+}
+
 // The list's order: for other payers by date; else in name order for the
 // export or department order for the grid.
-QString ListOrderBy(ExportSource source, ExportKind kind, ListOrder order) {
+QString ListOrderBy(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order) {
     if (kind == ExportKind::Others) return QStringLiteral(" ORDER BY paydate, stuname, amoneys DESC, ids");
+    if (NumberedInDepartmentOrder(backend, source))
+        return order == ListOrder::Name ? QStringLiteral(" ORDER BY stuname, ids") : QStringLiteral(" ORDER BY ids");
     // a payer's bank or loan rows of equal amounts: tuition first, then by
     // the first source row
     const QString ties = source == ExportSource::Cash ? QStringLiteral("ids") : QStringLiteral("src, grp, ids");
@@ -342,7 +402,7 @@ QString ListOrderBy(ExportSource source, ExportKind kind, ListOrder order) {
 
 }  // namespace
 
-QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order) {
+QString ExportListSql(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order) {
     QString select;
     if (kind == ExportKind::Others) {
         select = QStringLiteral(
@@ -360,15 +420,53 @@ QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order) {
             "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
             "amoneys \"金额\", amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
     }
-    return select + ListOrderBy(source, kind, order);
+    return select + ListOrderBy(backend, source, kind, order);
 }
 
-QString ExportListKeysSql(ExportSource source, ExportKind kind, ListOrder order) {
-    return QStringLiteral("SELECT ids FROM ntaxlncome") + ListOrderBy(source, kind, order);
+db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind kind, db::DataSet& byDepartment,
+                            db::DataSet& byName) {
+    byDepartment.Close();
+    byName.Close();
+    const db::Backend backend = c.backend();
+    const QString nameOrder = ExportListSql(backend, source, kind, ListOrder::Name);
+    const QString ids = QStringLiteral("ids");
+    if (kind == ExportKind::Others) {
+        byName.Open(nameOrder);
+        byName.SetFieldVisible(ids, false);
+        return byName;
+    }
+    const QString departmentOrder = ExportListSql(backend, source, kind, ListOrder::Department);
+    if (NumberedInDepartmentOrder(backend, source)) {
+        // the rows read once, in name order; the department order is that
+        // of their keys
+        byName.Open(nameOrder);
+        byDepartment.OpenInKeyOrderOf({departmentOrder}, byName, ids);
+    } else {
+        // the same rows in name order: only their order is read
+        byDepartment.Open(departmentOrder);
+        byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
+                             {QStringLiteral("SELECT ids FROM ntaxlncome") +
+                              ListOrderBy(backend, source, kind, ListOrder::Name)});
+    }
+    byDepartment.SetFieldVisible(ids, false);
+    byName.SetFieldVisible(ids, false);
+    return byDepartment;
 }
 
 int PayerCount(db::Connection& c) {
     return c.Scalar(QStringLiteral("SELECT COUNT(DISTINCT idnum) FROM ntaxlncome")).toInt();
+}
+
+int PayerCount(const db::DataSet& list) {
+    const int column = list.FieldIndex(QStringLiteral("身份证号"));
+    if (column < 0) return 0;
+    QSet<QString> payers;
+    payers.reserve(list.RecordCount());
+    for (int row = 0; row < list.RecordCount(); ++row) {
+        const QVariant id = list.Value(row, column);
+        if (!id.isNull()) payers.insert(id.toString());
+    }
+    return int(payers.size());
 }
 
 void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {

@@ -3,11 +3,13 @@
 #include <QList>
 #include <QString>
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Statement.h"
 
 namespace db {
 class Connection;
-}
+class DataSet;
+}  // namespace db
 
 namespace nontax {
 
@@ -60,12 +62,20 @@ void FillExportList(db::Connection& c, const ExportQuery& query);
 // them, the row key `ids` last; in department order for the grid or in name
 // order for the export.
 enum class ListOrder { Department, Name };
-QString ExportListSql(ExportSource source, ExportKind kind, ListOrder order);
-// The row keys `ids` of the list in the same order.
-QString ExportListKeysSql(ExportSource source, ExportKind kind, ListOrder order);
+QString ExportListSql(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order);
+
+// Opens the list in department order into `byDepartment` and in name order
+// into `byName`, reading its rows once, `ids` hidden; of other payers the
+// list (in date order) into `byName` alone. Returns the data set the grid
+// shows.
+db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind kind, db::DataSet& byDepartment,
+                            db::DataSet& byName);
 
 // The payers of the list (distinct ID numbers).
 int PayerCount(db::Connection& c);
+// The same of the list as read into a data set by ExportListSql: the
+// distinct values of "身份证号", none without that column.
+int PayerCount(const db::DataSet& list);
 
 // Takes one bank row invoiced by hand off the list: marks exactly the
 // withholding rows behind it exported (no batch number), deletes it, and

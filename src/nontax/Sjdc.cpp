@@ -199,22 +199,8 @@ void Tsjdc::ToolButton1Click() {
 // kept for the export), date order for other payers; widths, the payer
 // count and the sum of the amounts in the footer.
 void Tsjdc::ShowList() {
-    using nontax::ListOrder;
-    ADOQuery12->Close();
-    ADOQuery1->Close();
-    db::DataSet* shown = ADOQuery12;
-    const QString byName = nontax::ExportListSql(last_->source, last_->kind, ListOrder::Name);
-    if (last_->kind == nontax::ExportKind::Others) {
-        shown = ADOQuery1;
-        ADOQuery1->Open(byName);
-    } else {
-        ADOQuery12->Open(nontax::ExportListSql(last_->source, last_->kind, ListOrder::Department));
-        ADOQuery12->SetFieldVisible(QStringLiteral("ids"), false);
-        // the same rows in name order: only their order is read
-        ADOQuery1->OpenInOrderOf({byName}, *ADOQuery12, QStringLiteral("ids"),
-                                 {nontax::ExportListKeysSql(last_->source, last_->kind, ListOrder::Name)});
-    }
-    ADOQuery1->SetFieldVisible(QStringLiteral("ids"), false);
+    db::DataSet* shown =
+        &nontax::OpenExportList(*WindowConnection(), last_->source, last_->kind, *ADOQuery12, *ADOQuery1);
     DBGridEh1->SetDataSet(shown);
     QTableView* view = DBGridEh1->View();
     for (int c = 1; c <= 4; ++c) view->setColumnWidth(c, 80);
@@ -223,7 +209,7 @@ void Tsjdc::ShowList() {
     DBGridEh1->ClearFooters();
     DBGridEh1->SetFooter(shown->FieldName(1), ui::Grid::FooterKind::Text, QStringLiteral("合计"));
     DBGridEh1->SetFooter(shown->FieldName(2), ui::Grid::FooterKind::Text,
-                         QString::number(nontax::PayerCount(*WindowConnection())) + QStringLiteral("人"));
+                         QString::number(nontax::PayerCount(*shown)) + QStringLiteral("人"));
     DBGridEh1->SetFooter(QStringLiteral("金额"), ui::Grid::FooterKind::Sum);
     DBGridEh1->SetFooterRowCount(1);
     view->setFocus();

@@ -91,8 +91,9 @@ private slots:
     }
 
     // A second order of the same rows takes them from the first data set in
-    // the order of their keys; keys that do not match those rows one to one
-    // (a row added meanwhile) make it read its own statement.
+    // the order of their keys, read or ascending; keys that do not match
+    // those rows one to one (a row added meanwhile) make it read its own
+    // statement.
     void dataSetInOrderOfKeys() {
         TestDb t;
         MakeCodes(t);
@@ -108,6 +109,24 @@ private slots:
         QCOMPARE(byName.Values("code"), (QVariantList{"C3", "D4", "b2", "A1"}));
         byName.Requery();
         QCOMPARE(byName.RecordCount(), 4);
+
+        // in the ascending order of the keys: nothing read; keys that repeat
+        // or are missing make it read its statement
+        db::DataSet byKey;
+        const db::Statement byKeySql{"SELECT code, name, amount, xid FROM codes ORDER BY xid"};
+        t.conn().Exec("UPDATE codes SET name = 'read' WHERE code = 'b2'");
+        byKey.OpenInKeyOrderOf(byKeySql, byName, "xid");
+        QCOMPARE(byKey.Values("name"), (QVariantList{"Alpha", "Beta", "Gamma", "Delta"}));
+        byKey.MoveTo(2);
+        QCOMPARE(byKey.AsMoney("amount"), db::Money::FromFen(123456789));
+        QCOMPARE(byKey.Select(), byKeySql);
+        byKey.Requery();
+        QCOMPARE(byKey.Values("name"), (QVariantList{"Alpha", "read", "Gamma", "Delta"}));
+        for (const char* key : {"xid - xid", "NULLIF(xid, 2)"}) {
+            byName.Open(QString("SELECT code, name, amount, %1 AS xid FROM codes ORDER BY name DESC").arg(key));
+            byKey.OpenInKeyOrderOf(byKeySql, byName, "xid");
+            QCOMPARE(byKey.Values("name"), (QVariantList{"Alpha", "read", "Gamma", "Delta"}));
+        }
     }
 
     // A grid moves its current row while a row goes; the data set must still

@@ -6,11 +6,13 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -460,6 +462,36 @@ void DataSet::OpenInOrderOf(const Statement& select, const DataSet& rows, const 
         Open(select);
         return;
     }
+    TakeRowsOf(select, rows, order);
+}
+
+void DataSet::OpenInKeyOrderOf(const Statement& select, const DataSet& rows, const QString& keyField) {
+    if (&rows == this || !rows.Active()) throw DbError(QStringLiteral("数据集没有打开。"));
+    const int keyColumn = rows.FieldIndex(keyField);
+    rows.RequireField(keyColumn, keyField);
+    std::vector<std::pair<qlonglong, int>> keyed;
+    keyed.reserve(std::size_t(rows.rowCount_));
+    for (int r = 0; r < rows.rowCount_; ++r) {
+        const QVariant key = rows.Cell(r, keyColumn);
+        if (key.isNull()) {
+            Open(select);
+            return;
+        }
+        keyed.emplace_back(key.toLongLong(), r);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    const auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
+    if (std::adjacent_find(keyed.begin(), keyed.end(), sameKey) != keyed.end()) {
+        Open(select);
+        return;
+    }
+    std::vector<int> order;
+    order.reserve(keyed.size());
+    for (const auto& k : keyed) order.push_back(k.second);
+    TakeRowsOf(select, rows, order);
+}
+
+void DataSet::TakeRowsOf(const Statement& select, const DataSet& rows, const std::vector<int>& order) {
     Close();
     SetSql(select.text, select.binds);
     Connection* c = connection();

@@ -58,6 +58,10 @@ public:
     // the rows are not. When the keys do not match those rows one to one,
     // reads the statement. Requery reads the statement.
     void OpenInOrderOf(const Statement& select, const DataSet& rows, const QString& keyField, const Statement& keys);
+    // The same in the ascending order of that key field, which `select`
+    // gives by ordering on it: nothing is read. When a key is missing or
+    // repeats, reads the statement.
+    void OpenInKeyOrderOf(const Statement& select, const DataSet& rows, const QString& keyField);
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row
@@ -164,6 +168,9 @@ private:
     void Load(Connection* connection);
     // The rows just taken: registered on the connection, on the first row.
     void StartOn(Connection* connection);
+    // Opens on the statement with the given rows of another data set of the
+    // same columns, in that order.
+    void TakeRowsOf(const Statement& select, const DataSet& rows, const std::vector<int>& order);
     void Take(Result& result);
     void Unregister();
     void RemoveRow(int row);
