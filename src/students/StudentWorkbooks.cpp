@@ -322,7 +322,7 @@ common::ScreenedRows ScreenStudents(common::FileRows rows, StudentWorkbook kind,
         for (QStringList& row : rows.rows)
             if (row[category].isEmpty() && row[grade] == year) row[category] = QStringLiteral("普通全日制");
     }
-    return common::ScreenById(rows, staged.indexOf("身份证号"));
+    return common::ScreenById(std::move(rows), staged.indexOf("身份证号"));
 }
 
 std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentWorkbook kind,
