@@ -1,4 +1,5 @@
-// Imports a college of 20,000 new students through the student import
+// Imports a college of 20,000 new students (or as many as the first
+// argument says) through the student import
 // window: the admission dBASE set into the ledger and the registration
 // workbook into the register, each run twice (the second finds everyone),
 // next to a bulk load of the rows the import made into the same table,
@@ -35,7 +36,14 @@
 
 namespace {
 
-const int kStudents = 20000;
+int studentCount = 20000;  // the first argument, when given
+
+// "20,000"
+QString Grouped(int n) {
+    QString text = QString::number(n);
+    for (int i = int(text.size()) - 3; i > 0; i -= 3) text.insert(i, ',');
+    return text;
+}
 
 long PeakMb() {
     rusage u{};
@@ -47,7 +55,7 @@ QString Id(int i) { return QStringLiteral("1501021995%1").arg(i, 8, 10, QChar('0
 
 void WriteFiles(const QString& dir) {
     QList<QStringList> admitted;
-    for (int i = 0; i < kStudents; ++i)
+    for (int i = 0; i < studentCount; ++i)
         admitted << QStringList{Id(i), QStringLiteral("13150%1").arg(i, 9, 10, QChar('0')), QStringLiteral("学生%1").arg(i),
                                 QString::number(1 + i % 2), QStringLiteral("%1").arg(i % 60, 2, 10, QChar('0')), "T1", "5",
                                 QString::number(1 + i % 2)};
@@ -72,7 +80,7 @@ void WriteFiles(const QString& dir) {
     const QStringList headings = {"▲学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号",
                                   "学生类别", "层次", "学院", "专业代码", "专业名称", "入学日期"};
     for (int c = 0; c < headings.size(); ++c) sheet.SetText(2, c, headings[c]);
-    for (int i = 0; i < kStudents; ++i) {
+    for (int i = 0; i < studentCount; ++i) {
         const QStringList row = {QStringLiteral("2013%1").arg(i, 5, 10, QChar('0')), QStringLiteral("学生%1").arg(i),
                                  i % 2 ? "女" : "男", QStringLiteral("13150%1").arg(i, 9, 10, QChar('0')),
                                  QStringLiteral("班级%1").arg(i % 400), "2013", Id(i), "普通全日制",
@@ -233,8 +241,8 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     qApp->removeEventFilter(&paints);
 
     auto print = [&](const char* what, const char* table, const Figures& f) {
-        std::printf("%s: %s, 20,000 new: %s; again: %s; longest without a repaint %lld ms\n", qPrintable(backend),
-                    what, qPrintable(f.first.Text()), qPrintable(f.again.Text()), f.longestGap);
+        std::printf("%s: %s, %s new: %s; again: %s; longest without a repaint %lld ms\n", qPrintable(backend),
+                    what, qPrintable(Grouped(studentCount)), qPrintable(f.first.Text()), qPrintable(f.again.Text()), f.longestGap);
         std::printf("%s:   bulk load of the %d rows it made into %s, on a clean table: %s; the import took %s; %s\n",
                     qPrintable(backend), f.rows, table, qPrintable(f.bulk.Text()),
                     qPrintable(bench::Ratio(f.first, f.bulk)), qPrintable(bench::LoadAverage()));
@@ -253,6 +261,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
     QApplication app(argc, argv);
+    if (argc > 1) studentCount = QByteArray(argv[1]).toInt();
     ui::testing::EnableRecording();
     ui::testing::EnableScriptedDialogs();
     jd = new Tjd;
@@ -263,7 +272,7 @@ int main(int argc, char** argv) {
             QElapsedTimer t;
             t.start();
             WriteFiles(dir.path());
-            std::printf("files of 20,000 students written in %lld ms\n", t.elapsed());
+            std::printf("files of %s students written in %lld ms\n", qPrintable(Grouped(studentCount)), t.elapsed());
         },
         [&](const QString& backend, const db::ConnectionSettings& s) { Bench(backend, s, dir.path()); });
     delete jd;

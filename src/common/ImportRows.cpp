@@ -27,7 +27,7 @@ void FileRows::Add(QStringList row, int line, const QString& refusal) {
 
 QString LeftOutRow::Line() const { return QStringLiteral("第%1行：%2").arg(line).arg(reason); }
 
-ScreenedRows ScreenById(const FileRows& rows, int idColumn) {
+ScreenedRows ScreenById(FileRows rows, int idColumn) {
     const int n = rows.Count();
     std::vector<QStringList> stored(static_cast<size_t>(n));
     std::vector<QString> why(static_cast<size_t>(n));
@@ -35,7 +35,7 @@ ScreenedRows ScreenById(const FileRows& rows, int idColumn) {
     QHash<QString, int> first;
     QHash<QString, bool> differs;
     for (int i = 0; i < n; ++i) {
-        QStringList row = rows.rows[size_t(i)];
+        QStringList row = std::move(rows.rows[size_t(i)]);
         row[idColumn] = IdNumber(row.value(idColumn));
         const QString id = row[idColumn];
         QString& reason = why[size_t(i)];

@@ -47,8 +47,9 @@ struct ScreenedRows {
 // number as stored: rows refused as read, rows without an ID number, and
 // rows whose number is neither 15 nor 18 characters long are left out. Rows
 // of one number that are alike count once; rows of one number that differ
-// are all left out, since the file does not say which of them holds.
-ScreenedRows ScreenById(const FileRows& rows, int idColumn);
+// are all left out, since the file does not say which of them holds. The
+// rows are taken over (a caller done with them passes them with std::move).
+ScreenedRows ScreenById(FileRows rows, int idColumn);
 
 // The reasons used.
 extern const QString kNoIdNumber;       // "没有身份证号"

@@ -64,7 +64,7 @@ common::ScreenedRows ScreenAdmissions(const AdmissionFiles& files) {
         row[7] = Sex(row[7]);
         rows.Add(std::move(row), ++line);
     }
-    return common::ScreenById(rows, 0);
+    return common::ScreenById(std::move(rows), 0);
 }
 
 std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const AdmissionFiles& files,

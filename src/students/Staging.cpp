@@ -73,6 +73,10 @@ void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& s
     c.Exec(QStringLiteral("ANALYZE %1").arg(table));
 }
 
+void RoomToSortInMemory(db::Connection& c) {
+    if (c.IsPostgres()) c.Exec("SET LOCAL work_mem = '64MB'");
+}
+
 NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled,
                  const QString& conflict)
     : c_(c), table_(table), copy_(c.IsPostgres() ? copy : QString()), conflict_(conflict), filled_(filled) {}

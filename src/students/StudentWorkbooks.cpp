@@ -146,6 +146,46 @@ int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QStrin
             .unique = true});  // one ledger row per ID number and fee year
 }
 
+// The staged registration students without a register row, in the work
+// table newreg (staged key xid, and the level and bank number of their ledger
+// row of grade and fee year `year`), with the planner's statistics; the
+// count. The statement that makes their register rows then knows how many
+// there are: the test for a register row alone leads the planner to expect
+// none, and to look every other table up row by row.
+int NewStaged(db::Connection& c, const QString& year) {
+    // no key: the rows are found by a join with the staged rows
+    c.Exec("DROP TABLE IF EXISTS newreg");
+    c.Exec("CREATE TEMP TABLE newreg (xid INTEGER, ledgerlevel TEXT, ledgerbank TEXT)");
+    const int fresh = c.ExecAffected(
+        "INSERT INTO newreg (xid, ledgerlevel, ledgerbank) SELECT l.xid, d.Educationname, d.bankno FROM lsxx l "
+        "LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN ('大学专科','大学本科') "
+        "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ? "
+        "WHERE NOT EXISTS (SELECT 1 FROM student t WHERE t.idnum = l.身份证号)",
+        {year, year});
+    c.Exec("ANALYZE newreg");
+    return fresh;
+}
+
+// The register rows of the students in newreg, in staging order; the count
+// made.
+int MakeNewStaged(db::Connection& c, const QString& year) {
+    RoomToSortInMemory(c);
+    const QString category =
+        QStringLiteral("CASE WHEN COALESCE(l.学生类别, '') = '' AND l.年级 = ? THEN '普通全日制' ELSE l.学生类别 END");
+    return c.ExecAffected(
+        QStringLiteral(
+            "INSERT INTO student (Educationname, idnum, sclassname, state, stutestno, stuno, classname, "
+            "professionno, professionname, departname, admissiondate, stuname, gender, bankno, classno, departno) "
+            "SELECT COALESCE(n.ledgerlevel, CASE WHEN COALESCE(l.层次, '') = '' AND l.年级 = ? AND %1 = "
+            "'三二分段' THEN '大学专科' ELSE l.层次 END), l.身份证号, %1, '在读', l.考生号, l.学号, l.行政班, "
+            "l.专业代码, l.专业名称, l.学院, l.年级, l.姓名, l.性别, NULLIF(n.ledgerbank, ''), kc.code, kd.code "
+            "FROM newreg n JOIN lsxx l ON l.xid = n.xid "
+            "LEFT JOIN classcodes kc ON kc.name = l.行政班 LEFT JOIN departcodes kd ON kd.name = l.学院 "
+            "ORDER BY n.xid")
+            .arg(category),
+        {year, year, year});
+}
+
 // The staged rows, where a row without a major number takes the number of
 // the major of its major name.
 std::vector<QStringList> WithMajorNumbers(db::Connection& c, std::vector<QStringList> rows) {
@@ -187,17 +227,20 @@ QStringList UnknownCodes(db::Connection& c, StudentWorkbook kind, const common::
     return notes;
 }
 
-// A result list of a register followed by the rows left out.
+// A result list of a register followed by the rows left out. The rows are
+// sorted with their sort keys ahead of the columns shown, where the server
+// reaches them at once (behind seven texts, each comparison walks the row);
+// the outer ORDER BY is that of the sorted rows and costs nothing more.
 QString ResultSql(const QString& table, const QString& where, db::Backend backend) {
     const QString byCode = db::CodePointOrder(backend);
+    const QString order = QStringLiteral("ORDER BY grp, k1%1, k2%1, k3").arg(byCode);
     return QStringLiteral(
                "SELECT \"身份证号\", \"考生号\", \"学号\", \"学生姓名\", \"专业编号\", \"级次\", \"说明\" FROM ("
-               "SELECT idnum AS \"身份证号\", stutestno AS \"考生号\", stuno AS \"学号\", stuname AS \"学生姓名\", "
-               "professionno AS \"专业编号\", admissiondate AS \"级次\", '' AS \"说明\", 0 AS grp, "
-               "COALESCE(professionno, '') AS k1, COALESCE(classno, '') AS k2, xid AS k3 FROM %1%2 "
-               "UNION ALL SELECT sfzh, ksh, xh, xm, zydm, nj, reason, 1, '', '', xid FROM skipped) r "
-               "ORDER BY grp, k1%3, k2%3, k3")
-        .arg(table, where, byCode);
+               "SELECT * FROM (SELECT 0 AS grp, COALESCE(professionno, '') AS k1, COALESCE(classno, '') AS k2, "
+               "xid AS k3, idnum AS \"身份证号\", stutestno AS \"考生号\", stuno AS \"学号\", stuname AS \"学生姓名\", "
+               "professionno AS \"专业编号\", admissiondate AS \"级次\", '' AS \"说明\" FROM %1%2 "
+               "UNION ALL SELECT 1, '', '', xid, sfzh, ksh, xh, xm, zydm, nj, reason FROM skipped) u %3) r %3")
+        .arg(table, where, order);
 }
 
 }  // namespace
@@ -279,7 +322,7 @@ common::ScreenedRows ScreenStudents(common::FileRows rows, StudentWorkbook kind,
         for (QStringList& row : rows.rows)
             if (row[category].isEmpty() && row[grade] == year) row[category] = QStringLiteral("普通全日制");
     }
-    return common::ScreenById(rows, staged.indexOf("身份证号"));
+    return common::ScreenById(std::move(rows), staged.indexOf("身份证号"));
 }
 
 std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentWorkbook kind,
@@ -312,12 +355,17 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
         const QStringList filled = {"Educationname", "sclassname", "bankno", "classno", "departno"};
         switch (kind) {
         case StudentWorkbook::Registration: {
-            changed += RefreshFromStaged(c, "student",
-                                         {"sclassname", "state", "stutestno", "stuno", "classname", "professionno",
-                                          "professionname", "departname", "admissiondate", "stuname", "gender"},
-                                         {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码", "l.专业名称",
-                                          "l.学院", "l.年级", "l.姓名", "l.性别"},
-                                         "student.Educationname = '大学专科' OR student.Educationname = '大学本科'");
+            // The staged students without a register row, first: the
+            // statements below change no ID number and make no register row.
+            const int fresh = NewStaged(c, year);
+            // only when some staged student has a register row to refresh
+            if (fresh < int(rows.taken.size()))
+                changed += RefreshFromStaged(c, "student",
+                                             {"sclassname", "state", "stutestno", "stuno", "classname", "professionno",
+                                              "professionname", "departname", "admissiondate", "stuname", "gender"},
+                                             {"l.学生类别", "'在读'", "l.考生号", "l.学号", "l.行政班", "l.专业代码",
+                                              "l.专业名称", "l.学院", "l.年级", "l.姓名", "l.性别"},
+                                             "student.Educationname = '大学专科' OR student.Educationname = '大学本科'");
             tick();
             ClassAndDepartmentCodes(c, QString());
             changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
@@ -329,21 +377,7 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
             // department numbers), each written once: those statements, each
             // acting on a row alone, had only the register's other rows to
             // fill.
-            const QString category = QStringLiteral(
-                "CASE WHEN COALESCE(l.学生类别, '') = '' AND l.年级 = ? THEN '普通全日制' ELSE l.学生类别 END");
-            counts.made = c.ExecAffected(
-                QStringLiteral(
-                    "INSERT INTO student (Educationname, idnum, sclassname, state, stutestno, stuno, classname, "
-                    "professionno, professionname, departname, admissiondate, stuname, gender, bankno, classno, departno) "
-                    "SELECT COALESCE(d.Educationname, CASE WHEN COALESCE(l.层次, '') = '' AND l.年级 = ? AND %1 = "
-                    "'三二分段' THEN '大学专科' ELSE l.层次 END), l.身份证号, %1, '在读', l.考生号, l.学号, l.行政班, "
-                    "l.专业代码, l.专业名称, l.学院, l.年级, l.姓名, l.性别, NULLIF(d.bankno, ''), kc.code, kd.code "
-                    "FROM lsxx l LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN ('大学专科','大学本科') "
-                    "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ? "
-                    "LEFT JOIN classcodes kc ON kc.name = l.行政班 LEFT JOIN departcodes kd ON kd.name = l.学院 "
-                    "WHERE NOT EXISTS (SELECT 1 FROM student t WHERE t.idnum = l.身份证号) ORDER BY l.xid")
-                    .arg(category),
-                {year, year, year, year, year});
+            if (fresh > 0) counts.made = MakeNewStaged(c, year);
             tick();
             break;
         }
@@ -427,7 +461,11 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
 QString StudentResultSql(StudentWorkbook kind, db::Backend backend) {
     switch (kind) {
     case StudentWorkbook::Registration:
-        return ResultSql("student", " WHERE admissiondate = ? AND idnum IN (SELECT 身份证号 FROM lsxx)", backend);
+        // the grade as an expression the planner keeps no statistics of: right
+        // after an import those of the register know none of its rows, and
+        // the staged ID numbers would be looked up row by row
+        return ResultSql("student", " WHERE COALESCE(admissiondate, '') = ? AND idnum IN (SELECT 身份证号 FROM lsxx)",
+                         backend);
     case StudentWorkbook::Transfer: return ResultSql("student", QString(), backend);
     case StudentWorkbook::Secondary: break;
     }
