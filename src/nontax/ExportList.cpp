@@ -332,7 +332,9 @@ void EnsureExportTables(db::Connection& c) {
     c.Exec(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER, amount NUMERIC(14,2), "
         "payer VARCHAR(18), lastkey INTEGER, nrows INTEGER)"));
-    c.Exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ntaxpayer (payer VARCHAR(18), total NUMERIC(14,2))"));
+    // each list row looks up its payer's total by the key
+    c.Exec(QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS ntaxpayer (payer VARCHAR(18) PRIMARY KEY, total NUMERIC(14,2))"));
 }
 
 void FillExportList(db::Connection& c, const ExportQuery& q) {

@@ -127,6 +127,13 @@ private slots:
             byKey.OpenInKeyOrderOf(byKeySql, byName, "xid");
             QCOMPARE(byKey.Values("name"), (QVariantList{"Alpha", "read", "Gamma", "Delta"}));
         }
+
+        // as many keys read as rows, but one twice and one not: the
+        // statement is read
+        byCode.Open("SELECT code, name, amount, xid FROM codes ORDER BY code");
+        byName.OpenInOrderOf(byNameSql, byCode, "xid",
+                             {"SELECT CASE WHEN code = 'A1' THEN 2 ELSE xid END FROM codes ORDER BY name DESC"});
+        QCOMPARE(byName.Values("code"), (QVariantList{"b2", "C3", "D4", "A1"}));
     }
 
     // A grid moves its current row while a row goes; the data set must still

@@ -442,30 +442,8 @@ struct DataSet::Result {
     }
 };
 
-void DataSet::OpenInOrderOf(const Statement& select, const DataSet& rows, const QString& keyField,
-                            const Statement& keys) {
-    if (&rows == this || !rows.Active()) throw DbError(QStringLiteral("数据集没有打开。"));
-    const int keyColumn = rows.FieldIndex(keyField);
-    rows.RequireField(keyColumn, keyField);
-    QHash<qlonglong, int> rowOf;
-    rowOf.reserve(rows.rowCount_);
-    for (int r = 0; r < rows.rowCount_; ++r) rowOf.insert(rows.Cell(r, keyColumn).toLongLong(), r);
-    std::vector<int> order;
-    order.reserve(std::size_t(rows.rowCount_));
-    QSqlQuery q = rows.connection()->Exec(keys.text, keys.binds);
-    while (q.next()) {
-        const auto it = rowOf.constFind(q.value(0).toLongLong());
-        if (it == rowOf.constEnd()) break;
-        order.push_back(*it);
-    }
-    if (rowOf.size() != rows.rowCount_ || int(order.size()) != rows.rowCount_ || q.next()) {
-        Open(select);
-        return;
-    }
-    TakeRowsOf(select, rows, order);
-}
-
-void DataSet::OpenInKeyOrderOf(const Statement& select, const DataSet& rows, const QString& keyField) {
+std::optional<std::vector<std::pair<qlonglong, int>>> DataSet::RowsByKey(const DataSet& rows,
+                                                                          const QString& keyField) const {
     if (&rows == this || !rows.Active()) throw DbError(QStringLiteral("数据集没有打开。"));
     const int keyColumn = rows.FieldIndex(keyField);
     rows.RequireField(keyColumn, keyField);
@@ -473,21 +451,68 @@ void DataSet::OpenInKeyOrderOf(const Statement& select, const DataSet& rows, con
     keyed.reserve(std::size_t(rows.rowCount_));
     for (int r = 0; r < rows.rowCount_; ++r) {
         const QVariant key = rows.Cell(r, keyColumn);
-        if (key.isNull()) {
-            Open(select);
-            return;
-        }
+        if (key.isNull()) return std::nullopt;
         keyed.emplace_back(key.toLongLong(), r);
     }
     std::sort(keyed.begin(), keyed.end());
     const auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
-    if (std::adjacent_find(keyed.begin(), keyed.end(), sameKey) != keyed.end()) {
+    if (std::adjacent_find(keyed.begin(), keyed.end(), sameKey) != keyed.end()) return std::nullopt;
+    return keyed;
+}
+
+std::vector<qlonglong> DataSet::ReadKeys(Connection& c, const Statement& keys) {
+    std::vector<qlonglong> read;
+    if (!c.IsPostgres()) {
+        c.ReadSqlite(keys.text, keys.binds, [](sqlite3_stmt*, bool) {},
+                     [&](sqlite3_stmt* s) { read.push_back(sqlite3_column_int64(s, 0)); });
+        return read;
+    }
+    const bool direct = c.ReadPostgres(
+        keys.text, keys.binds, [](const PGresult* result) { return PQnfields(result) > 0; },
+        [&](const PGresult* result) {
+            read.push_back(QByteArray::fromRawData(PQgetvalue(result, 0, 0), PQgetlength(result, 0, 0)).toLongLong());
+        });
+    if (direct) return read;
+    read.clear();
+    QSqlQuery q = c.Exec(keys.text, keys.binds);
+    while (q.next()) read.push_back(q.value(0).toLongLong());
+    return read;
+}
+
+void DataSet::OpenInOrderOf(const Statement& select, const DataSet& rows, const QString& keyField,
+                            const Statement& keys) {
+    const auto keyed = RowsByKey(rows, keyField);
+    if (!keyed) {
+        Open(select);
+        return;
+    }
+    const std::vector<qlonglong> read = ReadKeys(*rows.connection(), keys);
+    std::vector<int> order;
+    order.reserve(keyed->size());
+    std::vector<bool> taken(keyed->size());
+    for (const qlonglong key : read) {
+        const auto it = std::lower_bound(keyed->begin(), keyed->end(), std::pair<qlonglong, int>(key, -1));
+        const std::size_t at = std::size_t(it - keyed->begin());
+        if (it == keyed->end() || it->first != key || taken[at]) break;
+        taken[at] = true;
+        order.push_back(it->second);
+    }
+    if (order.size() != keyed->size() || read.size() != keyed->size()) {
+        Open(select);
+        return;
+    }
+    TakeRowsOf(select, rows, order);
+}
+
+void DataSet::OpenInKeyOrderOf(const Statement& select, const DataSet& rows, const QString& keyField) {
+    const auto keyed = RowsByKey(rows, keyField);
+    if (!keyed) {
         Open(select);
         return;
     }
     std::vector<int> order;
-    order.reserve(keyed.size());
-    for (const auto& k : keyed) order.push_back(k.second);
+    order.reserve(keyed->size());
+    for (const auto& k : *keyed) order.push_back(k.second);
     TakeRowsOf(select, rows, order);
 }
 

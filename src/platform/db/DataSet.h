@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/db/CellStore.h"
@@ -171,6 +173,13 @@ private:
     // Opens on the statement with the given rows of another data set of the
     // same columns, in that order.
     void TakeRowsOf(const Statement& select, const DataSet& rows, const std::vector<int>& order);
+    // The rows of another open data set by their integer key field,
+    // ascending, each with its row; none when a key is missing or repeats.
+    std::optional<std::vector<std::pair<qlonglong, int>>> RowsByKey(const DataSet& rows,
+                                                                    const QString& keyField) const;
+    // The integer keys a SELECT of one column gives, in its order, read
+    // straight from the back end where it allows.
+    static std::vector<qlonglong> ReadKeys(Connection& connection, const Statement& keys);
     void Take(Result& result);
     void Unregister();
     void RemoveRow(int row);
