@@ -77,6 +77,15 @@ void RoomToSortInMemory(db::Connection& c) {
     if (c.IsPostgres()) c.Exec("SET LOCAL work_mem = '64MB'");
 }
 
+int WithoutNestedLoops(db::Connection& c, const std::function<int()>& statement) {
+    if (!c.IsPostgres()) return statement();
+    const QString before = c.Scalar("SELECT current_setting('enable_nestloop')").toString();
+    c.Exec("SET LOCAL enable_nestloop = off");
+    const int count = statement();
+    c.Exec("SELECT set_config('enable_nestloop', ?, true)", {before});
+    return count;
+}
+
 NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled,
                  const QString& conflict)
     : c_(c), table_(table), copy_(c.IsPostgres() ? copy : QString()), conflict_(conflict), filled_(filled) {}

@@ -156,12 +156,14 @@ int NewStaged(db::Connection& c, const QString& year) {
     // no key: the rows are found by a join with the staged rows
     c.Exec("DROP TABLE IF EXISTS newreg");
     c.Exec("CREATE TEMP TABLE newreg (xid INTEGER, ledgerlevel TEXT, ledgerbank TEXT)");
-    const int fresh = c.ExecAffected(
-        "INSERT INTO newreg (xid, ledgerlevel, ledgerbank) SELECT l.xid, d.Educationname, d.bankno FROM lsxx l "
-        "LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN ('大学专科','大学本科') "
-        "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ? "
-        "WHERE NOT EXISTS (SELECT 1 FROM student t WHERE t.idnum = l.身份证号)",
-        {year, year});
+    const int fresh = WithoutNestedLoops(c, [&] {
+        return c.ExecAffected(
+            "INSERT INTO newreg (xid, ledgerlevel, ledgerbank) SELECT l.xid, d.Educationname, d.bankno FROM lsxx l "
+            "LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN ('大学专科','大学本科') "
+            "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ? "
+            "WHERE NOT EXISTS (SELECT 1 FROM student t WHERE t.idnum = l.身份证号)",
+            {year, year});
+    });
     c.Exec("ANALYZE newreg");
     return fresh;
 }

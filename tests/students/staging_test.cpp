@@ -62,6 +62,28 @@ private slots:
         QCOMPARE(changed, 1);
         QCOMPARE(Names(t.conn()), (QStringList{"first", "", "kept", "shut"}));
     }
+
+    // The statement's count comes back, and the planner's setting of the
+    // transaction is as before for the statements after it.
+    void withoutNestedLoopsRestoresTheSetting() {
+        TestDb t;
+        db::Connection& c = t.conn();
+        Fill(c);
+        db::Transaction tx(&c);
+        auto nestloop = [&c] { return c.Scalar("SELECT current_setting('enable_nestloop')").toString(); };
+        const QString before = c.IsPostgres() ? nestloop() : QString();
+        QString during;
+        const int changed = students::WithoutNestedLoops(c, [&] {
+            if (c.IsPostgres()) during = nestloop();
+            return c.ExecAffected("UPDATE rows_ SET name = 'x' WHERE code IN (SELECT code FROM src)");
+        });
+        QCOMPARE(changed, 3);
+        if (c.IsPostgres()) {
+            QCOMPARE(during, QStringLiteral("off"));
+            QCOMPARE(nestloop(), before);
+        }
+        tx.Commit();
+    }
 };
 
 VELDOR_TEST_MAIN(StagingTest)
