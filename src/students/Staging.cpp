@@ -1,5 +1,6 @@
 #include "students/Staging.h"
 
+#include <QSqlQuery>
 #include <QVariantList>
 
 #include "platform/db/BulkLoad.h"
@@ -77,12 +78,15 @@ void RoomToSortInMemory(db::Connection& c) {
     if (c.IsPostgres()) c.Exec("SET LOCAL work_mem = '64MB'");
 }
 
-int WithoutNestedLoops(db::Connection& c, const std::function<int()>& statement) {
+int JoinedByHash(db::Connection& c, const std::function<int()>& statement) {
     if (!c.IsPostgres()) return statement();
-    const QString before = c.Scalar("SELECT current_setting('enable_nestloop')").toString();
+    QSqlQuery before = c.Exec("SELECT current_setting('enable_nestloop'), current_setting('enable_mergejoin')");
+    before.next();
+    const QVariantList settings = {before.value(0), before.value(1)};
     c.Exec("SET LOCAL enable_nestloop = off");
+    c.Exec("SET LOCAL enable_mergejoin = off");
     const int count = statement();
-    c.Exec("SELECT set_config('enable_nestloop', ?, true)", {before});
+    c.Exec("SELECT set_config('enable_nestloop', ?, true), set_config('enable_mergejoin', ?, true)", settings);
     return count;
 }
 

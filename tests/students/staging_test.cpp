@@ -63,24 +63,26 @@ private slots:
         QCOMPARE(Names(t.conn()), (QStringList{"first", "", "kept", "shut"}));
     }
 
-    // The statement's count comes back, and the planner's setting of the
-    // transaction is as before for the statements after it.
-    void withoutNestedLoopsRestoresTheSetting() {
+    // The statement's count comes back, and the planner's settings of the
+    // transaction are as before for the statements after it.
+    void joinedByHashRestoresTheSettings() {
         TestDb t;
         db::Connection& c = t.conn();
         Fill(c);
         db::Transaction tx(&c);
-        auto nestloop = [&c] { return c.Scalar("SELECT current_setting('enable_nestloop')").toString(); };
-        const QString before = c.IsPostgres() ? nestloop() : QString();
+        auto joins = [&c] {
+            return c.Scalar("SELECT current_setting('enable_nestloop') || current_setting('enable_mergejoin')").toString();
+        };
+        const QString before = c.IsPostgres() ? joins() : QString();
         QString during;
-        const int changed = students::WithoutNestedLoops(c, [&] {
-            if (c.IsPostgres()) during = nestloop();
+        const int changed = students::JoinedByHash(c, [&] {
+            if (c.IsPostgres()) during = joins();
             return c.ExecAffected("UPDATE rows_ SET name = 'x' WHERE code IN (SELECT code FROM src)");
         });
         QCOMPARE(changed, 3);
         if (c.IsPostgres()) {
-            QCOMPARE(during, QStringLiteral("off"));
-            QCOMPARE(nestloop(), before);
+            QCOMPARE(during, QStringLiteral("offoff"));
+            QCOMPARE(joins(), before);
         }
         tx.Commit();
     }
