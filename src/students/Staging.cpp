@@ -1,5 +1,6 @@
 #include "students/Staging.h"
 
+#include <QSqlQuery>
 #include <QVariantList>
 
 #include "platform/db/BulkLoad.h"
@@ -75,6 +76,18 @@ void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& s
 
 void RoomToSortInMemory(db::Connection& c) {
     if (c.IsPostgres()) c.Exec("SET LOCAL work_mem = '64MB'");
+}
+
+int JoinedByHash(db::Connection& c, const std::function<int()>& statement) {
+    if (!c.IsPostgres()) return statement();
+    QSqlQuery before = c.Exec("SELECT current_setting('enable_nestloop'), current_setting('enable_mergejoin')");
+    before.next();
+    const QVariantList settings = {before.value(0), before.value(1)};
+    c.Exec("SET LOCAL enable_nestloop = off");
+    c.Exec("SET LOCAL enable_mergejoin = off");
+    const int count = statement();
+    c.Exec("SELECT set_config('enable_nestloop', ?, true), set_config('enable_mergejoin', ?, true)", settings);
+    return count;
 }
 
 NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled,

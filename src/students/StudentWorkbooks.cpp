@@ -156,12 +156,14 @@ int NewStaged(db::Connection& c, const QString& year) {
     // no key: the rows are found by a join with the staged rows
     c.Exec("DROP TABLE IF EXISTS newreg");
     c.Exec("CREATE TEMP TABLE newreg (xid INTEGER, ledgerlevel TEXT, ledgerbank TEXT)");
-    const int fresh = c.ExecAffected(
-        "INSERT INTO newreg (xid, ledgerlevel, ledgerbank) SELECT l.xid, d.Educationname, d.bankno FROM lsxx l "
-        "LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN ('大学专科','大学本科') "
-        "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ? "
-        "WHERE NOT EXISTS (SELECT 1 FROM student t WHERE t.idnum = l.身份证号)",
-        {year, year});
+    const int fresh = JoinedByHash(c, [&] {
+        return c.ExecAffected(
+            "INSERT INTO newreg (xid, ledgerlevel, ledgerbank) SELECT l.xid, d.Educationname, d.bankno FROM lsxx l "
+            "LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN ('大学专科','大学本科') "
+            "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ? "
+            "WHERE NOT EXISTS (SELECT 1 FROM student t WHERE t.idnum = l.身份证号)",
+            {year, year});
+    });
     c.Exec("ANALYZE newreg");
     return fresh;
 }
@@ -370,7 +372,8 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
             ClassAndDepartmentCodes(c, QString());
             changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
             changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
-            changed += LevelAndBankFromLedger(c, "student", "xid", "'大学专科','大学本科'", year);
+            changed += JoinedByHash(
+                c, [&] { return LevelAndBankFromLedger(c, "student", "xid", "'大学专科','大学本科'", year); });
             changed += FillCodes(c, "student", "xid");
             // The new rows come last, made as the statements above would
             // leave them (category, level and bank number, class and

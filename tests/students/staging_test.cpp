@@ -62,6 +62,30 @@ private slots:
         QCOMPARE(changed, 1);
         QCOMPARE(Names(t.conn()), (QStringList{"first", "", "kept", "shut"}));
     }
+
+    // The statement's count comes back, and the planner's settings of the
+    // transaction are as before for the statements after it.
+    void joinedByHashRestoresTheSettings() {
+        TestDb t;
+        db::Connection& c = t.conn();
+        Fill(c);
+        db::Transaction tx(&c);
+        auto joins = [&c] {
+            return c.Scalar("SELECT current_setting('enable_nestloop') || current_setting('enable_mergejoin')").toString();
+        };
+        const QString before = c.IsPostgres() ? joins() : QString();
+        QString during;
+        const int changed = students::JoinedByHash(c, [&] {
+            if (c.IsPostgres()) during = joins();
+            return c.ExecAffected("UPDATE rows_ SET name = 'x' WHERE code IN (SELECT code FROM src)");
+        });
+        QCOMPARE(changed, 3);
+        if (c.IsPostgres()) {
+            QCOMPARE(during, QStringLiteral("offoff"));
+            QCOMPARE(joins(), before);
+        }
+        tx.Commit();
+    }
 };
 
 VELDOR_TEST_MAIN(StagingTest)
