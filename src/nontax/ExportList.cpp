@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/db/Planner.h"
 #include "platform/ui/PickList.h"
 #include "schema/Schema.h"
 
@@ -186,7 +187,7 @@ db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s,
 // is linked by its first row.
 void InsertBankRowsAtOnce(db::Connection& c, const ExportQuery& q) {
     c.Exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
-    c.Exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+    db::RoomToSortInMemory(c);
     auto groups = [&](const Source& s, QString LevelCodes::*item) {
         return BankGroups(q, s,
                           db::Statement{QStringLiteral("s.idnum, s.stuname, s.bankno, s.Educationname, s.schoolyear, "

@@ -74,10 +74,6 @@ void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& s
     c.Exec(QStringLiteral("ANALYZE %1").arg(table));
 }
 
-void RoomToSortInMemory(db::Connection& c) {
-    if (c.IsPostgres()) c.Exec("SET LOCAL work_mem = '64MB'");
-}
-
 int JoinedByHash(db::Connection& c, const std::function<int()>& statement) {
     if (!c.IsPostgres()) return statement();
     QSqlQuery before = c.Exec("SELECT current_setting('enable_nestloop'), current_setting('enable_mergejoin')");

@@ -32,12 +32,6 @@ void IndexWorkTable(db::Connection& c, const QString& table, const QString& colu
 void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& select,
                        const QVariantList& binds = {});
 
-// Room for the sorts and hash tables of the large statements that follow in
-// the caller's transaction, in memory: on PostgreSQL the transaction's
-// work_mem (its default spills a sort of 20,000 register rows to disk);
-// SQLite needs nothing.
-void RoomToSortInMemory(db::Connection& c);
-
 // Runs `statement` (which returns its count) on PostgreSQL with joins by
 // hash only, never a nested loop or a merge, and then restores the settings
 // in the caller's transaction. For a statement that joins every staged row

@@ -6,6 +6,7 @@
 
 #include "common/WorkbookPreparation.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Planner.h"
 #include "platform/db/TextMatch.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/Workbook.h"
@@ -171,7 +172,7 @@ int NewStaged(db::Connection& c, const QString& year) {
 // The register rows of the students in newreg, in staging order; the count
 // made.
 int MakeNewStaged(db::Connection& c, const QString& year) {
-    RoomToSortInMemory(c);
+    db::RoomToSortInMemory(c);
     const QString category =
         QStringLiteral("CASE WHEN COALESCE(l.学生类别, '') = '' AND l.年级 = ? THEN '普通全日制' ELSE l.学生类别 END");
     return c.ExecAffected(
