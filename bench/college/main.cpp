@@ -25,13 +25,17 @@
 #include "BenchSupport.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
+#include "platform/xls/XlsReader.h"
 #include "platform/xls/XlsWriter.h"
 #include "schema/Schema.h"
 #include "common/Jd.h"
 #include "students/Newxx.h"
+#include "students/Staging.h"
+#include "students/StudentWorkbooks.h"
 #include "support/DbfWriter.h"
 
 namespace {
@@ -202,6 +206,51 @@ struct Figures {
     int rows = 0;
 };
 
+// The parts of the registration import that any way of doing it takes, each
+// timed alone: reading the workbook into screened rows, staging them into
+// the session's work table, and reading the result list the window shows
+// (the students then in the register). With the bulk load of the rows it
+// made, their sum is the least the import can take.
+struct Parts {
+    bench::Runs read, stage, list;
+};
+
+double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+common::ScreenedRows ReadRegistration(const QString& path, Parts& parts) {
+    QElapsedTimer t;
+    t.start();
+    xls::Workbook book = xls::ReadWorkbook(path);
+    const int removed = students::CleanStudentSheet(book);
+    common::ScreenedRows rows = students::ScreenStudents(
+        students::ReadStudentSheet(book, students::StudentWorkbook::Registration, removed),
+        students::StudentWorkbook::Registration, "2013");
+    parts.read.Add(Ms(t));
+    return rows;
+}
+
+// Staged in a transaction that is rolled back.
+void StageRegistration(db::Connection& c, const common::ScreenedRows& rows, Parts& parts) {
+    const QStringList& columns = students::StagedStudentColumns();
+    QElapsedTimer t;
+    t.start();
+    {
+        db::Transaction tx(&c);
+        students::StageScreened(c, "lsxx", columns, rows, int(columns.indexOf("身份证号")),
+                                [](const QStringList& r) { return r; }, nullptr);
+        parts.stage.Add(Ms(t));
+    }
+}
+
+void ListRegistration(db::Connection& c, Parts& parts) {
+    db::DataSet list(nullptr, &c);
+    QElapsedTimer t;
+    t.start();
+    list.Open(students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
+              students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
+    parts.list.Add(Ms(t));
+}
+
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& files) {
     db::Connection c;
     c.Open(settings);
@@ -216,6 +265,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     qApp->installEventFilter(&paints);
 
     Figures admission, registration;
+    Parts parts;
     for (int run = 0; run < bench::kRuns; ++run) {
         // every import starts on clean tables
         bench::Clean(c, "costdata");
@@ -231,6 +281,9 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
         };
         take(admission, newstuinfo->RadioButton1, files + "/T_TDD.DBF");
         take(registration, newstuinfo->RadioButton2, files + "/registration.xls");
+        // the registration import's parts, on the tables it left
+        ListRegistration(c, parts);
+        StageRegistration(c, ReadRegistration(files + "/registration.xls", parts), parts);
         // the rows each import made, bulk loaded into the same tables
         admission.bulk.Add(LoadAgain(c, "costdata", "idno", ledgerBefore, &admission.rows));
         registration.bulk.Add(LoadAgain(c, "student", "xid", registerBefore, &registration.rows));
@@ -249,6 +302,13 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     };
     print("admission files", "costdata", admission);
     print("registration workbook", "student", registration);
+    bench::Runs least;
+    for (int i = 0; i < bench::kRuns; ++i)
+        least.Add(parts.read.At(i) + parts.stage.At(i) + registration.bulk.At(i) + parts.list.At(i));
+    std::printf("%s:   of which any way of importing it takes: reading it %s; staging its rows %s; writing them "
+                "(the bulk load); reading the result list %s; together %s, %s the bulk load\n",
+                qPrintable(backend), qPrintable(parts.read.Text()), qPrintable(parts.stage.Text()),
+                qPrintable(parts.list.Text()), qPrintable(least.Text()), qPrintable(bench::Ratio(least, registration.bulk)));
     std::printf("%s: peak memory %ld MB\n", qPrintable(backend), PeakMb());
     std::fflush(stdout);
 

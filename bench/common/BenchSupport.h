@@ -23,6 +23,8 @@ constexpr int kRuns = 3;
 class Runs {
 public:
     void Add(double ms) { ms_ << ms; }
+    // The time of run i, in the order added.
+    double At(int i) const { return ms_.at(i); }
     double Min() const;
     double Median() const;
     double Max() const;
