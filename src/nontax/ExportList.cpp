@@ -106,37 +106,50 @@ void InsertWithPayerTotals(db::Connection& c, const db::Statement& tuition, cons
            db::Statement{QStringLiteral(") g ORDER BY g.idnum, g.src, g.grp")});
 }
 
-// The unexported withholding rows of one item the query takes, with the
-// columns that make a group: a payer's rows of one card and study data.
-db::Statement BankFrom(const ExportQuery& q, const Source& s) {
-    return db::Statement{QStringLiteral(" FROM %1 s WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND s.%2 <> 0 AND "
-                                        "s.dcmark = 0 AND s.schoolyear = ?")
-                             .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.amount)),
+// The unexported withholding rows of one item the query takes. `<> ''`
+// leaves out a missing ID number too (no NULL passes it); PostgreSQL is also
+// told IS NOT NULL, on which it reads the rows by the index of ID numbers,
+// in the order its grouping uses, where SQLite would look each row up
+// through that index instead of reading the table straight.
+db::Statement BankFrom(db::Backend backend, const ExportQuery& q, const Source& s) {
+    const QString present = backend == db::Backend::PostgreSQL ? QStringLiteral("s.idnum IS NOT NULL AND ") : QString();
+    return db::Statement{QStringLiteral(" FROM %1 s WHERE %3s.idnum <> '' AND s.%2 <> 0 AND s.dcmark = 0 AND "
+                                        "s.schoolyear = ?")
+                             .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.amount), present),
                          {q.year}} +
            LevelFilter("s.Educationname", q) + q.conditions + DateRange("s.paydate", q);
 }
-const char* const kBankGroup =
-    "s.idnum, s.bankno, s.stuname, s.Educationname, s.schoolyear, s.admissiondate, s.departname, s.professionname, "
-    "s.classname";
+
+// The columns that make a group: a payer's rows of one card and study data.
+// The fee year, the same in every row the query takes, changes no group:
+// SQLite, which selects nothing of it, sorts the rows without it.
+QString BankGroup(db::Backend backend) {
+    if (backend == db::Backend::PostgreSQL)
+        return QStringLiteral("s.idnum, s.bankno, s.stuname, s.Educationname, s.schoolyear, s.admissiondate, "
+                              "s.departname, s.professionname, s.classname");
+    return QStringLiteral(
+        "s.idnum, s.bankno, s.stuname, s.Educationname, s.admissiondate, s.departname, s.professionname, s.classname");
+}
 
 // Bank withholding of one item in one grouping pass: the paid parts of a
 // payer's rows of one group summed; each group summing to more than 0 one
 // row with its least key (its first row) as the group, its sum, its last
 // key, its number of rows and the given columns.
-db::Statement BankGroups(const ExportQuery& q, const Source& s, const db::Statement& columns) {
+db::Statement BankGroups(db::Backend backend, const ExportQuery& q, const Source& s, const db::Statement& columns) {
     const QString sum = db::MoneySql(QStringLiteral("SUM(s.") + s.amount + ")");
     return db::Statement{QStringLiteral("SELECT %1 AS src, MIN(s.xid) AS grp, %2 AS amoneys, MAX(s.xid) AS lastkey, "
                                         "COUNT(*) AS nrows, ")
                              .arg(s.id)
                              .arg(sum)} +
-           columns + BankFrom(q, s) + db::Statement{" GROUP BY " + L(kBankGroup) + " HAVING " + sum + " > 0"};
+           columns + BankFrom(backend, q, s) +
+           db::Statement{" GROUP BY " + BankGroup(backend) + " HAVING " + sum + " > 0"};
 }
 
 // SQLite: each group of one item linked by its first row with its sum, its
 // payer, its last key and its number of rows.
 void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
     c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, amount, lastkey, nrows, payer, grp) ")} +
-           BankGroups(q, s, db::Statement{QStringLiteral("SUBSTR(s.idnum, 1, 18), MIN(s.xid)")}));
+           BankGroups(c.backend(), q, s, db::Statement{QStringLiteral("SUBSTR(s.idnum, 1, 18), MIN(s.xid)")}));
 }
 
 // The further rows of each linked group: of two rows the last key; of more
@@ -150,8 +163,8 @@ void LinkBankMembers(db::Connection& c, const ExportQuery& q) {
         c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT %1, t.xid, t.grp, "
                                             "g.amount FROM (SELECT s.xid, MIN(s.xid) OVER (PARTITION BY %2) AS grp")
                                  .arg(s->id)
-                                 .arg(L(kBankGroup))} +
-               BankFrom(q, *s) +
+                                 .arg(BankGroup(c.backend()))} +
+               BankFrom(c.backend(), q, *s) +
                db::Statement{QStringLiteral(" AND SUBSTR(s.idnum, 1, 18) IN (SELECT payer FROM ntaxsource WHERE src = %1 "
                                             "AND nrows > 2)) t JOIN ntaxsource g ON g.src = %1 AND g.srckey = t.grp AND "
                                             "g.nrows > 2 WHERE t.xid <> t.grp")
@@ -189,7 +202,7 @@ void InsertBankRowsAtOnce(db::Connection& c, const ExportQuery& q) {
     c.Exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
     db::RoomToSortInMemory(c);
     auto groups = [&](const Source& s, QString LevelCodes::*item) {
-        return BankGroups(q, s,
+        return BankGroups(c.backend(), q, s,
                           db::Statement{QStringLiteral("s.idnum, s.stuname, s.bankno, s.Educationname, s.schoolyear, "
                                                        "s.admissiondate, s.departname, s.professionname, s.classname, ")} +
                               CodeByLevel("s.Educationname", q.codes, item) + db::Statement{QStringLiteral(" AS pcode")});
@@ -444,6 +457,12 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
         // of their keys
         byName.Open(nameOrder);
         byDepartment.OpenInKeyOrderOf({departmentOrder}, byName, ids);
+    } else if (backend == db::Backend::SQLite && source != ExportSource::Cash) {
+        // by ID number first, the department order is the name order's
+        // after the name: the rows sorted by name in memory, as SQLite
+        // orders texts
+        byDepartment.Open(departmentOrder);
+        byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"));
     } else {
         // the same rows in name order: only their order is read
         byDepartment.Open(departmentOrder);

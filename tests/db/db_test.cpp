@@ -136,6 +136,39 @@ private slots:
         QCOMPARE(byName.Values("code"), (QVariantList{"b2", "C3", "D4", "A1"}));
     }
 
+    // A second order by a text field sorts the rows of the first in memory
+    // as SQLite orders texts (UTF-8 bytes, no value first), keeping the
+    // first order among equal texts: a character beyond U+FFFF after
+    // U+FF21 (UTF-16 would put it before), upper case before lower, a text
+    // before its longer ones. A field of numbers makes it read its own
+    // statement.
+    void dataSetInTextOrder() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE texts (xid {ID}, name VARCHAR(40), rank INTEGER)");
+        const QStringList names = {"b", "a", QString(), "", "ab", "a", "张三", QString::fromUtf8("\xF0\xA0\x80\x80"),
+                                   QString::fromUtf8("\xEF\xBC\xA1"), "B", QString::fromUtf8("é"), "张"};
+        for (int i = 0; i < names.size(); ++i)
+            t.conn().Exec("INSERT INTO texts (name, rank) VALUES (?, ?)", {names[i], (i * 7) % 5});
+        const QString order = t.conn().IsPostgres() ? "name COLLATE \"C\" NULLS FIRST" : "name";
+        db::DataSet byRank, byName, expected;
+        byRank.Open("SELECT name, rank, xid FROM texts ORDER BY rank, xid");
+        const db::Statement byNameSql{"SELECT name, rank, xid FROM texts ORDER BY " + order + ", rank, xid"};
+        t.conn().Exec("UPDATE texts SET name = 'read' WHERE name = 'B'");
+        byName.OpenInTextOrderOf(byNameSql, byRank, "NAME");
+        QCOMPARE(byName.Select(), byNameSql);
+        QVERIFY(!byName.Values("name").contains("read"));
+        expected.Open("SELECT xid FROM texts ORDER BY " + QString(order).replace("name", "(CASE WHEN name = 'read' THEN "
+                                                                                        "'B' ELSE name END)") +
+                      ", rank, xid");
+        QCOMPARE(byName.Values("xid"), expected.Values("xid"));
+        byName.Requery();
+        QVERIFY(byName.Values("name").contains("read"));
+
+        byName.OpenInTextOrderOf(byNameSql, byRank, "rank");
+        expected.Open(byNameSql);
+        QCOMPARE(byName.Values("xid"), expected.Values("xid"));
+    }
+
     // A grid moves its current row while a row goes; the data set must still
     // drop the row it deleted or cancelled, and not post the cancelled one.
     void rowsLeaveAGridCleanly() {

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <libpq-fe.h>
 #include <optional>
@@ -513,6 +514,39 @@ void DataSet::OpenInKeyOrderOf(const Statement& select, const DataSet& rows, con
     std::vector<int> order;
     order.reserve(keyed->size());
     for (const auto& k : *keyed) order.push_back(k.second);
+    TakeRowsOf(select, rows, order);
+}
+
+void DataSet::OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField) {
+    if (&rows == this || !rows.Active()) throw DbError(QStringLiteral("数据集没有打开。"));
+    const int column = rows.FieldIndex(textField);
+    rows.RequireField(column, textField);
+    // each row's text, none for no value
+    std::vector<std::optional<std::string_view>> texts;
+    texts.reserve(std::size_t(rows.rowCount_));
+    for (int r = 0; r < rows.rowCount_; ++r) {
+        std::string_view utf8;
+        switch (rows.cells_.Utf8(r, column, utf8)) {
+        case CellStore::TextCell::Text:
+            texts.emplace_back(utf8);
+            break;
+        case CellStore::TextCell::Null:
+            texts.emplace_back(std::nullopt);
+            break;
+        case CellStore::TextCell::Other:
+            Open(select);
+            return;
+        }
+    }
+    std::vector<int> order(texts.size());
+    for (std::size_t r = 0; r < order.size(); ++r) order[r] = int(r);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto& x = texts[std::size_t(a)];
+        const auto& y = texts[std::size_t(b)];
+        if (!x || !y) return !x && y;
+        const int bytes = std::memcmp(x->data(), y->data(), std::min(x->size(), y->size()));
+        return bytes != 0 ? bytes < 0 : x->size() < y->size();
+    });
     TakeRowsOf(select, rows, order);
 }
 

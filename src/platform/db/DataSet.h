@@ -64,6 +64,12 @@ public:
     // gives by ordering on it: nothing is read. When a key is missing or
     // repeats, reads the statement.
     void OpenInKeyOrderOf(const Statement& select, const DataSet& rows, const QString& keyField);
+    // The same stably sorted by one of their text fields in the byte order
+    // of its UTF-8, no value first: SQLite's order of texts (its BINARY
+    // collation). A `select` that orders by that field and then as `rows`
+    // are ordered holds the same rows in the same order: nothing is read.
+    // When the field holds a value that is no text, reads the statement.
+    void OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField);
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row
