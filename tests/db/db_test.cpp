@@ -136,6 +136,36 @@ private slots:
         QCOMPARE(byName.Values("code"), (QVariantList{"b2", "C3", "D4", "A1"}));
     }
 
+    // The two orders hold the same rows without copying them; an edit, a
+    // deletion or an appended row of either leaves the other as it was.
+    void secondOrderKeepsItsRows() {
+        TestDb t;
+        MakeCodes(t);
+        db::DataSet byCode, byName;
+        for (db::DataSet* ds : {&byCode, &byName}) ds->SetBaseTable("codes", {"xid"}, "xid");
+        byCode.Open("SELECT code, name, amount, xid FROM codes ORDER BY code");
+        byName.OpenInOrderOf({"SELECT code, name, amount, xid FROM codes ORDER BY name DESC"}, byCode, "xid",
+                             {"SELECT xid FROM codes ORDER BY name DESC"});
+        byName.First();
+        byName.Edit();
+        byName.SetValue("name", "Zeta");
+        byName.Post();
+        QCOMPARE(byName.Values("name"), (QVariantList{"Zeta", "Beta", "Alpha"}));
+        QCOMPARE(byCode.Values("name"), (QVariantList{"Alpha", "Gamma", "Beta"}));
+        QVERIFY(byCode.Locate("code", "b2"));
+        byCode.Delete();
+        byCode.Append();
+        byCode.SetValue("code", "E5");
+        byCode.Post();
+        QCOMPARE(byCode.Values("code"), (QVariantList{"A1", "C3", "E5"}));
+        QCOMPARE(byName.Values("code"), (QVariantList{"C3", "b2", "A1"}));
+        QVERIFY(byName.Locate("code", "A1"));
+        byName.Delete();
+        QCOMPARE(byName.Values("code"), (QVariantList{"C3", "b2"}));
+        QCOMPARE(byCode.Values("code"), (QVariantList{"A1", "C3", "E5"}));
+        QCOMPARE(t.Count("codes"), 2);
+    }
+
     // A second order by a text field sorts the rows of the first in memory
     // as SQLite orders texts (UTF-8 bytes, no value first), keeping the
     // first order among equal texts: a character beyond U+FFFF after

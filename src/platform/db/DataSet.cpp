@@ -286,6 +286,9 @@ struct DataSet::Result {
     std::vector<char> moneys, doubles;  // what a computed column met
     CellStore cells;
     int rows = 0;
+    // or the cells of another data set, its rows in this order
+    std::shared_ptr<CellStore> shared;
+    std::vector<int> sharedRows;
 
     void AddField(const QString& name, int type, AmountColumn kind = AmountColumn::Unknown) {
         fields << name;
@@ -526,7 +529,7 @@ void DataSet::OpenInTextOrderOf(const Statement& select, const DataSet& rows, co
     texts.reserve(std::size_t(rows.rowCount_));
     for (int r = 0; r < rows.rowCount_; ++r) {
         std::string_view utf8;
-        switch (rows.cells_.Utf8(r, column, utf8)) {
+        switch (rows.cells_->Utf8(rows.StoreRow(r), column, utf8)) {
         case CellStore::TextCell::Text:
             texts.emplace_back(utf8);
             break;
@@ -559,7 +562,10 @@ void DataSet::TakeRowsOf(const Statement& select, const DataSet& rows, const std
         r.AddField(rows.fields_[i], QMetaType::UnknownType);
         r.numeric[std::size_t(i)] = rows.info_[std::size_t(i)].numeric;
     }
-    r.cells = rows.cells_.Reordered(order);
+    // the rows stay where they are, shared
+    r.shared = rows.cells_;
+    r.sharedRows.reserve(order.size());
+    for (const int row : order) r.sharedRows.push_back(rows.StoreRow(row));
     r.rows = int(order.size());
     Take(r);
     StartOn(c);
@@ -635,7 +641,13 @@ void DataSet::Take(Result& r) {
             info_[i].visible = oldInfo[old].visible;
         }
     }
-    cells_ = std::move(r.cells);
+    if (r.shared) {
+        cells_ = std::move(r.shared);
+        rows_ = std::move(r.sharedRows);
+    } else {
+        cells_ = std::make_shared<CellStore>(std::move(r.cells));
+        rows_.clear();
+    }
     rowCount_ = r.rows;
     current_ = 0;
     endResetModel();
@@ -651,7 +663,8 @@ void DataSet::Close() {
     if (state_ == State::Inactive) return;
     const bool wasEditing = Editing();
     beginResetModel();
-    cells_.Clear();
+    cells_ = std::make_shared<CellStore>();
+    rows_.clear();
     rowCount_ = 0;
     current_ = 0;
     eof_ = bof_ = true;
@@ -834,7 +847,8 @@ void DataSet::Append() {
     RequireBaseTable();
     connection()->Touch(this);
     beginInsertRows(QModelIndex(), rowCount_, rowCount_);
-    cells_.AddEmptyRow();
+    OwnCells();
+    cells_->AddEmptyRow();
     ++rowCount_;
     endInsertRows();
     original_.clear();
@@ -982,11 +996,25 @@ void DataSet::Delete() {
     bof_ = rowCount_ == 0;
 }
 
+void DataSet::OwnCells() {
+    if (rows_.empty() && cells_.use_count() == 1) return;
+    std::vector<int> order = rows_;
+    if (order.empty())
+        for (int row = 0; row < rowCount_; ++row) order.push_back(row);
+    cells_ = std::make_shared<CellStore>(cells_->Reordered(order));
+    rows_.clear();
+}
+
 void DataSet::RemoveRow(int row) {
     // a grid that follows the current row moves it while the row goes: erase
     // the row given, not whatever is current by then
     beginRemoveRows(QModelIndex(), row, row);
-    cells_.RemoveRow(row);
+    if (rows_.empty()) {
+        OwnCells();
+        cells_->RemoveRow(row);
+    } else {
+        rows_.erase(rows_.begin() + row);
+    }
     --rowCount_;
     endRemoveRows();
     SetCurrent(row);

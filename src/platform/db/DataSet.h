@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -165,9 +166,15 @@ private:
         bool numeric = false;
     };
     struct Result;
-    QVariant Cell(int row, int column) const { return cells_.Value(row, column); }
+    int StoreRow(int row) const { return rows_.empty() ? row : rows_[std::size_t(row)]; }
+    QVariant Cell(int row, int column) const { return cells_->Value(StoreRow(row), column); }
     QVariant Number(const QString& field) const;
-    void SetCell(int row, int column, const QVariant& value) { cells_.SetValue(row, column, value); }
+    void SetCell(int row, int column, const QVariant& value) {
+        OwnCells();
+        cells_->SetValue(row, column, value);
+    }
+    // Makes the cells this data set's own, in its order, before they change.
+    void OwnCells();
     void SetCurrent(int row);
     void LeaveEdit();
     void TellEditing(bool wasEditing);
@@ -206,7 +213,11 @@ private:
     QStringList fields_;
     QHash<QString, int> index_;  // lower-case name -> column
     std::vector<FieldInfo> info_;
-    CellStore cells_;
+    // The cells of the rows: this data set's own, or shared with another
+    // data set of the same rows in another order, rows_ then giving the row
+    // of the store for each row here (none: the same order).
+    std::shared_ptr<CellStore> cells_ = std::make_shared<CellStore>();
+    std::vector<int> rows_;
     int rowCount_ = 0;
     int current_ = 0;
     bool eof_ = true;
