@@ -106,16 +106,11 @@ void InsertWithPayerTotals(db::Connection& c, const db::Statement& tuition, cons
            db::Statement{QStringLiteral(") g ORDER BY g.idnum, g.src, g.grp")});
 }
 
-// The unexported withholding rows of one item the query takes. `<> ''`
-// leaves out a missing ID number too (no NULL passes it); PostgreSQL is also
-// told IS NOT NULL, on which it reads the rows by the index of ID numbers,
-// in the order its grouping uses, where SQLite would look each row up
-// through that index instead of reading the table straight.
-db::Statement BankFrom(db::Backend backend, const ExportQuery& q, const Source& s) {
-    const QString present = backend == db::Backend::PostgreSQL ? QStringLiteral("s.idnum IS NOT NULL AND ") : QString();
-    return db::Statement{QStringLiteral(" FROM %1 s WHERE %3s.idnum <> '' AND s.%2 <> 0 AND s.dcmark = 0 AND "
-                                        "s.schoolyear = ?")
-                             .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.amount), present),
+// The unexported withholding rows of one item the query takes.
+db::Statement BankFrom(const ExportQuery& q, const Source& s) {
+    return db::Statement{QStringLiteral(" FROM %1 s WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND s.%2 <> 0 AND "
+                                        "s.dcmark = 0 AND s.schoolyear = ?")
+                             .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.amount)),
                          {q.year}} +
            LevelFilter("s.Educationname", q) + q.conditions + DateRange("s.paydate", q);
 }
@@ -141,7 +136,7 @@ db::Statement BankGroups(db::Backend backend, const ExportQuery& q, const Source
                                         "COUNT(*) AS nrows, ")
                              .arg(s.id)
                              .arg(sum)} +
-           columns + BankFrom(backend, q, s) +
+           columns + BankFrom(q, s) +
            db::Statement{" GROUP BY " + BankGroup(backend) + " HAVING " + sum + " > 0"};
 }
 
@@ -164,7 +159,7 @@ void LinkBankMembers(db::Connection& c, const ExportQuery& q) {
                                             "g.amount FROM (SELECT s.xid, MIN(s.xid) OVER (PARTITION BY %2) AS grp")
                                  .arg(s->id)
                                  .arg(BankGroup(c.backend()))} +
-               BankFrom(c.backend(), q, *s) +
+               BankFrom(q, *s) +
                db::Statement{QStringLiteral(" AND SUBSTR(s.idnum, 1, 18) IN (SELECT payer FROM ntaxsource WHERE src = %1 "
                                             "AND nrows > 2)) t JOIN ntaxsource g ON g.src = %1 AND g.srckey = t.grp AND "
                                             "g.nrows > 2 WHERE t.xid <> t.grp")
