@@ -1,6 +1,5 @@
 #include "nontax/ExportList.h"
 
-#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
@@ -475,15 +474,8 @@ int PayerCount(db::Connection& c) {
 }
 
 int PayerCount(const db::DataSet& list) {
-    const int column = list.FieldIndex(QStringLiteral("身份证号"));
-    if (column < 0) return 0;
-    QSet<QString> payers;
-    payers.reserve(list.RecordCount());
-    for (int row = 0; row < list.RecordCount(); ++row) {
-        const QVariant id = list.Value(row, column);
-        if (!id.isNull()) payers.insert(id.toString());
-    }
-    return int(payers.size());
+    const QString id = QStringLiteral("身份证号");
+    return list.HasField(id) ? list.DistinctCount(id) : 0;
 }
 
 void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {

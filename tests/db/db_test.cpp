@@ -166,6 +166,25 @@ private slots:
         QCOMPARE(t.Count("codes"), 2);
     }
 
+    // Different values of a field, a missing one not counted, the empty
+    // text counted: of texts, of numbers, and in a second order of the rows.
+    void distinctValues() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE texts (xid {ID}, name VARCHAR(40), rank INTEGER)");
+        const QList<std::pair<QVariant, QVariant>> rows = {{"a", 1}, {"a", 1}, {QVariant(), 2}, {"", QVariant()},
+                                                           {"b", 3}, {"张", 3}, {"张", 2}};
+        for (const auto& [name, rank] : rows)
+            t.conn().Exec("INSERT INTO texts (name, rank) VALUES (?, ?)", {name, rank});
+        db::DataSet byKey, byName;
+        byKey.Open("SELECT name, rank, xid FROM texts ORDER BY xid");
+        byName.OpenInTextOrderOf({"SELECT name, rank, xid FROM texts ORDER BY name, xid"}, byKey, "name");
+        for (const db::DataSet* ds : {&byKey, &byName}) {
+            QCOMPARE(ds->DistinctCount("name"), 4);
+            QCOMPARE(ds->DistinctCount("RANK"), 3);
+        }
+        QVERIFY_THROWS_EXCEPTION(db::DbError, byKey.DistinctCount("none"));
+    }
+
     // A second order by a text field sorts the rows of the first in memory
     // as SQLite orders texts (UTF-8 bytes, no value first), keeping the
     // first order among equal texts: a character beyond U+FFFF after

@@ -6,6 +6,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/db/Connection.h"
@@ -994,6 +997,36 @@ void DataSet::Delete() {
     RemoveRow(current_);
     eof_ = rowCount_ == 0;
     bof_ = rowCount_ == 0;
+}
+
+int DataSet::DistinctCount(const QString& field) const {
+    const int column = FieldIndex(field);
+    RequireField(column, field);
+    // texts of whole UTF-8 are the same texts when their bytes are
+    std::unordered_set<std::string_view> texts;
+    texts.reserve(std::size_t(rowCount_));
+    bool bytes = true;
+    for (int r = 0; r < rowCount_ && bytes; ++r) {
+        std::string_view utf8;
+        switch (cells_->Utf8(StoreRow(r), column, utf8)) {
+        case CellStore::TextCell::Text:
+            bytes = QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8();
+            texts.insert(utf8);
+            break;
+        case CellStore::TextCell::Null:
+            break;
+        case CellStore::TextCell::Other:
+            bytes = false;
+            break;
+        }
+    }
+    if (bytes) return int(texts.size());
+    QSet<QString> values;
+    for (int r = 0; r < rowCount_; ++r) {
+        const QVariant v = Cell(r, column);
+        if (!v.isNull()) values.insert(v.toString());
+    }
+    return int(values.size());
 }
 
 void DataSet::OwnCells() {

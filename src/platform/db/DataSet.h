@@ -122,6 +122,9 @@ public:
     int AsInteger(const QString& field) const;
     // The field's values in every row, in order (the keys of the rows shown).
     QVariantList Values(const QString& field) const;
+    // How many different values the field holds in its rows, a missing
+    // value not counted; values are compared as their texts.
+    int DistinctCount(const QString& field) const;
     void SetValue(const QString& field, const QVariant& value);  // in Edit or Insert state
 
     // Per-field display settings used by the grid.
