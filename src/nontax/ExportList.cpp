@@ -340,9 +340,11 @@ void EnsureExportTables(db::Connection& c) {
     c.Exec(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER, amount NUMERIC(14,2), "
         "payer VARCHAR(18), lastkey INTEGER, nrows INTEGER)"));
-    // each list row looks up its payer's total by the key
+    // each list row looks up its payer's total by the key; SQLite keeps the
+    // rows in the key's own tree, with no second one beside it
     c.Exec(QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS ntaxpayer (payer VARCHAR(18) PRIMARY KEY, total NUMERIC(14,2))"));
+               "CREATE TEMP TABLE IF NOT EXISTS ntaxpayer (payer VARCHAR(18) PRIMARY KEY, total NUMERIC(14,2))") +
+           (c.IsPostgres() ? QString() : QStringLiteral(" WITHOUT ROWID")));
 }
 
 void FillExportList(db::Connection& c, const ExportQuery& q) {
