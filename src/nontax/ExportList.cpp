@@ -1,6 +1,5 @@
 #include "nontax/ExportList.h"
 
-#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
@@ -106,8 +105,7 @@ void InsertWithPayerTotals(db::Connection& c, const db::Statement& tuition, cons
            db::Statement{QStringLiteral(") g ORDER BY g.idnum, g.src, g.grp")});
 }
 
-// The unexported withholding rows of one item the query takes, with the
-// columns that make a group: a payer's rows of one card and study data.
+// The unexported withholding rows of one item the query takes.
 db::Statement BankFrom(const ExportQuery& q, const Source& s) {
     return db::Statement{QStringLiteral(" FROM %1 s WHERE s.idnum IS NOT NULL AND s.idnum <> '' AND s.%2 <> 0 AND "
                                         "s.dcmark = 0 AND s.schoolyear = ?")
@@ -115,28 +113,37 @@ db::Statement BankFrom(const ExportQuery& q, const Source& s) {
                          {q.year}} +
            LevelFilter("s.Educationname", q) + q.conditions + DateRange("s.paydate", q);
 }
-const char* const kBankGroup =
-    "s.idnum, s.bankno, s.stuname, s.Educationname, s.schoolyear, s.admissiondate, s.departname, s.professionname, "
-    "s.classname";
+
+// The columns that make a group: a payer's rows of one card and study data.
+// The fee year, the same in every row the query takes, changes no group:
+// SQLite, which selects nothing of it, sorts the rows without it.
+QString BankGroup(db::Backend backend) {
+    if (backend == db::Backend::PostgreSQL)
+        return QStringLiteral("s.idnum, s.bankno, s.stuname, s.Educationname, s.schoolyear, s.admissiondate, "
+                              "s.departname, s.professionname, s.classname");
+    return QStringLiteral(
+        "s.idnum, s.bankno, s.stuname, s.Educationname, s.admissiondate, s.departname, s.professionname, s.classname");
+}
 
 // Bank withholding of one item in one grouping pass: the paid parts of a
 // payer's rows of one group summed; each group summing to more than 0 one
 // row with its least key (its first row) as the group, its sum, its last
 // key, its number of rows and the given columns.
-db::Statement BankGroups(const ExportQuery& q, const Source& s, const db::Statement& columns) {
+db::Statement BankGroups(db::Backend backend, const ExportQuery& q, const Source& s, const db::Statement& columns) {
     const QString sum = db::MoneySql(QStringLiteral("SUM(s.") + s.amount + ")");
     return db::Statement{QStringLiteral("SELECT %1 AS src, MIN(s.xid) AS grp, %2 AS amoneys, MAX(s.xid) AS lastkey, "
                                         "COUNT(*) AS nrows, ")
                              .arg(s.id)
                              .arg(sum)} +
-           columns + BankFrom(q, s) + db::Statement{" GROUP BY " + L(kBankGroup) + " HAVING " + sum + " > 0"};
+           columns + BankFrom(q, s) +
+           db::Statement{" GROUP BY " + BankGroup(backend) + " HAVING " + sum + " > 0"};
 }
 
 // SQLite: each group of one item linked by its first row with its sum, its
 // payer, its last key and its number of rows.
 void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
     c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, amount, lastkey, nrows, payer, grp) ")} +
-           BankGroups(q, s, db::Statement{QStringLiteral("SUBSTR(s.idnum, 1, 18), MIN(s.xid)")}));
+           BankGroups(c.backend(), q, s, db::Statement{QStringLiteral("SUBSTR(s.idnum, 1, 18), MIN(s.xid)")}));
 }
 
 // The further rows of each linked group: of two rows the last key; of more
@@ -150,7 +157,7 @@ void LinkBankMembers(db::Connection& c, const ExportQuery& q) {
         c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT %1, t.xid, t.grp, "
                                             "g.amount FROM (SELECT s.xid, MIN(s.xid) OVER (PARTITION BY %2) AS grp")
                                  .arg(s->id)
-                                 .arg(L(kBankGroup))} +
+                                 .arg(BankGroup(c.backend()))} +
                BankFrom(q, *s) +
                db::Statement{QStringLiteral(" AND SUBSTR(s.idnum, 1, 18) IN (SELECT payer FROM ntaxsource WHERE src = %1 "
                                             "AND nrows > 2)) t JOIN ntaxsource g ON g.src = %1 AND g.srckey = t.grp AND "
@@ -189,7 +196,7 @@ void InsertBankRowsAtOnce(db::Connection& c, const ExportQuery& q) {
     c.Exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
     db::RoomToSortInMemory(c);
     auto groups = [&](const Source& s, QString LevelCodes::*item) {
-        return BankGroups(q, s,
+        return BankGroups(c.backend(), q, s,
                           db::Statement{QStringLiteral("s.idnum, s.stuname, s.bankno, s.Educationname, s.schoolyear, "
                                                        "s.admissiondate, s.departname, s.professionname, s.classname, ")} +
                               CodeByLevel("s.Educationname", q.codes, item) + db::Statement{QStringLiteral(" AS pcode")});
@@ -333,9 +340,11 @@ void EnsureExportTables(db::Connection& c) {
     c.Exec(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS ntaxsource (src INTEGER, srckey INTEGER, grp INTEGER, amount NUMERIC(14,2), "
         "payer VARCHAR(18), lastkey INTEGER, nrows INTEGER)"));
-    // each list row looks up its payer's total by the key
+    // each list row looks up its payer's total by the key; SQLite keeps the
+    // rows in the key's own tree, with no second one beside it
     c.Exec(QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS ntaxpayer (payer VARCHAR(18) PRIMARY KEY, total NUMERIC(14,2))"));
+               "CREATE TEMP TABLE IF NOT EXISTS ntaxpayer (payer VARCHAR(18) PRIMARY KEY, total NUMERIC(14,2))") +
+           (c.IsPostgres() ? QString() : QStringLiteral(" WITHOUT ROWID")));
 }
 
 void FillExportList(db::Connection& c, const ExportQuery& q) {
@@ -444,6 +453,12 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
         // of their keys
         byName.Open(nameOrder);
         byDepartment.OpenInKeyOrderOf({departmentOrder}, byName, ids);
+    } else if (backend == db::Backend::SQLite && source != ExportSource::Cash) {
+        // by ID number first, the department order is the name order's
+        // after the name: the rows sorted by name in memory, as SQLite
+        // orders texts
+        byDepartment.Open(departmentOrder);
+        byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"));
     } else {
         // the same rows in name order: only their order is read
         byDepartment.Open(departmentOrder);
@@ -461,15 +476,8 @@ int PayerCount(db::Connection& c) {
 }
 
 int PayerCount(const db::DataSet& list) {
-    const int column = list.FieldIndex(QStringLiteral("身份证号"));
-    if (column < 0) return 0;
-    QSet<QString> payers;
-    payers.reserve(list.RecordCount());
-    for (int row = 0; row < list.RecordCount(); ++row) {
-        const QVariant id = list.Value(row, column);
-        if (!id.isNull()) payers.insert(id.toString());
-    }
-    return int(payers.size());
+    const QString id = QStringLiteral("身份证号");
+    return list.HasField(id) ? list.DistinctCount(id) : 0;
 }
 
 void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {

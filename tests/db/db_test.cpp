@@ -136,6 +136,88 @@ private slots:
         QCOMPARE(byName.Values("code"), (QVariantList{"b2", "C3", "D4", "A1"}));
     }
 
+    // The two orders hold the same rows without copying them; an edit, a
+    // deletion or an appended row of either leaves the other as it was.
+    void secondOrderKeepsItsRows() {
+        TestDb t;
+        MakeCodes(t);
+        db::DataSet byCode, byName;
+        for (db::DataSet* ds : {&byCode, &byName}) ds->SetBaseTable("codes", {"xid"}, "xid");
+        byCode.Open("SELECT code, name, amount, xid FROM codes ORDER BY code");
+        byName.OpenInOrderOf({"SELECT code, name, amount, xid FROM codes ORDER BY name DESC"}, byCode, "xid",
+                             {"SELECT xid FROM codes ORDER BY name DESC"});
+        byName.First();
+        byName.Edit();
+        byName.SetValue("name", "Zeta");
+        byName.Post();
+        QCOMPARE(byName.Values("name"), (QVariantList{"Zeta", "Beta", "Alpha"}));
+        QCOMPARE(byCode.Values("name"), (QVariantList{"Alpha", "Gamma", "Beta"}));
+        QVERIFY(byCode.Locate("code", "b2"));
+        byCode.Delete();
+        byCode.Append();
+        byCode.SetValue("code", "E5");
+        byCode.Post();
+        QCOMPARE(byCode.Values("code"), (QVariantList{"A1", "C3", "E5"}));
+        QCOMPARE(byName.Values("code"), (QVariantList{"C3", "b2", "A1"}));
+        QVERIFY(byName.Locate("code", "A1"));
+        byName.Delete();
+        QCOMPARE(byName.Values("code"), (QVariantList{"C3", "b2"}));
+        QCOMPARE(byCode.Values("code"), (QVariantList{"A1", "C3", "E5"}));
+        QCOMPARE(t.Count("codes"), 2);
+    }
+
+    // Different values of a field, a missing one not counted, the empty
+    // text counted: of texts, of numbers, and in a second order of the rows.
+    void distinctValues() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE texts (xid {ID}, name VARCHAR(40), rank INTEGER)");
+        const QList<std::pair<QVariant, QVariant>> rows = {{"a", 1}, {"a", 1}, {QVariant(), 2}, {"", QVariant()},
+                                                           {"b", 3}, {"张", 3}, {"张", 2}};
+        for (const auto& [name, rank] : rows)
+            t.conn().Exec("INSERT INTO texts (name, rank) VALUES (?, ?)", {name, rank});
+        db::DataSet byKey, byName;
+        byKey.Open("SELECT name, rank, xid FROM texts ORDER BY xid");
+        byName.OpenInTextOrderOf({"SELECT name, rank, xid FROM texts ORDER BY name, xid"}, byKey, "name");
+        for (const db::DataSet* ds : {&byKey, &byName}) {
+            QCOMPARE(ds->DistinctCount("name"), 4);
+            QCOMPARE(ds->DistinctCount("RANK"), 3);
+        }
+        QVERIFY_THROWS_EXCEPTION(db::DbError, byKey.DistinctCount("none"));
+    }
+
+    // A second order by a text field sorts the rows of the first in memory
+    // as SQLite orders texts (UTF-8 bytes, no value first), keeping the
+    // first order among equal texts: a character beyond U+FFFF after
+    // U+FF21 (UTF-16 would put it before), upper case before lower, a text
+    // before its longer ones. A field of numbers makes it read its own
+    // statement.
+    void dataSetInTextOrder() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE texts (xid {ID}, name VARCHAR(40), rank INTEGER)");
+        const QStringList names = {"b", "a", QString(), "", "ab", "a", "张三", QString::fromUtf8("\xF0\xA0\x80\x80"),
+                                   QString::fromUtf8("\xEF\xBC\xA1"), "B", QString::fromUtf8("é"), "张"};
+        for (int i = 0; i < names.size(); ++i)
+            t.conn().Exec("INSERT INTO texts (name, rank) VALUES (?, ?)", {names[i], (i * 7) % 5});
+        const QString order = t.conn().IsPostgres() ? "name COLLATE \"C\" NULLS FIRST" : "name";
+        db::DataSet byRank, byName, expected;
+        byRank.Open("SELECT name, rank, xid FROM texts ORDER BY rank, xid");
+        const db::Statement byNameSql{"SELECT name, rank, xid FROM texts ORDER BY " + order + ", rank, xid"};
+        t.conn().Exec("UPDATE texts SET name = 'read' WHERE name = 'B'");
+        byName.OpenInTextOrderOf(byNameSql, byRank, "NAME");
+        QCOMPARE(byName.Select(), byNameSql);
+        QVERIFY(!byName.Values("name").contains("read"));
+        expected.Open("SELECT xid FROM texts ORDER BY " + QString(order).replace("name", "(CASE WHEN name = 'read' THEN "
+                                                                                        "'B' ELSE name END)") +
+                      ", rank, xid");
+        QCOMPARE(byName.Values("xid"), expected.Values("xid"));
+        byName.Requery();
+        QVERIFY(byName.Values("name").contains("read"));
+
+        byName.OpenInTextOrderOf(byNameSql, byRank, "rank");
+        expected.Open(byNameSql);
+        QCOMPARE(byName.Values("xid"), expected.Values("xid"));
+    }
+
     // A grid moves its current row while a row goes; the data set must still
     // drop the row it deleted or cancelled, and not post the cancelled one.
     void rowsLeaveAGridCleanly() {

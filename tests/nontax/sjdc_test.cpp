@@ -280,6 +280,38 @@ private slots:
         sjdc->close();
     }
 
+    // The export's name order: names as texts order them (upper case before
+    // lower, a name before its longer ones), one name by ID number, a
+    // payer's rows the larger amount first; not the order of the ID numbers.
+    void exportNameOrder_data() {
+        QTest::addColumn<int>("source");
+        QTest::newRow("bank") << int(Bank);
+        QTest::newRow("loan") << int(Loan);
+    }
+    void exportNameOrder() {
+        QFETCH(int, source);
+        Program p;
+        SeedCodes(p);
+        const QList<QStringList> payers = {{"A1", "甲", "1000", "0"}, {"A2", "乙", "700", "0"},
+                                           {"A3", "乙", "500", "800"}, {"A4", "Ab", "100", "0"},
+                                           {"A5", "AB", "100", "0"},   {"A6", "乙丙", "100", "0"}};
+        for (const QStringList& r : payers) {
+            if (source == Loan) {
+                p.Exec(kLedger, {r[0], r[1], "C1", "大学本科", "01", "机电系", "K1", "软件1班", r[2], r[3], 0, 0});
+                continue;
+            }
+            Withheld(p, "ktuition", "tuition", "2013-09-01", r[0], "C1", r[1], r[2], "大学本科");
+            if (r[3] != "0") Withheld(p, "kaccommodation", "accommodation", "2013-09-01", r[0], "C1", r[1], r[3], "大学本科");
+        }
+        sjdc->show();
+        Query(Source(source));
+        QStringList order;
+        for (sjdc->ADOQuery1->First(); !sjdc->ADOQuery1->Eof(); sjdc->ADOQuery1->Next())
+            order << sjdc->ADOQuery1->AsString("身份证号") + " " + sjdc->ADOQuery1->AsString("项目编号");
+        QCOMPARE(order, (QStringList{"A5 B01", "A4 B01", "A2 B01", "A3 B02", "A3 B01", "A6 B01", "A1 B01"}));
+        sjdc->close();
+    }
+
     // The source rows behind the list: bank groups hold all their rows, the
     // group of 0 and the exported row none.
     void sourceRowsBehind() {

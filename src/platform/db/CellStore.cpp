@@ -161,6 +161,20 @@ QVariant CellStore::Decode(std::size_t cell) const {
     return QVariant();
 }
 
+CellStore::TextCell CellStore::Utf8(int row, int column, std::string_view& utf8) const {
+    const std::size_t cell = std::size_t(row) * columns_ + column;
+    const std::uint64_t p = payloads_[cell];
+    switch (kinds_[cell]) {
+    case Kind::Null:
+        return TextCell::Null;
+    case Kind::Text:
+        utf8 = std::string_view(arena_ ? arena_ + (p & 0xffffffffu) : "", std::size_t(p >> 32));
+        return TextCell::Text;
+    default:
+        return TextCell::Other;
+    }
+}
+
 CellStore CellStore::Reordered(const std::vector<int>& rows) const {
     CellStore copy(columns_);
     const std::size_t cells = rows.size() * std::size_t(columns_);

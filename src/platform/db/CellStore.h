@@ -2,6 +2,7 @@
 #include <QVariant>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace db {
@@ -35,6 +36,10 @@ public:
     void AddEmptyRow();
 
     QVariant Value(int row, int column) const { return Decode(std::size_t(row) * columns_ + column); }
+    // What a cell holds when it is a text kept as UTF-8 (its bytes into
+    // `utf8`) or a null: no other value is read.
+    enum class TextCell { Text, Null, Other };
+    TextCell Utf8(int row, int column, std::string_view& utf8) const;
     void SetValue(int row, int column, const QVariant& value) { Encode(std::size_t(row) * columns_ + column, value); }
     void RemoveRow(int row);
     void Clear();

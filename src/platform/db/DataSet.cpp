@@ -6,12 +6,16 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/db/Connection.h"
@@ -285,6 +289,9 @@ struct DataSet::Result {
     std::vector<char> moneys, doubles;  // what a computed column met
     CellStore cells;
     int rows = 0;
+    // or the cells of another data set, its rows in this order
+    std::shared_ptr<CellStore> shared;
+    std::vector<int> sharedRows;
 
     void AddField(const QString& name, int type, AmountColumn kind = AmountColumn::Unknown) {
         fields << name;
@@ -516,6 +523,39 @@ void DataSet::OpenInKeyOrderOf(const Statement& select, const DataSet& rows, con
     TakeRowsOf(select, rows, order);
 }
 
+void DataSet::OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField) {
+    if (&rows == this || !rows.Active()) throw DbError(QStringLiteral("数据集没有打开。"));
+    const int column = rows.FieldIndex(textField);
+    rows.RequireField(column, textField);
+    // each row's text, none for no value
+    std::vector<std::optional<std::string_view>> texts;
+    texts.reserve(std::size_t(rows.rowCount_));
+    for (int r = 0; r < rows.rowCount_; ++r) {
+        std::string_view utf8;
+        switch (rows.cells_->Utf8(rows.StoreRow(r), column, utf8)) {
+        case CellStore::TextCell::Text:
+            texts.emplace_back(utf8);
+            break;
+        case CellStore::TextCell::Null:
+            texts.emplace_back(std::nullopt);
+            break;
+        case CellStore::TextCell::Other:
+            Open(select);
+            return;
+        }
+    }
+    std::vector<int> order(texts.size());
+    for (std::size_t r = 0; r < order.size(); ++r) order[r] = int(r);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto& x = texts[std::size_t(a)];
+        const auto& y = texts[std::size_t(b)];
+        if (!x || !y) return !x && y;
+        const int bytes = std::memcmp(x->data(), y->data(), std::min(x->size(), y->size()));
+        return bytes != 0 ? bytes < 0 : x->size() < y->size();
+    });
+    TakeRowsOf(select, rows, order);
+}
+
 void DataSet::TakeRowsOf(const Statement& select, const DataSet& rows, const std::vector<int>& order) {
     Close();
     SetSql(select.text, select.binds);
@@ -525,7 +565,10 @@ void DataSet::TakeRowsOf(const Statement& select, const DataSet& rows, const std
         r.AddField(rows.fields_[i], QMetaType::UnknownType);
         r.numeric[std::size_t(i)] = rows.info_[std::size_t(i)].numeric;
     }
-    r.cells = rows.cells_.Reordered(order);
+    // the rows stay where they are, shared
+    r.shared = rows.cells_;
+    r.sharedRows.reserve(order.size());
+    for (const int row : order) r.sharedRows.push_back(rows.StoreRow(row));
     r.rows = int(order.size());
     Take(r);
     StartOn(c);
@@ -601,7 +644,13 @@ void DataSet::Take(Result& r) {
             info_[i].visible = oldInfo[old].visible;
         }
     }
-    cells_ = std::move(r.cells);
+    if (r.shared) {
+        cells_ = std::move(r.shared);
+        rows_ = std::move(r.sharedRows);
+    } else {
+        cells_ = std::make_shared<CellStore>(std::move(r.cells));
+        rows_.clear();
+    }
     rowCount_ = r.rows;
     current_ = 0;
     endResetModel();
@@ -617,7 +666,8 @@ void DataSet::Close() {
     if (state_ == State::Inactive) return;
     const bool wasEditing = Editing();
     beginResetModel();
-    cells_.Clear();
+    cells_ = std::make_shared<CellStore>();
+    rows_.clear();
     rowCount_ = 0;
     current_ = 0;
     eof_ = bof_ = true;
@@ -800,7 +850,8 @@ void DataSet::Append() {
     RequireBaseTable();
     connection()->Touch(this);
     beginInsertRows(QModelIndex(), rowCount_, rowCount_);
-    cells_.AddEmptyRow();
+    OwnCells();
+    cells_->AddEmptyRow();
     ++rowCount_;
     endInsertRows();
     original_.clear();
@@ -948,11 +999,55 @@ void DataSet::Delete() {
     bof_ = rowCount_ == 0;
 }
 
+int DataSet::DistinctCount(const QString& field) const {
+    const int column = FieldIndex(field);
+    RequireField(column, field);
+    // texts of whole UTF-8 are the same texts when their bytes are
+    std::unordered_set<std::string_view> texts;
+    texts.reserve(std::size_t(rowCount_));
+    bool bytes = true;
+    for (int r = 0; r < rowCount_ && bytes; ++r) {
+        std::string_view utf8;
+        switch (cells_->Utf8(StoreRow(r), column, utf8)) {
+        case CellStore::TextCell::Text:
+            bytes = QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8();
+            texts.insert(utf8);
+            break;
+        case CellStore::TextCell::Null:
+            break;
+        case CellStore::TextCell::Other:
+            bytes = false;
+            break;
+        }
+    }
+    if (bytes) return int(texts.size());
+    QSet<QString> values;
+    for (int r = 0; r < rowCount_; ++r) {
+        const QVariant v = Cell(r, column);
+        if (!v.isNull()) values.insert(v.toString());
+    }
+    return int(values.size());
+}
+
+void DataSet::OwnCells() {
+    if (rows_.empty() && cells_.use_count() == 1) return;
+    std::vector<int> order = rows_;
+    if (order.empty())
+        for (int row = 0; row < rowCount_; ++row) order.push_back(row);
+    cells_ = std::make_shared<CellStore>(cells_->Reordered(order));
+    rows_.clear();
+}
+
 void DataSet::RemoveRow(int row) {
     // a grid that follows the current row moves it while the row goes: erase
     // the row given, not whatever is current by then
     beginRemoveRows(QModelIndex(), row, row);
-    cells_.RemoveRow(row);
+    if (rows_.empty()) {
+        OwnCells();
+        cells_->RemoveRow(row);
+    } else {
+        rows_.erase(rows_.begin() + row);
+    }
     --rowCount_;
     endRemoveRows();
     SetCurrent(row);

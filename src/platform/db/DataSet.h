@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,6 +65,12 @@ public:
     // gives by ordering on it: nothing is read. When a key is missing or
     // repeats, reads the statement.
     void OpenInKeyOrderOf(const Statement& select, const DataSet& rows, const QString& keyField);
+    // The same stably sorted by one of their text fields in the byte order
+    // of its UTF-8, no value first: SQLite's order of texts (its BINARY
+    // collation). A `select` that orders by that field and then as `rows`
+    // are ordered holds the same rows in the same order: nothing is read.
+    // When the field holds a value that is no text, reads the statement.
+    void OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField);
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row
@@ -115,6 +122,9 @@ public:
     int AsInteger(const QString& field) const;
     // The field's values in every row, in order (the keys of the rows shown).
     QVariantList Values(const QString& field) const;
+    // How many different values the field holds in its rows, a missing
+    // value not counted; values are compared as their texts.
+    int DistinctCount(const QString& field) const;
     void SetValue(const QString& field, const QVariant& value);  // in Edit or Insert state
 
     // Per-field display settings used by the grid.
@@ -159,9 +169,15 @@ private:
         bool numeric = false;
     };
     struct Result;
-    QVariant Cell(int row, int column) const { return cells_.Value(row, column); }
+    int StoreRow(int row) const { return rows_.empty() ? row : rows_[std::size_t(row)]; }
+    QVariant Cell(int row, int column) const { return cells_->Value(StoreRow(row), column); }
     QVariant Number(const QString& field) const;
-    void SetCell(int row, int column, const QVariant& value) { cells_.SetValue(row, column, value); }
+    void SetCell(int row, int column, const QVariant& value) {
+        OwnCells();
+        cells_->SetValue(row, column, value);
+    }
+    // Makes the cells this data set's own, in its order, before they change.
+    void OwnCells();
     void SetCurrent(int row);
     void LeaveEdit();
     void TellEditing(bool wasEditing);
@@ -200,7 +216,11 @@ private:
     QStringList fields_;
     QHash<QString, int> index_;  // lower-case name -> column
     std::vector<FieldInfo> info_;
-    CellStore cells_;
+    // The cells of the rows: this data set's own, or shared with another
+    // data set of the same rows in another order, rows_ then giving the row
+    // of the store for each row here (none: the same order).
+    std::shared_ptr<CellStore> cells_ = std::make_shared<CellStore>();
+    std::vector<int> rows_;
     int rowCount_ = 0;
     int current_ = 0;
     bool eof_ = true;
