@@ -87,8 +87,9 @@ int ReadBack(const QString& path) {
         columns = only.sheet(0).UsedColumnCount();
         records = table.RowCount();
     }
-    auto spread = [](std::vector<qint64> ms) {
-        std::sort(ms.begin(), ms.end());
+    std::sort(alone.begin(), alone.end());
+    std::sort(asText.begin(), asText.end());
+    auto spread = [](const std::vector<qint64>& ms) {
         return QStringLiteral("min %1 ms, median %2 ms, max %3 ms").arg(ms.front()).arg(ms[ms.size() / 2]).arg(ms.back());
     };
     std::printf("  read alone: %s\n", qPrintable(spread(alone)));
