@@ -130,13 +130,13 @@ QString BankGroup(db::Backend backend) {
 // row with its least key (its first row) as the group, its sum, its last
 // key, its number of rows and the given columns.
 db::Statement BankGroups(db::Backend backend, const ExportQuery& q, const Source& s, const db::Statement& columns) {
-    const QString sum = db::MoneySql(QStringLiteral("SUM(s.") + s.amount + ")");
+    const QString sum = QStringLiteral("SUM(s.") + s.amount + ")";
     return db::Statement{QStringLiteral("SELECT %1 AS src, MIN(s.xid) AS grp, %2 AS amoneys, MAX(s.xid) AS lastkey, "
                                         "COUNT(*) AS nrows, ")
                              .arg(s.id)
-                             .arg(sum)} +
+                             .arg(db::MoneySql(sum))} +
            columns + BankFrom(q, s) +
-           db::Statement{" GROUP BY " + BankGroup(backend) + " HAVING " + sum + " > 0"};
+           db::Statement{" GROUP BY " + BankGroup(backend) + " HAVING " + db::PositiveMoneySql(sum)};
 }
 
 // SQLite: each group of one item linked by its first row with its sum, its
@@ -146,21 +146,20 @@ void LinkBankGroups(db::Connection& c, const ExportQuery& q, const Source& s) {
            BankGroups(c.backend(), q, s, db::Statement{QStringLiteral("SUBSTR(s.idnum, 1, 18), MIN(s.xid)")}));
 }
 
-// The further rows of each linked group: of two rows the last key; of more
-// (seldom) each row of the group found again by a window over the rows of
-// those payers.
+// The rows of groups of more than two rows (seldom) other than their
+// first, each found again by a window over the rows of those payers (the
+// list row keeps the first row of every group, and the last of a group of
+// two).
 void LinkBankMembers(db::Connection& c, const ExportQuery& q) {
-    c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT src, lastkey, grp, amount FROM "
-                          "ntaxsource WHERE nrows = 2"));
-    if (c.Scalar(QStringLiteral("SELECT COUNT(*) FROM ntaxsource WHERE nrows > 2")).toInt() == 0) return;
+    if (c.Scalar(QStringLiteral("SELECT COUNT(*) FROM ntaxlncome WHERE nrows > 2")).toInt() == 0) return;
     for (const Source* s : {&kTuitionWithholding, &kAccommodationWithholding}) {
-        c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, amount) SELECT %1, t.xid, t.grp, "
-                                            "g.amount FROM (SELECT s.xid, MIN(s.xid) OVER (PARTITION BY %2) AS grp")
+        c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp) SELECT %1, t.xid, t.grp FROM "
+                                            "(SELECT s.xid, MIN(s.xid) OVER (PARTITION BY %2) AS grp")
                                  .arg(s->id)
                                  .arg(BankGroup(c.backend()))} +
                BankFrom(q, *s) +
-               db::Statement{QStringLiteral(" AND SUBSTR(s.idnum, 1, 18) IN (SELECT payer FROM ntaxsource WHERE src = %1 "
-                                            "AND nrows > 2)) t JOIN ntaxsource g ON g.src = %1 AND g.srckey = t.grp AND "
+               db::Statement{QStringLiteral(" AND SUBSTR(s.idnum, 1, 18) IN (SELECT idnum FROM ntaxlncome WHERE src = %1 "
+                                            "AND nrows > 2)) t JOIN ntaxlncome g ON g.src = %1 AND g.grp = t.grp AND "
                                             "g.nrows > 2 WHERE t.xid <> t.grp")
                                  .arg(s->id)});
     }
@@ -168,7 +167,7 @@ void LinkBankMembers(db::Connection& c, const ExportQuery& q) {
 
 // SQLite: the list row of each linked group of one item: the study data of
 // its first row, the export date as its bill date, the payer's total over
-// the groups of both items.
+// the groups of both items, the group's last key and number of rows.
 db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s, QString LevelCodes::*item) {
     // a bound value in a select list is text to PostgreSQL
     const QString day = c.IsPostgres() ? QStringLiteral("CAST(? AS DATE)") : QStringLiteral("?");
@@ -178,7 +177,8 @@ db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s,
                              .arg(day),
                          {q.exportDate, q.bankName}} +
            CodeByLevel("s.Educationname", q.codes, item) +
-           db::Statement{QStringLiteral(", 1, l.amount, 0, %1, l.grp, p.total FROM ntaxsource l JOIN %2 s ON s.%3 = "
+           db::Statement{QStringLiteral(", 1, l.amount, 0, %1, l.grp, p.total, l.lastkey, l.nrows FROM ntaxsource l JOIN "
+                                        "%2 s ON s.%3 = "
                                         "l.srckey JOIN ntaxpayer p ON p.payer = l.payer WHERE l.src = %1")
                              .arg(s.id)
                              .arg(QString::fromLatin1(s.table), QString::fromLatin1(s.key))};
@@ -190,8 +190,8 @@ db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s,
 // source row), their payer's total over his groups of both items. Both
 // items' groups come by ID number from its index (grouped by sorting, where
 // hashing nine texts costs more), so that they are merged and only each
-// payer's rows are sorted for the numbers and the totals. Then each group
-// is linked by its first row.
+// payer's rows are sorted for the numbers and the totals. Each row keeps
+// its group's first and last keys.
 void InsertBankRowsAtOnce(db::Connection& c, const ExportQuery& q) {
     c.Exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
     db::RoomToSortInMemory(c);
@@ -212,8 +212,6 @@ void InsertBankRowsAtOnce(db::Connection& c, const ExportQuery& q) {
                          {q.exportDate, q.bankName}} +
            groups(kTuitionWithholding, &LevelCodes::tuition) + db::Statement{QStringLiteral(" UNION ALL ")} +
            groups(kAccommodationWithholding, &LevelCodes::accommodation) + db::Statement{QStringLiteral(") g")});
-    c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp, payer, lastkey, nrows) SELECT src, grp, grp, idnum, "
-                          "lastkey, nrows FROM ntaxlncome"));
 }
 
 // Bank withholding: one row per payer, card, study data and item.
@@ -225,7 +223,8 @@ void FillBank(db::Connection& c, const ExportQuery& q) {
         LinkBankGroups(c, q, kAccommodationWithholding);
         c.Exec(QStringLiteral("INSERT INTO ntaxpayer (payer, total) SELECT payer, %1 FROM ntaxsource GROUP BY payer")
                    .arg(db::MoneySql(QStringLiteral("SUM(amount)"))));
-        c.Exec(QStringLiteral("INSERT INTO ntaxlncome (") + L(kPayerRowColumns) + QStringLiteral(", amoneys1) ") +
+        c.Exec(QStringLiteral("INSERT INTO ntaxlncome (") + L(kPayerRowColumns) +
+               QStringLiteral(", amoneys1, lastkey, nrows) ") +
                BankRows(c, q, kTuitionWithholding, &LevelCodes::tuition) + db::Statement{QStringLiteral(" UNION ALL ")} +
                BankRows(c, q, kAccommodationWithholding, &LevelCodes::accommodation));
     }
@@ -301,6 +300,14 @@ void FillOtherPayers(db::Connection& c, const ExportQuery& q, const Source& s, c
     c.Exec(select + DateRange("r.duedate", q));
 }
 
+// The source rows behind the list rows (src, srckey, grp): those linked one
+// by one, and of each bank row the first and, of a group of two, the last
+// row its group holds. The bank groups SQLite fills the list from (with a
+// number of rows) are not counted twice.
+const char* const kLinks =
+    "(SELECT src, srckey, grp FROM ntaxsource WHERE nrows IS NULL UNION ALL SELECT src, grp, grp FROM ntaxlncome "
+    "WHERE nrows IS NOT NULL UNION ALL SELECT src, lastkey, grp FROM ntaxlncome WHERE nrows = 2)";
+
 // The payer's total: all his rows of the list.
 const char* const kPayerTotal =
     "UPDATE ntaxlncome SET amoneys1 = (SELECT %1 FROM ntaxlncome o WHERE o.idnum = ntaxlncome.idnum)";
@@ -330,6 +337,8 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& q) {
     }
     return QString();
 }
+
+QString ListLinksSql() { return L(kLinks); }
 
 void EnsureExportTables(db::Connection& c) {
     // the list's key, filled by the database or numbered by the fill, needs
@@ -412,27 +421,28 @@ QString ListOrderBy(db::Backend backend, ExportSource source, ExportKind kind, L
                           "amoneys DESC, ids");
 }
 
-}  // namespace
-
-QString ExportListSql(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order) {
-    QString select;
-    if (kind == ExportKind::Others) {
-        select = QStringLiteral(
+// The list's columns, titled as the export reads them, in no order.
+QString ListSelect(ExportSource source, ExportKind kind) {
+    if (kind == ExportKind::Others)
+        return QStringLiteral(
             "SELECT nontaxbillid \"票号\", stuname \"姓名\", Paymodename \"缴款方式名称\", Payinmetname \"收缴方式名称\", "
             "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
             "amoneys \"金额\", amoneys1 \"合计\", ids FROM ntaxlncome");
-    } else if (source == ExportSource::Cash) {
-        select = QStringLiteral(
+    if (source == ExportSource::Cash)
+        return QStringLiteral(
             "SELECT nontaxbillid \"票号\", idnum \"身份证号\", stuname \"姓名\", Paymodename \"缴款方式名称\", "
             "Payinmetname \"收缴方式名称\", paydate \"票据日期\", pcode \"项目编号\", nums \"数量\", amoneys \"金额\", "
             "amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
-    } else {
-        select = QStringLiteral(
-            "SELECT idnum \"身份证号\", stuname \"姓名\", Paymodename \"缴款方式名称\", Payinmetname \"收缴方式名称\", "
-            "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
-            "amoneys \"金额\", amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
-    }
-    return select + ListOrderBy(backend, source, kind, order);
+    return QStringLiteral(
+        "SELECT idnum \"身份证号\", stuname \"姓名\", Paymodename \"缴款方式名称\", Payinmetname \"收缴方式名称\", "
+        "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
+        "amoneys \"金额\", amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
+}
+
+}  // namespace
+
+QString ExportListSql(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order) {
+    return ListSelect(source, kind) + ListOrderBy(backend, source, kind, order);
 }
 
 db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind kind, db::DataSet& byDepartment,
@@ -449,10 +459,14 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
     }
     const QString departmentOrder = ExportListSql(backend, source, kind, ListOrder::Department);
     if (NumberedInDepartmentOrder(backend, source)) {
-        // the rows read once, in name order; the department order is that
-        // of their keys
-        byName.Open(nameOrder);
+        // the rows read once as they lie, with no sort of whole rows; the
+        // department order is that of their keys, of the name order only
+        // the keys are read
+        byName.Open(ListSelect(source, kind));
         byDepartment.OpenInKeyOrderOf({departmentOrder}, byName, ids);
+        byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
+                             {QStringLiteral("SELECT ids FROM ntaxlncome") +
+                              ListOrderBy(backend, source, kind, ListOrder::Name)});
     } else if (backend == db::Backend::SQLite && source != ExportSource::Cash) {
         // by ID number first, the department order is the name order's
         // after the name: the rows sorted by name in memory, as SQLite
@@ -490,7 +504,8 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
         throw db::DbError(QStringLiteral("只能删除银行代扣数据。"));
     const Source& s = SourceById(src);
     QVariantList keys;
-    QSqlQuery behind = c.Exec(QStringLiteral("SELECT srckey FROM ntaxsource WHERE src = ? AND grp = ?"), {src, grp});
+    QSqlQuery behind =
+        c.Exec(QStringLiteral("SELECT srckey FROM %1 l WHERE src = ? AND grp = ?").arg(ListLinksSql()), {src, grp});
     while (behind.next()) keys << behind.value(0);
     db::Claim(c, {QString::fromLatin1(s.table), QString::fromLatin1(s.key), {QString::fromLatin1(s.mark)},
                   QStringLiteral("其它工作站已导出部分数据，请重新查询。")},
@@ -503,7 +518,8 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
 void MarkListExported(db::Connection& c, const QString& batchNo) {
     for (const Source* s : kSources) {
         const int behind =
-            c.Scalar(QStringLiteral("SELECT COUNT(DISTINCT srckey) FROM ntaxsource WHERE src = ?"), {s->id}).toInt();
+            c.Scalar(QStringLiteral("SELECT COUNT(DISTINCT srckey) FROM %1 l WHERE src = ?").arg(ListLinksSql()), {s->id})
+                .toInt();
         if (behind == 0) continue;
         const bool batch = !batchNo.isEmpty() && (s == &kTuitionWithholding || s == &kAccommodationWithholding);
         const QString set = QString::fromLatin1(s->mark) + QStringLiteral(" = 1") + (batch ? QStringLiteral(", batno = ?") : QString());
@@ -511,8 +527,9 @@ void MarkListExported(db::Connection& c, const QString& batchNo) {
         if (batch) binds << batchNo;
         binds << s->id;
         const int marked = c.ExecAffected(
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = 0 AND %4 IN (SELECT srckey FROM ntaxsource WHERE src = ?)")
-                .arg(QString::fromLatin1(s->table), set, QString::fromLatin1(s->mark), QString::fromLatin1(s->key)),
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = 0 AND %4 IN (SELECT srckey FROM %5 l WHERE src = ?)")
+                .arg(QString::fromLatin1(s->table), set, QString::fromLatin1(s->mark), QString::fromLatin1(s->key),
+                     ListLinksSql()),
             binds);
         if (marked != behind) throw db::DbError(QStringLiteral("其它工作站已导出部分数据，请重新查询。"));
     }

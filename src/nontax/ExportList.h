@@ -46,11 +46,17 @@ struct ExportQuery {
 QString LookUpItemCodes(db::Connection& c, ExportQuery& query);
 
 // Makes the session's work tables when missing: ntaxlncome (the list, 28
-// columns, `ids` its key, with the source and group of each row),
-// ntaxsource (the rows of the source tables behind each list row; with bank
-// rows also the paid sum of their group) and ntaxpayer (the bank payers'
-// totals while the list is filled).
+// columns, `ids` its key, with the source and group of each row; a bank
+// row also with its group's last key and number of rows), ntaxsource (the
+// rows of the source tables linked to list rows one by one; on SQLite also
+// the bank groups the list is filled from) and ntaxpayer (the bank payers'
+// totals while the list is filled). ListLinksSql gives all source rows
+// behind the list.
 void EnsureExportTables(db::Connection& c);
+
+// A subquery of the source rows behind the list rows: src, srckey (the key
+// in the source table) and grp (the list row's group).
+QString ListLinksSql();
 
 // Empties the session's list and fills it for the query: one row per payer
 // and item (bank: per card; cash: per bill and date; other payers: per

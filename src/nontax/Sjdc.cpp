@@ -201,7 +201,8 @@ void Tsjdc::ToolButton1Click() {
 void Tsjdc::ShowList() {
     db::DataSet* shown =
         &nontax::OpenExportList(*WindowConnection(), last_->source, last_->kind, *ADOQuery12, *ADOQuery1);
-    DBGridEh1->SetDataSet(shown);
+    // the grid fits its columns to a data set it shows as that opens
+    if (DBGridEh1->DataSet() != shown) DBGridEh1->SetDataSet(shown);
     QTableView* view = DBGridEh1->View();
     for (int c = 1; c <= 4; ++c) view->setColumnWidth(c, 80);
     view->setColumnWidth(5, 125);

@@ -280,4 +280,6 @@ QString Money::ToGrouped() const {
 
 QString MoneySql(const QString& expression) { return QStringLiteral("ROUND(%1, 2)").arg(expression); }
 
+QString PositiveMoneySql(const QString& expression) { return QStringLiteral("(%1) >= 0.005").arg(expression); }
+
 }  // namespace db

@@ -89,6 +89,10 @@ private:
 // to the fen. Wrap every amount that SQL computes (a sum, a difference, a
 // column plus a bound value) before it is stored or compared.
 QString MoneySql(const QString& expression);
+// SQL that is true when the amount an expression computes, rounded to the
+// fen, is more than 0: it comes to at least half a fen. The same test as
+// MoneySql(expression) + " > 0" without rounding each value first.
+QString PositiveMoneySql(const QString& expression);
 
 }  // namespace db
 
