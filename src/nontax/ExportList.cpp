@@ -10,6 +10,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 #include "schema/Schema.h"
 
@@ -460,13 +461,16 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
     const QString departmentOrder = ExportListSql(backend, source, kind, ListOrder::Department);
     if (NumberedInDepartmentOrder(backend, source)) {
         // the rows read once as they lie, with no sort of whole rows; the
-        // department order is that of their keys, of the name order only
-        // the keys are read
+        // department order is that of their keys; the name order sorted in
+        // memory where the database orders texts so, else only its keys read
         byName.Open(ListSelect(source, kind));
         byDepartment.OpenInKeyOrderOf({departmentOrder}, byName, ids);
-        byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
-                             {QStringLiteral("SELECT ids FROM ntaxlncome") +
-                              ListOrderBy(backend, source, kind, ListOrder::Name)});
+        if (db::OrdersTextByCodePoint(c))
+            byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"), db::DataSet::NoValue::Last);
+        else
+            byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
+                                 {QStringLiteral("SELECT ids FROM ntaxlncome") +
+                                  ListOrderBy(backend, source, kind, ListOrder::Name)});
     } else if (backend == db::Backend::SQLite && source != ExportSource::Cash) {
         // by ID number first, the department order is the name order's
         // after the name: the rows sorted by name in memory, as SQLite
@@ -476,9 +480,12 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
     } else {
         // the same rows in name order: only their order is read
         byDepartment.Open(departmentOrder);
-        byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
-                             {QStringLiteral("SELECT ids FROM ntaxlncome") +
-                              ListOrderBy(backend, source, kind, ListOrder::Name)});
+        if (db::OrdersTextByCodePoint(c))
+            byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"), db::DataSet::NoValue::Last);
+        else
+            byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
+                                 {QStringLiteral("SELECT ids FROM ntaxlncome") +
+                                  ListOrderBy(backend, source, kind, ListOrder::Name)});
     }
     byDepartment.SetFieldVisible(ids, false);
     byName.SetFieldVisible(ids, false);

@@ -5,6 +5,7 @@
 #include "common/ExecCountedSql.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Guard.h"
 #include "schema/Schema.h"
@@ -88,6 +89,21 @@ private slots:
         QVERIFY(empty.Eof());
         QCOMPARE(empty.RecNo(), 0);
         QVERIFY(empty.Value("code").isNull());
+    }
+
+    // An amount column's values that the database holds as doubles (SQLite
+    // keeps a sum so) read as the fen of their shortest text rounded half
+    // up, near a whole fen or between two, large or small.
+    void amountsHeldAsDoubles() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE sums (xid {ID}, amount NUMERIC(14,2))");
+        const QList<double> values = {1234.56, 0.1 + 0.2, 1.005, 2.675, -0.125, -1234.5600000001, 0.004999,
+                                      1e-9, 123456789012.34, 99999999999.99, 0.07 * 3};
+        for (const double v : values) t.conn().Exec("INSERT INTO sums (amount) VALUES (?)", {v});
+        db::DataSet sums;
+        sums.Open("SELECT amount FROM sums ORDER BY xid");
+        for (int i = 0; i < values.size(); ++i, sums.Next())
+            QCOMPARE(sums.AsMoney("amount"), db::Money::FromDouble(values[i]));
     }
 
     // A second order of the same rows takes them from the first data set in
@@ -216,6 +232,20 @@ private slots:
         byName.OpenInTextOrderOf(byNameSql, byRank, "rank");
         expected.Open(byNameSql);
         QCOMPARE(byName.Values("xid"), expected.Values("xid"));
+
+        // no value last, as PostgreSQL sorts upwards; where the database is
+        // said to order texts by code point, its own ORDER BY gives the same
+        t.conn().Exec("UPDATE texts SET name = 'B' WHERE name = 'read'");
+        const bool pg = t.conn().IsPostgres();
+        const QString last = pg ? "name COLLATE \"C\"" : "name IS NULL, name";
+        byName.OpenInTextOrderOf({"SELECT name, rank, xid FROM texts ORDER BY " + last + ", rank, xid"}, byRank, "name",
+                                 db::DataSet::NoValue::Last);
+        expected.Open("SELECT xid FROM texts ORDER BY " + last + ", rank, xid");
+        QCOMPARE(byName.Values("xid"), expected.Values("xid"));
+        if (db::OrdersTextByCodePoint(t.conn())) {
+            expected.Open(QString("SELECT xid FROM texts ORDER BY name%1, rank, xid").arg(pg ? "" : " IS NULL, name"));
+            QCOMPARE(byName.Values("xid"), expected.Values("xid"));
+        }
     }
 
     // A grid moves its current row while a row goes; the data set must still

@@ -155,6 +155,20 @@ std::optional<Money> DeclaredAmount(const QVariant& v) {
     }
 }
 
+// A declared amount that SQLite holds as a double, as DeclaredAmount gives
+// it (the shortest text of the double rounded half up to the fen). Below a
+// trillion yuan a double within a thousandth of a fen of a whole fen is that
+// fen: its shortest text lies far closer to it than half a fen, so the text
+// need not be made.
+std::optional<Money> DeclaredAmountOfDouble(double d) {
+    const double fen = d * 100.0;
+    if (std::isfinite(fen) && std::abs(fen) <= 1e14) {
+        const double whole = std::round(fen);
+        if (std::abs(fen - whole) <= 1e-3) return Money::FromFen(std::int64_t(whole));
+    }
+    return DeclaredAmount(QVariant(d));
+}
+
 QString FormatNumber(const QVariant& value, const QString& format) {
     // Only the fixed-decimals pictures ("0", "0.0", "0.00", "#,##0.00") occur.
     const int dot = format.indexOf('.');
@@ -322,7 +336,8 @@ struct DataSet::Result {
     }
     void AddSqliteNumber(int column, std::optional<Money> m, const QVariant& plain) {
         numeric[column] = true;
-        if (decimal[column] && amount[column] == AmountColumn::Yes) m = DeclaredAmount(plain);
+        if (decimal[column] && amount[column] == AmountColumn::Yes)
+            m = plain.typeId() == QMetaType::Double ? DeclaredAmountOfDouble(plain.toDouble()) : DeclaredAmount(plain);
         if (m) {
             moneys[column] = true;
             return cells.AddMoneyFen(m->Fen());
@@ -523,7 +538,8 @@ void DataSet::OpenInKeyOrderOf(const Statement& select, const DataSet& rows, con
     TakeRowsOf(select, rows, order);
 }
 
-void DataSet::OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField) {
+void DataSet::OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField,
+                                NoValue noValue) {
     if (&rows == this || !rows.Active()) throw DbError(QStringLiteral("数据集没有打开。"));
     const int column = rows.FieldIndex(textField);
     rows.RequireField(column, textField);
@@ -549,7 +565,7 @@ void DataSet::OpenInTextOrderOf(const Statement& select, const DataSet& rows, co
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const auto& x = texts[std::size_t(a)];
         const auto& y = texts[std::size_t(b)];
-        if (!x || !y) return !x && y;
+        if (!x || !y) return noValue == NoValue::First ? !x && y : x && !y;
         const int bytes = std::memcmp(x->data(), y->data(), std::min(x->size(), y->size()));
         return bytes != 0 ? bytes < 0 : x->size() < y->size();
     });

@@ -67,10 +67,14 @@ public:
     void OpenInKeyOrderOf(const Statement& select, const DataSet& rows, const QString& keyField);
     // The same stably sorted by one of their text fields in the byte order
     // of its UTF-8, no value first: SQLite's order of texts (its BINARY
-    // collation). A `select` that orders by that field and then as `rows`
-    // are ordered holds the same rows in the same order: nothing is read.
-    // When the field holds a value that is no text, reads the statement.
-    void OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField);
+    // collation); with NoValue::Last as PostgreSQL sorts ascending in a
+    // database that orders texts by code point. A `select` that orders by
+    // that field and then as `rows` are ordered holds the same rows in the
+    // same order: nothing is read. When the field holds a value that is no
+    // text, reads the statement.
+    enum class NoValue { First, Last };
+    void OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField,
+                           NoValue noValue = NoValue::First);
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row
