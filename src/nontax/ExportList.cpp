@@ -480,12 +480,9 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
     } else {
         // the same rows in name order: only their order is read
         byDepartment.Open(departmentOrder);
-        if (db::OrdersTextByCodePoint(c))
-            byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"), db::DataSet::NoValue::Last);
-        else
-            byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
-                                 {QStringLiteral("SELECT ids FROM ntaxlncome") +
-                                  ListOrderBy(backend, source, kind, ListOrder::Name)});
+        byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
+                             {QStringLiteral("SELECT ids FROM ntaxlncome") +
+                              ListOrderBy(backend, source, kind, ListOrder::Name)});
     }
     byDepartment.SetFieldVisible(ids, false);
     byName.SetFieldVisible(ids, false);

@@ -282,11 +282,13 @@ private slots:
 
     // The export's name order: names as texts order them (upper case before
     // lower, a name before its longer ones), one name by ID number, a
-    // payer's rows the larger amount first; not the order of the ID numbers.
+    // payer's rows the larger amount first; not the order of the ID numbers,
+    // nor for cash that of the departments.
     void exportNameOrder_data() {
         QTest::addColumn<int>("source");
         QTest::newRow("bank") << int(Bank);
         QTest::newRow("loan") << int(Loan);
+        QTest::newRow("cash, departments against the ID numbers") << int(Cash);
     }
     void exportNameOrder() {
         QFETCH(int, source);
@@ -298,6 +300,13 @@ private slots:
         for (const QStringList& r : payers) {
             if (source == Loan) {
                 p.Exec(kLedger, {r[0], r[1], "C1", "大学本科", "01", "机电系", "K1", "软件1班", r[2], r[3], 0, 0});
+                continue;
+            }
+            if (source == Cash) {
+                const QString department = QString::number(9 - r[0].mid(1).toInt());
+                p.Exec(kLedger, {r[0], r[1], "C1", "大学本科", department, "系" + department, "K1", "软件1班", 0, 0, 0, 0});
+                const QString sum = QString::number(r[2].toInt() + r[3].toInt());
+                Voucher(p, "大学本科", "2", r[0], r[1], "2013-09-03", "P" + r[0], {r[2], r[3], "0", sum});
                 continue;
             }
             Withheld(p, "ktuition", "tuition", "2013-09-01", r[0], "C1", r[1], r[2], "大学本科");
