@@ -1,5 +1,6 @@
 #include "nontax/ExportList.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
@@ -302,12 +303,15 @@ void FillOtherPayers(db::Connection& c, const ExportQuery& q, const Source& s, c
 }
 
 // The source rows behind the list rows (src, srckey, grp): those linked one
-// by one, and of each bank row the first and, of a group of two, the last
-// row its group holds. The bank groups SQLite fills the list from (with a
-// number of rows) are not counted twice.
-const char* const kLinks =
-    "(SELECT src, srckey, grp FROM ntaxsource WHERE nrows IS NULL UNION ALL SELECT src, grp, grp FROM ntaxlncome "
-    "WHERE nrows IS NOT NULL UNION ALL SELECT src, lastkey, grp FROM ntaxlncome WHERE nrows = 2)";
+// by one in ntaxsource, and of each bank group its first row and, of a
+// group of two, its last. SQLite keeps the bank groups in ntaxsource (linked
+// by their first rows, with their last keys); PostgreSQL keeps them in the
+// list's rows alone.
+const char* const kSqliteLinks =
+    "(SELECT src, srckey, grp FROM ntaxsource UNION ALL SELECT src, lastkey, grp FROM ntaxsource WHERE nrows = 2)";
+const char* const kPostgresLinks =
+    "(SELECT src, srckey, grp FROM ntaxsource UNION ALL SELECT src, grp, grp FROM ntaxlncome WHERE nrows IS NOT NULL "
+    "UNION ALL SELECT src, lastkey, grp FROM ntaxlncome WHERE nrows = 2)";
 
 // The payer's total: all his rows of the list.
 const char* const kPayerTotal =
@@ -339,7 +343,9 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& q) {
     return QString();
 }
 
-QString ListLinksSql() { return L(kLinks); }
+QString ListLinksSql(db::Backend backend) {
+    return L(backend == db::Backend::PostgreSQL ? kPostgresLinks : kSqliteLinks);
+}
 
 void EnsureExportTables(db::Connection& c) {
     // the list's key, filled by the database or numbered by the fill, needs
@@ -509,7 +515,8 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
     const Source& s = SourceById(src);
     QVariantList keys;
     QSqlQuery behind =
-        c.Exec(QStringLiteral("SELECT srckey FROM %1 l WHERE src = ? AND grp = ?").arg(ListLinksSql()), {src, grp});
+        c.Exec(QStringLiteral("SELECT srckey FROM %1 l WHERE src = ? AND grp = ?").arg(ListLinksSql(c.backend())),
+               {src, grp});
     while (behind.next()) keys << behind.value(0);
     db::Claim(c, {QString::fromLatin1(s.table), QString::fromLatin1(s.key), {QString::fromLatin1(s.mark)},
                   QStringLiteral("其它工作站已导出部分数据，请重新查询。")},
@@ -520,11 +527,13 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
 }
 
 void MarkListExported(db::Connection& c, const QString& batchNo) {
+    const QString links = ListLinksSql(c.backend());
+    QHash<int, int> behind;
+    QSqlQuery counts = c.Exec(QStringLiteral("SELECT src, COUNT(DISTINCT srckey) FROM %1 l GROUP BY src").arg(links));
+    while (counts.next()) behind.insert(counts.value(0).toInt(), counts.value(1).toInt());
     for (const Source* s : kSources) {
-        const int behind =
-            c.Scalar(QStringLiteral("SELECT COUNT(DISTINCT srckey) FROM %1 l WHERE src = ?").arg(ListLinksSql()), {s->id})
-                .toInt();
-        if (behind == 0) continue;
+        const int rows = behind.value(s->id);
+        if (rows == 0) continue;
         const bool batch = !batchNo.isEmpty() && (s == &kTuitionWithholding || s == &kAccommodationWithholding);
         const QString set = QString::fromLatin1(s->mark) + QStringLiteral(" = 1") + (batch ? QStringLiteral(", batno = ?") : QString());
         QVariantList binds;
@@ -533,9 +542,9 @@ void MarkListExported(db::Connection& c, const QString& batchNo) {
         const int marked = c.ExecAffected(
             QStringLiteral("UPDATE %1 SET %2 WHERE %3 = 0 AND %4 IN (SELECT srckey FROM %5 l WHERE src = ?)")
                 .arg(QString::fromLatin1(s->table), set, QString::fromLatin1(s->mark), QString::fromLatin1(s->key),
-                     ListLinksSql()),
+                     links),
             binds);
-        if (marked != behind) throw db::DbError(QStringLiteral("其它工作站已导出部分数据，请重新查询。"));
+        if (marked != rows) throw db::DbError(QStringLiteral("其它工作站已导出部分数据，请重新查询。"));
     }
     c.Exec(QStringLiteral("UPDATE ntaxlncome SET dcmark = 1"));
 }

@@ -56,7 +56,7 @@ void EnsureExportTables(db::Connection& c);
 
 // A subquery of the source rows behind the list rows: src, srckey (the key
 // in the source table) and grp (the list row's group).
-QString ListLinksSql();
+QString ListLinksSql(db::Backend backend);
 
 // Empties the session's list and fills it for the query: one row per payer
 // and item (bank: per card; cash: per bill and date; other payers: per

@@ -122,7 +122,7 @@ QStringList Rows() { return GridRows(sjdc->DBGridEh1); }
 // The source rows behind the payer's list row of an item.
 int Behind(const QString& id, const QString& code) {
     return db::Connection::Main()
-        ->Scalar("select count(*) from " + nontax::ListLinksSql() +
+        ->Scalar("select count(*) from " + nontax::ListLinksSql(db::Connection::Main()->backend()) +
                      " s join ntaxlncome n on n.src = s.src and n.grp = s.grp where n.idnum = ? and n.pcode = ?",
                  {id, code})
         .toInt();
@@ -331,7 +331,7 @@ private slots:
         db::Connection& c = *db::Connection::Main();
         QCOMPARE(Behind("A1", "B01"), 2);
         QCOMPARE(Behind("A1", "B02"), 1);
-        QCOMPARE(c.Scalar("select count(*) from " + nontax::ListLinksSql() + " s").toInt(), 5);  // 甲 3, 乙 1, 丁 1
+        QCOMPARE(c.Scalar("select count(*) from " + nontax::ListLinksSql(db::Connection::Main()->backend()) + " s").toInt(), 5);  // 甲 3, 乙 1, 丁 1
         sjdc->close();
     }
 
@@ -358,8 +358,8 @@ private slots:
         QCOMPARE(Behind("A1", "B01"), 3);
         QCOMPARE(Behind("A1", "B02"), 2);
         QCOMPARE(Behind("B1", "Z02"), 3);
-        QCOMPARE(c.Scalar("select count(*) from " + nontax::ListLinksSql() + " s").toInt(), 8);
-        QCOMPARE(c.Scalar("select count(*) from " + nontax::ListLinksSql() +
+        QCOMPARE(c.Scalar("select count(*) from " + nontax::ListLinksSql(db::Connection::Main()->backend()) + " s").toInt(), 8);
+        QCOMPARE(c.Scalar("select count(*) from " + nontax::ListLinksSql(db::Connection::Main()->backend()) +
                               " s join ktuition k on k.xid = s.srckey and s.src = 1 where k.paydate > ?",
                           {QDate(2013, 12, 31)})
                      .toInt(),
