@@ -74,6 +74,37 @@ QString GradeBetween(const QString& column, QVariantList& binds, int from, int t
     return QStringLiteral("LENGTH(%1) = 4 AND %1 >= ? AND %1 <= ?").arg(column);
 }
 
+// Which returning students carry last year's due over, by level and
+// category: a full-time 专科 student in his second and third year, a
+// full-time 本科 student in his second to fourth, a 专科 student of any
+// other category in his second year; then the query's conditions. The
+// fee year's row is named b. The rules touch different rows and read only
+// last year's, so one statement does the work of all of them.
+QString CarriedOver(const FeeYearRun& run, int y, QVariantList& binds) {
+    struct Rule {
+        const char* level;
+        const char* category;  // nullptr: any category but "普通全日制"
+        int years;
+    };
+    static const Rule rules[] = {
+        {"大学专科", "普通全日制", 2}, {"大学本科", "普通全日制", 3}, {"大学专科", nullptr, 1}};
+    QStringList which;
+    for (const Rule& r : rules) {
+        QString rule = "b.Educationname = ?";
+        binds << QString::fromUtf8(r.level);
+        if (r.category) {
+            rule += " AND b.sclassname = ?";
+            binds << QString::fromUtf8(r.category);
+        } else {
+            rule += " AND b.sclassname <> '普通全日制'";
+        }
+        rule += " AND " + GradeBetween("b.admissiondate", binds, y - r.years, y - 1);
+        which << '(' + rule + ')';
+    }
+    binds += run.ledgerFilter.binds;
+    return " AND (" + which.join(" OR ") + ')' + run.ledgerFilter.text;
+}
+
 }  // namespace
 
 int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
@@ -98,14 +129,25 @@ int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
     // others. PostgreSQL's work copy has no such index: the rows are picked
     // in one sort, passing over the ID numbers the fee year has.
     QString from = QStringLiteral("FROM %1 WHERE %2").arg(reg, where);
-    if (c.IsPostgres()) {
-        from = QStringLiteral("FROM (SELECT DISTINCT ON (idnum) * FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM "
-                              "costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?) ORDER BY idnum, xid) %1")
-                   .arg(reg, where);
-        binds << run.year;
-    }
     const NewRowColumns made;
-    return MadeRows(c).Make(made.columns, made.values, from, "xid", QVariantList{run.year} + binds);
+    if (!c.IsPostgres()) return MadeRows(c).Make(made.columns, made.values, from, "xid", QVariantList{run.year} + binds);
+    from = QStringLiteral("FROM (SELECT DISTINCT ON (idnum) * FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM "
+                          "costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?) ORDER BY idnum, xid) b")
+               .arg(reg, where);
+    binds << run.year;
+    QStringList values;
+    for (const QString& v : made.values) values << (v == "?" || v == "0" ? v : "b." + v);
+    if (run.carryOver) {
+        // The rows take last year's due as they are made, where the
+        // carry-over would give it them (their due is still 0): the
+        // carry-over then passes them over. Written once, not twice.
+        for (const char* due : {"tuitionstandard", "accommodationstandard"})
+            values[made.columns.indexOf(due)] = QStringLiteral("CASE WHEN a.idnum IS NULL THEN 0 ELSE a.%1 END").arg(due);
+        from += " LEFT JOIN costdata a ON a.idnum = b.idnum AND a.schoolyear = ?";
+        binds << YearText(y - 1);
+        from += CarriedOver(run, y, binds);
+    }
+    return MadeRows(c).Make(made.columns, values, from, "b.xid", QVariantList{run.year} + binds);
 }
 
 int FinishFeeYearRows(db::Connection& c) {
@@ -137,20 +179,7 @@ void FillEmptyFlags(db::Connection& c, const FeeYearRun& run) {
 }
 
 void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
-    // Which returning students carry over, by level and category: a
-    // full-time 专科 student in his second and third year, a full-time 本科
-    // student in his second to fourth, a 专科 student of any other category
-    // in his second year. The rules touch different rows and read only last
-    // year's, so one statement does the work of all of them.
-    struct Rule {
-        const char* level;
-        const char* category;  // nullptr: any category but "普通全日制"
-        int years;
-    };
-    static const Rule rules[] = {
-        {"大学专科", "普通全日制", 2}, {"大学本科", "普通全日制", 3}, {"大学专科", nullptr, 1}};
     const int y = Year(run);
-    const QString last = YearText(y - 1);
     // for all rows of the query a due amount is taken only where it is still
     // 0; the card's student takes last year's whatever he has
     auto take = [&](const char* column) {
@@ -160,7 +189,7 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
     // a is the student's row of last year, another row of the ledger (one
     // at most: the ledger holds one row per ID number and fee year), found
     // once per row by the join
-    QVariantList binds{last, run.year};
+    QVariantList binds{YearText(y - 1), run.year};
     QString sql = QStringLiteral("UPDATE %3 AS b SET tuitionstandard = %1, accommodationstandard = %2 "
                                  "FROM costdata a WHERE a.idnum = b.idnum AND a.schoolyear = ? AND b.schoolyear = ?")
                       .arg(take("tuitionstandard"), take("accommodationstandard"));
@@ -170,24 +199,11 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
     } else {
         sql += " AND (b.tuitionstandard = 0 OR b.accommodationstandard = 0)";
     }
-    QStringList which;
-    for (const Rule& r : rules) {
-        QString rule = "b.Educationname = ?";
-        binds << QString::fromUtf8(r.level);
-        if (r.category) {
-            rule += " AND b.sclassname = ?";
-            binds << QString::fromUtf8(r.category);
-        } else {
-            rule += " AND b.sclassname <> '普通全日制'";
-        }
-        rule += " AND " + GradeBetween("b.admissiondate", binds, y - r.years, y - 1);
-        which << '(' + rule + ')';
-    }
-    sql += " AND (" + which.join(" OR ") + ')';
-    sql += run.ledgerFilter.text;
-    binds += run.ledgerFilter.binds;
-    // last year's rows are all in the ledger
-    for (const QString& table : FeeYearTables(c)) c.Exec(sql.arg(table), binds);
+    sql += CarriedOver(run, y, binds);
+    // last year's rows are all in the ledger; the rows of a work copy made
+    // for a carry-over have theirs
+    for (const QString& table : FeeYearTables(c))
+        if (!run.carryOver || table != kNewRows) c.Exec(sql.arg(table), binds);
 }
 
 int PurgeUnpaid(db::Connection& c, const FeeYearRun& run) {

@@ -20,6 +20,7 @@ struct FeeYearRun {
     bool single = false;    // only the card's student
     QString idnum;          // the card's ID number
     QString currentYear;    // calendar year of the card changes applied
+    bool carryOver = false; // CarryOverStandards follows the new rows
     db::Statement registerFilter;
     db::Statement ledgerFilter;
 };
@@ -35,7 +36,9 @@ struct FeeYearRun {
 // PostgreSQL the rows are made in a work copy of the session, where the
 // steps after change them at a fraction of what changing a ledger row
 // costs (no index entries, no log), and go into the ledger, each written
-// once, with FinishFeeYearRows; the steps act on both.
+// once, with FinishFeeYearRows; the steps act on both. There, for a run
+// with a carry-over, the rows take last year's due as they are made, as
+// CarryOverStandards would give it them.
 int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run);
 // The rows CreateFeeYearRows made into the ledger (nothing to do on
 // SQLite, which makes them there). Returns the rows that went in.

@@ -6,6 +6,7 @@
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Identifier.h"
+#include "platform/db/Planner.h"
 
 namespace students {
 namespace {
@@ -99,6 +100,8 @@ int NewRows::Make(const QStringList& columns, const QStringList& values, const Q
         return c_.ExecAffected(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 %4 ORDER BY %5%6")
                                    .arg(table_, columns.join(", "), values.join(", "), from, order, conflict_),
                                binds);
+    // the rows are picked and later moved in one sort each, of whole rows
+    db::RoomToSortInMemory(c_);
     // the columns made and filled as the table has them (without its
     // defaults), and the order the rows go in
     c_.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(copy_));

@@ -43,13 +43,13 @@ void Tstuinto::ToolButton6Click() {
         // and then Yes purges nothing.
         const bool purge = Ask(QStringLiteral("您是否要从交费表中删除%1级未交费的学生信息？").arg(run.grade)) &&
                            !run.grade.isEmpty();
-        const bool carryOver = CheckBox1->isChecked();
+        run.carryOver = CheckBox1->isChecked();
         const bool done = Write([&] {
             db::Connection& c = *WindowConnection();
             students::CreateFeeYearRows(c, run);
             students::ApplyCardChanges(c, run);
             students::FillEmptyFlags(c, run);
-            if (carryOver) students::CarryOverStandards(c, run);
+            if (run.carryOver) students::CarryOverStandards(c, run);
             if (purge) students::PurgeUnpaid(c, run);
             students::ResyncFromRegister(c, run);
             students::FinishFeeYearRows(c);

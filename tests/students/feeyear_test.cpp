@@ -229,6 +229,27 @@ private slots:
         QCOMPARE(Amount(t, "tuitionstandard", "A1", "2013"), QString(carried ? "4500.00" : "0.00"));
         QCOMPARE(Amount(t, "accommodationstandard", "A1", "2013"), QString(carried ? "1200.50" : "0.00"));
         QCOMPARE(Amount(t, "tuitionstandard", "A1", "2012"), QString("4500.00"));
+        // a row made by the same run takes the same (on PostgreSQL as it is
+        // made); the query's conditions still hold (prefixed b.)
+        for (const char* name : {"乙", "丙"}) {
+            const QString id = name == QString("乙") ? "B1" : "C1";
+            Register(t, "student", {qPrintable(id), name, qPrintable(grade), "在读",
+                                    category.isEmpty() ? nullptr : qPrintable(category), qPrintable(level)});
+            t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, sclassname, "
+                          "tuitionstandard, accommodationstandard) VALUES (?, '2012', ?, ?, ?, 4500, 1200.5)",
+                          {id, grade, level, cat});
+        }
+        FeeYearRun run = Run("2013");
+        run.carryOver = true;
+        run.ledgerFilter = {" and b.stuname <> ?", {"丙"}};
+        students::CreateFeeYearRows(t.conn(), run);
+        students::CarryOverStandards(t.conn(), run);
+        students::FinishFeeYearRows(t.conn());
+        // no row for the fee year: too old, no category, or 2+3未转段 of another grade
+        if (t.Count("costdata", "idnum = 'B1' AND schoolyear = '2013'") == 0) return;
+        QCOMPARE(Amount(t, "tuitionstandard", "B1", "2013"), QString(carried ? "4500.00" : "0.00"));
+        QCOMPARE(Amount(t, "accommodationstandard", "B1", "2013"), QString(carried ? "1200.50" : "0.00"));
+        QCOMPARE(Amount(t, "tuitionstandard", "C1", "2013"), QString("0.00"));
     }
 
     void purgeResyncAndTidy() {
