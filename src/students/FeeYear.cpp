@@ -128,19 +128,20 @@ int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run) {
     // the ledger in the register's order: its unique index then skips the
     // others. PostgreSQL's work copy has no such index: the rows are picked
     // in one sort, passing over the ID numbers the fee year has.
-    QString from = QStringLiteral("FROM %1 WHERE %2").arg(reg, where);
+    QString from = QStringLiteral("FROM (SELECT * FROM %1 WHERE %2) b").arg(reg, where);
+    if (c.IsPostgres()) {
+        from = QStringLiteral("FROM (SELECT DISTINCT ON (idnum) * FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM "
+                              "costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?) ORDER BY idnum, xid) b")
+                   .arg(reg, where);
+        binds << run.year;
+    }
     const NewRowColumns made;
-    if (!c.IsPostgres()) return MadeRows(c).Make(made.columns, made.values, from, "xid", QVariantList{run.year} + binds);
-    from = QStringLiteral("FROM (SELECT DISTINCT ON (idnum) * FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM "
-                          "costdata c WHERE c.idnum = %1.idnum AND c.schoolyear = ?) ORDER BY idnum, xid) b")
-               .arg(reg, where);
-    binds << run.year;
     QStringList values;
     for (const QString& v : made.values) values << (v == "?" || v == "0" ? v : "b." + v);
     if (run.carryOver) {
         // The rows take last year's due as they are made, where the
-        // carry-over would give it them (their due is still 0): the
-        // carry-over then passes them over. Written once, not twice.
+        // carry-over would give it them (their due is still 0), and are not
+        // written a second time for it.
         for (const char* due : {"tuitionstandard", "accommodationstandard"})
             values[made.columns.indexOf(due)] = QStringLiteral("CASE WHEN a.idnum IS NULL THEN 0 ELSE a.%1 END").arg(due);
         from += " LEFT JOIN costdata a ON a.idnum = b.idnum AND a.schoolyear = ?";
@@ -200,8 +201,9 @@ void CarryOverStandards(db::Connection& c, const FeeYearRun& run) {
         sql += " AND (b.tuitionstandard = 0 OR b.accommodationstandard = 0)";
     }
     sql += CarriedOver(run, y, binds);
-    // last year's rows are all in the ledger; the rows of a work copy made
-    // for a carry-over have theirs
+    // Last year's rows are all in the ledger. The rows a run made for a
+    // carry-over have theirs: those of a work copy are passed over, those
+    // made in the ledger (SQLite) take the same again where one is still 0.
     for (const QString& table : FeeYearTables(c))
         if (!run.carryOver || table != kNewRows) c.Exec(sql.arg(table), binds);
 }

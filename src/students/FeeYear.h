@@ -36,8 +36,8 @@ struct FeeYearRun {
 // PostgreSQL the rows are made in a work copy of the session, where the
 // steps after change them at a fraction of what changing a ledger row
 // costs (no index entries, no log), and go into the ledger, each written
-// once, with FinishFeeYearRows; the steps act on both. There, for a run
-// with a carry-over, the rows take last year's due as they are made, as
+// once, with FinishFeeYearRows; the steps act on both. For a run with a
+// carry-over the rows take last year's due as they are made, as
 // CarryOverStandards would give it them.
 int CreateFeeYearRows(db::Connection& c, const FeeYearRun& run);
 // The rows CreateFeeYearRows made into the ledger (nothing to do on
