@@ -411,19 +411,36 @@ bool NumberedInDepartmentOrder(db::Backend backend, ExportSource source) {
     return source == ExportSource::Bank && backend == db::Backend::PostgreSQL;
 }
 
+// The department order of bank and loan rows, which carry no department,
+// major or class codes: by ID number, a payer's larger amount first, of
+// equal amounts tuition first, then by the first source row. Each term is
+// a column and the list's field of it.
+struct OrderTerm {
+    const char* column;
+    const char* field;
+    bool descending;
+};
+const OrderTerm kPayerOrder[] = {
+    {"idnum", "身份证号", false}, {"amoneys", "金额", true}, {"src", "src", false}, {"grp", "grp", false}, {"ids", "ids", false}};
+
+QString PayerOrderBy() {
+    QStringList terms;
+    for (const OrderTerm& t : kPayerOrder)
+        terms << QString::fromLatin1(t.column) + (t.descending ? QStringLiteral(" DESC") : QString());
+    return terms.join(QStringLiteral(", "));
+}
+
 // The list's order: for other payers by date; else in name order for the
 // export or department order for the grid.
 QString ListOrderBy(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order) {
     if (kind == ExportKind::Others) return QStringLiteral(" ORDER BY paydate, stuname, amoneys DESC, ids");
     if (NumberedInDepartmentOrder(backend, source))
         return order == ListOrder::Name ? QStringLiteral(" ORDER BY stuname, ids") : QStringLiteral(" ORDER BY ids");
-    // a payer's bank or loan rows of equal amounts: tuition first, then by
-    // the first source row
-    const QString ties = source == ExportSource::Cash ? QStringLiteral("ids") : QStringLiteral("src, grp, ids");
-    if (order == ListOrder::Name) return QStringLiteral(" ORDER BY stuname, idnum, amoneys DESC, ") + ties;
-    // bank and loan rows carry no department, major or class codes: their
-    // department order is the order of the ID numbers
-    if (source != ExportSource::Cash) return QStringLiteral(" ORDER BY idnum, amoneys DESC, ") + ties;
+    if (source != ExportSource::Cash) {
+        const QString payers = PayerOrderBy();
+        return order == ListOrder::Name ? QStringLiteral(" ORDER BY stuname, ") + payers : QStringLiteral(" ORDER BY ") + payers;
+    }
+    if (order == ListOrder::Name) return QStringLiteral(" ORDER BY stuname, idnum, amoneys DESC, ids");
     return QStringLiteral(" ORDER BY COALESCE(departno, ''), COALESCE(professionno, ''), COALESCE(classno, ''), idnum, "
                           "amoneys DESC, ids");
 }
@@ -440,10 +457,17 @@ QString ListSelect(ExportSource source, ExportKind kind) {
             "SELECT nontaxbillid \"票号\", idnum \"身份证号\", stuname \"姓名\", Paymodename \"缴款方式名称\", "
             "Payinmetname \"收缴方式名称\", paydate \"票据日期\", pcode \"项目编号\", nums \"数量\", amoneys \"金额\", "
             "amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
+    // with the source and group of each row, which order a payer's rows
     return QStringLiteral(
         "SELECT idnum \"身份证号\", stuname \"姓名\", Paymodename \"缴款方式名称\", Payinmetname \"收缴方式名称\", "
         "paydate \"票据日期\", bankno \"缴款人账户\", bankname \"缴款人开户银行\", pcode \"项目编号\", nums \"数量\", "
-        "amoneys \"金额\", amoneys1 \"合计\", classname \"班级名称\", ids FROM ntaxlncome");
+        "amoneys \"金额\", amoneys1 \"合计\", classname \"班级名称\", ids, src, grp FROM ntaxlncome");
+}
+
+// The fields of the list that the grid does not show.
+QStringList HiddenFields(ExportSource source, ExportKind kind) {
+    if (kind == ExportKind::Others || source == ExportSource::Cash) return {QStringLiteral("ids")};
+    return {QStringLiteral("ids"), QStringLiteral("src"), QStringLiteral("grp")};
 }
 
 }  // namespace
@@ -478,10 +502,14 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
                                  {QStringLiteral("SELECT ids FROM ntaxlncome") +
                                   ListOrderBy(backend, source, kind, ListOrder::Name)});
     } else if (backend == db::Backend::SQLite && source != ExportSource::Cash) {
-        // by ID number first, the department order is the name order's
-        // after the name: the rows sorted by name in memory, as SQLite
-        // orders texts
-        byDepartment.Open(departmentOrder);
+        // the rows read once as they lie and sorted in memory as SQLite
+        // orders them (its own sort of the whole rows costs more than
+        // reading them): the department order, and the name order, which is
+        // the department order's after the name
+        QList<db::DataSet::SortField> payers;
+        for (const OrderTerm& t : kPayerOrder) payers << db::DataSet::SortField{QString::fromUtf8(t.field), t.descending};
+        byName.Open(ListSelect(source, kind));
+        byDepartment.OpenInFieldOrderOf({departmentOrder}, byName, payers);
         byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"));
     } else {
         // the same rows in name order: only their order is read
@@ -490,8 +518,10 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
                              {QStringLiteral("SELECT ids FROM ntaxlncome") +
                               ListOrderBy(backend, source, kind, ListOrder::Name)});
     }
-    byDepartment.SetFieldVisible(ids, false);
-    byName.SetFieldVisible(ids, false);
+    for (const QString& field : HiddenFields(source, kind)) {
+        byDepartment.SetFieldVisible(field, false);
+        byName.SetFieldVisible(field, false);
+    }
     return byDepartment;
 }
 

@@ -201,6 +201,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, byKey.DistinctCount("none"));
     }
 
+    // A second order by several fields sorts the rows of the first in
+    // memory as the database orders them: amounts downwards (no value last),
+    // then texts as bytes, then whole numbers, equal rows in the first
+    // order. A field of flags (SQLite: of bytes) makes it read its own
+    // statement.
+    void dataSetInFieldOrder() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE rowsof (xid {ID}, name VARCHAR(40), amount NUMERIC(14,2), rank INTEGER)");
+        const QList<QVariantList> rows = {{"b", "10.50", 2}, {"a", "10.50", 2}, {"a", QVariant(), 1},
+                                          {"B", "9.99", 3},  {"b", "10.50", 1}, {QVariant(), "-1", 2},
+                                          {"张", "100", 2},  {"a", "10.50", 2}, {"", "0", QVariant()}};
+        for (const QVariantList& r : rows)
+            t.conn().Exec("INSERT INTO rowsof (name, amount, rank) VALUES (?, ?, ?)", r);
+        const bool pg = t.conn().IsPostgres();
+        const QString order = pg ? "amount DESC NULLS LAST, name COLLATE \"C\" NULLS FIRST, rank NULLS FIRST, xid"
+                                 : "amount DESC, name, rank, xid";
+        const QString columns = QString("SELECT name, amount, rank, %1 AS other, xid FROM rowsof ORDER BY ")
+                                    .arg(pg ? "TRUE" : "x'00'");
+        db::DataSet byKey, sorted, expected;
+        byKey.Open(columns + "xid DESC");
+        const db::Statement select{columns + order};
+        sorted.OpenInFieldOrderOf(select, byKey, {{"amount", true}, {"name"}, {"rank"}, {"xid"}});
+        expected.Open(select);
+        QCOMPARE(sorted.Values("xid"), expected.Values("xid"));
+        // equal rows stay in the first order
+        sorted.OpenInFieldOrderOf(select, byKey, {{"amount", true}, {"name"}, {"rank"}});
+        QCOMPARE(sorted.Values("xid"), (QVariantList{7, 8, 2, 5, 1, 4, 9, 6, 3}));
+
+        t.conn().Exec("UPDATE rowsof SET name = 'read'");
+        sorted.OpenInFieldOrderOf(select, byKey, {{"other"}, {"xid"}});
+        QVERIFY(sorted.Values("name").contains("read"));
+    }
+
     // A second order by a text field sorts the rows of the first in memory
     // as SQLite orders texts (UTF-8 bytes, no value first), keeping the
     // first order among equal texts: a character beyond U+FFFF after

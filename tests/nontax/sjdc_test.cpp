@@ -254,7 +254,8 @@ private slots:
 
     // A payer's tuition and accommodation rows of equal amounts: tuition
     // first in the grid and in the export's name order, whatever order the
-    // source rows were written in.
+    // source rows were written in; two cards of equal tuition by their first
+    // rows, not by the card numbers.
     void equalAmountsTuitionFirst_data() {
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("date");
@@ -267,11 +268,20 @@ private slots:
         Program p;
         SeedCodes(p);
         if (source == Bank) {
-            Withheld(p, "kaccommodation", "accommodation", "2013-09-01", "A1", "C1", "甲", "1000", "大学本科");
-            Withheld(p, "ktuition", "tuition", "2013-09-02", "A1", "C1", "甲", "1000", "大学本科");
-        } else {
-            p.Exec(kLedger, {"A1", "甲", "C1", "大学本科", "01", "机电系", "K1", "软件1班", "1000", "1000", 0, 0});
+            Withheld(p, "kaccommodation", "accommodation", "2013-09-01", "A1", "C9", "甲", "1000", "大学本科");
+            Withheld(p, "ktuition", "tuition", "2013-09-02", "A1", "C9", "甲", "1000", "大学本科");
+            Withheld(p, "ktuition", "tuition", "2013-09-03", "A1", "C10", "甲", "1000", "大学本科");
+            sjdc->show();
+            Query(Bank);
+            const QString row = "A1|甲|转账缴款|集中汇缴|" + date + "|%1|工行|%2|1|1000|3000|软件1班";
+            QCOMPARE(Rows().mid(1), (QStringList{row.arg("C9", "B01"), row.arg("C10", "B01"), row.arg("C9", "B02"),
+                                                 "|合计|1人|||||||3000||"}));
+            QCOMPARE(sjdc->ADOQuery1->Values("缴款人账户"), (QVariantList{"C9", "C10", "C9"}));
+            QCOMPARE(sjdc->ADOQuery1->Values("项目编号"), (QVariantList{"B01", "B01", "B02"}));
+            sjdc->close();
+            return;
         }
+        p.Exec(kLedger, {"A1", "甲", "C1", "大学本科", "01", "机电系", "K1", "软件1班", "1000", "1000", 0, 0});
         sjdc->show();
         Query(Source(source));
         const QString row = "A1|甲|转账缴款|集中汇缴|" + date + "|C1|工行|%1|1|1000|2000|软件1班";

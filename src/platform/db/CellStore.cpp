@@ -161,18 +161,69 @@ QVariant CellStore::Decode(std::size_t cell) const {
     return QVariant();
 }
 
+std::string_view CellStore::TextAt(std::size_t cell) const {
+    const std::uint64_t p = payloads_[cell];
+    return std::string_view(arena_ ? arena_ + (p & 0xffffffffu) : "", std::size_t(p >> 32));
+}
+
 CellStore::TextCell CellStore::Utf8(int row, int column, std::string_view& utf8) const {
     const std::size_t cell = std::size_t(row) * columns_ + column;
-    const std::uint64_t p = payloads_[cell];
     switch (kinds_[cell]) {
     case Kind::Null:
         return TextCell::Null;
     case Kind::Text:
-        utf8 = std::string_view(arena_ ? arena_ + (p & 0xffffffffu) : "", std::size_t(p >> 32));
+        utf8 = TextAt(cell);
         return TextCell::Text;
     default:
         return TextCell::Other;
     }
+}
+
+CellStore::Ordered CellStore::OrderedAs(Kind kind) {
+    switch (kind) {
+    case Kind::Null: return Ordered::None;
+    case Kind::Int:
+    case Kind::LongLong:
+    case Kind::Double:
+    case Kind::Money: return Ordered::Number;
+    case Kind::Text: return Ordered::Text;
+    default: return Ordered::Other;
+    }
+}
+
+int CellStore::Compare(int rowA, int rowB, int column) const {
+    const std::size_t a = std::size_t(rowA) * columns_ + column, b = std::size_t(rowB) * columns_ + column;
+    const Ordered x = OrderedAs(kinds_[a]), y = OrderedAs(kinds_[b]);
+    if (x != y) return int(x) - int(y);
+    switch (x) {
+    case Ordered::Text: {
+        // char_traits<char> compares the bytes as unsigned, as memcmp does
+        const int order = TextAt(a).compare(TextAt(b));
+        return order < 0 ? -1 : order > 0;
+    }
+    case Ordered::Number: return CompareNumbers(a, b);
+    default: return 0;
+    }
+}
+
+int CellStore::CompareNumbers(std::size_t a, std::size_t b) const {
+    auto whole = [](Kind k) { return k == Kind::Int || k == Kind::LongLong; };
+    const Kind ka = kinds_[a], kb = kinds_[b];
+    if ((ka == Kind::Money && kb == Kind::Money) || (whole(ka) && whole(kb))) {
+        const auto x = std::int64_t(payloads_[a]), y = std::int64_t(payloads_[b]);
+        return x < y ? -1 : x > y;
+    }
+    // mixed kinds by their value, an amount in yuan
+    auto value = [&](std::size_t cell) -> long double {
+        const std::uint64_t p = payloads_[cell];
+        switch (kinds_[cell]) {
+        case Kind::Double: return std::bit_cast<double>(p);
+        case Kind::Money: return static_cast<long double>(std::int64_t(p)) / 100;
+        default: return static_cast<long double>(std::int64_t(p));
+        }
+    };
+    const long double x = value(a), y = value(b);
+    return x < y ? -1 : x > y;
 }
 
 CellStore CellStore::Reordered(const std::vector<int>& rows) const {

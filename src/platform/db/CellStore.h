@@ -41,6 +41,14 @@ public:
     enum class TextCell { Text, Null, Other };
     TextCell Utf8(int row, int column, std::string_view& utf8) const;
     void SetValue(int row, int column, const QVariant& value) { Encode(std::size_t(row) * columns_ + column, value); }
+    // What a cell is to an order of values: no value, a number (whole,
+    // double or amount), a text, or a value of another kind.
+    enum class Ordered { None, Number, Text, Other };
+    Ordered OrderedAs(int row, int column) const { return OrderedAs(kinds_[std::size_t(row) * columns_ + column]); }
+    // Two cells of a column, neither of another kind, as SQLite orders
+    // values: no value first, then numbers by their value, then texts by the
+    // bytes of their UTF-8. Less than 0, 0 or more than 0.
+    int Compare(int rowA, int rowB, int column) const;
     void RemoveRow(int row);
     void Clear();
     // A copy holding the given rows of this store, in that order.
@@ -52,6 +60,10 @@ private:
         Kind kind;
         std::uint64_t payload;
     };
+
+    static Ordered OrderedAs(Kind kind);
+    std::string_view TextAt(std::size_t cell) const;
+    int CompareNumbers(std::size_t a, std::size_t b) const;
 
     void Push(Kind kind, std::uint64_t payload) {
         if (cells_ == capacity_) Grow();

@@ -538,38 +538,56 @@ void DataSet::OpenInKeyOrderOf(const Statement& select, const DataSet& rows, con
     TakeRowsOf(select, rows, order);
 }
 
-void DataSet::OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField,
-                                NoValue noValue) {
+std::optional<std::vector<int>> DataSet::SortedRows(const DataSet& rows, const QList<SortField>& fields,
+                                                    bool textsOnly, NoValue noValue) const {
     if (&rows == this || !rows.Active()) throw DbError(QStringLiteral("数据集没有打开。"));
-    const int column = rows.FieldIndex(textField);
-    rows.RequireField(column, textField);
-    // each row's text, none for no value
-    std::vector<std::optional<std::string_view>> texts;
-    texts.reserve(std::size_t(rows.rowCount_));
+    const CellStore& cells = *rows.cells_;
+    struct Key {
+        int column;
+        bool descending;
+    };
+    std::vector<Key> keys;
+    for (const SortField& f : fields) {
+        const int column = rows.FieldIndex(f.field);
+        rows.RequireField(column, f.field);
+        keys.push_back({column, f.descending});
+    }
+    std::vector<int> order(std::size_t(rows.rowCount_));
     for (int r = 0; r < rows.rowCount_; ++r) {
-        std::string_view utf8;
-        switch (rows.cells_->Utf8(rows.StoreRow(r), column, utf8)) {
-        case CellStore::TextCell::Text:
-            texts.emplace_back(utf8);
-            break;
-        case CellStore::TextCell::Null:
-            texts.emplace_back(std::nullopt);
-            break;
-        case CellStore::TextCell::Other:
-            Open(select);
-            return;
+        order[std::size_t(r)] = r;
+        for (const Key& k : keys) {
+            const CellStore::Ordered kind = cells.OrderedAs(rows.StoreRow(r), k.column);
+            if (kind == CellStore::Ordered::Other || (textsOnly && kind == CellStore::Ordered::Number))
+                return std::nullopt;
         }
     }
-    std::vector<int> order(texts.size());
-    for (std::size_t r = 0; r < order.size(); ++r) order[r] = int(r);
+    const bool noValueLast = noValue == NoValue::Last;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const auto& x = texts[std::size_t(a)];
-        const auto& y = texts[std::size_t(b)];
-        if (!x || !y) return noValue == NoValue::First ? !x && y : x && !y;
-        const int bytes = std::memcmp(x->data(), y->data(), std::min(x->size(), y->size()));
-        return bytes != 0 ? bytes < 0 : x->size() < y->size();
+        const int x = rows.StoreRow(a), y = rows.StoreRow(b);
+        for (const Key& k : keys) {
+            int c = cells.Compare(x, y, k.column);
+            if (c == 0) continue;
+            if (noValueLast && (cells.OrderedAs(x, k.column) == CellStore::Ordered::None ||
+                                cells.OrderedAs(y, k.column) == CellStore::Ordered::None))
+                c = -c;
+            return k.descending ? c > 0 : c < 0;
+        }
+        return false;
     });
-    TakeRowsOf(select, rows, order);
+    return order;
+}
+
+void DataSet::OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField,
+                                NoValue noValue) {
+    const auto order = SortedRows(rows, {{textField, false}}, true, noValue);
+    if (!order) return Open(select);
+    TakeRowsOf(select, rows, *order);
+}
+
+void DataSet::OpenInFieldOrderOf(const Statement& select, const DataSet& rows, const QList<SortField>& fields) {
+    const auto order = SortedRows(rows, fields, false, NoValue::First);
+    if (!order) return Open(select);
+    TakeRowsOf(select, rows, *order);
 }
 
 void DataSet::TakeRowsOf(const Statement& select, const DataSet& rows, const std::vector<int>& order) {

@@ -75,6 +75,17 @@ public:
     enum class NoValue { First, Last };
     void OpenInTextOrderOf(const Statement& select, const DataSet& rows, const QString& textField,
                            NoValue noValue = NoValue::First);
+    // The same stably sorted by several fields, each as SQLite orders
+    // values (no value first, then numbers by value, then texts by the bytes
+    // of their UTF-8), a descending one the other way round: a `select`
+    // ordered so holds the same rows in the same order, and nothing is read.
+    // When a field holds a value of another kind (a date, a flag), reads the
+    // statement.
+    struct SortField {
+        QString field;
+        bool descending = false;
+    };
+    void OpenInFieldOrderOf(const Statement& select, const DataSet& rows, const QList<SortField>& fields);
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row
@@ -193,6 +204,11 @@ private:
     // Opens on the statement with the given rows of another data set of the
     // same columns, in that order.
     void TakeRowsOf(const Statement& select, const DataSet& rows, const std::vector<int>& order);
+    // The rows of another open data set in the order of the fields, each
+    // sorted as SQLite orders values (a field of texts only when textsOnly);
+    // none when a field holds a value of another kind.
+    std::optional<std::vector<int>> SortedRows(const DataSet& rows, const QList<SortField>& fields, bool textsOnly,
+                                               NoValue noValue) const;
     // The rows of another open data set by their integer key field,
     // ascending, each with its row; none when a key is missing or repeats.
     std::optional<std::vector<std::pair<qlonglong, int>>> RowsByKey(const DataSet& rows,
