@@ -207,13 +207,17 @@ int CellStore::Compare(int rowA, int rowB, int column) const {
 }
 
 int CellStore::CompareNumbers(std::size_t a, std::size_t b) const {
-    auto whole = [](Kind k) { return k == Kind::Int || k == Kind::LongLong; };
     const Kind ka = kinds_[a], kb = kinds_[b];
-    if ((ka == Kind::Money && kb == Kind::Money) || (whole(ka) && whole(kb))) {
-        const auto x = std::int64_t(payloads_[a]), y = std::int64_t(payloads_[b]);
+    // whole numbers and amounts exactly, in fen
+    if (ka != Kind::Double && kb != Kind::Double) {
+        auto fen = [&](std::size_t cell) {
+            const auto v = static_cast<__int128>(std::int64_t(payloads_[cell]));
+            return kinds_[cell] == Kind::Money ? v : v * 100;
+        };
+        const __int128 x = fen(a), y = fen(b);
         return x < y ? -1 : x > y;
     }
-    // mixed kinds by their value, an amount in yuan
+    // a double against any number by value
     auto value = [&](std::size_t cell) -> long double {
         const std::uint64_t p = payloads_[cell];
         switch (kinds_[cell]) {
