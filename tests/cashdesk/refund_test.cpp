@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <thread>
 
 #include "cashdesk/AmountInCapitals.h"
@@ -200,6 +202,33 @@ void PostMay(int boxes = 2, const QDate& from = QDate(2013, 5, 1), const QDate& 
 
 const QString kPostedBox = QStringLiteral("提示信息|exclamation|本次记账完成。");
 
+// A new voucher of two lines as a save on another workstation stores it, in
+// one transaction: the year's next number, each line on the next free line
+// of it.
+void StoreNewVoucher(db::Connection& c, const QString& idnum) {
+    db::Transaction tx(&c);
+    QString refusal;
+    refund::Head head;
+    head.snum = refund::TakeNumberOfYear(c, "2013", &refusal);
+    if (!refusal.isEmpty()) throw db::DbError(refusal);
+    head.stuname = idnum;
+    head.schoolyear = "2013";
+    head.redate = QDate(2013, 5, 6);
+    head.idnum = idnum;
+    for (const QString item : {"学费", "住宿费"})
+        refund::InsertLine(c, head, refund::NextFreeLine(c, head.snum), {"101", item, db::Money::FromText("10")});
+    tx.Commit();
+}
+
+// Vouchers that hold exactly lines 1 and 2, both of one payer (of the payer
+// given, when one is).
+int WholeVouchers(Program& p, const QString& idnum = QString()) {
+    return p.Scalar("select count(*) from (select snum from re_receipts group by snum having count(*) = 2 and "
+                    "min(srows) = 1 and max(srows) = 2 and count(distinct idnum) = 1 and max(idnum) like ?) v",
+                    {idnum.isEmpty() ? QStringLiteral("%") : idnum})
+        .toInt();
+}
+
 }  // namespace
 
 class RefundTest : public QObject {
@@ -274,6 +303,71 @@ private slots:
         QCOMPARE(tf->Label16->text(), QString("2013000002"));
         QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002' and idnum = ?", {kId}), 1);
         QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), 1);
+        tf->close();
+    }
+
+    // Two workstations store 200 new vouchers each at once: 400 vouchers,
+    // each of one payer with both its lines; none is refused.
+    void twoWorkstationsStoreNewVouchersAtOnce() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
+        Program p;
+        Seed(p);
+        QString failures[2];
+        const auto store = [&](int w) {
+            db::Connection c;
+            c.Open(p.t.settings());
+            for (int i = 0; i < 200; ++i) try {
+                    StoreNewVoucher(c, w == 0 ? "A" : "B");
+                } catch (const db::DbError& e) {
+                    failures[w] = e.message();
+                }
+        };
+        std::thread first(store, 0), second(store, 1);
+        first.join();
+        second.join();
+        QCOMPARE(failures[0], QString());
+        QCOMPARE(failures[1], QString());
+        QCOMPARE(p.t.Count("re_receipts"), 800);
+        QCOMPARE(WholeVouchers(p, "A"), 200);
+        QCOMPARE(WholeVouchers(p, "B"), 200);
+        QCOMPARE(p.Scalar("select max(snum) from re_receipts"), QString("2013000400"));
+    }
+
+    // The window saves new vouchers while another workstation stores its
+    // own: each save says "保存成功。", and every voucher holds its own
+    // payer's lines only.
+    void theWindowSavesBesideAnotherWorkstation() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
+        Program p;
+        Seed(p);
+        Open();
+        std::atomic<bool> done = false;
+        QString failure;
+        std::thread other([&] {
+            db::Connection c;
+            c.Open(p.t.settings());
+            while (!done) try {
+                    StoreNewVoucher(c, "320");
+                } catch (const db::DbError& e) {
+                    failure = e.message();
+                }
+        });
+        const auto stop = qScopeGuard([&] {
+            done = true;
+            other.join();
+        });
+        for (int i = 0; i < 40; ++i) {
+            StartVoucher();
+            TypeLine(1, "学费", "10");
+            Click(tf, "ToolButton11");
+            TypeLine(2, "住宿费", "20");
+            Save();
+            QCOMPARE(Boxes(), QStringList{kSaved});
+        }
+        done = true;
+        QCOMPARE(WholeVouchers(p, kId), 40);
+        QCOMPARE(WholeVouchers(p), p.Scalar("select count(distinct snum) from re_receipts").toInt());
+        QCOMPARE(failure, QString());
         tf->close();
     }
 
