@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QRectF>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -154,6 +156,23 @@ QString PdfText(const QString& path, QString* size = nullptr) {
             if (line.startsWith("Page size:")) *size = line.simplified();
     }
     return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// The words of a PDF as pdftotext finds them, each with its box on the page
+// (in points).
+QList<QPair<QString, QRectF>> PdfWords(const QString& path) {
+    QProcess text;
+    text.start("pdftotext", {"-bbox", path, "-"});
+    text.waitForFinished();
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*)</word>)re");
+    QList<QPair<QString, QRectF>> words;
+    for (auto m = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        words.append({w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                            QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
+    }
+    return words;
 }
 
 
@@ -1023,6 +1042,50 @@ private slots:
         QVERIFY2(text.contains("合计(￥) " + total), qPrintable(text));
         QVERIFY(text.contains(AmountInCapitals(*db::Money::Parse(total)).trimmed()));
         QVERIFY(!text.contains(" 0.00"));
+        tf->close();
+    }
+
+    void wordsOfLargeTotals_data() {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("21,345,678.99 on one line") << QStringList{"21345678.99"}
+                                                   << "贰仟壹佰叁拾肆万伍仟陆佰柒拾捌元玖角玖分";
+        QTest::newRow("99,999,999.99, the largest the words take, on three lines")
+            << QStringList{"33333333.33", "33333333.33", "33333333.33"} << "玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
+        QTest::newRow("99,909,990.99") << QStringList{"99909990.99"} << "玖仟玖佰玖拾万零玖仟玖佰玖拾元零玖角玖分";
+    }
+    // the words of a large total wrap within their field: every character
+    // is printed, none reaches the figures beside them, and the signature
+    // places move down below them
+    void wordsOfLargeTotals() {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, words);
+        Program p;
+        Seed(p);
+        for (int line = 1; line <= amounts.size(); ++line) Insert(p, "2013000007", line, kId, "学费", amounts[line - 1]);
+        Open();
+        Click(tf, "ToolButton6");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("voucher.pdf");
+        report::PrintIntoFile(pdf);
+        Click(tf, "ToolButton14");
+        report::PrintIntoFile(QString());
+        const QList<QPair<QString, QRectF>> printed = PdfWords(pdf);
+        QRectF figures, signature;
+        for (const auto& [text, box] : printed) {
+            if (text == "合计(￥)") figures = box;
+            if (text == "审批：") signature = box;
+        }
+        QVERIFY(!figures.isEmpty() && !signature.isEmpty());
+        static const QRegularExpression capitals("^[零壹贰叁肆伍陆柒捌玖拾佰仟万元角分整]+$");
+        QString found;
+        for (const auto& [text, box] : printed) {
+            if (!capitals.match(text).hasMatch()) continue;
+            found += text;
+            QVERIFY2(box.right() < figures.left(), qPrintable(text));
+            QVERIFY2(box.bottom() < signature.top(), qPrintable(text));
+        }
+        QCOMPARE(found, words);
         tf->close();
     }
 
