@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
@@ -46,6 +47,11 @@ QString NextNumberOfYear(db::Connection& c, const QString& year, QString* refusa
     const QString next = NextRefundSlipNumber(highest, year);
     if (next.isEmpty()) *refusal = kNumbersUsedUp;
     return next;
+}
+
+QString TakeNumberOfYear(db::Connection& c, const QString& year, QString* refusal) {
+    db::LockTable(c, QStringLiteral("re_receipts"));
+    return NextNumberOfYear(c, year, refusal);
 }
 
 QString LedgerCard(db::Connection& c, const QString& idnum, const QString& year) {

@@ -33,6 +33,12 @@ QString NextRefundSlipNumber(const QString& last, const QString& year);
 // (kChooseYear, kNumbersUsedUp) in `refusal`.
 QString NextNumberOfYear(db::Connection& c, const QString& year, QString* refusal);
 
+// The next number of the year for a new voucher, taken inside the caller's
+// transaction: the voucher lines stay locked against every other write until
+// it ends, so no other save takes the same number before this one's lines
+// are stored under it.
+QString TakeNumberOfYear(db::Connection& c, const QString& year, QString* refusal);
+
 // The voucher's head: what every line of it stores.
 struct Head {
     QString snum;

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/PickList.h"
+#include "schema/Catalogue.h"
 
 namespace {
 
@@ -45,6 +46,15 @@ struct Tsfyw::Values {
         Set(count, quantity);
         Set(code, itemCode);
         Set(row, line);
+    }
+    // The refusal of the first text longer than its column, naming its box
+    // ("缴款人太长，不能超过60个字。"); "" when every text fits.
+    QString TooLong() const {
+        const schema::Table& receipt = schema::Catalogue(QStringLiteral("receipt"));
+        for (const auto& [column, value] : columns)
+            if (value.typeId() == QMetaType::QString)
+                if (QString refusal = receipt.TooLong(column, value.toString()); !refusal.isEmpty()) return refusal;
+        return QString();
     }
 };
 
@@ -388,6 +398,7 @@ void Tsfyw::ToolButton3Click() {
             return Error(QStringLiteral("姓名不能为空，保存失败。"));
         if (ComboBox1->currentText().isEmpty()) return Error(QStringLiteral("请选择收费年份。"));
         const Values v = Read(level);  // a refusal leaves the voucher as typed, still under way
+        if (const QString tooLong = v.TooLong(); !tooLong.isEmpty()) return Error(tooLong);
         QString refused;
         const bool saved = Write(
             [&] {

@@ -653,6 +653,9 @@ bool Ttf::StoreVoucher() {
             refusal_.clear();
             head.bankno = refund::LedgerCard(*c, head.idnum, head.schoolyear);
             if (head.bankno.isEmpty()) head.bankno = ui::Trimmed(Edit18->text());
+            // the withholding rows before the voucher lines, in the order a
+            // posting locks them, so that the two never wait for each other
+            if (head.fullRefund) cardMarked = refund::MarkFullRefund(*c, head.idnum, head.schoolyear, head.bankno);
             if (numberTaken_) {
                 head.snum = ui::Trimmed(Label16->text());
                 if (refund::PostedLines(*c, head.snum) > 0) {
@@ -660,7 +663,7 @@ bool Ttf::StoreVoucher() {
                     throw db::DbError(refusal_);
                 }
             } else {
-                head.snum = refund::NextNumberOfYear(*c, head.schoolyear, &refusal_);
+                head.snum = refund::TakeNumberOfYear(*c, head.schoolyear, &refusal_);
                 if (!refusal_.isEmpty()) throw db::DbError(refusal_);
             }
             refund::Line lines[3];
@@ -702,7 +705,6 @@ bool Ttf::StoreVoucher() {
                 if (srows == 0) throw db::DbError(QStringLiteral("一张退费单据最多三行。"));
                 keys[line - 1] = refund::InsertLine(*c, head, srows, lines[line - 1]);
             }
-            if (head.fullRefund) cardMarked = refund::MarkFullRefund(*c, head.idnum, head.schoolyear, head.bankno);
         },
         {.message = kSaveFailed,
          .refusal = [&] { return std::exchange(refusal_, QString()); },

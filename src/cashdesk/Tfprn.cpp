@@ -51,7 +51,7 @@ report::Report Ttfprn::Layout(const RefundSlip& slip) {
     page.Add({25.1,
               {Element::Box(0, -0.3, 177.0, 9.3), Element::VRule(112.2, -0.3, 9.3), Element::VRule(133.6, -0.3, 9.3),
                Element::Text(8.7, 2.4, QStringLiteral("合计(大写)"), 20.1),
-               Element::Text(28.8, 2.4, AmountInCapitals(total), 42.6),
+               Element::Text(28.8, 2.4, AmountInCapitals(total), 42.6).Wrap(6.0),
                Element::Text(72.5, 2.4, QStringLiteral("合计(￥)")), Element::Text(88.4, 2.4, total.ToFixed(), 22.5),
                Element::Text(114.6, 2.4, QStringLiteral("银行卡号")), Element::Text(136.5, 2.4, slip.card, 37.6),
                Element::Text(14.8, 10.1, QStringLiteral("审批：")), Element::Text(78.3, 10.1, QStringLiteral("审核：")),

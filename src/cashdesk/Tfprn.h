@@ -40,7 +40,8 @@ public:
 
     // The page: title, date and number, payer, form and reason, three ruled
     // lines (the saved ones, then empty ones), the totals of the lines
-    // printed in figures and in words, the card and the signature places.
+    // printed in figures and in words (words longer than their field wrap
+    // within it, and the box grows), the card and the signature places.
     static report::Report Layout(const RefundSlip& slip);
 };
 

@@ -4,9 +4,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QRectF>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <thread>
 
 #include "cashdesk/AmountInCapitals.h"
@@ -154,6 +158,23 @@ QString PdfText(const QString& path, QString* size = nullptr) {
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
+// The words of a PDF as pdftotext finds them, each with its box on the page
+// (in points).
+QList<QPair<QString, QRectF>> PdfWords(const QString& path) {
+    QProcess text;
+    text.start("pdftotext", {"-bbox", path, "-"});
+    text.waitForFinished();
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*)</word>)re");
+    QList<QPair<QString, QRectF>> words;
+    for (auto m = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        words.append({w.captured(5), QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                                            QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()))});
+    }
+    return words;
+}
+
 
 // A withholding row of 2013 unless told, with 100 moved in and 40 moved out.
 void Withhold(Program& p, const QString& table, const QString& amount, const QString& idnum = kId,
@@ -199,6 +220,33 @@ void PostMay(int boxes = 2, const QDate& from = QDate(2013, 5, 1), const QDate& 
 }
 
 const QString kPostedBox = QStringLiteral("提示信息|exclamation|本次记账完成。");
+
+// A new voucher of two lines as a save on another workstation stores it, in
+// one transaction: the year's next number, each line on the next free line
+// of it.
+void StoreNewVoucher(db::Connection& c, const QString& idnum) {
+    db::Transaction tx(&c);
+    QString refusal;
+    refund::Head head;
+    head.snum = refund::TakeNumberOfYear(c, "2013", &refusal);
+    if (!refusal.isEmpty()) throw db::DbError(refusal);
+    head.stuname = idnum;
+    head.schoolyear = "2013";
+    head.redate = QDate(2013, 5, 6);
+    head.idnum = idnum;
+    for (const QString item : {"学费", "住宿费"})
+        refund::InsertLine(c, head, refund::NextFreeLine(c, head.snum), {"101", item, db::Money::FromText("10")});
+    tx.Commit();
+}
+
+// Vouchers that hold exactly lines 1 and 2, both of one payer (of the payer
+// given, when one is).
+int WholeVouchers(Program& p, const QString& idnum = QString()) {
+    return p.Scalar("select count(*) from (select snum from re_receipts group by snum having count(*) = 2 and "
+                    "min(srows) = 1 and max(srows) = 2 and count(distinct idnum) = 1 and max(idnum) like ?) v",
+                    {idnum.isEmpty() ? QStringLiteral("%") : idnum})
+        .toInt();
+}
 
 }  // namespace
 
@@ -274,6 +322,71 @@ private slots:
         QCOMPARE(tf->Label16->text(), QString("2013000002"));
         QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002' and idnum = ?", {kId}), 1);
         QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), 1);
+        tf->close();
+    }
+
+    // Two workstations store 200 new vouchers each at once: 400 vouchers,
+    // each of one payer with both its lines; none is refused.
+    void twoWorkstationsStoreNewVouchersAtOnce() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
+        Program p;
+        Seed(p);
+        QString failures[2];
+        const auto store = [&](int w) {
+            db::Connection c;
+            c.Open(p.t.settings());
+            for (int i = 0; i < 200; ++i) try {
+                    StoreNewVoucher(c, w == 0 ? "A" : "B");
+                } catch (const db::DbError& e) {
+                    failures[w] = e.message();
+                }
+        };
+        std::thread first(store, 0), second(store, 1);
+        first.join();
+        second.join();
+        QCOMPARE(failures[0], QString());
+        QCOMPARE(failures[1], QString());
+        QCOMPARE(p.t.Count("re_receipts"), 800);
+        QCOMPARE(WholeVouchers(p, "A"), 200);
+        QCOMPARE(WholeVouchers(p, "B"), 200);
+        QCOMPARE(p.Scalar("select max(snum) from re_receipts"), QString("2013000400"));
+    }
+
+    // The window saves new vouchers while another workstation stores its
+    // own: each save says "保存成功。", and every voucher holds its own
+    // payer's lines only.
+    void theWindowSavesBesideAnotherWorkstation() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
+        Program p;
+        Seed(p);
+        Open();
+        std::atomic<bool> done = false;
+        QString failure;
+        std::thread other([&] {
+            db::Connection c;
+            c.Open(p.t.settings());
+            while (!done) try {
+                    StoreNewVoucher(c, "320");
+                } catch (const db::DbError& e) {
+                    failure = e.message();
+                }
+        });
+        const auto stop = qScopeGuard([&] {
+            done = true;
+            other.join();
+        });
+        for (int i = 0; i < 40; ++i) {
+            StartVoucher();
+            TypeLine(1, "学费", "10");
+            Click(tf, "ToolButton11");
+            TypeLine(2, "住宿费", "20");
+            Save();
+            QCOMPARE(Boxes(), QStringList{kSaved});
+        }
+        done = true;
+        QCOMPARE(WholeVouchers(p, kId), 40);
+        QCOMPARE(WholeVouchers(p), p.Scalar("select count(distinct snum) from re_receipts").toInt());
+        QCOMPARE(failure, QString());
         tf->close();
     }
 
@@ -929,6 +1042,50 @@ private slots:
         QVERIFY2(text.contains("合计(￥) " + total), qPrintable(text));
         QVERIFY(text.contains(AmountInCapitals(*db::Money::Parse(total)).trimmed()));
         QVERIFY(!text.contains(" 0.00"));
+        tf->close();
+    }
+
+    void wordsOfLargeTotals_data() {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("21,345,678.99 on one line") << QStringList{"21345678.99"}
+                                                   << "贰仟壹佰叁拾肆万伍仟陆佰柒拾捌元玖角玖分";
+        QTest::newRow("99,999,999.99, the largest the words take, on three lines")
+            << QStringList{"33333333.33", "33333333.33", "33333333.33"} << "玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
+        QTest::newRow("99,909,990.99") << QStringList{"99909990.99"} << "玖仟玖佰玖拾万零玖仟玖佰玖拾元零玖角玖分";
+    }
+    // the words of a large total wrap within their field: every character
+    // is printed, none reaches the figures beside them, and the signature
+    // places move down below them
+    void wordsOfLargeTotals() {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, words);
+        Program p;
+        Seed(p);
+        for (int line = 1; line <= amounts.size(); ++line) Insert(p, "2013000007", line, kId, "学费", amounts[line - 1]);
+        Open();
+        Click(tf, "ToolButton6");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("voucher.pdf");
+        report::PrintIntoFile(pdf);
+        Click(tf, "ToolButton14");
+        report::PrintIntoFile(QString());
+        const QList<QPair<QString, QRectF>> printed = PdfWords(pdf);
+        QRectF figures, signature;
+        for (const auto& [text, box] : printed) {
+            if (text == "合计(￥)") figures = box;
+            if (text == "审批：") signature = box;
+        }
+        QVERIFY(!figures.isEmpty() && !signature.isEmpty());
+        static const QRegularExpression capitals("^[零壹贰叁肆伍陆柒捌玖拾佰仟万元角分整]+$");
+        QString found;
+        for (const auto& [text, box] : printed) {
+            if (!capitals.match(text).hasMatch()) continue;
+            found += text;
+            QVERIFY2(box.right() < figures.left(), qPrintable(text));
+            QVERIFY2(box.bottom() < signature.top(), qPrintable(text));
+        }
+        QCOMPARE(found, words);
         tf->close();
     }
 

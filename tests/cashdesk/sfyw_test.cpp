@@ -175,6 +175,16 @@ void FillLine(const VoucherLine& line, const QString& item, const QString& count
     line.amount->setText(amount);
 }
 
+// Tab 3: one line of 资料费 5 for a payer of the name, account and bank of
+// these lengths.
+void FillOtherPayer(int name, int account, int bank) {
+    Click(sfyw, "ToolButton11");
+    FillLine(sfyw->OtherLines()[0], "资料费", "1", "5");
+    sfyw->Edit18->setText(QString(name, u'名'));
+    sfyw->Edit25->setText(QString(account, u'8'));
+    sfyw->Edit26->setText(QString(bank, u'b'));
+}
+
 // "增加" for the payer of the ID number, on the tab, at the level.
 void StartAdding(int tab, const QString& level, const QString& idnum = "A1") {
     ChooseTab(tab);
@@ -769,6 +779,31 @@ private slots:
                  FillLine(sfyw->OtherLines()[0], "资料费", "", "5");
              },
              "", {refused + "第1行的数量不能为空。"}},
+            // the typed texts as long as their columns take, and one character more
+            {"tab 3: name, account and bank as long as they may be", 2, "其它",
+             [] { FillOtherPayer(60, 40, 60); },
+             "1|1|其它|" + y + "|NULL|" + QString(60, u'名') + "|" + QString(40, u'8') + "|" + QString(60, u'b') +
+                 "|5.00|1|11|1|0.00|0||0|0.00||0|0|0.00|NULL|5.00",
+             {"提示信息|exclamation|保存成功。"}},
+            {"tab 3: a name too long", 2, "其它", [] { FillOtherPayer(61, 40, 60); }, "",
+             {refused + "缴款人太长，不能超过60个字。"}},
+            {"tab 3: an account too long", 2, "其它", [] { FillOtherPayer(60, 41, 60); }, "",
+             {refused + "银行账号太长，不能超过40个字。"}},
+            {"tab 3: a bank too long", 2, "其它", [] { FillOtherPayer(60, 40, 61); }, "",
+             {refused + "开户银行太长，不能超过60个字。"}},
+            {"tab 2: a typed name too long", 1, "其它",
+             [] {
+                 sfyw->Edit29->setText(QString(61, u'名'));
+                 sfyw->ComboBox10->setEditText("教材费");
+                 sfyw->Edit12->setText("20");
+             },
+             "", {refused + "缴款人太长，不能超过60个字。"}},
+            {"tab 1: a bill number too long", 0, "大学专科",
+             [] {
+                 FillLine(sfyw->SlipLines()[0], "学费", "1", "10");
+                 sfyw->Edit17->setText(QString(31, u'9'));
+             },
+             "", {refused + "票据编号太长，不能超过30个字。"}},
         };
         for (const Case& c : cases) {
             const int before = p.t.Count("receipt");
