@@ -128,7 +128,7 @@ void Tzsfsb::ToolButton6Click() {
     if (RefuseYear()) return;
     int written = 0;
     if (!Write([&] { written = aid::PostDeclarations(*WindowConnection(), Year()); },
-               {.message = QStringLiteral("记账失败。")}))
+               {.message = QStringLiteral("记账失败。"), .undone = QStringLiteral("记账失败，本次没有记账任何住宿费数据。")}))
         return;
     if (written == 0) {
         Error(QStringLiteral("在学生信息表中未找到与住宿申报匹配的数据。"));

@@ -253,7 +253,9 @@ void Tzxdk::ToolButton6Click() {
     if (year.isEmpty() || !RadioButton1->isChecked()) return;
     GroupBox1->setTitle(QString());
     aid::LoanPosting posting;
-    if (!Write([&] { posting = aid::PostLoans(*WindowConnection(), year); })) return;
+    if (!Write([&] { posting = aid::PostLoans(*WindowConnection(), year); },
+               {.undone = QStringLiteral("记账失败，本次没有记账任何贷款数据。")}))
+        return;
     const bool shown = Run([&] {
         ADOQuery1->Close();
         DBGridEh1->ClearFooters();

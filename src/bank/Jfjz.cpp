@@ -125,7 +125,8 @@ void Tjfjz::Gather() {
         Info(QStringLiteral("无可记账数据，不能记账。"));
         return;
     }
-    if (Write([&] { schema::Kfjz(c, item, year, work.keys, work.postableSum, kChangedMeanwhile); }))
+    if (Write([&] { schema::Kfjz(c, item, year, work.keys, work.postableSum, kChangedMeanwhile); },
+              {.undone = QStringLiteral("记账失败，本次没有记账任何代扣数据。")}))
         Info(QStringLiteral("记账完成。"));
 }
 

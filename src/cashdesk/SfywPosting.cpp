@@ -82,7 +82,9 @@ void Tsfyw::ToolButton8Click() {
         if (c.Scalar("SELECT COUNT(*) FROM receipt WHERE rmark = 0").toInt() == 0)
             return Info(QStringLiteral("没有可记账单据。"));
         CashPosting posting;
-        if (!Write([&] { posting = PostCashVouchers(c, year); })) return;
+        if (!Write([&] { posting = PostCashVouchers(c, year); },
+                   {.undone = QStringLiteral("记账失败，本次没有记账任何单据。")}))
+            return;
         Info(QStringLiteral("本次记账完成。"));
         Info(PostingReport(year, posting.students + posting.others, QStringLiteral("张单据"), QStringLiteral("单据"),
                            posting.left));

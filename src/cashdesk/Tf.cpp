@@ -904,7 +904,7 @@ void Ttf::ToolButton8Click() {
         if (!Write([&] {
                 report = refund::PostRefunds(*WindowConnection(), year, DateTimePicker4->date(),
                                              DateTimePicker5->date(), AfterPosting);
-            }))
+            }, {.undone = QStringLiteral("记账失败，本次没有记账任何退费单据。")}))
             return;
         if (report.nothing) return Info(QStringLiteral("没有可记账单据。"));
         Info(QStringLiteral("本次记账完成。"));

@@ -256,7 +256,7 @@ private slots:
         Click(zsfsb, "ToolButton6");
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].startsWith("错误信息|error|记账失败。"), qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].startsWith("错误信息|error|记账失败，本次没有记账任何住宿费数据。"), qPrintable(boxes[0]));
         QCOMPARE(Due(p, "110101199001011234", "2013"), QString("0"));
         QCOMPARE(p.Scalar("select count(*) from saccommodation where rmark = 0"), QString("1"));
         zsfsb->close();

@@ -224,7 +224,7 @@ private slots:
         Post();
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY2(boxes.last().startsWith("错误信息|error|"), qPrintable(boxes.last()));
+        QVERIFY2(boxes.last().startsWith("错误信息|error|记账失败，本次没有记账任何代扣数据。"), qPrintable(boxes.last()));
         QCOMPARE(LedgerRows(p.t), before);
         QCOMPARE(Marks(p.t), QString("0"));
         jfjz->close();
