@@ -202,6 +202,9 @@ db::Statement Tkfxx::RowConditions(const QString& qualifier) const {
     return where;
 }
 
+// Each form sorts down to single rows: within a class by the ID number, then
+// by the rest of a row's group or by its fee year and key, so that the list
+// and the bank's file hold the students in one order on either back end.
 db::Statement Tkfxx::ListStatement() const {
     const FeeItem& item = RadioButton2->isChecked() ? kAccommodation : RadioButton3->isChecked() ? kBooks : kTuition;
     const QString year = ui::Trimmed(ComboBox1->currentText());
@@ -228,7 +231,8 @@ db::Statement Tkfxx::ListStatement() const {
                    " <= 0) group by a.idnum, a.stuname, a.admissiondate, a.departname, a.professionname, "
                    "a.classname, b.bankno having " +
                    SummedAmount(item.due, a) + " > 0 and " + SummedAmount(item.owed, a) +
-                   " > 0 order by a.departname, a.professionname, a.classname");
+                   " > 0 order by a.departname, a.professionname, a.classname, a.idnum, a.stuname, "
+                   "a.admissiondate, b.bankno");
     }
 
     db::Statement filter = CheckBox5->isChecked() ? db::Statement{QStringLiteral(" and schoolyear <= ?"), {year}}
@@ -246,7 +250,7 @@ db::Statement Tkfxx::ListStatement() const {
                filter +
                Sql(" group by idnum, stuname, admissiondate, departname, professionname, classname, bankno having " +
                    SummedAmount(item.due) + " > 0 and " + SummedAmount(item.owed) +
-                   " > 0 order by departname, professionname, classname");
+                   " > 0 order by departname, professionname, classname, idnum, stuname, admissiondate, bankno");
     }
     // per ledger row; without either loan box students without a loan only
     const bool loans = CheckBox3->isChecked() || CheckBox7->isChecked();
@@ -254,7 +258,9 @@ db::Statement Tkfxx::ListStatement() const {
                "idnum from costdata where " + (loans ? QString() : QStringLiteral("loanbz = 0 and ")) +
                "(bankno <> '' and bankno is not null) and " + RowAmount(item.due) + " > 0 and " +
                RowAmount(item.owed) + " > 0") +
-           filter + Sql(QStringLiteral(" order by admissiondate, departname, professionname, classname"));
+           filter +
+           Sql(QStringLiteral(" order by admissiondate, departname, professionname, classname, idnum, schoolyear, "
+                              "idno"));
 }
 
 void Tkfxx::Query() {

@@ -8,6 +8,7 @@
 #include "bank/Yhkcx.h"
 #include "common/ImportRunner.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
@@ -20,6 +21,8 @@ namespace {
 const QString kRegisterNumber = QStringLiteral("信息表银行卡号");
 const QString kLedgerNumber = QStringLiteral("收费表银行卡号");
 const QString kNoYear = QStringLiteral("必须输入变动年份。");
+const QString kCardChangedMeanwhile =
+    QStringLiteral("该学生的银行卡号已被其他用户变更，没有执行变更操作，请重新查询。");
 
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
     auto* button = new QPushButton(caption, parent);
@@ -221,16 +224,37 @@ void Tyhkbd::Change() {
     }
     const QString id = ui::Trimmed(ADOQuery1->AsString(QStringLiteral("身份证号")));
     const QString name = ui::Trimmed(ADOQuery1->AsString(QStringLiteral("姓名")));
-    const QString oldNumber = ui::Trimmed(ADOQuery1->AsString(OldNumberField()));
+    // the old number as read; no card compares as "" (a null text would bind as NULL)
+    QString listed = ADOQuery1->AsString(OldNumberField());
+    if (listed.isNull()) listed = QStringLiteral("");
+    const QString oldNumber = ui::Trimmed(listed);
     const bool changed = Write([&] {
         db::Connection& c = *WindowConnection();
+        // The table the old number was listed from (the register, or in
+        // unregistered mode the ledger row of the change year) is changed
+        // only where it still holds that number; the other follows. A
+        // register row listed under the ledger's other spelling of the name
+        // is left as it is, as before, once it is known to hold the number.
+        const QString unchanged = QStringLiteral(" AND COALESCE(bankno, '') = ?");
+        const QString reg =
+            QStringLiteral("UPDATE %1 SET bankno = ? WHERE idnum = ? AND stuname = ?").arg(listRegister_);
+        const QString ledger =
+            QStringLiteral("UPDATE costdata SET bankno = ? WHERE idnum = ? AND stuname = ? AND schoolyear = ?");
+        const bool held =
+            listRegistered_
+                ? c.ExecAffected(reg + unchanged, {newNumber, id, name, listed}) > 0 ||
+                      c.Scalar(QStringLiteral("SELECT 1 FROM %1 WHERE idnum = ?").arg(listRegister_) + unchanged,
+                               {id, listed})
+                          .isValid()
+                : c.ExecAffected(ledger + unchanged, {newNumber, id, name, year, listed}) > 0;
+        if (!held) throw db::DbError(kCardChangedMeanwhile);
+        if (listRegistered_)
+            c.Exec(ledger, {newNumber, id, name, year});
+        else
+            c.Exec(reg, {newNumber, id, name});
         c.Exec("INSERT INTO adminbank (bdate, bnum, idnum, stuname, oldbankno, newbankno, usebankno, Reason) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                {DateTimePicker1->date(), year, id, name, oldNumber, newNumber, newNumber, reason});
-        c.Exec(QStringLiteral("UPDATE %1 SET bankno = ? WHERE idnum = ? AND stuname = ?").arg(listRegister_),
-               {newNumber, id, name});
-        c.Exec("UPDATE costdata SET bankno = ? WHERE idnum = ? AND stuname = ? AND schoolyear = ?",
-               {newNumber, id, name, year});
     });
     if (changed) Info(QStringLiteral("变更成功。"));
 }

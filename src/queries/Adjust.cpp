@@ -119,6 +119,8 @@ const schema::FeeItem* ItemOf(const QString& entry) {
 
 bool OnLedger(const schema::FeeItem& item) { return item.word == kLedgerItem; }
 
+bool AsksWhenExported(const schema::FeeItem& item) { return item.code == "1" || item.code == "2"; }
+
 db::Statement RowSet(const schema::FeeItem& item, bool outSide, const Student& who, const QString& year,
                      const QDate& from, const QDate& to) {
     if (OnLedger(item))
@@ -150,6 +152,9 @@ db::Money Apply(db::Connection& c, const Move& move) {
     // --- every check before the first write
     const Row from = ReadRow(c, out, move.outKey);
     if (from.held != move.outHeld) Refuse(kChangedMeanwhile);
+    // bills made from the row since the question was (or was not) asked
+    const bool unexportedOnly = AsksWhenExported(out) && !move.exportedAsked;
+    if (unexportedOnly && from.exported != 0) Refuse(kExportedMeanwhile);
     const db::Money m = move.amount.value_or(from.held);
     if (m <= db::Money()) Refuse(QStringLiteral("调出金额必须大于0。"));
     if (m > from.held) Refuse(QStringLiteral("调出金额不能超过该行可调金额%1元。").arg(from.held.ToGeneral()));
@@ -173,14 +178,16 @@ db::Money Apply(db::Connection& c, const Move& move) {
     for (const auto& [column, value] : boxes)
         if (const QString tooLong = log.TooLong(column, value); !tooLong.isEmpty()) Refuse(tooLong);
 
-    // --- the out row gives m, if it still holds what was read
+    // --- the out row gives m, if it still holds what was read (and is
+    // still not exported where the operator was not asked)
     if (OnLedger(out))
         ExpectOne(c.ExecAffected("update costdata set Mitraining = " + db::MoneySql("Mitraining - ?") +
                                      " where idno = ? and " + db::MoneySql("Mitraining") + " = ?",
                                  {m.ToBind(), move.outKey, from.held.ToBind()}));
     else
         ExpectOne(c.ExecAffected("update " + out.table + " set " + out.MovedOut() + " = " +
-                                     db::MoneySql(out.MovedOut() + " + ?") + " where xid = ? and " + Held(out) + " = ?",
+                                     db::MoneySql(out.MovedOut() + " + ?") + " where xid = ? and " + Held(out) +
+                                     " = ?" + (unexportedOnly ? " and dcmark = 0" : ""),
                                  {m.ToBind(), move.outKey, from.held.ToBind()}));
 
     // --- the in row takes it

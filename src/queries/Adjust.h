@@ -21,6 +21,8 @@ namespace adjust {
 
 inline const QString kChangedMeanwhile = QStringLiteral("该记录已被其他用户修改或删除，没有保存。");
 inline const QString kOnlyFourItems = QStringLiteral("只能在学费、住宿费、教材费、军训费之间调账。");
+inline const QString kExportedMeanwhile =
+    QStringLiteral("该记录已被其他用户导出打票，没有调账，请重新选择调出项目。");
 
 // The item of a fee-item list entry ("1 学费": the text after the first
 // blank, else the whole text, trimmed); nullptr for an empty text or an item
@@ -30,6 +32,8 @@ const schema::FeeItem* ItemOf(const QString& entry);
 QString ItemName(const QString& entry);
 // "军训费": its rows are ledger rows.
 bool OnLedger(const schema::FeeItem& item);
+// "学费" and "住宿费" ask before they move money out of an exported row.
+bool AsksWhenExported(const schema::FeeItem& item);
 
 // Who the rows are for: the trimmed boxes, each a condition when not empty.
 struct Student {
@@ -57,6 +61,10 @@ struct Move {
     const schema::FeeItem* in = nullptr;
     QVariant outKey;       // the out row
     db::Money outHeld;     // what the out row held when it was read
+    // The operator answered "本项目收费已经打票，是否调账？" for the out row;
+    // without it an out row that asks is moved from only while it is not
+    // exported.
+    bool exportedAsked = false;
     QVariant inKey;        // the in row; none: a new withholding row
     std::optional<db::Money> amount;  // "部分调出"; none: what the row holds
     QDate date;            // the adjustment date

@@ -117,14 +117,21 @@ void Tdkfpsx::Button1Click() {
 // collected less the parts earlier years carry) and what the loan still
 // holds. A part may be negative where more was paid than was due; it then
 // leaves more of the loan to the items after it.
+//
+// The reset comes first: it finds the student's rows of the fee year by the
+// ID number and year the query showed and holds them until the end, so that
+// the loan and the amounts are read as they stay. When it finds none (the ID
+// number was corrected, the row deleted meanwhile), nothing is distributed.
 void Tdkfpsx::Spread() {
     db::Connection* c = WindowConnection();
-    const QVariant loan = c->Scalar("select loan from costdata where idno = ?", {key_});
-    if (!loan.isValid()) throw db::DbError(QStringLiteral("该记录已被其他用户修改或删除，没有保存。"));
-    const db::Money total = db::Money::FromVariant(loan);
-    c->ExecAffected("update costdata set tloan = 0, aloan = 0, bloan = 0, mloan = 0 where idnum = ? and schoolyear = ?",
-                    {idnum_, year_});
-    db::Money left = total;
+    const int rows = c->ExecAffected(
+        "update costdata set tloan = 0, aloan = 0, bloan = 0, mloan = 0 where idnum = ? and schoolyear = ?",
+        {idnum_, year_});
+    const QVariant loan =
+        c->Scalar("select loan from costdata where idno = ? and idnum = ? and schoolyear = ?", {key_, idnum_, year_});
+    if (rows == 0 || !loan.isValid())
+        throw db::DbError(QStringLiteral("该学生的收费记录已被其他用户修改或删除，没有分配，请重新查询。"));
+    db::Money left = db::Money::FromVariant(loan);
     for (int k = 0; k < ListBox1->count(); ++k) {
         const Item& item = ItemNamed(ListBox1->item(k)->text());
         const db::Money owed = c->ScalarMoney(

@@ -50,9 +50,6 @@ const QList<QPair<QString, QString>>& Headings() {
     return headings;
 }
 
-// "学费" and "住宿费" ask before they move out of an exported row.
-bool AsksWhenExported(const schema::FeeItem& item) { return item.code == "1" || item.code == "2"; }
-
 }  // namespace
 
 Tsftz::Tsftz(QWidget* parent) : ui::Window(parent) {
@@ -351,7 +348,7 @@ void Tsftz::ChooseOut() {
     askedKey_ = QVariant();
     if (ADOQuery2->RecordCount() == 0) return;
     ADOQuery2->First();
-    if (AsksWhenExported(*item) && ADOQuery2->AsInteger("dcmark") == 1) {
+    if (adjust::AsksWhenExported(*item) && ADOQuery2->AsInteger("dcmark") == 1) {
         askedKey_ = ADOQuery2->Value("rowkey");
         if (!Ask(QStringLiteral("本项目收费已经打票，是否调账？"))) {
             ToolButton1->setEnabled(false);
@@ -428,10 +425,12 @@ void Tsftz::MoveMoney() {
     move.department = Edit6->text();
     move.major = Edit7->text();
     move.className = Edit8->text();
-    // the row chosen may be another exported row than the one asked about
-    if (AsksWhenExported(*outItem_) && ADOQuery2->AsInteger("dcmark") == 1 && move.outKey != askedKey_ &&
-        !Ask(QStringLiteral("本项目收费已经打票，是否调账？")))
-        return;
+    // the row chosen may be another exported row than the one asked about;
+    // the move checks the flag again as it writes
+    if (adjust::AsksWhenExported(*outItem_) && ADOQuery2->AsInteger("dcmark") == 1) {
+        if (move.outKey != askedKey_ && !Ask(QStringLiteral("本项目收费已经打票，是否调账？"))) return;
+        move.exportedAsked = true;
+    }
     if (!Write([&] { adjust::Apply(*WindowConnection(), move); })) return;
     ui::Message(QStringLiteral("调账成功。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok, this);
     // both sides as the database now holds them, the out row still current

@@ -22,6 +22,8 @@ const QString kAskChange = QStringLiteral("提示|question|您确定要变更该
 const QString kChanged = QStringLiteral("提示信息|exclamation|变更成功。");
 const QString kNotChanged = QStringLiteral("错误信息|error|没有执行变更操作。");
 const QString kNoYear = QStringLiteral("错误信息|error|必须输入变动年份。");
+const QString kChangedMeanwhile =
+    QStringLiteral("错误信息|error|该学生的银行卡号已被其他用户变更，没有执行变更操作，请重新查询。");
 const QString kNoList = QStringLiteral("错误信息|error|请先查询学生，并在学生列表中选定要变更银行卡号的学生。");
 
 const QString kRegisteredTitles = QStringLiteral("身份证号|学号|姓名|信息表银行卡号|收费表银行卡号");
@@ -228,6 +230,88 @@ private slots:
         QCOMPARE(Boxes(), QStringList{kNoList});
         QCOMPARE(p.t.Count("adminbank"), 0);
         QCOMPARE(RegisterCard(p, "student", Id(1)), QString("R1"));
+        yhkbd->close();
+    }
+
+    // What another workstation does while the question is open, and what
+    // the change then writes: it changes the table the old number was listed
+    // from only while that still holds the number; otherwise nothing, log
+    // row included. `before` runs ahead of the query, `meanwhile` on a
+    // second connection (a "?" takes the ID number, a second the change
+    // year).
+    void changeHoldsTheListedCard_data() {
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<int>("student");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("registerCard");  // of `student`, afterwards
+        QTest::addColumn<QString>("ledgerCard");    // of the change year
+        const QString registerChanged = "UPDATE student SET bankno = 'C3' WHERE idnum = ?";
+        const QString ledgerChanged = "UPDATE costdata SET bankno = 'C3' WHERE idnum = ? AND schoolyear = ?";
+        QTest::newRow("registered, nothing meanwhile")
+            << true << 1 << "" << QStringList{} << true << "NEW" << "NEW";
+        QTest::newRow("registered, changed meanwhile")
+            << true << 1 << "" << QStringList{registerChanged, ledgerChanged} << false << "C3" << "C3";
+        QTest::newRow("registered, the register's card removed meanwhile")
+            << true << 1 << "" << QStringList{"UPDATE student SET bankno = NULL WHERE idnum = ?"} << false << "NULL"
+            << "L1";
+        QTest::newRow("registered, only the ledger changed meanwhile")
+            << true << 1 << "" << QStringList{ledgerChanged} << true << "NEW" << "NEW";
+        QTest::newRow("unregistered, changed meanwhile")
+            << false << 1 << "" << QStringList{ledgerChanged} << false << "R1" << "C3";
+        QTest::newRow("unregistered, only the register changed meanwhile")
+            << false << 1 << "" << QStringList{registerChanged} << true << "NEW" << "NEW";
+        QTest::newRow("unregistered, no card and none meanwhile")
+            << false << 3 << "" << QStringList{} << true << "NULL" << "NEW";
+        QTest::newRow("unregistered, a card given meanwhile")
+            << false << 3 << "" << QStringList{ledgerChanged} << false << "NULL" << "C3";
+        // the register spells the name otherwise: left as it is, as before
+        const QString renamed = "UPDATE student SET stuname = '张甲乙' WHERE idnum = ?";
+        QTest::newRow("registered, named otherwise")
+            << true << 1 << renamed << QStringList{} << true << "R1" << "NEW";
+        QTest::newRow("registered, named otherwise, changed meanwhile")
+            << true << 1 << renamed << QStringList{registerChanged} << false << "C3" << "L1";
+    }
+    void changeHoldsTheListedCard() {
+        QFETCH(bool, registered);
+        QFETCH(int, student);
+        QFETCH(QString, before);
+        QFETCH(QStringList, meanwhile);
+        QFETCH(bool, changed);
+        QFETCH(QString, registerCard);
+        QFETCH(QString, ledgerCard);
+        Program p;
+        Seed(p);
+        const QString id = Id(student);
+        if (!before.isEmpty()) p.Exec(before, {id});
+        yhkbd->show();
+        (registered ? yhkbd->RadioButton4 : yhkbd->RadioButton3)->click();
+        yhkbd->Edit2->setText(id);
+        Query();
+        QCOMPARE(yhkbd->ADOQuery1->RecordCount(), 1);
+        ClickRow(yhkbd->DBGridEh1, 0);
+        const QString listedOld = yhkbd->Edit5->text();
+        yhkbd->Edit6->setText("NEW");
+        db::Connection other;
+        other.Open(p.t.settings());
+        ReplyAfter(
+            [&] {
+                for (const QString& sql : meanwhile)
+                    other.Exec(sql, sql.count('?') == 1 ? QVariantList{id} : QVariantList{id, ThisYear()});
+            },
+            ui::Answer::Yes);
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), (QStringList{kAskChange, changed ? kChanged : kChangedMeanwhile}));
+        QCOMPARE(RegisterCard(p, "student", id), registerCard);
+        QCOMPARE(LedgerCard(p, id, ThisYear()), ledgerCard);
+        const QString name =
+            p.Scalar("SELECT stuname FROM costdata WHERE idnum = ? AND schoolyear = ?", {id, ThisYear()});
+        QCOMPARE(LogRows(p), changed ? QStringList{Line({ThisYear(), id, name, listedOld, "NEW", "NEW", "",
+                                                          QDate::currentDate().toString("yyyy-MM-dd")})}
+                                     : QStringList{});
+        QVERIFY(yhkbd->isEnabled());
         yhkbd->close();
     }
 

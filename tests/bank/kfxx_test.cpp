@@ -311,6 +311,32 @@ private slots:
         QCOMPARE(Marked(p), 0);
     }
 
+    // Within a class the students come in the order of their ID numbers, in
+    // each form, whatever order their rows were written in.
+    void studentsOfAClassInIdOrder() {
+        Program p;
+        for (const int n : {3, 1, 4, 2}) {
+            Add(p, {.id = Id(n), .name = QStringLiteral("生%1").arg(n), .card = QStringLiteral("C%1").arg(n),
+                    .amounts = "tuitionstandard=1000,tuition=500"});
+            p.Exec("INSERT INTO AwardHelp (idnum, stuname, schoolyear, qfmark) VALUES (?, ?, '2013', 1)",
+                   {Id(n), QStringLiteral("生%1").arg(n)});
+        }
+        kfxx->show();
+        const QList<QPair<QString, std::function<void()>>> forms = {
+            {"per ledger row", [] {}},
+            {"per student", [] { kfxx->CheckBox5->setChecked(true); }},
+            {"accumulated", [] { kfxx->CheckBox1->setChecked(true); }},
+        };
+        for (const auto& [form, set] : forms) {
+            Reset();
+            set();
+            Query();
+            QVERIFY2(Listed() == (QStringList{"C1|生1|500.00", "C2|生2|500.00", "C3|生3|500.00", "C4|生4|500.00"}),
+                     qPrintable(form + ": " + Listed().join(", ")));
+        }
+        QCOMPARE(Boxes(), QStringList());
+    }
+
     void majorsOnEnteringTheirBox() {
         Program p;
         p.Exec("INSERT INTO department (departno, departname) VALUES ('01', '计算机系'), ('02', '财会系')");

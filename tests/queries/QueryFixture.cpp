@@ -3,8 +3,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "queries/Sfcx.h"
 
 namespace queries_test {
@@ -35,6 +39,32 @@ void RefuseUpdates(testsupport::Program& p, const QString& condition) {
         p.Exec("create trigger refuse before update on costdata when " + condition +
                " begin select raise(abort, 'refused'); end");
     }
+}
+
+void WhileAnotherWrites(testsupport::Program& p, const QString& sql, const QVariantList& binds,
+                        const std::function<void()>& meanwhile) {
+    const db::ConnectionSettings settings = p.t.settings();
+    enum { Waiting, Written, Failed };
+    std::atomic<int> state = Waiting;
+    QString failed;
+    std::thread other([&] {
+        try {
+            db::Connection c;
+            c.Open(settings);
+            db::Transaction tx(&c);
+            c.Exec(sql, binds);
+            state = Written;
+            QThread::msleep(300);  // mostly the window waits for the rows now
+            tx.Commit();
+        } catch (const db::DbError& e) {
+            failed = e.message() + " " + e.detail();
+            state = Failed;
+        }
+    });
+    while (state == Waiting) QThread::msleep(10);
+    if (state == Written) meanwhile();
+    other.join();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void SetConditions(const Settings& settings) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "support/TestSupport.h"
 
@@ -23,6 +24,12 @@ void Register(testsupport::Program& p, const QMap<QString, QVariant>& values,
 // Fails the test on PostgreSQL and on SQLite alike when an UPDATE of costdata
 // touches a row matching the condition (a failure in the middle of a write).
 void RefuseUpdates(testsupport::Program& p, const QString& condition);
+
+// Another workstation writes the statement in a transaction of its own and
+// holds it open while `meanwhile` runs, committing a moment after that began
+// (a write of `meanwhile` on the same rows waits for it on PostgreSQL).
+void WhileAnotherWrites(testsupport::Program& p, const QString& sql, const QVariantList& binds,
+                        const std::function<void()>& meanwhile);
 
 // Conditions of the fee records query by control name: a box takes its
 // text, a check box or a scope is ticked by "1".

@@ -59,6 +59,15 @@ void AddRowWhileDeleting(Program& p) {
     }
 }
 
+// Opens the loan distribution on the row the fee query finds for the ID
+// number, answering its question with Yes, and lets `driver` work the dialog.
+void Distribute(const QString& idnum, const std::function<void()>& driver) {
+    Query({{"Edit2", idnum}});
+    ClickRow(sfcx->DBGridEh1, 0);
+    Reply(ui::Answer::Yes);
+    RunModal([] { Click(sfcx, "ToolButton5"); }, [&](QWidget*) { driver(); });
+}
+
 }  // namespace
 
 
@@ -354,19 +363,15 @@ private slots:
         Ledger(p, {{"idnum", "Z1"}, {"stuname", "无贷"}, {"schoolyear", "2013"}});
         RefuseUpdates(p, "new.bloan <> 0");
         sfcx->show();
-        Query({{"Edit2", "L1"}});
-        ClickRow(sfcx->DBGridEh1, 0);
-        Reply(ui::Answer::Yes);
-        RunModal([] { Click(sfcx, "ToolButton5"); },
-                 [&](QWidget*) {
-                     Reply();
-                     Click(dkfpsx, "Button1");
-                     QVERIFY(dkfpsx->isVisible());
-                     dkfpsx->ListBox1->setCurrentRow(3);
-                     Click(dkfpsx, "SpeedButton2");  // the last: nothing moves
-                     Click(dkfpsx, "SpeedButton1");
-                     Click(dkfpsx, "Button2");
-                 });
+        Distribute("L1", [] {
+            Reply();
+            Click(dkfpsx, "Button1");
+            QVERIFY(dkfpsx->isVisible());
+            dkfpsx->ListBox1->setCurrentRow(3);
+            Click(dkfpsx, "SpeedButton2");  // the last: nothing moves
+            Click(dkfpsx, "SpeedButton1");
+            Click(dkfpsx, "Button2");
+        });
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 2);
         QVERIFY2(boxes[1].startsWith("错误信息|error|"), qPrintable(boxes[1]));
@@ -378,6 +383,45 @@ private slots:
         ClickRow(sfcx->DBGridEh1, 0);
         Click(sfcx, "ToolButton5");
         QVERIFY(Boxes().isEmpty());
+        sfcx->close();
+    }
+
+    // Another workstation corrects the row's ID number while the dialog is
+    // open: nothing is distributed and the dialog says so. One that changes
+    // the loan and holds the row as "确定" is pressed: the distribution waits
+    // for it and spreads the loan it then finds.
+    void distributionMeanwhile() {
+        Program p;
+        Ledger(p, {{"idnum", "L1"}, {"stuname", "贷款生"}, {"schoolyear", "2013"}, {"loan", "1000"},
+                   {"tuitionstandard", "800"}, {"accommodationstandard", "300"}, {"bookfeestandard", "100"},
+                   {"Mitrainingstandard", "50"}, {"tloan", "7"}});
+        auto parts = [&](const QString& idnum) {
+            return QStringList{Amount(p, "tloan", idnum, "2013"), Amount(p, "aloan", idnum, "2013"),
+                               Amount(p, "bloan", idnum, "2013"), Amount(p, "mloan", idnum, "2013")};
+        };
+        const QString ask = "提示|question|您是否要分配该学生的助学贷款？";
+        sfcx->show();
+        Distribute("L1", [&] {
+            db::Connection other;
+            other.Open(p.t.settings());
+            other.Exec("update costdata set idnum = 'L9' where idnum = 'L1'");
+            Reply();
+            Click(dkfpsx, "Button1");
+            QVERIFY(dkfpsx->isVisible());
+            Click(dkfpsx, "Button2");
+        });
+        QCOMPARE(Boxes(), (QStringList{ask, "错误信息|error|该学生的收费记录已被其他用户修改或删除，没有分配，请重新查询。"}));
+        QCOMPARE(parts("L9"), (QStringList{"7", "0", "0", "0"}));
+
+        p.Exec("update costdata set idnum = 'L1' where idnum = 'L9'");
+        Distribute("L1", [&] {
+            WhileAnotherWrites(p, "update costdata set loan = 1200 where idnum = 'L1'", {}, [] {
+                Reply();
+                Click(dkfpsx, "Button1");
+            });
+        });
+        QCOMPARE(Boxes(), (QStringList{ask, "提示信息|exclamation|分配完毕。"}));
+        QCOMPARE(parts("L1"), (QStringList{"800", "300", "100", "0"}));
         sfcx->close();
     }
 

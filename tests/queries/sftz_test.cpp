@@ -464,6 +464,39 @@ private slots:
         QVERIFY(!sftz->ToolButton1->isEnabled());
         sftz->close();
     }
+
+    // Bills made from the out row after the out choice, which asked nothing:
+    // the move checks the flag as it writes and moves nothing; chosen again,
+    // the row asks. On PostgreSQL an export that commits while the move
+    // waits for the row is caught by the write itself.
+    void exportedMeanwhile() {
+        Program p;
+        Seed(p);
+        Choose("1 学费", "2 住宿费");
+        QCOMPARE(Boxes(), QStringList());
+        const QStringList before = Everything(p);
+        const QString exported = "update ktuition set dcmark = 1 where idnum = 'A1'";
+        if (Backend() == db::Backend::PostgreSQL) {
+            WhileAnotherWrites(p, exported, {}, [] { Adjust(); });
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + adjust::kChangedMeanwhile});
+            QCOMPARE(Everything(p), before);
+            p.Exec("update ktuition set dcmark = 0");
+        }
+        db::Connection other;
+        other.Open(p.t.settings());
+        other.Exec(exported);
+        Adjust();
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|" + adjust::kExportedMeanwhile});
+        QCOMPARE(Everything(p), before);
+
+        Reply(ui::Answer::Yes);
+        sftz->ComboBox3Exit();
+        Adjust();
+        QCOMPARE(Boxes(), (QStringList{"提示|question|本项目收费已经打票，是否调账？", kDone}));
+        QCOMPARE(Value(p, "select c_tuition from ktuition where idnum = 'A1'"), QString("1500"));
+        QCOMPARE(Value(p, "select dcmark from kaccommodation where idnum = 'A1'"), QString("1"));
+        sftz->close();
+    }
 };
 
 VELDOR_TEST_MAIN(SftzTest)
