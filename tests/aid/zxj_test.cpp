@@ -717,6 +717,83 @@ private slots:
         zxj->close();
     }
 
+    // "保存" writes only the amounts the boxes changed, each where the row
+    // still holds what the list read: another workstation's amount of another
+    // kind stays, one of the same kind (or the row gone) refuses the save and
+    // the row is shown as it now stands
+    void savingOverAnotherWorkstation() {
+        const QString kChanged = QStringLiteral("该记录已被其他用户修改或删除，没有保存。");
+        const struct {
+            const char* name;
+            const char* meanwhile;  // run by the other workstation after "√"
+            const char* typed;      // into 国家奖学金
+            QString message;
+            QStringList held;       // GAward, GHelp, Other after the save ("" gone)
+            QString shown;          // 国家奖学金 afterwards
+        } cases[] = {
+            {"another kind", "update AwardHelp set GHelp = 800 where stuname = '张三'", "1200", "保存成功。",
+             {"1200.00", "800.00", "0.50"}, ""},
+            {"nothing changed meanwhile", "update AwardHelp set GHelp = 500 where stuname = '张三'", "1200",
+             "保存成功。", {"1200.00", "500.00", "0.50"}, ""},
+            {"the same kind", "update AwardHelp set GAward = 1300 where stuname = '张三'", "1500", kChanged,
+             {"1300.00", "500.00", "0.50"}, "1300"},
+            {"the row deleted", "delete from AwardHelp where stuname = '张三'", "1500", kChanged, {}, ""},
+        };
+        for (const auto& c : cases) {
+            Program p;
+            SeedCodes(p);
+            AddAid(p, kA, "2024", "第一学期", {{"GAward", "1000"}, {"GHelp", "500"}, {"Other", "0.5"}});
+            AddAid(p, kB, "2024", "第一学期", {{"GAward", "10"}});
+            db::Connection other;
+            other.Open(p.t.settings());
+            zxj->show();
+            SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+            Click(zxj, "ToolButton1");
+            ClickRow(zxj->DBGridEh2, "stuname", "李四");
+            ClickRow(zxj->DBGridEh2, "stuname", "张三");
+            QCOMPARE(zxj->ComboBox10->currentText(), QString("500"));
+            Click(zxj, "SpeedButton3");
+            other.Exec(c.meanwhile);
+            zxj->Edit5->setText(c.typed);
+            Reply();
+            Click(zxj, "ToolButton4");
+            QVERIFY2(MessageTexts().value(0).startsWith(c.message), c.name);
+            QSqlQuery q = p.t.conn().Exec("select GAward, GHelp, Other from AwardHelp where stuname = ?", {kA.name});
+            QStringList held;
+            if (q.next())
+                for (int i = 0; i < 3; ++i) held << db::Money::FromVariant(q.value(i)).ToFixed();
+            QVERIFY2(held == c.held, qPrintable(QString(c.name) + ": " + held.join(' ')));
+            QCOMPARE(p.t.Count("AwardHelp", "stuname = ? and GAward = 10", {kB.name}), 1);
+            // refused or saved, the row is no longer being edited
+            QCOMPARE(zxj->EditMode, QString("0"));
+            QVERIFY(!zxj->Edit5->isEnabled() && !zxj->ToolButton4->isEnabled() && zxj->DBGridEh2->isEnabled());
+            if (!c.shown.isEmpty()) QCOMPARE(zxj->Edit5->text(), c.shown);
+            zxj->close();
+        }
+
+        // a row just added by ">", given an amount by another workstation
+        // before "保存"
+        Program p;
+        SeedCodes(p);
+        AddLedger(p, kA, "2024");
+        db::Connection other;
+        other.Open(p.t.settings());
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024", "第一学期"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh1, "姓名", "张三");
+        Click(zxj, "SpeedButton1");
+        other.Exec("update AwardHelp set GAward = 300, QHelp = 40");
+        zxj->Edit5->setText("100");
+        zxj->Edit8->setText("40");
+        Reply();
+        Click(zxj, "ToolButton4");
+        QVERIFY(MessageTexts().value(0).startsWith(kChanged));
+        QCOMPARE(p.t.Count("AwardHelp", "GAward = 300 and QHelp = 40"), 1);
+        QCOMPARE(zxj->Edit5->text(), QString("300"));
+        zxj->close();
+    }
+
     // A student without a student number is listed and added like any other.
     void studentWithoutNumber() {
         Program p;
