@@ -645,6 +645,8 @@ QString Tzxj::AskListPath() {
 // "输出": for all kinds the titled detail list; for one kind the payment
 // list of the rows not yet exported, marked in the same transaction: the
 // file is in place before the marks commit, and removed when they do not.
+// The marks hold what the list pays: a row exported, changed or gone since
+// the query (its amount, card or name) refuses the whole list.
 void Tzxj::ToolButton2Click() {
     Run([&] {
         if (RefuseChangedQuery()) return;
@@ -657,7 +659,7 @@ void Tzxj::ToolButton2Click() {
         if (path.isEmpty()) return;
         const aid::AidKind& kind = aid::kAidKinds[queriedKind_];
         QList<BankListRow> rows;
-        QVariantList keys;
+        QList<QVariantList> read;  // per row its key, amount, card and name
         const int flag = ADOQuery10->FieldIndex(QStringLiteral("导出标志"));
         const int amount = ADOQuery10->FieldIndex(QString::fromUtf8(kind.caption));
         const int card = ADOQuery10->FieldIndex(QStringLiteral("银行卡号"));
@@ -665,17 +667,20 @@ void Tzxj::ToolButton2Click() {
         const int key = ADOQuery10->FieldIndex(QStringLiteral("xid"));
         for (int r = 0; r < ADOQuery10->RecordCount(); ++r) {
             if (ADOQuery10->Value(r, flag).toInt() != 0) continue;
-            rows << BankListRow{ADOQuery10->Value(r, card).toString(), ADOQuery10->Value(r, name).toString(),
-                                db::Money::FromVariant(ADOQuery10->Value(r, amount)), QString()};
-            keys << ADOQuery10->Value(r, key);
+            const BankListRow row{ADOQuery10->Value(r, card).toString(), ADOQuery10->Value(r, name).toString(),
+                                  db::Money::FromVariant(ADOQuery10->Value(r, amount)), QString()};
+            rows << row;
+            read << QVariantList{ADOQuery10->Value(r, key), row.amount.ToBind(), ADOQuery10->Value(r, card),
+                                 ADOQuery10->Value(r, name)};
         }
         bool written = false;
         const bool marked = Write(
             [&] {
-                db::Claim(*WindowConnection(),
-                          {QStringLiteral("AwardHelp"), QStringLiteral("xid"), {QString::fromLatin1(kind.flag)},
-                           QStringLiteral("部分名单已输出，请重新查询。")},
-                          keys);
+                db::ClaimAsRead(*WindowConnection(),
+                                {QStringLiteral("AwardHelp"), QStringLiteral("xid"), {QString::fromLatin1(kind.flag)},
+                                 QStringLiteral("查询条件已改变，请重新查询。")},
+                                {QString::fromLatin1(kind.column), QStringLiteral("bankno"), QStringLiteral("stuname")},
+                                read);
                 WriteBankList(path, rows, false, StatusBar1);
                 written = true;
                 if (BeforeMarksCommit) BeforeMarksCommit();

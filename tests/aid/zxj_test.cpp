@@ -907,7 +907,7 @@ private slots:
         QueuePath(again);
         Reply();
         Click(zxj, "ToolButton2");
-        QVERIFY(MessageTexts().value(0).startsWith("部分名单已输出，请重新查询。"));
+        QVERIFY(MessageTexts().value(0).startsWith("查询条件已改变，请重新查询。"));
         QVERIFY(!QFile::exists(again));
         // after a new query: an empty list, nothing more marked
         Click(zxj, "ToolButton1");
@@ -949,7 +949,7 @@ private slots:
         QueuePath(dir.filePath("late.xls"));
         Reply();
         Click(zxj, "ToolButton2");
-        QVERIFY(MessageTexts().value(0).startsWith("部分名单已输出，请重新查询。"));
+        QVERIFY(MessageTexts().value(0).startsWith("查询条件已改变，请重新查询。"));
         QVERIFY(!QFile::exists(dir.filePath("late.xls")));
         QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 1);
         Click(zxj, "ToolButton1");
@@ -959,6 +959,65 @@ private slots:
         QCOMPARE(BankRowsSorted(dir.filePath("rest.xls")), QStringList{"t:6222S1|t:张三|n:100"});
         QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 2);
         zxj->close();
+    }
+
+    // The payment list pays what the rows hold: an amount, card or name
+    // changed by another workstation after the query (or a row gone) refuses
+    // the whole list, no file, nothing marked; a new query lists it as it is
+    void paymentListOfWhatTheRowsHold() {
+        const QString kNoCard = "t:O'Neil|n:5";  // the list leaves a missing card empty
+        const struct {
+            const char* name;
+            const char* meanwhile;
+            QStringList listed;  // after a new query
+        } cases[] = {
+            {"a larger amount", "update AwardHelp set GHelp = 2000 where stuname = '张三'",
+             {"t:6222S1|t:张三|n:2000", "t:6222S2|t:李四|n:300", kNoCard}},
+            {"a cent less", "update AwardHelp set GHelp = 1000 where stuname = '张三'",
+             {"t:6222S1|t:张三|n:1000", "t:6222S2|t:李四|n:300", kNoCard}},
+            {"another card", "update AwardHelp set bankno = '6228' where stuname = '李四'",
+             {"t:6222S1|t:张三|n:1000.01", "t:6228|t:李四|n:300", kNoCard}},
+            {"a card where there was none", "update AwardHelp set bankno = '6229' where stuname = 'O''Neil'",
+             {"t:6222S1|t:张三|n:1000.01", "t:6222S2|t:李四|n:300", "t:6229|t:O'Neil|n:5"}},
+            {"another name", "update AwardHelp set stuname = '李肆' where stuname = '李四'",
+             {"t:6222S1|t:张三|n:1000.01", "t:6222S2|t:李肆|n:300", kNoCard}},
+            {"a row gone", "delete from AwardHelp where stuname = '李四'", {"t:6222S1|t:张三|n:1000.01", kNoCard}},
+        };
+        for (const auto& c : cases) {
+            Program p;
+            SeedCodes(p);
+            AddAid(p, kA, "2024", "第一学期", {{"GHelp", "1000.01"}});
+            AddAid(p, kB, "2024", "第一学期", {{"GHelp", "300"}});
+            AddAid(p, kD, "2024", "第一学期", {{"GHelp", "5"}});
+            p.Exec("update AwardHelp set bankno = NULL where stuname = ?", {kD.name});
+            db::Connection other;
+            other.Open(p.t.settings());
+            QTemporaryDir dir;
+            zxj->show();
+            ToQueryPage();
+            SetBoxes({});
+            Options(2);
+            Click(zxj, "ToolButton1");
+            other.Exec(c.meanwhile);
+            const QString path = dir.filePath("pay.xls");
+            QueuePath(path);
+            Reply();
+            Click(zxj, "ToolButton2");
+            QVERIFY2(MessageTexts().value(0).startsWith("查询条件已改变，请重新查询。"), c.name);
+            QVERIFY2(QDir(dir.path()).entryList(QDir::Files).isEmpty(), c.name);
+            QCOMPARE(p.t.Count("AwardHelp", "dcmark3 = 1"), 0);
+
+            Click(zxj, "ToolButton1");
+            QueuePath(path);
+            Reply();
+            Click(zxj, "ToolButton2");
+            QCOMPARE(Boxes(), QStringList{"输出EXCEL文档|information|EXCEL文档输出完成。"});
+            QStringList listed = c.listed;
+            listed.sort();
+            QVERIFY2(BankRowsSorted(path) == listed, qPrintable(QString(c.name) + ": " + BankRowsSorted(path).join(", ")));
+            QCOMPARE(p.t.Count("AwardHelp", "dcmark3 = 1"), int(listed.size()));
+            zxj->close();
+        }
     }
 
     // "欠费输出": the chosen item's deductions above 0, with and without the
