@@ -109,16 +109,13 @@ void Tgczsf::ToolButton6Click() {
         DBGridEh1->SetFooter("部系名称", ui::Grid::FooterKind::Count);
         for (const char* amount : kAmounts) DBGridEh1->SetFooter(QString::fromUtf8(amount), ui::Grid::FooterKind::Sum);
         DBGridEh1->SetFooterRowCount(1);
+        title_ = CollegeTitle(ui::Trimmed(ComboBox6->currentText()), ComboBox3->currentText(),
+                              ComboBox4->currentText(), ComboBox5->currentText()) +
+                 Year() + QStringLiteral("年高层住宿费收费情况表");
     });
 }
 
+// The statement the grid shows, under the title of its "查询".
 void Tgczsf::ToolButton7Click() {
-    QString title = QStringLiteral("澜岳学院");
-    const QString grade = ui::Trimmed(ComboBox6->currentText());
-    if (!grade.isEmpty()) title += grade + QStringLiteral("级");
-    for (QComboBox* box : {ComboBox3, ComboBox4, ComboBox5})
-        title += QueryPanel::Taken(box->currentText(), QueryPanel::Take::Name);
-    if (!Year().isEmpty()) title += Year() + QStringLiteral("年");
-    title += QStringLiteral("高层住宿费收费情况表");
-    Run([&] { ExportTitledReport(this, *DBGridEh1, title, StatusBar1, ReportCaller::gczsf); });
+    Run([&] { ExportTitledReport(this, *DBGridEh1, title_, StatusBar1, ReportCaller::gczsf); });
 }

@@ -51,6 +51,9 @@ public slots:
 
 private:
     QString Year() const;
+
+    // The report's title, named by the boxes of the last "查询".
+    QString title_;
 };
 
 extern Tgczsf* gczsf;

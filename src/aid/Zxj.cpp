@@ -532,6 +532,9 @@ void Tzxj::SpeedButton1Click() {
             ADOQuery1->SetValue(QLatin1String(column), ledger.value(QLatin1String(column)).toString());
         ADOQuery1->SetValue(QStringLiteral("schoolyear"), year);
         ADOQuery1->SetValue(QStringLiteral("term"), term);
+        // no aid yet, as the list then holds it: "保存" compares with it
+        for (const aid::AidKind& kind : aid::kAidKinds)
+            ADOQuery1->SetValue(QString::fromLatin1(kind.column), db::Money().ToBind());
         ADOQuery1->Post();
     });
     if (!added) return;
@@ -545,24 +548,43 @@ void Tzxj::SpeedButton3Click() {
     StartEditing(QStringLiteral("1"));
 }
 
-// "保存": the seven amounts of the row being edited and its arrears, by key.
+// "保存": the amounts of the row being edited that the boxes changed, and
+// its arrears. An amount is written only where the database still holds
+// what the list read, so a kind another workstation saved meanwhile is never
+// put back; when one differs nothing is written and the row is shown as it
+// now stands.
 void Tzxj::ToolButton4Click() {
     if (EditMode != QLatin1String("1") && EditMode != QLatin1String("2")) return;
     const QList<QWidget*> fields = AmountFields();
-    const bool saved = Write([&] {
-        QStringList sets;
-        QVariantList binds;
-        for (int k = 0; k < aid::kAidKindCount; ++k) {
-            const QString text = qobject_cast<QLineEdit*>(fields[k]) ? static_cast<QLineEdit*>(fields[k])->text()
-                                                                     : static_cast<QComboBox*>(fields[k])->currentText();
-            sets << QLatin1String(aid::kAidKinds[k].column) + " = ?";
-            const QString amount = ui::Trimmed(text);
-            binds << (amount.isEmpty() ? db::Money() : db::Money::FromText(amount)).ToBind();
-        }
-        db::Connection& c = *WindowConnection();
-        c.Exec("update AwardHelp set " + sets.join(", ") + " where xid = ?", binds << editedKey_);
-        aid::RecomputeArrears(c, {" where xid = ?", {editedKey_}});
-    });
+    bool typedWell = false;
+    const bool saved = Write(
+        [&] {
+            QList<db::Money> typed;
+            for (QWidget* field : fields) {
+                const QString text = ui::Trimmed(qobject_cast<QLineEdit*>(field)
+                                                     ? static_cast<QLineEdit*>(field)->text()
+                                                     : static_cast<QComboBox*>(field)->currentText());
+                typed << (text.isEmpty() ? db::Money() : db::Money::FromText(text));
+            }
+            typedWell = true;
+            if (!ADOQuery1->Locate(QStringLiteral("xid"), editedKey_))
+                throw db::DbError(QStringLiteral("该记录已被其他用户修改或删除，没有保存。"));
+            ADOQuery1->Edit();
+            for (int k = 0; k < aid::kAidKindCount; ++k) {
+                const QString column = QString::fromLatin1(aid::kAidKinds[k].column);
+                if (typed[k] != ADOQuery1->AsMoney(column)) ADOQuery1->SetValue(column, typed[k].ToBind());
+            }
+            ADOQuery1->Post();
+            aid::RecomputeArrears(*WindowConnection(), {" where xid = ?", {editedKey_}});
+        },
+        {.cleanup = [&] {
+            // the list was read again: what was typed over another
+            // workstation's amounts goes, the row shows what it now holds
+            if (!typedWell) return;
+            StopEditing();
+            ShowAidAmounts();
+            EnableListButtons();
+        }});
     if (!saved) return;
     Run([&] { ADOQuery1->Requery(); });
     StopEditing();
@@ -623,6 +645,8 @@ QString Tzxj::AskListPath() {
 // "输出": for all kinds the titled detail list; for one kind the payment
 // list of the rows not yet exported, marked in the same transaction: the
 // file is in place before the marks commit, and removed when they do not.
+// The marks hold what the list pays: a row exported, changed or gone since
+// the query (its amount, card or name) refuses the whole list.
 void Tzxj::ToolButton2Click() {
     Run([&] {
         if (RefuseChangedQuery()) return;
@@ -635,7 +659,7 @@ void Tzxj::ToolButton2Click() {
         if (path.isEmpty()) return;
         const aid::AidKind& kind = aid::kAidKinds[queriedKind_];
         QList<BankListRow> rows;
-        QVariantList keys;
+        QList<QVariantList> read;  // per row its key, amount, card and name
         const int flag = ADOQuery10->FieldIndex(QStringLiteral("导出标志"));
         const int amount = ADOQuery10->FieldIndex(QString::fromUtf8(kind.caption));
         const int card = ADOQuery10->FieldIndex(QStringLiteral("银行卡号"));
@@ -643,17 +667,20 @@ void Tzxj::ToolButton2Click() {
         const int key = ADOQuery10->FieldIndex(QStringLiteral("xid"));
         for (int r = 0; r < ADOQuery10->RecordCount(); ++r) {
             if (ADOQuery10->Value(r, flag).toInt() != 0) continue;
-            rows << BankListRow{ADOQuery10->Value(r, card).toString(), ADOQuery10->Value(r, name).toString(),
-                                db::Money::FromVariant(ADOQuery10->Value(r, amount)), QString()};
-            keys << ADOQuery10->Value(r, key);
+            const BankListRow row{ADOQuery10->Value(r, card).toString(), ADOQuery10->Value(r, name).toString(),
+                                  db::Money::FromVariant(ADOQuery10->Value(r, amount)), QString()};
+            rows << row;
+            read << QVariantList{ADOQuery10->Value(r, key), row.amount.ToBind(), ADOQuery10->Value(r, card),
+                                 ADOQuery10->Value(r, name)};
         }
         bool written = false;
         const bool marked = Write(
             [&] {
-                db::Claim(*WindowConnection(),
-                          {QStringLiteral("AwardHelp"), QStringLiteral("xid"), {QString::fromLatin1(kind.flag)},
-                           QStringLiteral("部分名单已输出，请重新查询。")},
-                          keys);
+                db::ClaimAsRead(*WindowConnection(),
+                                {QStringLiteral("AwardHelp"), QStringLiteral("xid"), {QString::fromLatin1(kind.flag)},
+                                 QStringLiteral("查询条件已改变，请重新查询。")},
+                                {QString::fromLatin1(kind.column), QStringLiteral("bankno"), QStringLiteral("stuname")},
+                                read);
                 WriteBankList(path, rows, false, StatusBar1);
                 written = true;
                 if (BeforeMarksCommit) BeforeMarksCommit();

@@ -140,8 +140,13 @@ private slots:
         const QJsonObject read = xlstest::XlrdSheet(dir.filePath("gczsf.xls"));
         for (int c : {0, 7, 13}) QCOMPARE(xlstest::XlrdCell(read, 5, c)["borders"].toArray(), (QJsonArray{1, 1, 1, 1}));
 
-        // the title names the grade, the department and the year
+        // the title names the grade, the department and the year of the
+        // query, whatever the boxes came to hold after it
         Query({"2013", "", "2012", "01 机电系"});
+        gczsf->ComboBox1->setEditText("2014");
+        gczsf->ComboBox6->setEditText("");
+        gczsf->ComboBox3->setEditText("02 外语系");
+        gczsf->ComboBox5->setEditText("C1 2013英语1班");
         QueuePath(dir.filePath("titled.xls"));
         Reply();
         Click(gczsf, "ToolButton7");

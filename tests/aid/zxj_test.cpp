@@ -717,6 +717,83 @@ private slots:
         zxj->close();
     }
 
+    // "保存" writes only the amounts the boxes changed, each where the row
+    // still holds what the list read: another workstation's amount of another
+    // kind stays, one of the same kind (or the row gone) refuses the save and
+    // the row is shown as it now stands
+    void savingOverAnotherWorkstation() {
+        const QString kChanged = QStringLiteral("该记录已被其他用户修改或删除，没有保存。");
+        const struct {
+            const char* name;
+            const char* meanwhile;  // run by the other workstation after "√"
+            const char* typed;      // into 国家奖学金
+            QString message;
+            QStringList held;       // GAward, GHelp, Other after the save ("" gone)
+            QString shown;          // 国家奖学金 afterwards
+        } cases[] = {
+            {"another kind", "update AwardHelp set GHelp = 800 where stuname = '张三'", "1200", "保存成功。",
+             {"1200.00", "800.00", "0.50"}, ""},
+            {"nothing changed meanwhile", "update AwardHelp set GHelp = 500 where stuname = '张三'", "1200",
+             "保存成功。", {"1200.00", "500.00", "0.50"}, ""},
+            {"the same kind", "update AwardHelp set GAward = 1300 where stuname = '张三'", "1500", kChanged,
+             {"1300.00", "500.00", "0.50"}, "1300"},
+            {"the row deleted", "delete from AwardHelp where stuname = '张三'", "1500", kChanged, {}, ""},
+        };
+        for (const auto& c : cases) {
+            Program p;
+            SeedCodes(p);
+            AddAid(p, kA, "2024", "第一学期", {{"GAward", "1000"}, {"GHelp", "500"}, {"Other", "0.5"}});
+            AddAid(p, kB, "2024", "第一学期", {{"GAward", "10"}});
+            db::Connection other;
+            other.Open(p.t.settings());
+            zxj->show();
+            SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+            Click(zxj, "ToolButton1");
+            ClickRow(zxj->DBGridEh2, "stuname", "李四");
+            ClickRow(zxj->DBGridEh2, "stuname", "张三");
+            QCOMPARE(zxj->ComboBox10->currentText(), QString("500"));
+            Click(zxj, "SpeedButton3");
+            other.Exec(c.meanwhile);
+            zxj->Edit5->setText(c.typed);
+            Reply();
+            Click(zxj, "ToolButton4");
+            QVERIFY2(MessageTexts().value(0).startsWith(c.message), c.name);
+            QSqlQuery q = p.t.conn().Exec("select GAward, GHelp, Other from AwardHelp where stuname = ?", {kA.name});
+            QStringList held;
+            if (q.next())
+                for (int i = 0; i < 3; ++i) held << db::Money::FromVariant(q.value(i)).ToFixed();
+            QVERIFY2(held == c.held, qPrintable(QString(c.name) + ": " + held.join(' ')));
+            QCOMPARE(p.t.Count("AwardHelp", "stuname = ? and GAward = 10", {kB.name}), 1);
+            // refused or saved, the row is no longer being edited
+            QCOMPARE(zxj->EditMode, QString("0"));
+            QVERIFY(!zxj->Edit5->isEnabled() && !zxj->ToolButton4->isEnabled() && zxj->DBGridEh2->isEnabled());
+            if (!c.shown.isEmpty()) QCOMPARE(zxj->Edit5->text(), c.shown);
+            zxj->close();
+        }
+
+        // a row just added by ">", given an amount by another workstation
+        // before "保存"
+        Program p;
+        SeedCodes(p);
+        AddLedger(p, kA, "2024");
+        db::Connection other;
+        other.Open(p.t.settings());
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024", "第一学期"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh1, "姓名", "张三");
+        Click(zxj, "SpeedButton1");
+        other.Exec("update AwardHelp set GAward = 300, QHelp = 40");
+        zxj->Edit5->setText("100");
+        zxj->Edit8->setText("40");
+        Reply();
+        Click(zxj, "ToolButton4");
+        QVERIFY(MessageTexts().value(0).startsWith(kChanged));
+        QCOMPARE(p.t.Count("AwardHelp", "GAward = 300 and QHelp = 40"), 1);
+        QCOMPARE(zxj->Edit5->text(), QString("300"));
+        zxj->close();
+    }
+
     // A student without a student number is listed and added like any other.
     void studentWithoutNumber() {
         Program p;
@@ -830,7 +907,7 @@ private slots:
         QueuePath(again);
         Reply();
         Click(zxj, "ToolButton2");
-        QVERIFY(MessageTexts().value(0).startsWith("部分名单已输出，请重新查询。"));
+        QVERIFY(MessageTexts().value(0).startsWith("查询条件已改变，请重新查询。"));
         QVERIFY(!QFile::exists(again));
         // after a new query: an empty list, nothing more marked
         Click(zxj, "ToolButton1");
@@ -872,7 +949,7 @@ private slots:
         QueuePath(dir.filePath("late.xls"));
         Reply();
         Click(zxj, "ToolButton2");
-        QVERIFY(MessageTexts().value(0).startsWith("部分名单已输出，请重新查询。"));
+        QVERIFY(MessageTexts().value(0).startsWith("查询条件已改变，请重新查询。"));
         QVERIFY(!QFile::exists(dir.filePath("late.xls")));
         QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 1);
         Click(zxj, "ToolButton1");
@@ -882,6 +959,65 @@ private slots:
         QCOMPARE(BankRowsSorted(dir.filePath("rest.xls")), QStringList{"t:6222S1|t:张三|n:100"});
         QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 2);
         zxj->close();
+    }
+
+    // The payment list pays what the rows hold: an amount, card or name
+    // changed by another workstation after the query (or a row gone) refuses
+    // the whole list, no file, nothing marked; a new query lists it as it is
+    void paymentListOfWhatTheRowsHold() {
+        const QString kNoCard = "t:O'Neil|n:5";  // the list leaves a missing card empty
+        const struct {
+            const char* name;
+            const char* meanwhile;
+            QStringList listed;  // after a new query
+        } cases[] = {
+            {"a larger amount", "update AwardHelp set GHelp = 2000 where stuname = '张三'",
+             {"t:6222S1|t:张三|n:2000", "t:6222S2|t:李四|n:300", kNoCard}},
+            {"a cent less", "update AwardHelp set GHelp = 1000 where stuname = '张三'",
+             {"t:6222S1|t:张三|n:1000", "t:6222S2|t:李四|n:300", kNoCard}},
+            {"another card", "update AwardHelp set bankno = '6228' where stuname = '李四'",
+             {"t:6222S1|t:张三|n:1000.01", "t:6228|t:李四|n:300", kNoCard}},
+            {"a card where there was none", "update AwardHelp set bankno = '6229' where stuname = 'O''Neil'",
+             {"t:6222S1|t:张三|n:1000.01", "t:6222S2|t:李四|n:300", "t:6229|t:O'Neil|n:5"}},
+            {"another name", "update AwardHelp set stuname = '李肆' where stuname = '李四'",
+             {"t:6222S1|t:张三|n:1000.01", "t:6222S2|t:李肆|n:300", kNoCard}},
+            {"a row gone", "delete from AwardHelp where stuname = '李四'", {"t:6222S1|t:张三|n:1000.01", kNoCard}},
+        };
+        for (const auto& c : cases) {
+            Program p;
+            SeedCodes(p);
+            AddAid(p, kA, "2024", "第一学期", {{"GHelp", "1000.01"}});
+            AddAid(p, kB, "2024", "第一学期", {{"GHelp", "300"}});
+            AddAid(p, kD, "2024", "第一学期", {{"GHelp", "5"}});
+            p.Exec("update AwardHelp set bankno = NULL where stuname = ?", {kD.name});
+            db::Connection other;
+            other.Open(p.t.settings());
+            QTemporaryDir dir;
+            zxj->show();
+            ToQueryPage();
+            SetBoxes({});
+            Options(2);
+            Click(zxj, "ToolButton1");
+            other.Exec(c.meanwhile);
+            const QString path = dir.filePath("pay.xls");
+            QueuePath(path);
+            Reply();
+            Click(zxj, "ToolButton2");
+            QVERIFY2(MessageTexts().value(0).startsWith("查询条件已改变，请重新查询。"), c.name);
+            QVERIFY2(QDir(dir.path()).entryList(QDir::Files).isEmpty(), c.name);
+            QCOMPARE(p.t.Count("AwardHelp", "dcmark3 = 1"), 0);
+
+            Click(zxj, "ToolButton1");
+            QueuePath(path);
+            Reply();
+            Click(zxj, "ToolButton2");
+            QCOMPARE(Boxes(), QStringList{"输出EXCEL文档|information|EXCEL文档输出完成。"});
+            QStringList listed = c.listed;
+            listed.sort();
+            QVERIFY2(BankRowsSorted(path) == listed, qPrintable(QString(c.name) + ": " + BankRowsSorted(path).join(", ")));
+            QCOMPARE(p.t.Count("AwardHelp", "dcmark3 = 1"), int(listed.size()));
+            zxj->close();
+        }
     }
 
     // "欠费输出": the chosen item's deductions above 0, with and without the
