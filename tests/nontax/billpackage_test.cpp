@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "common/Base64Text.h"
@@ -615,6 +616,101 @@ private slots:
         QueuePath("");
         Click(sjdc, "ToolButton3");
         QCOMPARE(Messages().size(), 0);
+        sjdc->close();
+    }
+
+    // Every cut and every changed byte of a small package either reads
+    // whole or is refused with its reason in words.
+    void damagedPackages() {
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath("N.zip");
+        nontax::PackageFile package(zip);
+        package.Write(QByteArray("<root>") + QByteArray(200, ' ') + "</root>");
+        package.Keep();
+        const QByteArray good = ReadBytes(zip);
+        const QStringList reasons = {"文件不是压缩文件。", "压缩文件已损坏。", "压缩文件的压缩方式不受支持。",
+                                     "压缩文件已加密，不能读取。",
+                                     "解压后的内容超过压缩文件大小的 200 倍，已停止解压，压缩文件可能已损坏。"};
+        QSet<QString> seen;
+        auto read = [&](const QByteArray& bytes) {
+            WriteBytes(zip, bytes);
+            try {
+                ziparchive::ReadEntry(zip, {"N.b64"});
+            } catch (const std::runtime_error& e) {
+                const QString text = QString::fromStdString(e.what());
+                QVERIFY2(text.startsWith("无法读取压缩文件 " + zip + "："), qPrintable(text));
+                seen << text.section("：", 1);
+            }
+        };
+        for (qsizetype n = 0; n < good.size(); ++n) read(good.left(n));
+        for (qsizetype at = 0; at < good.size(); ++at)
+            for (const char change : {'\x01', '\x80', '\xFF'}) {
+                QByteArray bytes = good;
+                bytes[at] = char(bytes[at] ^ change);
+                read(bytes);
+            }
+        for (const QString& reason : seen) QVERIFY2(reasons.contains(reason), qPrintable(reason));
+        QVERIFY(seen.contains("文件不是压缩文件。") && seen.contains("压缩文件已损坏。"));
+    }
+
+    // 解压 stops a package that inflates past 200 times its size, told
+    // before inflating or while inflating (its size in the archive made
+    // small), and leaves nothing beside it; a package of real bills, which
+    // inflates some 30 times, unpacks, and 解密 decodes its Base64 of more
+    // than one piece read.
+    void oversizedPackages() {
+        Program p;
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        sjdc->show();
+        const QByteArray letters(20 << 20, 'A');
+        ziparchive::AddData(dir + "/B.zip", letters, "B.b64", 9);
+        ziparchive::AddData(dir + "/L.zip", letters, "L.b64", 9);
+        QByteArray lying = ReadBytes(dir + "/L.zip");
+        // the entry's size in its local and its central header
+        const QByteArray small("\x00\x10\x00\x00", 4);
+        lying.replace(22, 4, small);
+        lying.replace(lying.indexOf("PK\x01\x02") + 24, 4, small);
+        WriteBytes(dir + "/L.zip", lying);
+        for (const QString& name : {QString("B"), QString("L")}) {
+            QueuePath(dir + "/" + name + ".zip");
+            Reply();
+            Click(sjdc, "ToolButton2");
+            QCOMPARE(MessageTexts(), QStringList{"无法读取压缩文件 " + dir + "/" + name +
+                                                 ".zip：解压后的内容超过压缩文件大小的 200 倍，已停止解压，压缩文件可能已损坏。"});
+        }
+        QCOMPARE(Files(dir), (QStringList{"B.zip", "L.zip"}));
+
+        QList<BillRow> rows;
+        const QString family = "赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张";
+        for (int i = 0; i < 6000; ++i) {
+            const QString id = QString("530102%1").arg(20000000 + i * 37 % 99991, 12, 10, QChar('0'));
+            const QString name = QString(family[i % family.size()]) + family[i * 7 % family.size()];
+            rows << Row(id, name, "B01", QString::number(4000 + i % 7 * 350)) << Row(id, name, "B02", "1200");
+        }
+        const QByteArray xml = nontax::BillXml(rows, {.agencyCode = "001", .regionCode = "530000",
+                                                      .namespaceUri = "urn:x", .paymentMode = "2"});
+        nontax::PackageFile real(dir + "/R.zip");
+        real.Write(xml);
+        real.Keep();
+        QVERIFY(nontax::PackageBase64(xml).size() > 4 << 20);
+        QVERIFY(QFileInfo(dir + "/R.zip").size() * 200 > nontax::PackageBase64(xml).size());
+        QueuePath(dir + "/R.zip");
+        Reply();
+        Click(sjdc, "ToolButton2");
+        QueuePath(dir + "/R.b64");
+        Reply();
+        Click(sjdc, "ToolButton3");
+        QCOMPARE(MessageTexts(), (QStringList{"解压缩文件成功", "解密文件成功"}));
+        QCOMPARE(ReadBytes(dir + "/R.b64"), nontax::PackageBase64(xml));
+        QCOMPARE(ReadBytes(dir + "/R.xml"), xml);
+        // No to replacing the file leaves it and nothing else
+        WriteBytes(dir + "/R.b64", "earlier");
+        QueuePath(dir + "/R.zip");
+        Reply(ui::Answer::No);
+        Click(sjdc, "ToolButton2");
+        QCOMPARE(ReadBytes(dir + "/R.b64"), QByteArray("earlier"));
+        QCOMPARE(Files(dir), (QStringList{"B.zip", "L.zip", "R.b64", "R.xml", "R.zip"}));
         sjdc->close();
     }
 };
