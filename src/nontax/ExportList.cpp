@@ -51,11 +51,11 @@ const Source& SourceById(int id) {
 
 // The 28 columns of the list, then the source and group of each row (of a
 // bank row on PostgreSQL also the last key and the number of the rows
-// grouped in it).
+// grouped in it). The bill date keeps a voucher's time of day.
 const char* const kListColumns =
     "ids {ID}, Educationname VARCHAR(30), nontaxbillid VARCHAR(30), checkno VARCHAR(30), admissiondate VARCHAR(10), "
     "departno VARCHAR(10), departname VARCHAR(60), professionno VARCHAR(20), professionname VARCHAR(60), "
-    "classno VARCHAR(30), classname VARCHAR(60), paydate DATE, schoolyear VARCHAR(4), idnum VARCHAR(18), "
+    "classno VARCHAR(30), classname VARCHAR(60), paydate TIMESTAMP, schoolyear VARCHAR(4), idnum VARCHAR(18), "
     "code VARCHAR(1), stuname VARCHAR(60), bankno VARCHAR(40), bankname VARCHAR(60), Paymodename VARCHAR(20), "
     "Payinmetname VARCHAR(20), accountnum INTEGER, pcode VARCHAR(30), nums NUMERIC(14,2), amoneys NUMERIC(14,2), "
     "amoneys1 NUMERIC(14,2), amoneys2 NUMERIC(14,2), batno VARCHAR(12), dcmark INTEGER DEFAULT 0, "
@@ -74,8 +74,10 @@ db::Statement LevelFilter(const QString& column, const ExportQuery& q) {
     return {" AND " + column + " IN (?, ?)", {kUndergraduate, kJuniorCollege}};
 }
 
+// The days from q.from to q.to, a voucher dated with its time of day on the
+// last one included.
 db::Statement DateRange(const QString& column, const ExportQuery& q) {
-    return {" AND " + column + " >= ? AND " + column + " <= ?", {q.from, q.to}};
+    return {" AND " + column + " >= ? AND " + column + " < ?", {q.from, q.to.addDays(1)}};
 }
 
 // Each source row the conditions take, with its group: the least key of

@@ -73,6 +73,14 @@ void Query(bool loan = false) {
     Click(sjdc, "ToolButton1");
 }
 
+// "查询" of a source ("银行代扣", "现金收费", "助学贷款") and kind.
+void Query(QRadioButton* source, bool others) {
+    Query();
+    source->setChecked(true);
+    (others ? sjdc->RadioButton4 : sjdc->RadioButton3)->setChecked(true);
+    Click(sjdc, "ToolButton1");
+}
+
 // "导出" to path, the payment mode chosen in jkfs, Yes to the question; the
 // box that ends it is answered.
 void Export(const QString& path, bool transfer = false) {
@@ -123,6 +131,13 @@ QStringList Lines(const QByteArray& xml) {
     QStringList lines;
     for (const QString& l : QString::fromUtf8(xml).split("\r\n", Qt::SkipEmptyParts)) lines << l.trimmed();
     return lines;
+}
+
+// The lines of the bill file in the package the export of "…/N.xml" wrote.
+QStringList PackageLines(const QString& xmlPath) {
+    const QString zip = nontax::WithExtension(xmlPath, ".zip");
+    const QByteArray entry = QFileInfo(nontax::WithExtension(xmlPath, ".b64")).fileName().toUtf8();
+    return Lines(DecodeBase64Bytes(ziparchive::ReadEntry(zip, {entry}).value_or(QByteArray())));
 }
 
 }  // namespace
@@ -219,6 +234,9 @@ private slots:
         QTest::newRow("date") << nontax::BillDate(QDate(2013, 9, 1)) << "2013-09-01";
         QTest::newRow("date text") << nontax::BillDate(QString("2013-09-01")) << "2013-09-01";
         QTest::newRow("time") << nontax::BillDate(QDateTime(QDate(2013, 9, 1), QTime(8, 5, 7, 45))) << "2013-09-01T08:05:07.045Z";
+        QTest::newRow("time text") << nontax::BillDate(QString("2024-09-04 10:15:30")) << "2024-09-04T10:15:30.000Z";
+        QTest::newRow("time text, ISO") << nontax::BillDate(QString("2024-09-04T10:15:30.250")) << "2024-09-04T10:15:30.250Z";
+        QTest::newRow("midnight text") << nontax::BillDate(QString("2024-09-04 00:00:00")) << "2024-09-04";
         QTest::newRow("null") << nontax::BillDate(QVariant()) << "1899-12-30";
         BillRow r = Row("A1", "甲&乙's", "B01", "10");
         r.className = "<一>";
@@ -300,6 +318,46 @@ private slots:
             if (QRegularExpression("^<(nontaxbillid|payacctno|payacctbank|paymodename)>|<isprint>true").match(l).hasMatch())
                 got << l;
         QCOMPARE(got, expected);
+    }
+
+    // The bill date from the source row to the bill read back from the
+    // package: a cash voucher's with its time of day (one dated on the
+    // range's last day listed), also of another payer; a voucher without a
+    // time and the loan rows with the day alone, a loan row without a date
+    // with the day of none.
+    void billDates() {
+        Program p;
+        Seed(p);
+        const char* const voucher =
+            "insert into receipt (educationname, fcode, mocode, schoolyear, idnum, stuname, duedate, nontaxbillid, "
+            "tuition, sums, tcode, nums1) values (?, '1', '2', '2013', ?, ?, ?, ?, ?, ?, ?, 1)";
+        p.Exec(voucher, {"大学本科", "A1", "安明", QDateTime(QDate(2013, 12, 31), QTime(10, 15, 30)), "P001", "4000",
+                         "4000", QVariant()});
+        p.Exec(voucher, {"大学本科", "B1", "赵亮", QDate(2013, 9, 4), "P002", "3000", "3000", QVariant()});
+        p.Exec(voucher, {"其它", QVariant(), "庚公司", QDateTime(QDate(2013, 9, 5), QTime(8, 0, 0, 120)), "P003", "100",
+                         "100", "Q01"});
+        p.Exec("insert into costdata (schoolyear, idnum, stuname, Educationname, tloan, bz5, paydate) values "
+               "('2013', 'L1', '李贷', '大学本科', 1000, 0, ?), ('2013', 'L2', '周贷', '大学本科', 800, 0, NULL)",
+               {QDate(2013, 10, 8)});
+        QTemporaryDir tmp;
+        sjdc->show();
+        QStringList ends;
+        auto dates = [&](QRadioButton* source, bool others) -> QStringList {
+            Query(source, others);
+            const QString path = tmp.filePath(source->objectName() + (others ? "o.xml" : "s.xml"));
+            Export(path);
+            ends << MessageTexts().last();
+            QStringList got = PackageLines(path).filter("<inputdate>");
+            got.sort();
+            return got;
+        };
+        QCOMPARE(dates(sjdc->RadioButton2, false), (QStringList{"<inputdate>2013-09-04</inputdate>",
+                                                                 "<inputdate>2013-12-31T10:15:30.000Z</inputdate>"}));
+        QCOMPARE(dates(sjdc->RadioButton2, true), QStringList{"<inputdate>2013-09-05T08:00:00.120Z</inputdate>"});
+        QCOMPARE(dates(sjdc->RadioButton5, false),
+                 (QStringList{"<inputdate>1899-12-30</inputdate>", "<inputdate>2013-10-08</inputdate>"}));
+        QCOMPARE(ends, QStringList(3, "导出文件成功"));
+        sjdc->close();
     }
 
     void batchNumbers_data() {
