@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/Posting.h"
+#include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
@@ -152,6 +153,49 @@ private slots:
         other.join();
         QCOMPARE(otherMessage, QString("其它工作站正在记账，请稍后再试。"));
         QCOMPARE(Ledger(t.conn()), kPostedOnce);
+    }
+
+    // A claim of rows as they were read: refused whole when another
+    // workstation changed, deleted or claimed one of them meanwhile.
+    void claimAsReadHoldsWhatWasRead() {
+        struct Case {
+            const char* meanwhile;  // what the other workstation does ("" nothing)
+            bool claimed;
+        };
+        const Case cases[] = {
+            {"", true},
+            {"UPDATE payment SET amount = 2000 WHERE pid = 3", false},
+            {"UPDATE payment SET amount = 3000.34 WHERE pid = 3", false},
+            {"UPDATE payment SET idnum = 'A9' WHERE pid = 4", false},
+            {"UPDATE payment SET idnum = NULL WHERE pid = 4", false},
+            {"DELETE FROM payment WHERE pid = 1", false},
+            {"UPDATE payment SET rmark = 1 WHERE pid = 2", false},
+            {"UPDATE payment SET book = 9 WHERE pid = 3", true},  // not held
+        };
+        const db::ClaimSpec spec{"payment", "pid", {"rmark"}, "数据已被其他工作站修改，请重新查询。"};
+        for (const Case& k : cases) {
+            TestDb t;
+            MakePayments(t);
+            // an amount SQLite holds a few bits off the fen, and a row without an ID
+            t.conn().Exec("UPDATE payment SET amount = 0.1 + 0.2, idnum = NULL WHERE pid = 5");
+            QList<QVariantList> read;
+            QSqlQuery q = t.conn().Exec("SELECT pid, amount, idnum FROM payment WHERE pid <= 5 ORDER BY pid");
+            while (q.next()) read << QVariantList{q.value(0), Money::FromVariant(q.value(1)).ToBind(), q.value(2)};
+            read << read.first();  // a key listed twice counts once
+            db::Connection other;
+            other.Open(t.settings());
+            if (*k.meanwhile) other.Exec(k.meanwhile);
+            const QString before = Marks(t.conn());
+            try {
+                db::ClaimAsRead(t.conn(), spec, {"amount", "idnum"}, read);
+                QVERIFY2(k.claimed, k.meanwhile);
+                QVERIFY(Marks(t.conn()).startsWith("11111"));
+            } catch (const db::DbError& e) {
+                QVERIFY2(!k.claimed, k.meanwhile);
+                QCOMPARE(e.message(), spec.busy);
+                QCOMPARE(Marks(t.conn()), before);
+            }
+        }
     }
 
     void namesArePlainIdentifiers() {

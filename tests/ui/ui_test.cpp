@@ -202,6 +202,21 @@ private slots:
         QCOMPARE(data->RecordCount(), 1);
         QCOMPARE(data->state(), db::DataSet::State::Browse);
         QVERIFY(!t.conn().InTransaction());
+
+        // a posting says what failed and that nothing of it was changed when
+        // the engine failed; its own refusals stand as they are
+        const ui::Failure posting{.undone = "记账失败，本次没有记账任何单据。"};
+        QVERIFY(!w.Write([&] {
+            t.conn().Exec("INSERT INTO codes VALUES ('c', 'z')");
+            t.conn().Exec("INSERT INTO codes VALUES ('a', 'x')");
+        }, posting));
+        QList<ui::RecordedMessage> boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("记账失败，本次没有记账任何单据。"));
+        QVERIFY2(boxes[0].detail.startsWith("数据重复"), qPrintable(boxes[0].detail));
+        QCOMPARE(t.Count("codes"), 1);
+        QVERIFY(!w.Write([] { throw db::DbError("其它工作站正在记账，请稍后再试。"); }, posting));
+        QCOMPARE(MessageTexts(), QStringList{"其它工作站正在记账，请稍后再试。"});
     }
 
     // Click presses the real control: a button whose handler was never

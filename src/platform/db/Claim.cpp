@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
+#include "platform/db/Money.h"
 
 namespace db {
 namespace {
@@ -77,6 +78,45 @@ void ClaimMany(Connection& c, const ClaimSpec& spec, const QVariantList& keys, c
     const int claimed = c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %4) AND %5")
                                            .arg(Identifier(spec.table), Flags(spec.marks, 1, ", "), key, keysName,
                                                 Flags(spec.marks, 0, " AND ")));
+    if (claimed != seen.size()) throw DbError(spec.busy);
+    tx.Commit();
+}
+
+void ClaimAsRead(Connection& c, const ClaimSpec& spec, const QStringList& held, const QList<QVariantList>& rows) {
+    if (spec.marks.isEmpty()) throw DbError(QStringLiteral("没有指定标记字段。"));
+    Transaction tx(&c);
+    const QString table = Identifier(spec.table), key = Identifier(spec.key);
+    const QString read = QStringLiteral("claim_as_read");
+    QStringList columns{key};
+    for (const QString& h : held) columns << Identifier(h);
+    // the columns take the types of the table's own, so values compare as the table holds them
+    c.Exec("DROP TABLE IF EXISTS " + read);
+    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0").arg(read, columns.join(", "), table));
+    QList<bool> amounts(held.size(), false);
+    QSet<QString> seen;
+    {
+        BulkLoad load(c, read, columns);
+        for (const QVariantList& row : rows) {
+            if (row.size() != held.size() + 1) throw DbError(QStringLiteral("认领的记录与字段数不符。"));
+            if (seen.contains(row[0].toString())) continue;
+            seen.insert(row[0].toString());
+            for (qsizetype i = 0; i < held.size(); ++i)
+                if (row[i + 1].typeId() == qMetaTypeId<Money>()) amounts[i] = true;
+            load.Add(row);
+        }
+        load.Finish();
+    }
+    QStringList same{QStringLiteral("t.%1 = r.%1").arg(key)};
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const QString col = columns[i + 1];
+        const QString mine = amounts[i] ? MoneySql("t." + col) : "t." + col;
+        const QString theirs = amounts[i] ? MoneySql("r." + col) : "r." + col;
+        same << QStringLiteral("(%1 = %2 OR (t.%3 IS NULL AND r.%3 IS NULL))").arg(mine, theirs, col);
+    }
+    const int claimed =
+        c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 IN (SELECT t.%4 FROM %5 r JOIN %1 t ON %6)")
+                           .arg(table, Flags(spec.marks, 1, ", "), Flags(spec.marks, 0, " AND "), key, read,
+                                same.join(" AND ")));
     if (claimed != seen.size()) throw DbError(spec.busy);
     tx.Commit();
 }

@@ -29,6 +29,17 @@ struct ClaimSpec {
     QString busy;          // the message when not every row could be claimed
 };
 void Claim(Connection& connection, const ClaimSpec& spec, const QVariantList& keys);
+// db::Claim for rows the caller read and now acts on as read (a file that
+// pays or bills what the rows held when they were listed): a row is claimed
+// only while the `held` columns still hold the values given. Each row of
+// `rows` is its key followed by the values of `held` in that order (amounts
+// as Money::ToBind(), compared to the fen; no value matches no value). The
+// keys and values are loaded into a TEMP table of the session and claimed by
+// one set-based update. When any row was claimed by another workstation,
+// changed or deleted meanwhile, nothing stays claimed and it throws
+// DbError(busy). A key listed twice counts once (its first values).
+void ClaimAsRead(Connection& connection, const ClaimSpec& spec, const QStringList& held,
+                 const QList<QVariantList>& rows);
 // Sets the flag columns of these keys back to 0 (rows claimed in the same
 // transaction that turned out not to be postable).
 void Release(Connection& connection, const ClaimSpec& spec, const QVariantList& keys);

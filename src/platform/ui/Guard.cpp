@@ -37,6 +37,10 @@ void Recover(QWidget* window, const Failure& failure, const QString& message, co
             }
     } catch (...) {
     }
+    if (!failure.undone.isEmpty() && !detail.isEmpty()) {
+        Message(failure.undone, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, message + "\n" + detail);
+        return;
+    }
     if (failure.message.isEmpty()) {
         Message(message, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, detail);
         return;
