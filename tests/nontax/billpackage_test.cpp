@@ -459,12 +459,108 @@ private slots:
             exportFrom(other, "second.zip");
             QFAIL("both exported");
         } catch (const db::DbError& e) {
-            QCOMPARE(e.message(), QString("其它工作站已导出部分数据，请重新查询。"));
+            QCOMPARE(e.message(), QString("数据已被其他工作站修改，请重新查询。"));
         }
         QCOMPARE(Files(tmp.path()), QStringList{"first.zip"});
         QCOMPARE(p.t.Count("lntaxlncome"), 3);
         QCOMPARE(p.t.Count("lntaxlncome", "batno = '202600000001'"), 3);
         other.Close();
+    }
+
+    // Another workstation changes a row behind the list while the export's
+    // question is open: the export refuses, leaves no file, marks and logs
+    // nothing; a new query bills what the rows hold then.
+    void changedMeanwhile_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("others");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("billed");
+        QTest::newRow("bank: an adjustment moves a paid amount")
+            << "RadioButton1" << false << "update ktuition set atuition = 3500 where idnum = 'A1'"
+            << "<amount>3500.00</amount>";
+        QTest::newRow("bank: another card") << "RadioButton1" << false
+                                            << "update ktuition set bankno = 'C9' where idnum = 'B1'"
+                                            << "<payacctno>C9</payacctno>";
+        QTest::newRow("bank: the name corrected")
+            << "RadioButton1" << false << "update kaccommodation set stuname = '安敏' where idnum = 'A1'"
+            << "<payacctname>安敏 软件1班</payacctname>";
+        QTest::newRow("bank: a row removed") << "RadioButton1" << false
+                                             << "delete from kaccommodation where idnum = 'A1'"
+                                             << "<amount>4000.00</amount>";
+        QTest::newRow("loan: the loan part changed") << "RadioButton5" << false
+                                                     << "update costdata set tloan = 900 where idnum = 'L1'"
+                                                     << "<amount>900.00</amount>";
+        QTest::newRow("student cash: a voucher changed from 3000 to 2000")
+            << "RadioButton2" << false
+            << "update receipt set tuition = 2000, sums = 2000 where nontaxbillid = 'P001'"
+            << "<amount>2000.00</amount>";
+        QTest::newRow("student cash: exported meanwhile")
+            << "RadioButton2" << false << "update receipt set dcmark1 = 1 where nontaxbillid = 'P001'" << "";
+        QTest::newRow("other payer: a line changed") << "RadioButton2" << true
+                                                     << "update receipt set tuition = 80 where nontaxbillid = 'P002'"
+                                                     << "<amount>80.00</amount>";
+    }
+    void changedMeanwhile() {
+        QFETCH(QString, source);
+        QFETCH(bool, others);
+        QFETCH(QString, change);
+        QFETCH(QString, billed);
+        Program p;
+        SeedTwoStudents(p);
+        p.Exec("insert into costdata (schoolyear, idnum, stuname, bankno, Educationname, tloan, bz5, paydate) values "
+               "('2013', 'L1', '李贷', 'C7', '大学本科', 1000, 0, '2013-10-08')");
+        const char* const voucher =
+            "insert into receipt (educationname, fcode, mocode, schoolyear, idnum, stuname, bankno, duedate, "
+            "nontaxbillid, tuition, sums, tcode, nums1) values (?, '1', '2', '2013', ?, ?, 'C8', '2013-09-03', ?, ?, "
+            "?, ?, 1)";
+        p.Exec(voucher, {"大学本科", "A1", "安明", "P001", "3000", "3000", QVariant()});
+        p.Exec(voucher, {"其它", QVariant(), "庚公司", "P002", "100", "100", "Q01"});
+        db::Connection other;
+        other.Open(p.t.settings());
+        QTemporaryDir tmp;
+        sjdc->show();
+        auto marks = [&] {
+            return p.t.Count("ktuition", "dcmark = 1") + p.t.Count("kaccommodation", "dcmark = 1") +
+                   p.t.Count("costdata", "bz5 = 1 or bz6 = 1") +
+                   p.t.Count("receipt", "dcmark1 = 1 or dcmark2 = 1 or dcmark3 = 1");
+        };
+        auto* button = sjdc->findChild<QRadioButton*>(source);
+        Query(button, others);
+        QueuePath(tmp.filePath("N.xml"));
+        ReplyAfter([&] { other.Exec(change); }, ui::Answer::Yes);
+        Reply();
+        RunModal([] { Click(sjdc, "ToolButton7"); }, [](QWidget*) { Click(jkfs, "Button1"); });
+        QCOMPARE(Boxes().last(), QString("错误信息|error|数据已被其他工作站修改，请重新查询。"));
+        QCOMPARE(Files(tmp.path()), QStringList{});
+        QCOMPARE(marks(), change.contains("dcmark1 = 1") ? 1 : 0);
+        QCOMPARE(p.t.Count("lntaxlncome"), 0);
+        QCOMPARE(db::Connection::Main()->Scalar("select count(*) from ntaxlncome where dcmark = 1").toInt(), 0);
+
+        Query(button, others);
+        Export(tmp.filePath("N.xml"), true);
+        QCOMPARE(MessageTexts().last(), billed.isEmpty() ? QString("无数据，导出失败。") : QString("导出文件成功"));
+        if (!billed.isEmpty()) QVERIFY2(PackageLines(tmp.filePath("N.xml")).contains(billed), qPrintable(billed));
+        sjdc->close();
+        other.Close();
+    }
+
+    // A row taken off the list by "删除" is not claimed again by the export
+    // of the rest.
+    void exportAfterRemoval() {
+        Program p;
+        SeedTwoStudents(p);
+        QTemporaryDir tmp;
+        sjdc->show();
+        Query();
+        ClickRow(sjdc->DBGridEh1, "项目编号", "B02");
+        Reply(ui::Answer::Yes);
+        Click(sjdc, "ToolButton8");
+        Export(tmp.filePath("N.xml"));
+        QCOMPARE(MessageTexts(), (QStringList{"确认您要删除该条记录？", "只能导出一次数据，您确定要导出数据吗？", "导出文件成功"}));
+        QCOMPARE(p.t.Count("kaccommodation", "dcmark = 1 and batno is null"), 1);
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1 and batno is not null"), 2);
+        QCOMPARE(p.t.Count("lntaxlncome"), 2);
+        sjdc->close();
     }
 
     // The Base64 goes to the archive in pieces as the bills are written:
