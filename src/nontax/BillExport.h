@@ -43,7 +43,8 @@ QString TakeBatchNo(db::Connection& c, const QString& year);
 
 // The export, in the caller's transaction: the bills formed from the list
 // (nothing written when one cannot be), the rows behind the list marked
-// (bank: under a new batch number of batchYear, and logged), the package
+// while they hold what the list was made from (bank: under a new batch
+// number of batchYear, and logged), the package
 // written and put in place through file. Returns the number of bills; tick
 // runs once per row.
 int ExportBills(db::Connection& c, const BillSettings& settings, const QString& batchYear, PackageFile& file,

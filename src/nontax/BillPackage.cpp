@@ -201,12 +201,12 @@ QString BillDate(const QVariant& value) {
     if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (value.typeId() == QMetaType::QDateTime) at = value.toDateTime();
     else {
-        const QString text = value.toString().trimmed();
-        const QDate day = QDate::fromString(text, Qt::ISODate);
-        if (day.isValid()) return day.toString(QStringLiteral("yyyy-MM-dd"));
-        at = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!at.isValid()) at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        if (!at.isValid()) throw db::DbError(QStringLiteral("票据日期不正确：%1").arg(text));
+        // a day, or a day and its time ("2024-09-04 10:15:30", "2024-09-04T10:15:30.000")
+        QString text = value.toString().trimmed();
+        if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
+        if (text.size() <= 10) at = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+        else at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!at.isValid()) throw db::DbError(QStringLiteral("票据日期不正确：%1").arg(value.toString().trimmed()));
     }
     if (at.time() == QTime(0, 0)) return at.date().toString(QStringLiteral("yyyy-MM-dd"));
     return at.date().toString(QStringLiteral("yyyy-MM-dd")) + 'T' + at.time().toString(QStringLiteral("hh:mm:ss.zzz")) +

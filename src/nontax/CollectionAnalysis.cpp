@@ -58,6 +58,12 @@ QString L(const char* text) { return QString::fromUtf8(text); }
 QString Sum(const QString& expression) { return db::MoneySql("SUM(" + expression + ")"); }
 // How many rows meet the condition; NULL (an empty count) when none does.
 QString CountWhere(const QString& condition) { return "SUM(CASE WHEN " + condition + " THEN 1 END)"; }
+// How many students of the per-student rows meet the condition, as the
+// office counts them: by ID number, so a row without one is not counted;
+// NULL when no row meets it, 0 when only such rows do.
+QString CountStudentsWhere(const QString& condition) {
+    return "SUM(CASE WHEN " + condition + " THEN CASE WHEN s.idnum IS NULL THEN 0 ELSE 1 END END)";
+}
 
 // --- the grouped modes
 
@@ -105,8 +111,8 @@ void InsertGroups(db::Connection& c, AnalysisMode mode, const db::Statement& sli
     auto add = [&](const Block& b) {
         const QString due = "s." + L(b.due), paid = "s." + L(b.paid);
         columns << L(b.due) << L(b.paid) << L(b.owed) << L(b.countDue) << L(b.countPaid) << L(b.countOwed);
-        values << Sum(due) << Sum(paid) << Sum("s." + L(b.owed)) << CountWhere(due + " > 0")
-               << CountWhere(paid + " >= " + due) << CountWhere(paid + " < " + due);
+        values << Sum(due) << Sum(paid) << Sum("s." + L(b.owed)) << CountStudentsWhere(due + " > 0")
+               << CountStudentsWhere(paid + " >= " + due) << CountStudentsWhere(paid + " < " + due);
     };
     for (const Block& b : kItems) add(b);
     columns << "refund";

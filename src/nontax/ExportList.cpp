@@ -1,6 +1,5 @@
 #include "nontax/ExportList.h"
 
-#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
@@ -11,6 +10,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
+#include "platform/db/Snapshot.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 #include "schema/Schema.h"
@@ -43,6 +43,21 @@ const Source kVoucherLine3 = {7, "receipt", "idno", "dcmark3", "bookfee"};
 const Source* const kSources[] = {&kTuitionWithholding, &kAccommodationWithholding, &kTuitionLoan, &kAccommodationLoan,
                                   &kVoucherLine1,        &kVoucherLine2,             &kVoucherLine3};
 
+// The export's refusal when a row behind the list no longer holds what the
+// list was made from.
+const QString kChanged = QStringLiteral("数据已被其他工作站修改，请重新查询。");
+
+// The sources a query's list is made from.
+QList<const Source*> SourcesOf(const ExportQuery& q) {
+    if (q.kind == ExportKind::Others) return {&kVoucherLine1, &kVoucherLine2, &kVoucherLine3};
+    switch (q.source) {
+    case ExportSource::Bank: return {&kTuitionWithholding, &kAccommodationWithholding};
+    case ExportSource::Loan: return {&kTuitionLoan, &kAccommodationLoan};
+    case ExportSource::Cash: break;
+    }
+    return {&kVoucherLine1, &kVoucherLine2};
+}
+
 const Source& SourceById(int id) {
     for (const Source* s : kSources)
         if (s->id == id) return *s;
@@ -51,11 +66,11 @@ const Source& SourceById(int id) {
 
 // The 28 columns of the list, then the source and group of each row (of a
 // bank row on PostgreSQL also the last key and the number of the rows
-// grouped in it).
+// grouped in it). The bill date keeps a voucher's time of day.
 const char* const kListColumns =
     "ids {ID}, Educationname VARCHAR(30), nontaxbillid VARCHAR(30), checkno VARCHAR(30), admissiondate VARCHAR(10), "
     "departno VARCHAR(10), departname VARCHAR(60), professionno VARCHAR(20), professionname VARCHAR(60), "
-    "classno VARCHAR(30), classname VARCHAR(60), paydate DATE, schoolyear VARCHAR(4), idnum VARCHAR(18), "
+    "classno VARCHAR(30), classname VARCHAR(60), paydate TIMESTAMP, schoolyear VARCHAR(4), idnum VARCHAR(18), "
     "code VARCHAR(1), stuname VARCHAR(60), bankno VARCHAR(40), bankname VARCHAR(60), Paymodename VARCHAR(20), "
     "Payinmetname VARCHAR(20), accountnum INTEGER, pcode VARCHAR(30), nums NUMERIC(14,2), amoneys NUMERIC(14,2), "
     "amoneys1 NUMERIC(14,2), amoneys2 NUMERIC(14,2), batno VARCHAR(12), dcmark INTEGER DEFAULT 0, "
@@ -74,8 +89,10 @@ db::Statement LevelFilter(const QString& column, const ExportQuery& q) {
     return {" AND " + column + " IN (?, ?)", {kUndergraduate, kJuniorCollege}};
 }
 
+// The days from q.from to q.to, a voucher dated with its time of day on the
+// last one included.
 db::Statement DateRange(const QString& column, const ExportQuery& q) {
-    return {" AND " + column + " >= ? AND " + column + " <= ?", {q.from, q.to}};
+    return {" AND " + column + " >= ? AND " + column + " < ?", {q.from, q.to.addDays(1)}};
 }
 
 // Each source row the conditions take, with its group: the least key of
@@ -313,6 +330,19 @@ const char* const kPostgresLinks =
     "(SELECT src, srckey, grp FROM ntaxsource UNION ALL SELECT src, grp, grp FROM ntaxlncome WHERE nrows IS NOT NULL "
     "UNION ALL SELECT src, lastkey, grp FROM ntaxlncome WHERE nrows = 2)";
 
+// The amount, card and name of every source row behind the list, as the
+// list's statements read them: what its bills write, which the export's
+// claim holds.
+void HoldSourceRows(db::Connection& c, const ExportQuery& q) {
+    const QString links = L(c.IsPostgres() ? kPostgresLinks : kSqliteLinks);
+    for (const Source* s : SourcesOf(q))
+        c.Exec(QStringLiteral("INSERT INTO ntaxheld (src, srckey, grp, amount, bankno, stuname) SELECT DISTINCT l.src, "
+                              "l.srckey, l.grp, s.%1, s.bankno, s.stuname FROM %2 l JOIN %3 s ON s.%4 = l.srckey WHERE "
+                              "l.src = %5")
+                   .arg(QString::fromLatin1(s->amount), links, QString::fromLatin1(s->table), QString::fromLatin1(s->key))
+                   .arg(s->id));
+}
+
 // The payer's total: all his rows of the list.
 const char* const kPayerTotal =
     "UPDATE ntaxlncome SET amoneys1 = (SELECT %1 FROM ntaxlncome o WHERE o.idnum = ntaxlncome.idnum)";
@@ -361,17 +391,22 @@ void EnsureExportTables(db::Connection& c) {
     c.Exec(QStringLiteral(
                "CREATE TEMP TABLE IF NOT EXISTS ntaxpayer (payer VARCHAR(18) PRIMARY KEY, total NUMERIC(14,2))") +
            (c.IsPostgres() ? QString() : QStringLiteral(" WITHOUT ROWID")));
+    c.Exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ntaxheld (src INTEGER, srckey INTEGER, grp INTEGER, amount "
+                          "NUMERIC(14,2), bankno VARCHAR(40), stuname VARCHAR(60))"));
 }
 
 void FillExportList(db::Connection& c, const ExportQuery& q) {
+    // the list and the source rows kept for its export read alike
+    db::ReadOneSnapshot(c);
     EnsureExportTables(c);
     // PostgreSQL keeps deleted rows of a TEMP table (no vacuum reaches it),
     // and every later query of the session would read them again
     if (c.IsPostgres()) {
-        c.Exec(QStringLiteral("TRUNCATE ntaxsource, ntaxpayer, ntaxlncome"));
+        c.Exec(QStringLiteral("TRUNCATE ntaxsource, ntaxpayer, ntaxheld, ntaxlncome"));
     } else {
         c.Exec(QStringLiteral("DELETE FROM ntaxsource"));
         c.Exec(QStringLiteral("DELETE FROM ntaxpayer"));
+        c.Exec(QStringLiteral("DELETE FROM ntaxheld"));
         c.Exec(QStringLiteral("DELETE FROM ntaxlncome"));
     }
     if (q.kind == ExportKind::Others) {
@@ -397,10 +432,12 @@ void FillExportList(db::Connection& c, const ExportQuery& q) {
     // a row of its own stands for its source row; of the grouped rows only
     // the groups listed keep their source rows (bank rows are linked only
     // for the groups listed)
-    if (q.source == ExportSource::Bank && q.kind == ExportKind::Students) return;
-    c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp) SELECT src, grp, grp FROM ntaxlncome WHERE src IN "
-                          "(3, 4) OR (src IN (5, 6, 7) AND idnum IS NULL)"));
-    c.Exec(QStringLiteral("DELETE FROM ntaxsource WHERE (src, grp) NOT IN (SELECT src, grp FROM ntaxlncome)"));
+    if (q.source != ExportSource::Bank || q.kind != ExportKind::Students) {
+        c.Exec(QStringLiteral("INSERT INTO ntaxsource (src, srckey, grp) SELECT src, grp, grp FROM ntaxlncome WHERE src "
+                              "IN (3, 4) OR (src IN (5, 6, 7) AND idnum IS NULL)"));
+        c.Exec(QStringLiteral("DELETE FROM ntaxsource WHERE (src, grp) NOT IN (SELECT src, grp FROM ntaxlncome)"));
+    }
+    HoldSourceRows(c, q);
 }
 
 namespace {
@@ -552,29 +589,30 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
                   QStringLiteral("其它工作站已导出部分数据，请重新查询。")},
               keys);
     c.Exec(QStringLiteral("DELETE FROM ntaxsource WHERE src = ? AND grp = ?"), {src, grp});
+    c.Exec(QStringLiteral("DELETE FROM ntaxheld WHERE src = ? AND grp = ?"), {src, grp});
     c.Exec(QStringLiteral("DELETE FROM ntaxlncome WHERE ids = ?"), {ids});
     c.Exec(L(kPayerTotal).arg(db::MoneySql("SUM(o.amoneys)")) + QStringLiteral(" WHERE idnum = ?"), {idnum});
 }
 
 void MarkListExported(db::Connection& c, const QString& batchNo) {
-    const QString links = ListLinksSql(c.backend());
-    QHash<int, int> behind;
-    QSqlQuery counts = c.Exec(QStringLiteral("SELECT src, COUNT(DISTINCT srckey) FROM %1 l GROUP BY src").arg(links));
-    while (counts.next()) behind.insert(counts.value(0).toInt(), counts.value(1).toInt());
     for (const Source* s : kSources) {
-        const int rows = behind.value(s->id);
-        if (rows == 0) continue;
-        const bool batch = !batchNo.isEmpty() && (s == &kTuitionWithholding || s == &kAccommodationWithholding);
-        const QString set = QString::fromLatin1(s->mark) + QStringLiteral(" = 1") + (batch ? QStringLiteral(", batno = ?") : QString());
-        QVariantList binds;
-        if (batch) binds << batchNo;
-        binds << s->id;
-        const int marked = c.ExecAffected(
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = 0 AND %4 IN (SELECT srckey FROM %5 l WHERE src = ?)")
-                .arg(QString::fromLatin1(s->table), set, QString::fromLatin1(s->mark), QString::fromLatin1(s->key),
-                     links),
-            binds);
-        if (marked != rows) throw db::DbError(QStringLiteral("其它工作站已导出部分数据，请重新查询。"));
+        QList<QVariantList> rows;
+        QSqlQuery held =
+            c.Exec(QStringLiteral("SELECT srckey, amount, bankno, stuname FROM ntaxheld WHERE src = ?"), {s->id});
+        while (held.next()) {
+            const QVariant amount = held.value(1);
+            rows << QVariantList{held.value(0), amount.isNull() ? QVariant() : db::Money::FromVariant(amount).ToBind(),
+                                 held.value(2), held.value(3)};
+        }
+        held.finish();
+        if (rows.isEmpty()) continue;
+        const QString table = QString::fromLatin1(s->table), key = QString::fromLatin1(s->key);
+        db::ClaimAsRead(c, {table, key, {QString::fromLatin1(s->mark)}, kChanged},
+                        {QString::fromLatin1(s->amount), QStringLiteral("bankno"), QStringLiteral("stuname")}, rows);
+        if (!batchNo.isEmpty() && (s == &kTuitionWithholding || s == &kAccommodationWithholding))
+            c.Exec(QStringLiteral("UPDATE %1 SET batno = ? WHERE %2 IN (SELECT srckey FROM ntaxheld WHERE src = ?)")
+                       .arg(table, key),
+                   {batchNo, s->id});
     }
     c.Exec(QStringLiteral("UPDATE ntaxlncome SET dcmark = 1"));
 }

@@ -49,9 +49,10 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& query);
 // columns, `ids` its key, with the source and group of each row; a bank
 // row also with its group's last key and number of rows), ntaxsource (the
 // rows of the source tables linked to list rows one by one; on SQLite also
-// the bank groups the list is filled from) and ntaxpayer (the bank payers'
-// totals while the list is filled). ListLinksSql gives all source rows
-// behind the list.
+// the bank groups the list is filled from), ntaxpayer (the bank payers'
+// totals while the list is filled) and ntaxheld (every source row behind
+// the list with its amount, card and name as the list read them).
+// ListLinksSql gives all source rows behind the list.
 void EnsureExportTables(db::Connection& c);
 
 // A subquery of the source rows behind the list rows: src, srckey (the key
@@ -60,8 +61,9 @@ QString ListLinksSql(db::Backend backend);
 
 // Empties the session's list and fills it for the query: one row per payer
 // and item (bank: per card; cash: per bill and date; other payers: per
-// voucher line), with the keys of the source rows behind each row; payer
-// totals exact. Runs in the caller's transaction.
+// voucher line), with the keys of the source rows behind each row and their
+// amounts, cards and names as read; payer totals exact. Runs as the first
+// statements of the caller's transaction, which then reads one snapshot.
 void FillExportList(db::Connection& c, const ExportQuery& query);
 
 // The SELECT of the list as shown: its columns titled as the export reads
@@ -95,9 +97,12 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids);
 namespace nontax {
 
 // Marks the list exported: every source row behind it from 0 to 1 by key
+// while it still holds the amount, card and name the list was made from
 // (the withholding rows also take the batch number, when there is one) and
-// every row of the list. Runs in the caller's transaction; throws when
-// another workstation exported one of the rows meanwhile.
+// every row of the list. Runs in the caller's transaction; throws
+// DbError("数据已被其他工作站修改，请重新查询。") with nothing marked when
+// another workstation exported, changed or removed one of the rows
+// meanwhile.
 void MarkListExported(db::Connection& c, const QString& batchNo);
 
 }  // namespace nontax

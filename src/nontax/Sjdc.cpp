@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <tuple>
 
 #include "common/CascadingPickLists.h"
@@ -313,32 +315,53 @@ void Tsjdc::ToolButton7Click() {
     StatusPanel1->setText(count + QStringLiteral("人(开票数)。"));
 }
 
-// 解压: the Base64 file of a package into the package's folder.
+// 解压: the Base64 file of a package into the package's folder, inflated
+// piece by piece beside its place and put there once whole and wanted.
 void Tsjdc::ToolButton2Click() {
     const QString zipPath = ui::GetOpenFileName(this, QString(), QStringLiteral("*.zip (*.zip)"));
     if (zipPath.isEmpty()) return;
     const QString target = nontax::WithExtension(zipPath, QStringLiteral(".b64"));
     const QString name = QFileInfo(target).fileName();
-    std::optional<QByteArray> entry;
-    if (!Run([&] { entry = ziparchive::ReadEntry(zipPath, nontax::PackageEntryNames(zipPath)); })) return;
-    if (!entry) return Error(QStringLiteral("压缩文件中没有%1。").arg(name));
+    std::unique_ptr<files::FileInPlace> out;
+    bool found = false;
+    if (!Run([&] {
+            out = std::make_unique<files::FileInPlace>(target);
+            found = ziparchive::ReadEntry(zipPath, nontax::PackageEntryNames(zipPath),
+                                          [&](const QByteArray& piece) { out->Write(piece); });
+        }))
+        return;
+    if (!found) return Error(QStringLiteral("压缩文件中没有%1。").arg(name));
     if (QFileInfo::exists(target) && !Ask(QStringLiteral("文件%1已存在，是否替换？").arg(name))) return;
-    if (Run([&] { files::WriteInPlace(target, *entry); })) Info(QStringLiteral("解压缩文件成功"));
+    if (Run([&] { out->Commit(); })) Info(QStringLiteral("解压缩文件成功"));
 }
 
-// 解密: a Base64 file back into the bill file beside it.
+// 解密: a Base64 file back into the bill file beside it, read and decoded
+// piece by piece.
 void Tsjdc::ToolButton3Click() {
     const QString path = ui::GetOpenFileName(this, QString(), QStringLiteral("*.b64 (*.b64)"));
     if (path.isEmpty()) return;
     const bool done = Run([&] {
         QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            throw files::FileError(QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(path)),
-                                   in.errorString());
-        const QByteArray text = in.readAll();
-        PanelProgress progress(StatusBar1, 20, int(text.size() / 4));
-        const QByteArray xml = nontax::DecodeBase64Groups(text, [&] { progress.Step(); });
-        files::WriteInPlace(nontax::WithExtension(path, QStringLiteral(".xml")), xml);
+        auto unreadable = [&] {
+            return files::FileError(QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(path)),
+                                    in.errorString());
+        };
+        if (!in.open(QIODevice::ReadOnly)) throw unreadable();
+        files::FileInPlace out(nontax::WithExtension(path, QStringLiteral(".xml")));
+        PanelProgress progress(StatusBar1, 20, int(std::min<qint64>(in.size() / 4, std::numeric_limits<int>::max())));
+        constexpr qint64 kPiece = qint64(4) << 20;
+        // the characters after the last whole group of a piece begin the next
+        QByteArray carry;
+        for (;;) {
+            const QByteArray read = in.read(kPiece);
+            if (in.error() != QFileDevice::NoError) throw unreadable();
+            if (read.isEmpty()) break;
+            const QByteArray text = carry + read;
+            const qsizetype whole = text.size() / 4 * 4;
+            out.Write(nontax::DecodeBase64Groups(text.first(whole), [&] { progress.Step(); }));
+            carry = text.mid(whole);
+        }
+        out.Commit();
     });
     if (done) Info(QStringLiteral("解密文件成功"));
 }

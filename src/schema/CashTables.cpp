@@ -26,4 +26,9 @@ void CreateReceipt(db::Connection& c) {
 
 void CreateQtReceipt(db::Connection& c) { Create(c, "qtreceipt", {"qtreceipt_date ON qtreceipt (duedate)"}); }
 
+void KeepVoucherTimes(db::Connection& c) {
+    // SQLite keeps the text as it was written
+    if (c.IsPostgres()) c.Exec("ALTER TABLE receipt ALTER COLUMN duedate TYPE TIMESTAMP");
+}
+
 }  // namespace schema

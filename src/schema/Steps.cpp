@@ -39,6 +39,7 @@ const QList<Step>& AllSteps() {
         {105, "adjustment log", CreateAdjustmentLog},
         {106, "period fee summary rows", CreateSummaryTemplate},
         {120, "non-tax export log", CreateNontaxExportLog},
+        {124, "cash voucher dates keep their time of day", KeepVoucherTimes},
     };
     return steps;
 }

@@ -136,8 +136,12 @@ private slots:
             // a declared number with other decimals stays the server's text
             QTest::newRow("three decimals") << "SELECT CAST(rate AS NUMERIC(10,3)) AS v FROM kinds WHERE n = ?"
                                             << QVariantList{42} << text << "0.125";
+            // a time of day shows where there is one
             QTest::newRow("timestamp") << "SELECT CAST(born AS TIMESTAMP) AS v FROM kinds WHERE n = ?"
-                                       << QVariantList{42} << int(QMetaType::QDateTime) << "2024-02-29 00:00:00";
+                                       << QVariantList{42} << int(QMetaType::QDateTime) << "2024-02-29";
+            QTest::newRow("timestamp with a time")
+                << "SELECT CAST(born AS TIMESTAMP) + INTERVAL '10 hours 15 seconds' AS v FROM kinds WHERE n = ?"
+                << QVariantList{42} << int(QMetaType::QDateTime) << "2024-02-29 10:00:15";
             QTest::newRow("padded") << "SELECT CAST(name AS CHAR(5)) AS v FROM kinds WHERE n = ?" << QVariantList{42}
                                     << text << QStringLiteral("学生乙  ");
         }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "common/Base64Text.h"
@@ -72,6 +73,14 @@ void Query(bool loan = false) {
     Click(sjdc, "ToolButton1");
 }
 
+// "查询" of a source ("银行代扣", "现金收费", "助学贷款") and kind.
+void Query(QRadioButton* source, bool others) {
+    Query();
+    source->setChecked(true);
+    (others ? sjdc->RadioButton4 : sjdc->RadioButton3)->setChecked(true);
+    Click(sjdc, "ToolButton1");
+}
+
 // "导出" to path, the payment mode chosen in jkfs, Yes to the question; the
 // box that ends it is answered.
 void Export(const QString& path, bool transfer = false) {
@@ -122,6 +131,13 @@ QStringList Lines(const QByteArray& xml) {
     QStringList lines;
     for (const QString& l : QString::fromUtf8(xml).split("\r\n", Qt::SkipEmptyParts)) lines << l.trimmed();
     return lines;
+}
+
+// The lines of the bill file in the package the export of "…/N.xml" wrote.
+QStringList PackageLines(const QString& xmlPath) {
+    const QString zip = nontax::WithExtension(xmlPath, ".zip");
+    const QByteArray entry = QFileInfo(nontax::WithExtension(xmlPath, ".b64")).fileName().toUtf8();
+    return Lines(DecodeBase64Bytes(ziparchive::ReadEntry(zip, {entry}).value_or(QByteArray())));
 }
 
 }  // namespace
@@ -218,6 +234,9 @@ private slots:
         QTest::newRow("date") << nontax::BillDate(QDate(2013, 9, 1)) << "2013-09-01";
         QTest::newRow("date text") << nontax::BillDate(QString("2013-09-01")) << "2013-09-01";
         QTest::newRow("time") << nontax::BillDate(QDateTime(QDate(2013, 9, 1), QTime(8, 5, 7, 45))) << "2013-09-01T08:05:07.045Z";
+        QTest::newRow("time text") << nontax::BillDate(QString("2024-09-04 10:15:30")) << "2024-09-04T10:15:30.000Z";
+        QTest::newRow("time text, ISO") << nontax::BillDate(QString("2024-09-04T10:15:30.250")) << "2024-09-04T10:15:30.250Z";
+        QTest::newRow("midnight text") << nontax::BillDate(QString("2024-09-04 00:00:00")) << "2024-09-04";
         QTest::newRow("null") << nontax::BillDate(QVariant()) << "1899-12-30";
         BillRow r = Row("A1", "甲&乙's", "B01", "10");
         r.className = "<一>";
@@ -299,6 +318,46 @@ private slots:
             if (QRegularExpression("^<(nontaxbillid|payacctno|payacctbank|paymodename)>|<isprint>true").match(l).hasMatch())
                 got << l;
         QCOMPARE(got, expected);
+    }
+
+    // The bill date from the source row to the bill read back from the
+    // package: a cash voucher's with its time of day (one dated on the
+    // range's last day listed), also of another payer; a voucher without a
+    // time and the loan rows with the day alone, a loan row without a date
+    // with the day of none.
+    void billDates() {
+        Program p;
+        Seed(p);
+        const char* const voucher =
+            "insert into receipt (educationname, fcode, mocode, schoolyear, idnum, stuname, duedate, nontaxbillid, "
+            "tuition, sums, tcode, nums1) values (?, '1', '2', '2013', ?, ?, ?, ?, ?, ?, ?, 1)";
+        p.Exec(voucher, {"大学本科", "A1", "安明", QDateTime(QDate(2013, 12, 31), QTime(10, 15, 30)), "P001", "4000",
+                         "4000", QVariant()});
+        p.Exec(voucher, {"大学本科", "B1", "赵亮", QDate(2013, 9, 4), "P002", "3000", "3000", QVariant()});
+        p.Exec(voucher, {"其它", QVariant(), "庚公司", QDateTime(QDate(2013, 9, 5), QTime(8, 0, 0, 120)), "P003", "100",
+                         "100", "Q01"});
+        p.Exec("insert into costdata (schoolyear, idnum, stuname, Educationname, tloan, bz5, paydate) values "
+               "('2013', 'L1', '李贷', '大学本科', 1000, 0, ?), ('2013', 'L2', '周贷', '大学本科', 800, 0, NULL)",
+               {QDate(2013, 10, 8)});
+        QTemporaryDir tmp;
+        sjdc->show();
+        QStringList ends;
+        auto dates = [&](QRadioButton* source, bool others) -> QStringList {
+            Query(source, others);
+            const QString path = tmp.filePath(source->objectName() + (others ? "o.xml" : "s.xml"));
+            Export(path);
+            ends << MessageTexts().last();
+            QStringList got = PackageLines(path).filter("<inputdate>");
+            got.sort();
+            return got;
+        };
+        QCOMPARE(dates(sjdc->RadioButton2, false), (QStringList{"<inputdate>2013-09-04</inputdate>",
+                                                                 "<inputdate>2013-12-31T10:15:30.000Z</inputdate>"}));
+        QCOMPARE(dates(sjdc->RadioButton2, true), QStringList{"<inputdate>2013-09-05T08:00:00.120Z</inputdate>"});
+        QCOMPARE(dates(sjdc->RadioButton5, false),
+                 (QStringList{"<inputdate>1899-12-30</inputdate>", "<inputdate>2013-10-08</inputdate>"}));
+        QCOMPARE(ends, QStringList(3, "导出文件成功"));
+        sjdc->close();
     }
 
     void batchNumbers_data() {
@@ -400,12 +459,108 @@ private slots:
             exportFrom(other, "second.zip");
             QFAIL("both exported");
         } catch (const db::DbError& e) {
-            QCOMPARE(e.message(), QString("其它工作站已导出部分数据，请重新查询。"));
+            QCOMPARE(e.message(), QString("数据已被其他工作站修改，请重新查询。"));
         }
         QCOMPARE(Files(tmp.path()), QStringList{"first.zip"});
         QCOMPARE(p.t.Count("lntaxlncome"), 3);
         QCOMPARE(p.t.Count("lntaxlncome", "batno = '202600000001'"), 3);
         other.Close();
+    }
+
+    // Another workstation changes a row behind the list while the export's
+    // question is open: the export refuses, leaves no file, marks and logs
+    // nothing; a new query bills what the rows hold then.
+    void changedMeanwhile_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("others");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("billed");
+        QTest::newRow("bank: an adjustment moves a paid amount")
+            << "RadioButton1" << false << "update ktuition set atuition = 3500 where idnum = 'A1'"
+            << "<amount>3500.00</amount>";
+        QTest::newRow("bank: another card") << "RadioButton1" << false
+                                            << "update ktuition set bankno = 'C9' where idnum = 'B1'"
+                                            << "<payacctno>C9</payacctno>";
+        QTest::newRow("bank: the name corrected")
+            << "RadioButton1" << false << "update kaccommodation set stuname = '安敏' where idnum = 'A1'"
+            << "<payacctname>安敏 软件1班</payacctname>";
+        QTest::newRow("bank: a row removed") << "RadioButton1" << false
+                                             << "delete from kaccommodation where idnum = 'A1'"
+                                             << "<amount>4000.00</amount>";
+        QTest::newRow("loan: the loan part changed") << "RadioButton5" << false
+                                                     << "update costdata set tloan = 900 where idnum = 'L1'"
+                                                     << "<amount>900.00</amount>";
+        QTest::newRow("student cash: a voucher changed from 3000 to 2000")
+            << "RadioButton2" << false
+            << "update receipt set tuition = 2000, sums = 2000 where nontaxbillid = 'P001'"
+            << "<amount>2000.00</amount>";
+        QTest::newRow("student cash: exported meanwhile")
+            << "RadioButton2" << false << "update receipt set dcmark1 = 1 where nontaxbillid = 'P001'" << "";
+        QTest::newRow("other payer: a line changed") << "RadioButton2" << true
+                                                     << "update receipt set tuition = 80 where nontaxbillid = 'P002'"
+                                                     << "<amount>80.00</amount>";
+    }
+    void changedMeanwhile() {
+        QFETCH(QString, source);
+        QFETCH(bool, others);
+        QFETCH(QString, change);
+        QFETCH(QString, billed);
+        Program p;
+        SeedTwoStudents(p);
+        p.Exec("insert into costdata (schoolyear, idnum, stuname, bankno, Educationname, tloan, bz5, paydate) values "
+               "('2013', 'L1', '李贷', 'C7', '大学本科', 1000, 0, '2013-10-08')");
+        const char* const voucher =
+            "insert into receipt (educationname, fcode, mocode, schoolyear, idnum, stuname, bankno, duedate, "
+            "nontaxbillid, tuition, sums, tcode, nums1) values (?, '1', '2', '2013', ?, ?, 'C8', '2013-09-03', ?, ?, "
+            "?, ?, 1)";
+        p.Exec(voucher, {"大学本科", "A1", "安明", "P001", "3000", "3000", QVariant()});
+        p.Exec(voucher, {"其它", QVariant(), "庚公司", "P002", "100", "100", "Q01"});
+        db::Connection other;
+        other.Open(p.t.settings());
+        QTemporaryDir tmp;
+        sjdc->show();
+        auto marks = [&] {
+            return p.t.Count("ktuition", "dcmark = 1") + p.t.Count("kaccommodation", "dcmark = 1") +
+                   p.t.Count("costdata", "bz5 = 1 or bz6 = 1") +
+                   p.t.Count("receipt", "dcmark1 = 1 or dcmark2 = 1 or dcmark3 = 1");
+        };
+        auto* button = sjdc->findChild<QRadioButton*>(source);
+        Query(button, others);
+        QueuePath(tmp.filePath("N.xml"));
+        ReplyAfter([&] { other.Exec(change); }, ui::Answer::Yes);
+        Reply();
+        RunModal([] { Click(sjdc, "ToolButton7"); }, [](QWidget*) { Click(jkfs, "Button1"); });
+        QCOMPARE(Boxes().last(), QString("错误信息|error|数据已被其他工作站修改，请重新查询。"));
+        QCOMPARE(Files(tmp.path()), QStringList{});
+        QCOMPARE(marks(), change.contains("dcmark1 = 1") ? 1 : 0);
+        QCOMPARE(p.t.Count("lntaxlncome"), 0);
+        QCOMPARE(db::Connection::Main()->Scalar("select count(*) from ntaxlncome where dcmark = 1").toInt(), 0);
+
+        Query(button, others);
+        Export(tmp.filePath("N.xml"), true);
+        QCOMPARE(MessageTexts().last(), billed.isEmpty() ? QString("无数据，导出失败。") : QString("导出文件成功"));
+        if (!billed.isEmpty()) QVERIFY2(PackageLines(tmp.filePath("N.xml")).contains(billed), qPrintable(billed));
+        sjdc->close();
+        other.Close();
+    }
+
+    // A row taken off the list by "删除" is not claimed again by the export
+    // of the rest.
+    void exportAfterRemoval() {
+        Program p;
+        SeedTwoStudents(p);
+        QTemporaryDir tmp;
+        sjdc->show();
+        Query();
+        ClickRow(sjdc->DBGridEh1, "项目编号", "B02");
+        Reply(ui::Answer::Yes);
+        Click(sjdc, "ToolButton8");
+        Export(tmp.filePath("N.xml"));
+        QCOMPARE(MessageTexts(), (QStringList{"确认您要删除该条记录？", "只能导出一次数据，您确定要导出数据吗？", "导出文件成功"}));
+        QCOMPARE(p.t.Count("kaccommodation", "dcmark = 1 and batno is null"), 1);
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1 and batno is not null"), 2);
+        QCOMPARE(p.t.Count("lntaxlncome"), 2);
+        sjdc->close();
     }
 
     // The Base64 goes to the archive in pieces as the bills are written:
@@ -615,6 +770,101 @@ private slots:
         QueuePath("");
         Click(sjdc, "ToolButton3");
         QCOMPARE(Messages().size(), 0);
+        sjdc->close();
+    }
+
+    // Every cut and every changed byte of a small package either reads
+    // whole or is refused with its reason in words.
+    void damagedPackages() {
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath("N.zip");
+        nontax::PackageFile package(zip);
+        package.Write(QByteArray("<root>") + QByteArray(200, ' ') + "</root>");
+        package.Keep();
+        const QByteArray good = ReadBytes(zip);
+        const QStringList reasons = {"文件不是压缩文件。", "压缩文件已损坏。", "压缩文件的压缩方式不受支持。",
+                                     "压缩文件已加密，不能读取。",
+                                     "解压后的内容超过压缩文件大小的 200 倍，已停止解压，压缩文件可能已损坏。"};
+        QSet<QString> seen;
+        auto read = [&](const QByteArray& bytes) {
+            WriteBytes(zip, bytes);
+            try {
+                ziparchive::ReadEntry(zip, {"N.b64"});
+            } catch (const std::runtime_error& e) {
+                const QString text = QString::fromStdString(e.what());
+                QVERIFY2(text.startsWith("无法读取压缩文件 " + zip + "："), qPrintable(text));
+                seen << text.section("：", 1);
+            }
+        };
+        for (qsizetype n = 0; n < good.size(); ++n) read(good.left(n));
+        for (qsizetype at = 0; at < good.size(); ++at)
+            for (const char change : {'\x01', '\x80', '\xFF'}) {
+                QByteArray bytes = good;
+                bytes[at] = char(bytes[at] ^ change);
+                read(bytes);
+            }
+        for (const QString& reason : seen) QVERIFY2(reasons.contains(reason), qPrintable(reason));
+        QVERIFY(seen.contains("文件不是压缩文件。") && seen.contains("压缩文件已损坏。"));
+    }
+
+    // 解压 stops a package that inflates past 200 times its size, told
+    // before inflating or while inflating (its size in the archive made
+    // small), and leaves nothing beside it; a package of real bills, which
+    // inflates some 30 times, unpacks, and 解密 decodes its Base64 of more
+    // than one piece read.
+    void oversizedPackages() {
+        Program p;
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        sjdc->show();
+        const QByteArray letters(20 << 20, 'A');
+        ziparchive::AddData(dir + "/B.zip", letters, "B.b64", 9);
+        ziparchive::AddData(dir + "/L.zip", letters, "L.b64", 9);
+        QByteArray lying = ReadBytes(dir + "/L.zip");
+        // the entry's size in its local and its central header
+        const QByteArray small("\x00\x10\x00\x00", 4);
+        lying.replace(22, 4, small);
+        lying.replace(lying.indexOf("PK\x01\x02") + 24, 4, small);
+        WriteBytes(dir + "/L.zip", lying);
+        for (const QString& name : {QString("B"), QString("L")}) {
+            QueuePath(dir + "/" + name + ".zip");
+            Reply();
+            Click(sjdc, "ToolButton2");
+            QCOMPARE(MessageTexts(), QStringList{"无法读取压缩文件 " + dir + "/" + name +
+                                                 ".zip：解压后的内容超过压缩文件大小的 200 倍，已停止解压，压缩文件可能已损坏。"});
+        }
+        QCOMPARE(Files(dir), (QStringList{"B.zip", "L.zip"}));
+
+        QList<BillRow> rows;
+        const QString family = "赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张";
+        for (int i = 0; i < 6000; ++i) {
+            const QString id = QString("530102%1").arg(20000000 + i * 37 % 99991, 12, 10, QChar('0'));
+            const QString name = QString(family[i % family.size()]) + family[i * 7 % family.size()];
+            rows << Row(id, name, "B01", QString::number(4000 + i % 7 * 350)) << Row(id, name, "B02", "1200");
+        }
+        const QByteArray xml = nontax::BillXml(rows, {.agencyCode = "001", .regionCode = "530000",
+                                                      .namespaceUri = "urn:x", .paymentMode = "2"});
+        nontax::PackageFile real(dir + "/R.zip");
+        real.Write(xml);
+        real.Keep();
+        QVERIFY(nontax::PackageBase64(xml).size() > 4 << 20);
+        QVERIFY(QFileInfo(dir + "/R.zip").size() * 200 > nontax::PackageBase64(xml).size());
+        QueuePath(dir + "/R.zip");
+        Reply();
+        Click(sjdc, "ToolButton2");
+        QueuePath(dir + "/R.b64");
+        Reply();
+        Click(sjdc, "ToolButton3");
+        QCOMPARE(MessageTexts(), (QStringList{"解压缩文件成功", "解密文件成功"}));
+        QCOMPARE(ReadBytes(dir + "/R.b64"), nontax::PackageBase64(xml));
+        QCOMPARE(ReadBytes(dir + "/R.xml"), xml);
+        // No to replacing the file leaves it and nothing else
+        WriteBytes(dir + "/R.b64", "earlier");
+        QueuePath(dir + "/R.zip");
+        Reply(ui::Answer::No);
+        Click(sjdc, "ToolButton2");
+        QCOMPARE(ReadBytes(dir + "/R.b64"), QByteArray("earlier"));
+        QCOMPARE(Files(dir), (QStringList{"B.zip", "L.zip", "R.b64", "R.xml", "R.zip"}));
         sjdc->close();
     }
 };

@@ -187,42 +187,69 @@ private slots:
     }
 
     // The other grouped modes over 甲 (two fee years), 乙, 丙 and the
-    // overpaid 丁; empty values sort first, "总计" by its name.
+    // overpaid 丁; empty values sort first, "总计" by its name. Then with 戊,
+    // a ledger row without an ID number, who adds his amounts to 机电系's
+    // 2013 本科 group and to the total but is counted as no student: where
+    // he alone owes, the count is 0, not empty.
     void modes_data() {
         QTest::addColumn<nontax::AnalysisMode>("mode");
+        QTest::addColumn<bool>("withoutId");
         QTest::addColumn<QStringList>("rows");
         using M = nontax::AnalysisMode;
         const QStringList y2012 = Block("15000", "14000", "1000", "2", "1", "1", "93.33", "6.67");
         const QStringList overpaid = Block("3000", "3500", "-500", "1", "1", "", "116.67", "-16.67");
         const QStringList foreign = Block("4000", "4000", "0", "1", "1", "", "100.00", "0.00");
         const QStringList total = Block("22000", "21500", "500", "4", "3", "1", "97.73", "2.27");
-        QTest::newRow("overall") << M::Overall
+        QTest::newRow("overall") << M::Overall << false
                                  << QStringList{Grouped({"外语系"}, foreign, "1"),
                                                 Grouped({"机电系"},
                                                         Block("18000", "17500", "500", "3", "2", "1", "97.22", "2.78"),
                                                         "3"),
                                                 Grouped({"总计"}, total, "4")};
-        QTest::newRow("by grade") << M::ByGrade
+        QTest::newRow("by grade") << M::ByGrade << false
                                   << QStringList{Grouped({"外语系", "2013"}, foreign, "1"),
                                                  Grouped({"总计", ""}, total, "4"),
                                                  Grouped({"机电系", "2012"}, y2012, "2"),
                                                  Grouped({"机电系", "2013"}, overpaid, "1")};
         QTest::newRow("by level and grade")
-            << M::ByLevelAndGrade
+            << M::ByLevelAndGrade << false
             << QStringList{Grouped({"外语系", "大学本科", "2013"}, foreign, "1"),
                            Grouped({"总计", "", ""}, total, "4"),
                            Grouped({"机电系", "大学专科", "2012"}, y2012, "2"),
                            Grouped({"机电系", "大学本科", "2013"}, overpaid, "1")};
-        QTest::newRow("by level") << M::ByLevel
+        QTest::newRow("by level") << M::ByLevel << false
                                   << QStringList{Grouped({"大学本科"},
                                                          Block("7000", "7500", "-500", "2", "2", "", "107.14", "-7.14"),
                                                          "2"),
                                                  Grouped({"大学专科"}, y2012, "2"), Grouped({"总计"}, total, "4")};
+
+        const QStringList y2013 = Block("5000", "4500", "500", "1", "1", "0", "90.00", "10.00");
+        const QStringList withoutId = Block("24000", "22500", "1500", "4", "3", "1", "93.75", "6.25");
+        QTest::newRow("overall, without ID")
+            << M::Overall << true
+            << QStringList{Grouped({"外语系"}, foreign, "1"),
+                           Grouped({"机电系"}, Block("20000", "18500", "1500", "3", "2", "1", "92.50", "7.50"), "3"),
+                           Grouped({"总计"}, withoutId, "4")};
+        QTest::newRow("by grade, without ID")
+            << M::ByGrade << true
+            << QStringList{Grouped({"外语系", "2013"}, foreign, "1"), Grouped({"总计", ""}, withoutId, "4"),
+                           Grouped({"机电系", "2012"}, y2012, "2"), Grouped({"机电系", "2013"}, y2013, "1")};
+        QTest::newRow("by level and grade, without ID")
+            << M::ByLevelAndGrade << true
+            << QStringList{Grouped({"外语系", "大学本科", "2013"}, foreign, "1"), Grouped({"总计", "", ""}, withoutId, "4"),
+                           Grouped({"机电系", "大学专科", "2012"}, y2012, "2"),
+                           Grouped({"机电系", "大学本科", "2013"}, y2013, "1")};
+        QTest::newRow("by level, without ID")
+            << M::ByLevel << true
+            << QStringList{Grouped({"大学本科"}, Block("9000", "8500", "500", "2", "2", "0", "94.44", "5.56"), "2"),
+                           Grouped({"大学专科"}, y2012, "2"), Grouped({"总计"}, withoutId, "4")};
     }
     void modes() {
         QFETCH(nontax::AnalysisMode, mode);
+        QFETCH(bool, withoutId);
         Program p;
         SeedModes(p);
+        if (withoutId) p.Exec(kLedger, {QVariant(), "戊", "2013", "01", "机电系", "大学本科", "2013", "2000", "1000", "0"});
         sffx->show();
         Analyse(mode);
         QTEST(Shown(), "rows");

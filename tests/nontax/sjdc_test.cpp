@@ -459,11 +459,13 @@ private slots:
             if (!nontax::LookUpItemCodes(c, q).isEmpty()) qFatal("codes");
             return q;
         };
+        // each list the first statements of its transaction
+        const nontax::ExportQuery mineQuery = query(mine, "2013"), otherQuery = query(other, "2014");
         db::Transaction first(&mine);
-        nontax::FillExportList(mine, query(mine, "2013"));
+        nontax::FillExportList(mine, mineQuery);
         {
             db::Transaction second(&other);
-            nontax::FillExportList(other, query(other, "2014"));
+            nontax::FillExportList(other, otherQuery);
             second.Commit();
         }
         first.Commit();

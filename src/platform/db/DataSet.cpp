@@ -40,8 +40,12 @@ QString DefaultText(const QVariant& value) {
     }
     case QMetaType::QDate:
         return value.toDate().toString("yyyy-MM-dd");
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    case QMetaType::QDateTime: {
+        // a day without a time of day shows as the day alone
+        const QDateTime at = value.toDateTime();
+        if (at.time() == QTime(0, 0)) return at.date().toString("yyyy-MM-dd");
+        return at.toString("yyyy-MM-dd HH:mm:ss");
+    }
     default:
         return value.toString();
     }

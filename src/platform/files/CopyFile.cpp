@@ -98,12 +98,28 @@ void MoveOver(const QString& from, const QString& to) {
 }
 
 void WriteInPlace(const QString& path, const QByteArray& bytes) {
-    QTemporaryFile part(path + QStringLiteral(".XXXXXX"));
-    if (!part.open() || part.write(bytes) != bytes.size() || !part.flush())
-        throw FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path)), part.errorString());
-    part.close();
-    MoveOver(part.fileName(), path);
-    part.setAutoRemove(false);
+    FileInPlace file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+FileInPlace::FileInPlace(const QString& path)
+    : path_(path), part_(path + QStringLiteral(".XXXXXX")) {
+    if (!part_.open())
+        throw FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)), part_.errorString());
+}
+
+void FileInPlace::Write(const QByteArray& bytes) {
+    if (part_.write(bytes) != bytes.size())
+        throw FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)), part_.errorString());
+}
+
+void FileInPlace::Commit() {
+    if (!part_.flush())
+        throw FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)), part_.errorString());
+    part_.close();
+    MoveOver(part_.fileName(), path_);
+    part_.setAutoRemove(false);
 }
 
 }  // namespace files

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryFile>
 
 namespace files {
 
@@ -19,6 +20,25 @@ void MoveOver(const QString& from, const QString& to);
 // then takes its name in one step, so a failure leaves no partial file and
 // an earlier file as it was. Throws files::FileError with the reason.
 void WriteInPlace(const QString& path, const QByteArray& bytes);
+
+// The same for a file written piece by piece: the pieces go into a
+// temporary file beside it, which takes its name at Commit. Until then, and
+// when the object ends without Commit, the file's place is untouched and
+// the temporary file is removed at the end. Each call throws
+// files::FileError with the reason.
+class FileInPlace {
+public:
+    explicit FileInPlace(const QString& path);
+    FileInPlace(const FileInPlace&) = delete;
+    FileInPlace& operator=(const FileInPlace&) = delete;
+
+    void Write(const QByteArray& bytes);
+    void Commit();
+
+private:
+    QString path_;
+    QTemporaryFile part_;
+};
 
 // Creates the folder (and its parents) when missing, each open to its owner
 // only; throws files::FileError when it cannot.

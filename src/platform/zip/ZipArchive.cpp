@@ -1,22 +1,78 @@
 #include "platform/zip/ZipArchive.h"
 
 #include <QFile>
-#include <functional>
-#include <limits>
+#include <QFileInfo>
+#include <memory>
 #include <stdexcept>
 #include <zip.h>
 
 namespace ziparchive {
 namespace {
 
+// libzip's reason in the office's words.
+QString Reason(const zip_error_t* error) {
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP: return QStringLiteral("文件不是压缩文件。");
+    case ZIP_ER_MULTIDISK:
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_EOF:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("压缩文件已损坏。");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("压缩文件的压缩方式不受支持。");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("压缩文件已加密，不能读取。");
+    case ZIP_ER_NOENT: return QStringLiteral("文件不存在。");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL: return QStringLiteral("无法读取文件。");
+    case ZIP_ER_WRITE:
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_RENAME:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_REMOVE: return QStringLiteral("无法写入文件。");
+    case ZIP_ER_MEMORY: return QStringLiteral("内存不足。");
+    default: break;
+    }
+    return QStringLiteral("压缩文件处理出错（代码 %1）。").arg(zip_error_code_zip(error));
+}
+
+// Reading an archive: a failure that is neither the system's nor of a kind
+// named above lies in the archive's bytes.
+QString ReadingReason(const zip_error_t* error) {
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+    case ZIP_ER_NOENT:
+    case ZIP_ER_OPEN:
+    case ZIP_ER_MEMORY: return Reason(error);
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+        if (zip_error_code_system(error) != 0) return Reason(error);
+        break;
+    default: break;
+    }
+    return QStringLiteral("压缩文件已损坏。");
+}
+
 [[noreturn]] void Fail(const QString& archive, const QString& reason) {
     throw std::runtime_error(QStringLiteral("无法写入压缩文件 %1：%2").arg(archive, reason).toStdString());
 }
 
-QString OpenError(int code) {
+[[noreturn]] void FailReading(const QString& archive, const QString& reason) {
+    throw std::runtime_error(QStringLiteral("无法读取压缩文件 %1：%2").arg(archive, reason).toStdString());
+}
+
+QString OpenError(int code, QString (*reason)(const zip_error_t*) = Reason) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    const QString text = reason(&error);
     zip_error_fini(&error);
     return text;
 }
@@ -58,7 +114,7 @@ void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& mak
     }
 
     auto discard = [&](const QString& reason) {
-        const QString text = reason.isEmpty() ? QString::fromLocal8Bit(zip_strerror(za)) : reason;
+        const QString text = reason.isEmpty() ? Reason(zip_get_error(za)) : reason;
         zip_discard(za);
         if (created) QFile::remove(archive);
         Fail(archive, text);
@@ -99,35 +155,58 @@ void AddData(const QString& archive, const QByteArray& data, const QByteArray& e
         entryName, ZIP_FL_ENC_CP437, level);
 }
 
-std::optional<QByteArray> ReadEntry(const QString& archive, const QList<QByteArray>& names) {
+namespace {
+
+struct Discard {
+    void operator()(zip_t* za) const { zip_discard(za); }
+};
+struct Close {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+}  // namespace
+
+bool ReadEntry(const QString& archive, const QList<QByteArray>& names,
+               const std::function<void(const QByteArray& piece)>& piece) {
+    const QString tooLarge =
+        QStringLiteral("解压后的内容超过压缩文件大小的 %1 倍，已停止解压，压缩文件可能已损坏。").arg(kMostInflation);
+    const zip_uint64_t most = zip_uint64_t(QFileInfo(archive).size()) * zip_uint64_t(kMostInflation);
     int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
-    if (!za)
-        throw std::runtime_error(
-            QStringLiteral("无法读取压缩文件 %1：%2").arg(archive, OpenError(code)).toStdString());
-    auto fail = [&](const QString& reason) {
-        const QString text = reason.isEmpty() ? QString::fromLocal8Bit(zip_strerror(za)) : reason;
-        zip_discard(za);
-        throw std::runtime_error(QStringLiteral("无法读取压缩文件 %1：%2").arg(archive, text).toStdString());
-    };
+    // the archive and the entry are closed on every path, the entry first
+    const std::unique_ptr<zip_t, Discard> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code));
+    if (!za) FailReading(archive, OpenError(code, ReadingReason));
     for (const QByteArray& name : names) {
-        const zip_int64_t index = zip_name_locate(za, name.constData(), ZIP_FL_ENC_RAW | ZIP_FL_NODIR);
+        const zip_int64_t index = zip_name_locate(za.get(), name.constData(), ZIP_FL_ENC_RAW | ZIP_FL_NODIR);
         if (index < 0) continue;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za, zip_uint64_t(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)) fail(QString());
-        if (st.size > zip_uint64_t(std::numeric_limits<int>::max() / 2)) fail(QStringLiteral("文件太大。"));
-        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(index), 0);
-        if (!f) fail(QString());
-        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-        const zip_int64_t read = zip_fread(f, bytes.data(), st.size);
-        const bool whole = read == zip_int64_t(st.size) && zip_fclose(f) == 0;
-        if (!whole) fail(QStringLiteral("压缩文件已损坏。"));
-        zip_discard(za);
-        return bytes;
+        if (zip_stat_index(za.get(), zip_uint64_t(index), 0, &st) < 0)
+            FailReading(archive, ReadingReason(zip_get_error(za.get())));
+        const bool sized = st.valid & ZIP_STAT_SIZE;
+        if (sized && st.size > most) FailReading(archive, tooLarge);
+        std::unique_ptr<zip_file_t, Close> f(zip_fopen_index(za.get(), zip_uint64_t(index), 0));
+        if (!f) FailReading(archive, ReadingReason(zip_get_error(za.get())));
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        zip_uint64_t total = 0;
+        for (;;) {
+            const zip_int64_t read = zip_fread(f.get(), buffer.data(), zip_uint64_t(buffer.size()));
+            if (read < 0) FailReading(archive, ReadingReason(zip_file_get_error(f.get())));
+            if (read == 0) break;
+            total += zip_uint64_t(read);
+            if (total > most) FailReading(archive, tooLarge);
+            piece(buffer.left(qsizetype(read)));
+        }
+        if ((sized && total != st.size) || zip_fclose(f.release()) != 0)
+            FailReading(archive, QStringLiteral("压缩文件已损坏。"));
+        return true;
     }
-    zip_discard(za);
-    return std::nullopt;
+    return false;
+}
+
+std::optional<QByteArray> ReadEntry(const QString& archive, const QList<QByteArray>& names) {
+    QByteArray bytes;
+    if (!ReadEntry(archive, names, [&](const QByteArray& piece) { bytes += piece; })) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace ziparchive

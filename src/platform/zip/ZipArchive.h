@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace ziparchive {
@@ -23,10 +24,24 @@ void AddData(const QString& archive, const QByteArray& data, const QByteArray& e
 // it; the archive is the one AddData makes of the file's bytes.
 void AddFileAs(const QString& archive, const QString& file, const QByteArray& entryName, int level);
 
-// The bytes of the first entry that one of the names finds (each compared
-// byte for byte with the stored name, any folder of the stored name
-// ignored); nullopt when the archive has none of them. Throws
-// std::runtime_error when the archive cannot be read or is damaged.
+// How many times its archive's size an entry may inflate to: far above what
+// deflate makes of any real file of ours (a bill package inflates some 30
+// times), far below what a crafted archive inflates to (up to some 1,000
+// times).
+constexpr qint64 kMostInflation = 200;
+
+// Reads the first entry that one of the names finds (each compared byte for
+// byte with the stored name, any folder of the stored name ignored) and
+// hands its bytes to `piece` as they inflate, in pieces of at most 1 MB.
+// Returns false when the archive has none of the names. Throws
+// std::runtime_error with the reason in words when the archive cannot be
+// read, is damaged, or its entry would inflate past kMostInflation times
+// the archive's size (checked before and while inflating).
+bool ReadEntry(const QString& archive, const QList<QByteArray>& names,
+               const std::function<void(const QByteArray& piece)>& piece);
+
+// The same, the entry's bytes at once; nullopt when the archive has none of
+// the names.
 std::optional<QByteArray> ReadEntry(const QString& archive, const QList<QByteArray>& names);
 
 }  // namespace ziparchive
