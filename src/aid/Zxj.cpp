@@ -685,9 +685,11 @@ void Tzxj::ToolButton2Click() {
                 written = true;
                 if (BeforeMarksCommit) BeforeMarksCommit();
             },
-            {.cleanup = [&] {
-                if (written) QFile::remove(path);
-            }});
+            {.cleanup =
+                 [&] {
+                     if (written) QFile::remove(path);
+                 },
+             .undone = QStringLiteral("输出失败，本次没有输出名单，导出标志没有改变。")});
         if (marked) TellBankListWritten();
     });
 }

@@ -303,7 +303,8 @@ void Tsjdc::ToolButton7Click() {
             bills = nontax::ExportBills(*c, settings, batchYear, package, [&] { progress.Step(); });
             if (BeforeMarksCommit) BeforeMarksCommit();
         },
-        {.cleanup = [&] { package.Undo(); }});
+        {.cleanup = [&] { package.Undo(); },
+         .undone = QStringLiteral("导出失败，本次没有导出任何数据，导出标志没有改变。")});
     if (!done) return;
     package.Keep();
     // the list is used up: a further export needs a new query

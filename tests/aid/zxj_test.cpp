@@ -932,12 +932,12 @@ private slots:
         SetBoxes({});
         Options(3);
         Click(zxj, "ToolButton1");
-        zxj->BeforeMarksCommit = [] { throw db::DbError(QStringLiteral("提交失败。")); };
+        zxj->BeforeMarksCommit = [] { throw db::DbError(QStringLiteral("数据库操作失败。"), "disk full"); };
         QueuePath(dir.filePath("failed.xls"));
         Reply();
         Click(zxj, "ToolButton2");
         zxj->BeforeMarksCommit = nullptr;
-        QCOMPARE(MessageTexts().value(0), QString("提交失败。"));
+        QCOMPARE(MessageTexts().value(0), QString("输出失败，本次没有输出名单，导出标志没有改变。"));
         QVERIFY(!QFile::exists(dir.filePath("failed.xls")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
         QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 0);

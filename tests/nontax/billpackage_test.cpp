@@ -656,10 +656,13 @@ private slots:
             }
             const QByteArray before = existing ? ReadBytes(zip) : QByteArray();
             Query();
-            sjdc->BeforeMarksCommit = [] { throw db::DbError("断电"); };
+            // the engine fails as the marks commit
+            sjdc->BeforeMarksCommit = [] { throw db::DbError("数据库操作失败。", "server closed the connection"); };
             Export(tmp.filePath("N.xml"));
             sjdc->BeforeMarksCommit = nullptr;
-            QCOMPARE(Messages().last().text, QString("断电"));
+            const ui::RecordedMessage failed = Messages().last();
+            QCOMPARE(failed.text, QString("导出失败，本次没有导出任何数据，导出标志没有改变。"));
+            QVERIFY(failed.detail.contains("server closed the connection"));
             QCOMPARE(Files(tmp.path()), existing ? QStringList{"N.zip"} : QStringList{});
             if (existing) QCOMPARE(ReadBytes(zip), before);
             QCOMPARE(p.t.Count("ktuition", "dcmark = 1") + p.t.Count("kaccommodation", "dcmark = 1"), 0);
