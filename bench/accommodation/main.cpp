@@ -80,7 +80,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
         QElapsedTimer t;
         t.start();
         {
-            const std::vector<aid::Declaration> rows = aid::ReadDeclarations(workbook);
+            const std::vector<aid::Declaration> rows = aid::ReadDeclarations(workbook).rows;
             db::Transaction tx(&c);
             aid::ImportDeclarations(c, rows, kYear, date);
             tx.Commit();

@@ -51,13 +51,13 @@ db::Statement DateIs(const QString& text) {
 
 QDate ImportDate(const QString& text) { return QDate::fromString(ui::Trimmed(text), QStringLiteral("yyyy-MM-dd")); }
 
-std::vector<Declaration> ReadDeclarations(const QString& path) {
+Declarations ReadDeclarations(const QString& path) {
     const xls::Workbook book = xls::ReadWorkbook(path);
     const xls::Table t = xls::ReadTable(book, QStringLiteral("sheet1$"));
     const std::vector<int> col = t.RequireColumns({"xm", "sfzh", "zsbz"});
     const schema::Table& table = schema::Catalogue("saccommodation");
-    std::vector<Declaration> rows;
-    rows.reserve(size_t(t.RowCount()));
+    Declarations read;
+    read.rows.reserve(size_t(t.RowCount()));
     for (int r = 0; r < t.RowCount(); ++r) {
         const int line = r + 2;  // the headings are row 1
         Declaration d;
@@ -70,9 +70,12 @@ std::vector<Declaration> ReadDeclarations(const QString& path) {
         if (const QString tooLong = table.TooLong("stuname", d.stuname); !tooLong.isEmpty())
             RefuseRow(line, tooLong.chopped(1));
         d.standard = Amount(t, r, col[2], line);
-        rows.push_back(d);
+        if (const QString refused = common::IdNumberRefusal(d.idnum); !refused.isEmpty())
+            read.leftOut.push_back({{d.stuname, d.idnum}, line, refused});
+        else
+            read.rows.push_back(d);
     }
-    return rows;
+    return read;
 }
 
 void ImportDeclarations(db::Connection& c, const std::vector<Declaration>& rows, const QString& year,

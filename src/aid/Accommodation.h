@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/ImportRows.h"
 #include "platform/db/Money.h"
 #include "platform/db/Statement.h"
 
@@ -20,13 +21,20 @@ struct Declaration {
     db::Money standard;
 };
 
+// The declarations of a workbook, and its rows left out for their ID number
+// (none, a blank in it, neither 15 nor 18 characters), with why.
+struct Declarations {
+    std::vector<Declaration> rows;
+    std::vector<common::LeftOutRow> leftOut;
+};
+
 // Reads the sheet "sheet1" of the workbook by its headings xm, sfzh and
 // zsbz, every row below them one declaration. zsbz is a number cell or a
 // decimal text of at most two decimals, empty for 0. A damaged workbook, a
 // missing sheet or heading, an amount that is no amount, an ID number that
 // lost digits as a number cell or a name too long for its column stops the
 // reading with a message naming the row.
-std::vector<Declaration> ReadDeclarations(const QString& path);
+Declarations ReadDeclarations(const QString& path);
 
 // Replaces every declaration by these, unposted, stamped with the fee year
 // and the import date; `tick` is called once per row. In the caller's

@@ -26,13 +26,13 @@ const QString kTransferSheet = QStringLiteral("gxdzmx");
     throw db::DbError(QStringLiteral("第%1行：%2。没有导入任何数据。").arg(line).arg(why));
 }
 
-// The ID number of a cell: a number of more than 15 digits has lost its last
-// ones and stops the import.
-QString IdCell(const xls::Table& table, int row, int column, const QString& what) {
+// The text of a cell that holds an ID number: a number of more than 15
+// digits has lost its last ones and stops the import.
+QString IdCellText(const xls::Table& table, int row, int column, const QString& what) {
     const QString text = table.Text(row, column);
     if (const QString lost = common::LostDigits(what, text, table.IsNumber(row, column)); !lost.isEmpty())
         RefuseLine(row + 2, lost);
-    return common::IdNumber(text);
+    return text;
 }
 
 // The student's cumulative arrears over his ledger rows `a` up to the year:
@@ -138,7 +138,7 @@ TransferList ReadTransfers(xls::Workbook& book) {
         const std::optional<db::Money> m = db::Money::Parse(text);
         if (!m) RefuseLine(line, QStringLiteral("高校转账金额“%1”不是至多两位小数的金额").arg(text));
         if (m->IsZero()) continue;
-        Transfer t{line, IdCell(table, r, remark, QStringLiteral("转账备注")), table.Text(r, name).trimmed(), *m};
+        Transfer t{line, common::MemoIdNumber(IdCellText(table, r, remark, QStringLiteral("转账备注"))), table.Text(r, name).trimmed(), *m};
         if (const QString tooLong = loan.TooLong("stuname", t.stuname); !tooLong.isEmpty())
             RefuseLine(line, tooLong.chopped(1));
         list.total += t.amount;
@@ -247,7 +247,7 @@ std::vector<LoanApplicant> ReadLoanApplicants(const QString& path) {
     const std::vector<int> col = table.RequireColumns({QStringLiteral("sfzh"), QStringLiteral("xm")});
     std::vector<LoanApplicant> applicants;
     for (int r = 0; r < table.RowCount(); ++r) {
-        LoanApplicant a{r + 2, IdCell(table, r, col[0], QStringLiteral("sfzh")), table.Text(r, col[1]).trimmed()};
+        LoanApplicant a{r + 2, common::IdNumber(IdCellText(table, r, col[0], QStringLiteral("sfzh"))), table.Text(r, col[1]).trimmed()};
         if (!a.idnum.isEmpty()) applicants.push_back(std::move(a));
     }
     return applicants;

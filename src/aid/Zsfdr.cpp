@@ -101,8 +101,10 @@ void Tzsfsb::ToolButton2Click() {
     }
     if (!Ask(QStringLiteral("确定要导入数据吗？"))) return;
     common::ImportRunner run(*this, common::ProgressWindow());
-    std::vector<aid::Declaration> rows;
-    if (!run.Read(QStringLiteral("正在进行导入准备,请稍候...."), [&] { rows = aid::ReadDeclarations(path); })) return;
+    aid::Declarations read;
+    if (!run.Read(QStringLiteral("正在进行导入准备,请稍候...."), [&] { read = aid::ReadDeclarations(path); })) return;
+    for (const common::LeftOutRow& r : read.leftOut) run.List(r.Line());
+    const std::vector<aid::Declaration>& rows = read.rows;
     const QString year = Year();
     if (!run.Write({{.text = QStringLiteral("开始导入数据到原始表。"),
                      .count = int(rows.size()),

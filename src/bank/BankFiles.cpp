@@ -128,7 +128,7 @@ BatchResult ReadBatchResult(xls::Workbook book) {
         l.card = ui::Trimmed(TextOf(t, row, c[1], QStringLiteral("付款账号"), line));
         if (l.card.isEmpty() || l.card == QLatin1String("0")) continue;
         l.name = ui::Trimmed(t.Text(row, c[2]));
-        l.id = common::IdNumber(TextOf(t, row, c[0], QStringLiteral("摘要"), line));
+        l.id = common::MemoIdNumber(TextOf(t, row, c[0], QStringLiteral("摘要"), line));
         const std::optional<db::Money> amount = AmountOf(t, row, c[3], QStringLiteral("金额"), line);
         if (!amount) Refuse(line, QStringLiteral("没有金额"));
         l.amount = *amount;

@@ -7,8 +7,19 @@ namespace common {
 const QString kNoIdNumber = QStringLiteral("没有身份证号");
 const QString kIdLength = QStringLiteral("身份证号应是15位或18位");
 const QString kIdRepeated = QStringLiteral("身份证号在文件中重复");
+const QString kIdBlank = QStringLiteral("身份证号中间有空格");
 
-QString IdNumber(const QString& text) { return text.trimmed().toUpper().left(18); }
+QString IdNumber(const QString& text) { return text.trimmed().toUpper(); }
+
+QString MemoIdNumber(const QString& text) { return IdNumber(text).left(18); }
+
+QString IdNumberRefusal(const QString& id) {
+    if (id.isEmpty()) return kNoIdNumber;
+    for (const QChar c : id)
+        if (c.isSpace()) return kIdBlank;
+    if (id.size() != 15 && id.size() != 18) return kIdLength;
+    return QString();
+}
 
 QString LostDigits(const QString& what, const QString& text, bool numberCell) {
     if (!numberCell) return QString();
@@ -40,8 +51,7 @@ ScreenedRows ScreenById(FileRows rows, int idColumn) {
         const QString id = row[idColumn];
         QString& reason = why[size_t(i)];
         reason = rows.refused[size_t(i)];
-        if (reason.isEmpty() && id.isEmpty()) reason = kNoIdNumber;
-        if (reason.isEmpty() && id.size() != 15 && id.size() != 18) reason = kIdLength;
+        if (reason.isEmpty()) reason = IdNumberRefusal(id);
         if (reason.isEmpty()) {
             const auto earlier = first.constFind(id);
             if (earlier == first.constEnd()) first.insert(id, i);

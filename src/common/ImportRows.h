@@ -8,8 +8,19 @@ namespace common {
 // The checks every import makes on the rows of its file before anything is
 // written.
 
-// An ID-card number as stored: trimmed, upper case, at most 18 characters.
+// The ID-card number of an ID column as stored: trimmed, upper case (a final
+// "x" becomes "X"). Never cut: a mistyped number too long for an ID is left
+// out by IdNumberRefusal, not taken as someone else's.
 QString IdNumber(const QString& text);
+
+// The ID-card number a memo begins with (the bank result's 摘要, the loan
+// list's 转账备注: the ID number followed by other text): its first 18
+// characters, trimmed and upper case as IdNumber stores them.
+QString MemoIdNumber(const QString& text);
+
+// Why an ID number as stored cannot be taken: it is empty, holds a blank,
+// or is neither 15 nor 18 characters long. Empty when it can.
+QString IdNumberRefusal(const QString& id);
 
 // Why the text of a number cell cannot stand for a number of `what`
 // ("身份证号", "银行卡号"): a spreadsheet keeps 15 significant digits of a
@@ -44,8 +55,8 @@ struct ScreenedRows {
 };
 
 // Screens the rows by the ID number in column `idColumn`, which becomes the
-// number as stored: rows refused as read, rows without an ID number, and
-// rows whose number is neither 15 nor 18 characters long are left out. Rows
+// number as stored: rows refused as read and rows whose number
+// IdNumberRefusal refuses are left out. Rows
 // of one number that are alike count once; rows of one number that differ
 // are all left out, since the file does not say which of them holds. The
 // rows are taken over (a caller done with them passes them with std::move).
@@ -54,6 +65,7 @@ ScreenedRows ScreenById(FileRows rows, int idColumn);
 // The reasons used.
 extern const QString kNoIdNumber;       // "没有身份证号"
 extern const QString kIdLength;         // "身份证号应是15位或18位"
+extern const QString kIdBlank;          // "身份证号中间有空格"
 extern const QString kIdRepeated;       // "身份证号在文件中重复"
 
 }  // namespace common

@@ -41,12 +41,17 @@ QueryConditions& QueryConditions::Unequal(const QString& column, const QVariant&
 
 QueryConditions& QueryConditions::Contains(const QString& column, const QString& text) {
     if (text.isEmpty()) return *this;
-    return Add(column, ' ' + db::LikeIgnoringCase(backend_) + QStringLiteral(" ? escape '!'"), ContainsPattern(text));
+    return Like(column, ContainsPattern(text));
 }
 
 QueryConditions& QueryConditions::SameIgnoringCase(const QString& column, const QString& text) {
     if (text.isEmpty()) return *this;
-    return Add(column, ' ' + db::LikeIgnoringCase(backend_) + QStringLiteral(" ? escape '!'"), Escaped(text));
+    return Like(column, Escaped(text));
+}
+
+QueryConditions& QueryConditions::Like(const QString& column, const QString& pattern) {
+    parts_ += db::Statement{" and " + db::LikeIgnoringCase(backend_, db::Identifier(qualifier_ + column)), {pattern}};
+    return *this;
 }
 
 QueryConditions& QueryConditions::Between(const QString& column, const QVariant& from, const QVariant& to) {

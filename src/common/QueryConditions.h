@@ -13,7 +13,8 @@
 //
 //   QueryConditions c(connection.backend());
 //   c.Equal("admissiondate", grade).Contains("stuname", name);
-//   db::Statement where = c.Where();   // " where admissiondate = ? and stuname like ? escape '!'"
+//   db::Statement where = c.Where();
+//   // SQLite: " where admissiondate = ? and fold_case(stuname) like fold_case(?) escape '!'"
 class QueryConditions {
 public:
     explicit QueryConditions(db::Backend backend, const QString& qualifier = QString());
@@ -39,6 +40,7 @@ public:
 
 private:
     QueryConditions& Add(const QString& column, const QString& test, const QVariant& value);
+    QueryConditions& Like(const QString& column, const QString& pattern);
 
     db::Backend backend_;
     QString qualifier_;

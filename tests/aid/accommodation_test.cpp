@@ -118,6 +118,22 @@ private slots:
         QTest::newRow("a quote in a name")
             << QList<QStringList>{{"O'Neil", "110101199001011234", "800"}} << kDone + "共导入1行数据，导入成功。"
             << QStringList{"110101199001011234|O'Neil|800" + y};
+        // an ID number is 15 or 18 characters without a blank: any other row
+        // is left out and listed, never cut to someone else's number
+        QTest::newRow("ID numbers of every length")
+            << QList<QStringList>{{"十四", "11010119900101", "1"},
+                                  {"十五", "110101900101123", "2"},
+                                  {"十六", "1101011990010112", "3"},
+                                  {"十七", "11010119900101123", "4"},
+                                  {"十八", "110101199001011234", "5"},
+                                  {"十九", "1101011990010112345", "6"},
+                                  {"二十", "11010119900101123456", "7"},
+                                  {"空格", "110101 99001011234", "8"},
+                                  {"小写", "11010119900101123x", "9"}}
+            << kDone + "共导入3行数据，导入成功。\n第2行：身份证号应是15位或18位\n第4行：身份证号应是15位或18位\n"
+                       "第5行：身份证号应是15位或18位\n第7行：身份证号应是15位或18位\n第8行：身份证号应是15位或18位\n"
+                       "第9行：身份证号中间有空格"
+            << QStringList{"110101900101123|十五|2" + y, "110101199001011234|十八|5" + y, kX + "|小写|9" + y};
         QTest::newRow("headings only") << QList<QStringList>{} << kDone + "没有导入学生住宿费申报信息，导入失败。"
                                        << QStringList{};
     }

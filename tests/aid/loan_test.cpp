@@ -53,7 +53,7 @@ QList<QVariantList> Transfers() {
     return {{"学生11", 6000.0, Id(11)},
             {"学生12", "6000", Id(12)},
             {"学生13", 6000.0, Id(13)},
-            {"学生14", "5000.00", Id(14)},
+            {"学生14", "5000.00", Id(14) + "学费贷款"},  // the memo's first 18 characters are the ID number
             {"学生15", 3000.0, Id(15)},
             {"学生15", 3000.0, Id(15)},
             {"没有金额", QVariant(), Id(12)},
@@ -464,7 +464,8 @@ private slots:
     }
 
     // the applicant list sets, or with "取消标志" clears, the flag of the
-    // ledger rows of the year that match ID number and name
+    // ledger rows of the year that match ID number and name; an ID number
+    // is never cut
     void applicantFlags() {
         Program p;
         AddLedger(p, Id(11), "2013", "0");
@@ -474,8 +475,10 @@ private slots:
         QTemporaryDir dir;
         xls::Workbook book;
         xls::Sheet& s = book.AddSheet("Sheet1");
+        // a mistyped 19-character ID number is nobody's, though its first 18
+        // characters and the name are those of a ledger row
         const QStringList cells = {"sfzh", "xm", " " + Id(11) + " ", "学生11", Id(12), "别人", "", "学生12",
-                                   "11010119900101001x", "学生1X"};
+                                   "11010119900101001x", "学生1X", Id(12) + "9", "学生12"};
         for (int i = 0; i < cells.size(); ++i)
             if (!cells[i].isEmpty()) s.SetText(i / 2, i % 2, cells[i]);
         const QString path = dir.filePath("flags.xls");

@@ -137,8 +137,9 @@ private slots:
         yhkbd->close();
     }
 
-    // Card return list, level "中专": names cut, a 19-character ID, the
-    // register `zstudent` updated, rows without a ledger row listed.
+    // Card return list, level "中专": names cut, a 19-character ID left out
+    // (not cut to the student whose number it begins with), the register
+    // `zstudent` updated, rows without a ledger row listed.
     void cardReturnList() {
         Program p;
         SeedCodes(p);
@@ -152,14 +153,15 @@ private slots:
         const QString file = Book(dir, "回盘.xls",
                                   {kReturnHeadings,
                                    {"李乙 x", Id(2), "CR2", "一支行"},
-                                   {"张甲?工行", Id(1) + "9", " CR1 ", ""},
+                                   {"张甲?工行", Id(1), " CR1 ", ""},
                                    {"王 丙 x", Id(3), "CR3", ""},
                                    {"陌生人", Id(9), "CR9", ""},
-                                   {"赵丁", Id(4), "", ""}});
+                                   {"赵丁", Id(4), "", ""},
+                                   {"李乙", Id(2) + "9", "CRX", ""}});
         yhkbd->show();
         Import("Button3", file, "3 中专");
         QCOMPARE(Boxes(), (QStringList{kConfirm, Result("学生收费表导入2行数据，学生信息表导入1行数据，导入成功。\n"
-                                                        "第6行：没有银行卡号")}));
+                                                        "第6行：没有银行卡号\n第7行：身份证号应是15位或18位")}));
         QCOMPARE(yhkbd->GroupBox2->title(), QString("未导入银行卡信息"));
         QCOMPARE(GridRows(yhkbd->DBGridEh1), (QStringList{"身份证号|姓名|变动后卡号", Id(3) + "|王 丙 x|CR3",
                                                           Id(9) + "|陌生人|CR9"}));
@@ -174,7 +176,8 @@ private slots:
 
         // the same list without a level: `student`, every matched row counted
         Import("Button3", file);
-        QCOMPARE(Boxes().value(1), Result("学生收费表导入2行数据，学生信息表导入1行数据，导入成功。\n第6行：没有银行卡号"));
+        QCOMPARE(Boxes().value(1), Result("学生收费表导入2行数据，学生信息表导入1行数据，导入成功。\n第6行：没有银行卡号\n"
+                                          "第7行：身份证号应是15位或18位"));
         QCOMPARE(RegisterCard(p, "student", Id(1)), QString("CR1"));
         // nothing of the year matched: a failure
         yhkbd->ComboBox1->setEditText(LastYear());

@@ -62,7 +62,8 @@ QString BatchFile(const QTemporaryDir& dir, const QList<QVariantList>& lines, co
     return path;
 }
 
-// The first file of the batch tests: A's line (1234.56 as text), B's failed
+// The first file of the batch tests: A's line (1234.56 as text, its memo
+// "<ID number>学费", whose first 18 characters are the ID number), B's failed
 // line, an account "0", an unknown card, C with no ledger row of 2026.
 QVariantList With(QVariantList row, int column, const QVariant& value) {
     row[column] = value;

@@ -130,7 +130,8 @@ private slots:
     }
 
     // Rows of one number: alike ones count once, differing ones are all
-    // left out; numbers are stored trimmed and upper case.
+    // left out; numbers are stored trimmed and upper case; a number of the
+    // wrong length or with a blank inside is left out.
     void repeatedNumbers_data() {
         QTest::addColumn<QList<QStringList>>("file");
         QTest::addColumn<QStringList>("taken");
@@ -144,7 +145,20 @@ private slots:
                                                "第4行：身份证号在文件中重复"};
         QTest::newRow("15 digits") << QList<QStringList>{{"110101900101123", "旧证"}}
                                    << QStringList{"110101900101123|旧证"} << QStringList{};
-        QTest::newRow("cut at 18") << QList<QStringList>{{b + "01", "长"}} << QStringList{b + "|长"} << QStringList{};
+        // an ID number is never cut: one of the wrong length or with a blank
+        // inside is left out, whatever its first 18 characters are
+        const QString length = QStringLiteral("身份证号应是15位或18位");
+        QTest::newRow("lengths 14 to 20")
+            << QList<QStringList>{{b.left(14), "14"}, {b.left(15), "15"}, {b.left(16), "16"}, {b.left(17), "17"},
+                                  {b, "18"},         {b + "1", "19"},    {b + "01", "20"}}
+            << QStringList{b.left(15) + "|15", b + "|18"}
+            << QStringList{"第1行：" + length, "第3行：" + length, "第4行：" + length, "第6行：" + length,
+                           "第7行：" + length};
+        QTest::newRow("a blank inside")
+            << QList<QStringList>{{"110101 99001010022", "空格"}, {"110101199001010 22", "空格"},
+                                  {"1101011990\u30000101002", "全角空格"}, {" " + b + "\t", "两端"}}
+            << QStringList{b + "|两端"}
+            << QStringList{"第1行：身份证号中间有空格", "第2行：身份证号中间有空格", "第3行：身份证号中间有空格"};
     }
     void repeatedNumbers() {
         QFETCH(QList<QStringList>, file);

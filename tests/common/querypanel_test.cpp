@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "common/QueryConditions.h"
 #include "common/QueryPanel.h"
 #include "common/Session.h"
 #include "platform/db/DataSet.h"
@@ -175,6 +176,37 @@ private slots:
         ds.Open(joined);
         QCOMPARE(ds.RecordCount(), Found(where).size());
         QVERIFY(joined.text.contains(" and b.paydate "));
+    }
+
+    // Letter case is ignored alike on both back ends beyond ASCII: full-width
+    // letters as an input method types them, accented and Greek letters.
+    void namesBeyondAscii_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("whole");  // the whole name, or a part of it
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("full-width, small for capitals") << "ａｌｉ" << false << QStringList{"ＡＬＩ王"};
+        QTest::newRow("full-width, capitals for small") << "ＢＯ" << false << QStringList{"ｂｏｂ"};
+        QTest::newRow("full-width is not ASCII") << "ALI" << false << QStringList{"Ali", "ali"};
+        QTest::newRow("accented") << "élodie" << false << QStringList{"ÉLODIE", "Élodie"};
+        QTest::newRow("accented, the whole name") << "ÉLODIE" << true << QStringList{"ÉLODIE", "Élodie"};
+        QTest::newRow("an accent is not its letter") << "elodie" << false << QStringList{};
+        QTest::newRow("Greek") << "ΜΈΓΑ" << false << QStringList{"Ωμέγα"};
+        QTest::newRow("Cyrillic, the whole name") << "иван" << true << QStringList{"ИВАН"};
+        QTest::newRow("Chinese") << "王" << false << QStringList{"ＡＬＩ王"};
+    }
+    void namesBeyondAscii() {
+        QFETCH(QString, typed);
+        QFETCH(bool, whole);
+        TestDb t;
+        for (const QString name : {"ＡＬＩ王", "ｂｏｂ", "Ali", "ali", "Élodie", "ÉLODIE", "Ωμέγα", "ИВАН"})
+            t.conn().Exec("insert into costdata (stuname, schoolyear) values (?, '2013')", {name});
+        QueryConditions c(t.conn().backend());
+        if (whole) c.SameIgnoringCase("stuname", typed);
+        else c.Contains("stuname", typed);
+        QStringList names = Found(c.Where());
+        for (QString& n : names) n.chop(5);  // " 2013"
+        names.sort();
+        QTEST(names, "found");
     }
 
     // A condition that holds also empty: an empty fee year finds nothing.

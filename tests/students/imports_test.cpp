@@ -52,13 +52,14 @@ private slots:
                       {old, old, other, other, other});
         QTemporaryDir dir;
         // a's second row is the first as stored (upper case, sex code without blanks): counted once;
-        // the two rows of e differ, so neither is taken; a 17-character number is no ID number
-        const QString e = Id(5), short17 = Id(6).left(17);
+        // the two rows of e differ, so neither is taken; a 17-character number is no ID number, nor is
+        // a 20-character one, which is not cut to b's
+        const QString e = Id(5), short17 = Id(6).left(17), long20 = b + "01";
         WriteAdmissionFiles(dir.path(), {{a.toLower(), "13150101", "张三", "1", "01", "T1", "5", " 1 "},
-                                         {b + "01", "13150102", "李四", "1", "01", "T1", "5", "2"},
+                                         {long20, "13150102", "李四", "1", "01", "T1", "5", "2"},
                                          {a, "13150101", "张三", "1", "01", "T1", "5", "1"},
                                          {"", "13150103", "无证", "1", "01", "T1", "5", "1"},
-                                         {card15, "13150106", "旧证", "1", "01", "T1", "5", "1"},
+                                         {card15, "13150106", "旧证", "1", "01", "T1", "5", "2"},
                                          {old, "13150104", "老生", "1", "01", "T1", "5", "1"},
                                          {e, "13150107", "王五", "1", "01", "T1", "5", "1"},
                                          {e, "13150108", "王五又", "1", "01", "T1", "5", "1"},
@@ -68,20 +69,18 @@ private slots:
         int steps = 0;
         const students::ImportCounts counts =
             students::ImportAdmissions(t.conn(), files, "2013", false, [&] { ++steps; });
-        QCOMPARE(counts.made, 3);
-        QCOMPARE(counts.skipped, 4);
+        QCOMPARE(counts.made, 2);
+        QCOMPARE(counts.skipped, 5);
         QCOMPARE(steps, 8 + 2 + 1 + 4);
-        QCOMPARE(t.Count("costdata", "idnum IN (?, ?)", {e, short17}), 0);
+        QCOMPARE(t.Count("costdata", "idnum IN (?, ?, ?, ?)", {e, short17, b, long20}), 0);
         QCOMPARE(t.Count("costdata", "idnum = ?", {a}), 1);
         QCOMPARE(Row(t, "costdata", "gender, Educationname, professionno, professionname, state, sclassname, "
                                     "schoolyear, admissiondate, stutestno, stuname",
                      a),
                  QString("男|大学专科|P01|计算机应用|在读|普通全日制|2013|2013|13150101|张三"));
-        // the first 18 characters of the ID text
-        QCOMPARE(Row(t, "costdata", "gender", b), QString("女"));
         QCOMPARE(t.Count("costdata", "idnum = '' OR idnum IS NULL"), 0);
         // an older ID card of 15 digits is taken as it is
-        QCOMPARE(Row(t, "costdata", "Educationname, stuname", card15), QString("大学专科|旧证"));
+        QCOMPARE(Row(t, "costdata", "Educationname, stuname, gender", card15), QString("大学专科|旧证|女"));
         // the old student's rows of every fee year follow the files
         QCOMPARE(Row(t, "costdata", "Educationname, professionno, professionname", old, " AND schoolyear = '2013'"),
                  QString("大学专科|P01|计算机应用"));
@@ -95,7 +94,8 @@ private slots:
 
         // staged students without a row of grade and fee year 2013, then the rows left out
         QCOMPARE(Lines(students::AdmissionResultSql(), students::AdmissionResultBinds("2013")),
-                 (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|", "|13150103|无证|没有身份证号",
+                 (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|",
+                              long20 + "|13150102|李四|身份证号应是15位或18位", "|13150103|无证|没有身份证号",
                               e + "|13150107|王五|身份证号在文件中重复", e + "|13150108|王五又|身份证号在文件中重复",
                               short17 + "|13150109|短号|身份证号应是15位或18位"}));
 
@@ -103,7 +103,7 @@ private slots:
         const students::ImportCounts again = students::ImportAdmissions(t.conn(), files, "2013", false);
         QCOMPARE(again.made, 0);
         QCOMPARE(again.changed, 0);
-        QCOMPARE(t.Count("costdata"), 8);
+        QCOMPARE(t.Count("costdata"), 7);
     }
 
     void mongolianMajorsAndTableNames() {

@@ -159,13 +159,15 @@ private slots:
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0].caption, QString("查找T_TDD.DBF文件"));
         QCOMPARE(dialogs[0].filter, QString("*.dbf (*.dbf)"));
-        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("应导入5行，实际导入2行数据，未导入的学生信息已存在或有错误，请检查。")}));
+        // b's ID number mistyped with two more digits is left out, not cut to his
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("应导入5行，实际导入1行数据，未导入的学生信息已存在或有错误，请检查。")}));
         QCOMPARE(p.Scalar("SELECT COUNT(*) FROM costdata WHERE schoolyear = '2013' AND Educationname = '大学专科' AND "
                           "professionname = '计算机应用' AND idnum IN (?, ?)",
                           {a, b}),
-                 QString("2"));
+                 QString("1"));
         QCOMPARE(GridRows(newstuinfo->DBGridEh1),
-                 (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|", "|13150103|无证|没有身份证号"}));
+                 (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|",
+                              b + "01|13150102|李四|身份证号应是15位或18位", "|13150103|无证|没有身份证号"}));
         // the bar went through the students (a's second row, alike, counted once), the plan, then the
         // batches and the four statements; the window stayed enabled; the bar is gone
         QList<int> maxima;
@@ -178,8 +180,8 @@ private slots:
 
         Import(newstuinfo->RadioButton1, dir.filePath("T_TDD.DBF"));
         QCOMPARE(Boxes(), (QStringList{kConfirm, Result("应导入5行，实际导入0行数据，导入失败，请检查原因。")}));
-        QCOMPARE(p.t.Count("costdata"), 3);
-        QCOMPARE(GridRows(newstuinfo->DBGridEh1).size(), 3);
+        QCOMPARE(p.t.Count("costdata"), 2);
+        QCOMPARE(GridRows(newstuinfo->DBGridEh1).size(), 4);
         newstuinfo->close();
     }
 
@@ -338,6 +340,52 @@ private slots:
         Import(newstuinfo->RadioButton2, file);
         QCOMPARE(Boxes(), (QStringList{kConfirm, Result("未导入新学生，已有学生的信息已更新。\n第5行：专业代码“M02”不存在")}));
         QCOMPARE(Row(p.t, "student", "stuname", "110101199000000101"), QString("王一"));
+        newstuinfo->close();
+    }
+
+    // An ID number is 15 or 18 characters without a blank: any other row is
+    // left out and listed with its reason, never cut to someone else's
+    // number (the student whose number a 19-character one begins with stays
+    // as he was); a final "x" is stored as "X".
+    void idNumbersLeftOutNotCut() {
+        Program p;
+        p.Exec("INSERT INTO education (ecode, educationname) VALUES ('01', '大学本科'), ('02', '大学专科')");
+        const QString known = Id(8);
+        p.Exec("INSERT INTO student (idnum, stuname, stuno, Educationname, admissiondate) VALUES "
+               "(?, '老生', 'OLD', '大学本科', '2013')",
+               {known});
+        const QString length = QStringLiteral("身份证号应是15位或18位");
+        const struct {
+            QString id, name, reason;  // reason empty: imported
+        } cases[] = {
+            {Id(1).left(14), "十四", length},
+            {"110101900101123", "十五", ""},
+            {Id(1).left(16), "十六", length},
+            {Id(1).left(17), "十七", length},
+            {Id(2), "十八", ""},
+            {known + "9", "十九", length},
+            {Id(3) + "12", "二十", length},
+            {"110101 99001010004", "空格", "身份证号中间有空格"},
+            {Id(5).left(17) + "x", "小写", ""},
+        };
+        QList<QStringList> rows = {kRegistrationHeadings};
+        for (const auto& c : cases)
+            rows << QStringList{"S-" + c.name, c.name, "男", "", "", "2013", c.id, "", "本科", "", "", "", ""};
+        QTemporaryDir dir;
+        SaveBook(rows, dir.filePath("reg.xls"));
+        newstuinfo->show();
+        Import(newstuinfo->RadioButton2, dir.filePath("reg.xls"));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入3行数据，导入成功。")}));
+        for (const auto& c : cases) {
+            const QString stored = c.id.toUpper();
+            QCOMPARE(Row(p.t, "student", "stuname", stored), c.reason.isEmpty() ? c.name : QString());
+        }
+        QCOMPARE(Row(p.t, "student", "stuname, stuno", known), QString("老生|OLD"));
+        QCOMPARE(p.t.Count("student"), 4);
+        QStringList left;
+        for (const auto& c : cases)
+            if (!c.reason.isEmpty()) left << c.id + "||S-" + c.name + "|" + c.name + "||2013|" + c.reason;
+        QCOMPARE(GridRows(newstuinfo->DBGridEh1).mid(4), left);
         newstuinfo->close();
     }
 

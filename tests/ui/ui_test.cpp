@@ -471,6 +471,27 @@ private slots:
         QCOMPARE(data.Select().text, QString("SELECT state, n FROM s order by state"));
     }
 
+    // An empty grid's columns are as wide as their titles with room beside
+    // each, as a cell's text has: the titles never run together.
+    void emptyGridLeavesRoomBetweenTitles() {
+        TestDb t;
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        db::DataSet data;
+        auto* grid = new ui::Grid(&w);
+        layout->addWidget(grid);
+        grid->SetDataSet(&data);
+        const QStringList titles = {"调账日期", "学历层次", "级次", "收费年份"};
+        data.Open("SELECT '' AS \"调账日期\", '' AS \"学历层次\", '' AS \"级次\", '' AS \"收费年份\" WHERE 1 = 0");
+        QCOMPARE(data.RecordCount(), 0);
+        const QFontMetrics fm(grid->View()->horizontalHeader()->font());
+        for (int c = 0; c < titles.size(); ++c) {
+            const int text = fm.horizontalAdvance(titles[c]);
+            QVERIFY2(grid->ColumnWidth(c) >= text + 16,
+                     qPrintable(QString("%1: %2 < %3 + 16").arg(titles[c]).arg(grid->ColumnWidth(c)).arg(text)));
+        }
+    }
+
     void qtTextsAreChinese() {
         QMessageBox box(QMessageBox::Question, "提示", "您是否要删除该条记录？", QMessageBox::Yes | QMessageBox::No);
         QVERIFY2(box.button(QMessageBox::Yes)->text().contains("是"), qPrintable(box.button(QMessageBox::Yes)->text()));

@@ -292,6 +292,30 @@ private slots:
         }
     }
 
+    // A saved workbook holds ID and card numbers: readable by its owner
+    // only, also where it replaces a file others could read.
+    void savedFileIsOwnerOnly() {
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        Workbook book;
+        book.AddSheet("Sheet1").SetText(0, 0, "11010119900101001X");
+        for (const bool dual : {false, true}) {
+            const QString path = dir.filePath(dual ? "owner-dual.xls" : "owner.xls");
+            QFile::remove(path);
+            for (int time = 0; time < 2; ++time) {
+                if (dual) SaveDualWorkbook(book, path);
+                else SaveWorkbook(book, path);
+                const QFileDevice::Permissions mode = QFile::permissions(path);
+                QVERIFY(mode & QFileDevice::ReadOwner && mode & QFileDevice::WriteOwner);
+#ifndef Q_OS_WIN
+                QVERIFY2(!(mode & others), qPrintable(QString::number(int(mode), 16)));
+#endif
+                QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            }
+        }
+    }
+
     // A stream over 7 MB needs FAT sectors beyond the header's 109.
     void largeFileNeedsTheDifat() {
         Workbook book;

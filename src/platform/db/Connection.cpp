@@ -15,6 +15,7 @@
 #include "platform/db/EngineErrors.h"
 #include "platform/db/PgApi.h"
 #include "platform/db/SqliteApi.h"
+#include "platform/db/TextMatch.h"
 #include "platform/files/OwnerOnly.h"
 
 namespace db {
@@ -149,6 +150,7 @@ void Connection::OpenDatabase() {
     if (ok && !pg) {
         q.exec("PRAGMA temp_store = MEMORY");
         q.exec("PRAGMA cache_size = -65536");
+        RegisterFoldCase(SqliteHandle(d));
     }
     if (!ok) {
         const QString detail = EngineText(q.lastError());

@@ -1,13 +1,38 @@
 #include "platform/db/TextMatch.h"
 
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 #include "platform/db/Connection.h"
 
 namespace db {
 
-QString LikeIgnoringCase(Backend backend) {
-    return backend == Backend::PostgreSQL ? QStringLiteral("ilike") : QStringLiteral("like");
+namespace {
+
+void FoldCase(sqlite3_context* context, int, sqlite3_value** values) {
+    sqlite3_value* v = values[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(v)).toLower().toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+QString LikeIgnoringCase(Backend backend, const QString& column) {
+    if (backend == Backend::PostgreSQL)
+        return QStringLiteral("lower(%1 COLLATE \"und-x-icu\") like lower(CAST(? AS TEXT) COLLATE \"und-x-icu\") "
+                              "escape '!'")
+            .arg(column);
+    return QStringLiteral("fold_case(%1) like fold_case(?) escape '!'").arg(column);
+}
+
+void RegisterFoldCase(sqlite3* handle) {
+    sqlite3_create_function_v2(handle, "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, &FoldCase, nullptr, nullptr, nullptr);
 }
 
 QString CodePointOrder(Backend backend) {

@@ -31,4 +31,6 @@ void CreateEmptyOwnerOnly(const QString& path) {
 
 bool MakeOwnerOnly(const QString& path) { return QFile::setPermissions(path, kOwnerOnly); }
 
+bool MakeOwnerOnly(QFileDevice& file) { return file.setPermissions(kOwnerOnly); }
+
 }  // namespace files

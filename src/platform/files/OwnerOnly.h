@@ -1,8 +1,10 @@
 #pragma once
 #include <QString>
 
-// Files that hold the fee data (the database file, backups and their copies)
-// are readable and writable by their owner only, and folders made for them
+class QFileDevice;
+
+// Files that hold the fee data (the database file, backups and their copies,
+// exported workbooks) are readable and writable by their owner only, and folders made for them
 // open to their owner only. Elsewhere than on POSIX systems the permissions
 // are what the system gives.
 namespace files {
@@ -21,5 +23,9 @@ void CreateEmptyOwnerOnly(const QString& path);
 // Makes an existing file readable and writable by its owner only; returns
 // false when that is not allowed.
 bool MakeOwnerOnly(const QString& path);
+
+// The same for a file being written (a QSaveFile's temporary file before it
+// is put in place); false when that is not allowed.
+bool MakeOwnerOnly(QFileDevice& file);
 
 }  // namespace files

@@ -20,6 +20,11 @@ namespace ui {
 
 namespace {
 
+// The room a column leaves beside its widest text or its title, so that
+// neither touches its neighbour's; and the widest a column is made.
+constexpr int kRoom = 16;
+constexpr int kWidest = 400;
+
 // Sum of a column, exact: every value is taken to the fen first.
 db::Money SumOf(const db::DataSet& dataSet, int column) {
     db::Money sum;
@@ -490,31 +495,38 @@ void Grid::WidenFor(int row) {
     if (!dataSet_ || row < 0 || row >= dataSet_->RecordCount()) return;
     const QFontMetrics fm(view_->font());
     for (int c = 0; c < dataSet_->FieldCount(); ++c) {
-        const int w = std::min(fm.horizontalAdvance(dataSet_->DisplayText(row, c)) + 16, 400);
+        const int w = std::min(fm.horizontalAdvance(dataSet_->DisplayText(row, c)) + kRoom, kWidest);
         if (w > view_->columnWidth(c)) view_->setColumnWidth(c, w);
     }
+}
+
+int Grid::TitleWidth(int column) const {
+    // The title's text (the lower line of a two-level title) in the heading's
+    // font, with room beside it as a cell's text has; at least what the
+    // heading asks for itself (the style's margins, a sort mark).
+    QHeaderView* header = view_->horizontalHeader();
+    const int text = header->fontMetrics().horizontalAdvance(ColumnCaption(column));
+    return std::max(header->sectionSizeHint(column), text + kRoom);
 }
 
 void Grid::WidenForTitle(int column) {
     // a title given after the rows were read widens its column to show it
     if (!dataSet_ || column < 0 || column >= dataSet_->FieldCount() || view_->isColumnHidden(column)) return;
-    const int title = std::min(view_->horizontalHeader()->sectionSizeHint(column), 400);
+    const int title = std::min(TitleWidth(column), kWidest);
     if (title > view_->columnWidth(column)) view_->setColumnWidth(column, title);
 }
 
 void Grid::FitColumns() {
-    // Widths from the caption and the first rows only, so that large results
-    // open at once. The caption is measured as the heading draws it: in the
-    // heading's font, with its margins.
+    // Widths from the title and the first rows only, so that large results
+    // open at once; an empty grid's columns are as wide as their titles.
     if (!dataSet_) return;
     const QFontMetrics fm(view_->font());
-    QHeaderView* header = view_->horizontalHeader();
     const int rows = std::min(dataSet_->RecordCount(), 200);
     for (int c = 0; c < dataSet_->FieldCount(); ++c) {
         int w = 0;
         for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(dataSet_->DisplayText(r, c)));
-        const int title = view_->isColumnHidden(c) ? 0 : header->sectionSizeHint(c);
-        view_->setColumnWidth(c, std::min(std::max(w + 16, title), 400));
+        const int title = view_->isColumnHidden(c) ? 0 : TitleWidth(c);
+        view_->setColumnWidth(c, std::min(std::max(w + kRoom, title), kWidest));
     }
     SyncFrozen();
 }

@@ -130,6 +130,7 @@ private:
     void FitColumns();
     void WidenFor(int row);
     void WidenForTitle(int column);
+    int TitleWidth(int column) const;
     QVariant TypedValue(int column, const QString& text) const;
     bool RefuseMove(int row, int column);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/files/OwnerOnly.h"
 #include "platform/xls/CompoundFile.h"
 
 namespace xls {
@@ -771,6 +772,10 @@ void Save(const std::vector<NamedStream>& streams, const QString& path) {
     // Unbuffered, so that a short write (disk full, size limit) shows at once:
     // commit() would not notice it in a buffer.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fail(file.errorString());
+    // A workbook leaving the program holds ID and card numbers: readable by
+    // its owner only, as backups are, also where it replaces an older file.
+    // A disk that keeps no permissions (a FAT memory stick) takes it as it is.
+    files::MakeOwnerOnly(file);
     try {
         WriteCompoundStreams(file, streams);
     } catch (const XlsError& e) {
