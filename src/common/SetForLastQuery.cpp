@@ -1,6 +1,7 @@
 #include "common/SetForLastQuery.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/Window.h"
 
 bool SetForLastQuery(ui::Window& window, const QString& field, const QString& title, db::Money value,
@@ -14,6 +15,12 @@ bool SetForLastQuery(ui::Window& window, const QString& field, const QString& ti
     if (!window.Ask(question + QStringLiteral("\n您真的要成批修改吗？"))) return false;
     const db::Statement update =
         db::Statement{"update costdata set " + field + " = ?", {value.ToBind()}} + lastQueryWhere;
-    window.Write([&] { connection->ExecAffected(update); });
+    // the rows asked about, no more and no fewer: rows another workstation
+    // added or deleted meanwhile undo the change
+    window.Write([&] {
+        if (connection->ExecAffected(update) != rows)
+            throw db::DbError(
+                QStringLiteral("上次查询出的收费记录已被其他用户增加或删除，没有修改，请重新查询。"));
+    });
     return true;
 }

@@ -740,14 +740,15 @@ void Tsfcx::Tidy() {
     const QString unregistered = QStringLiteral(
         "(costdata.Educationname = ? and not exists (select 1 from zstudent where zstudent.idnum = costdata.idnum "
         "and zstudent.stuname = costdata.stuname))");
-    db::Statement where{" where " + unregistered, {secondary}};
+    db::Statement unlisted{unregistered, {secondary}};
     if (ui::SplitPicked(ComboBox7->currentText()).name != secondary)
-        where += {QStringLiteral(" or (COALESCE(costdata.Educationname, '') <> ? and not exists (select 1 from student "
+        unlisted += {QStringLiteral(" or (COALESCE(costdata.Educationname, '') <> ? and not exists (select 1 from student "
                                  "where student.idnum = costdata.idnum and student.stuname = costdata.stuname))"),
                   {secondary}};
     ADOQuery1->Close();
     showsQuery_ = false;
-    ADOQuery1->Open(SelectOf(kTidyColumns) + where + db::Statement{" order by idnum, stuname, admissiondate"});
+    ADOQuery1->Open(SelectOf(kTidyColumns) + db::Statement{" where "} + unlisted +
+                    db::Statement{" order by idnum, stuname, admissiondate"});
     Title(DBGridEh1, kTidyColumns);
     SetWidths(kToolWidths);
     if (ADOQuery1->IsEmpty()) {
@@ -756,14 +757,29 @@ void Tsfcx::Tidy() {
         return;
     }
     if (!Ask(QStringLiteral("以上学生的身份证号与学生信息表中的不符，请核对或是否删除？"))) return;
-    const QVariantList keys = ADOQuery1->Values("idno");
+    // each row goes only as listed and still without its register row: a
+    // row another workstation changed meanwhile stays and is named
+    QStringList stayed;
     const bool deleted = Write([&] {
-        for (const QVariant& key : keys) WindowConnection()->ExecAffected("delete from costdata where idno = ?", {key});
+        stayed.clear();
+        for (int row = 0; row < ADOQuery1->RecordCount();) {
+            if (ADOQuery1->DeleteRow(row, unlisted)) continue;
+            ADOQuery1->MoveTo(row);
+            stayed << QStringLiteral("%1（身份证号%2，级次%3）")
+                          .arg(ADOQuery1->AsString("stuname"), ADOQuery1->AsString("idnum"),
+                               ADOQuery1->AsString("admissiondate"));
+            ++row;
+        }
     });
     if (!deleted) return;
-    ADOQuery1->Close();
-    ui::Message(QStringLiteral("已将收费表中与学生信息表不匹配的数据删除。"), QStringLiteral("整理收费学生信息"),
-                ui::Icon::Information, ui::Buttons::Ok, this);
+    QString text = QStringLiteral("已将收费表中与学生信息表不匹配的数据删除。");
+    if (stayed.isEmpty()) {
+        ADOQuery1->Close();
+    } else {
+        text += QStringLiteral("以下%1条记录已被其他用户修改，没有删除：\n").arg(stayed.size()) + stayed.join('\n');
+        ADOQuery1->Requery();
+    }
+    ui::Message(text, QStringLiteral("整理收费学生信息"), ui::Icon::Information, ui::Buttons::Ok, this);
 }
 
 // --- the loan

@@ -10,6 +10,7 @@
 
 #include "common/CascadingPickLists.h"
 #include "common/Session.h"
+#include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 #include "platform/ui/FormParts.h"
@@ -205,12 +206,13 @@ void Tsfbz::Button2Click() {
 void Tsfbz::Button1Click() {
     if (!GradeAndLevelChosen()) return;
     const QString grade = Grade(), level = Level();
+    bool exists = false;
     Write([&] {
+        // the check holds until the rows are in: a second workstation
+        // generating the same grade and level waits and then finds them
+        db::LockTable(*WindowConnection(), QStringLiteral("coststandard"));
         ADOQuery3->Open("select xid from coststandard where admissiondate = ? and Educationname = ?", {grade, level});
-        if (!ADOQuery3->IsEmpty()) {
-            Info(QStringLiteral("该届次专业已存在，请查询。"), ui::Icon::Error);
-            return;
-        }
+        if ((exists = !ADOQuery3->IsEmpty())) return;
         WindowConnection()->Exec(
             "insert into coststandard (professionno, admissiondate, Educationname, tuitionstandard, "
             "accommodationstandard, bookfeestandard, Mitrainingstandard) "
@@ -225,6 +227,7 @@ void Tsfbz::Button1Click() {
         Edit2->setText(ui::Trimmed(ADOQuery2->AsString("professionname")));
         Card.Show(*ADOQuery1);
     });
+    if (exists) Info(QStringLiteral("该届次专业已存在，请查询。"), ui::Icon::Error);
 }
 
 // The standards of the grade and level chosen go, those of other levels stay.

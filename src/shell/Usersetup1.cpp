@@ -302,37 +302,38 @@ void Tusersetup::ToolButton2Click() {
     Run([&] { Delete(); });
 }
 
-// Deletes the operator selected in the list.
+// Deletes the operator selected in the list; the list changes only once
+// the row is gone, so that a delete that fails leaves him listed.
 void Tusersetup::Delete() {
-    try {
-        // the operator deleted is the one selected in the list
-        const int row = ListBox1->currentRow();
-        if (row < 0) throw db::DbError(QStringLiteral("没有选定操作员。"));
-        filling_ = true;
-        QListWidgetItem* item = ListBox1->takeItem(row);
-        const QString number = NumberOf(item->text());
-        delete item;
-        if (!sorted_) {
-            sorted_ = true;
-            ListBox1->setSortingEnabled(true);
-            ListBox1->sortItems();
-        }
-        ListBox1->setCurrentRow(row < ListBox1->count() ? row : -1);
-        filling_ = false;
+    const int row = ListBox1->currentRow();
+    const QString number = row < 0 ? QString() : NumberOf(ListBox1->item(row)->text());
+    const bool deleted = Write(
+        [&] {
+            if (row < 0) throw db::DbError(QStringLiteral("没有选定操作员。"));
+            if (!ADOQuery1->Active() || !ADOQuery1->Locate("userno", number, false))
+                throw db::DbError(QStringLiteral("没有找到该操作员。"));
+            ADOQuery1->Delete();
+        },
+        {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"), .cleanup = [&] { ADOQuery1->Cancel(); }});
+    if (!deleted) {
         ListBox1->setFocus();
-        if (!ADOQuery1->Active() || !ADOQuery1->Locate("userno", number, false))
-            throw db::DbError(QStringLiteral("没有找到该操作员。"));
-        ADOQuery1->Delete();
-        if (ListBox1->currentRow() >= 0)
-            ListBox1Click();
-        else
-            ShowOperatorRecord();
-        RemoveOperatorListItem(number);
-    } catch (...) {
-        filling_ = false;
-        ADOQuery1->Cancel();
-        Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
+        return;
     }
+    filling_ = true;
+    delete ListBox1->takeItem(row);
+    if (!sorted_) {
+        sorted_ = true;
+        ListBox1->setSortingEnabled(true);
+        ListBox1->sortItems();
+    }
+    ListBox1->setCurrentRow(row < ListBox1->count() ? row : -1);
+    filling_ = false;
+    ListBox1->setFocus();
+    if (ListBox1->currentRow() >= 0)
+        ListBox1Click();
+    else
+        ShowOperatorRecord();
+    RemoveOperatorListItem(number);
 }
 
 void Tusersetup::ToolButton10Click() { close(); }

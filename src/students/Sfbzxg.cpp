@@ -103,7 +103,8 @@ Tsfbzxg::Tsfbzxg(QWidget* parent) : ui::Window(parent) {
     DBGridEh1->SetDataSet(ADOQuery1);
     ui::GreenTitles(DBGridEh1);
     DBGridEh1->SortOnTitleClick(
-        [this](int column) { return Bar->Mode() == ui::EditMode::Browse && AmountField(column).isEmpty(); });
+        [this](int column) { return Bar->Mode() == ui::EditMode::Browse && AmountField(column).isEmpty(); },
+        QStringLiteral("idno"));
     auto* gridBox = new QVBoxLayout(GroupBox1);
     gridBox->setContentsMargins(4, 4, 4, 4);
     gridBox->addWidget(DBGridEh1);
@@ -217,7 +218,9 @@ void Tsfbzxg::OpenGrid(const db::Statement& select) {
         QTableView* view;
         ~Resume() { view->setUpdatesEnabled(true); }
     } resume{view};
-    ADOQuery1->Open(select);
+    // the rows in the order of their key, so that a row just saved stays
+    // where it was on every back end
+    ADOQuery1->Open(select + db::Statement{" order by idno"});
     ADOQuery1->SetFieldVisible("idno", false);
     for (const GridColumn& c : kColumns) {
         ADOQuery1->SetDisplayLabel(c.field, QString::fromUtf8(c.title));

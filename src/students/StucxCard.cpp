@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "common/Session.h"
+#include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/PickList.h"
@@ -94,14 +95,16 @@ bool Tstuinto::Save(ui::EditMode mode) {
     for (const auto& [column, value] : columns) card.insert(column, value);
     const QString idnum = card.value("idnum").toString();
     db::Connection* c = ADOQuery1->connection();
-    if (!idnum.isEmpty() && (adding || idnum != OldIdnum)) {
-        const int taken = c->Scalar("select count(*) from " + LastQueryRegister + " where idnum = ? and xid <> ?",
-                                    {idnum, adding ? QVariant(-1) : modifiedRow_})
-                              .toInt();
-        if (taken > 0) {
-            Info(QStringLiteral("身份证号重复，不能保存。"), ui::Icon::Error);
-            return false;
-        }
+    const bool newId = !idnum.isEmpty() && (adding || idnum != OldIdnum);
+    // another student of the register holds the ID number
+    const auto idTaken = [&] {
+        return newId && c->Scalar("select count(*) from " + LastQueryRegister + " where idnum = ? and xid <> ?",
+                                  {idnum, adding ? QVariant(-1) : modifiedRow_})
+                                .toInt() > 0;
+    };
+    if (idTaken()) {
+        Info(QStringLiteral("身份证号重复，不能保存。"), ui::Icon::Error);
+        return false;
     }
     const bool stateChanged = !adding && card.value("state").toString() != OldStudyState;
     if (stateChanged) {
@@ -112,7 +115,14 @@ bool Tstuinto::Save(ui::EditMode mode) {
 
     const QString feeYear = ui::Trimmed(ComboBox8->currentText());
     bool posted = false;
+    bool taken = false;
     const bool saved = Write([&] {
+        // the check holds until the row is in: a second workstation saving
+        // the same ID number waits and then finds it taken
+        if (newId) {
+            db::LockTable(*c, LastQueryRegister);
+            if ((taken = idTaken())) return;
+        }
         if (adding) {
             ADOQuery1->Append();
         } else {
@@ -151,6 +161,10 @@ bool Tstuinto::Save(ui::EditMode mode) {
     }, {.message = QStringLiteral("保存失败。"), .cleanup = [&] {
         if (posted) ReloadGrid();  // the grid shows what the database kept
     }});
+    if (taken) {
+        Info(QStringLiteral("身份证号重复，不能保存。"), ui::Icon::Error);
+        return false;
+    }
     if (saved) Info(QStringLiteral("保存成功。"));
     return true;
 }

@@ -16,7 +16,7 @@ using testsupport::TestDb;
 namespace {
 
 const QString kChanged = QStringLiteral("该记录已被其他用户修改或删除，没有保存。");
-const QString kDeleted = QStringLiteral("该记录已被其他用户删除。");
+const QString kNotDeleted = QStringLiteral("该记录已被其他用户修改或删除，没有删除。");
 
 // The fee-item table of the test, with its rows.
 void MakeItems(TestDb& t) {
@@ -125,7 +125,7 @@ private slots:
             ds.Delete();
             tx.Commit();
         }));
-        QCOMPARE(testsupport::MessageTexts(), QStringList{kDeleted});
+        QCOMPARE(testsupport::MessageTexts(), QStringList{kNotDeleted});
         QCOMPARE(Codes(ds), QStringList({"A"}));
         QCOMPARE(t.Count("item"), 1);
 
@@ -139,6 +139,51 @@ private slots:
         QCOMPARE(ds.state(), db::DataSet::State::Browse);
         QCOMPARE(Codes(ds), QStringList({"A", "D"}));
         QCOMPARE(ds.AsString("name"), QString("x"));
+    }
+
+    // A delete holds the whole row as read: a row another workstation changed
+    // in any column meanwhile (the key kept) stays, and the data set reads it
+    // again; a row this data set appended is deleted although the database
+    // filled a column it left empty.
+    void changedRowsAreNotDeleted_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("renamed") << "UPDATE item SET name = 'Sun', code = 'E' WHERE code = 'B'";
+        QTest::newRow("amount") << "UPDATE item SET price = 5000 WHERE code = 'B'";
+        QTest::newRow("no value to one") << "UPDATE item SET price = 1 WHERE code = 'B' AND price IS NULL";
+    }
+    void changedRowsAreNotDeleted() {
+        QFETCH(QString, change);
+        TwoWorkstations w;
+        auto& [t, b, ds, window] = w;
+        if (QString(QTest::currentDataTag()) == "no value to one") {
+            b.Exec("UPDATE item SET price = NULL WHERE code = 'B'");
+            ds.Requery();
+        }
+        QVERIFY(ds.Locate("code", "B"));
+        const QVariant key = ds.Value("xid");
+        b.Exec(change);
+        QVERIFY(!ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            ds.Delete();
+            tx.Commit();
+        }));
+        QCOMPARE(testsupport::MessageTexts(), QStringList{kNotDeleted});
+        QCOMPARE(t.Count("item"), 3);
+        QCOMPARE(t.Count("item", "xid = ?", {key}), 1);
+        QCOMPARE(ds.RecordCount(), 3);
+
+        t.conn().Exec("ALTER TABLE item ADD COLUMN kind VARCHAR(4) DEFAULT 'k'");
+        ds.Open("SELECT xid, code, name, price, kind FROM item ORDER BY code");
+        QVERIFY(ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            ds.Append();
+            ds.SetValue("code", "N");
+            ds.SetValue("name", "New");
+            ds.Post();
+            ds.Delete();
+            tx.Commit();
+        }));
+        QCOMPARE(t.Count("item", "code = 'N'"), 0);
     }
 
     // A handler fails after its data set wrote a row, at a later statement or

@@ -253,6 +253,23 @@ private slots:
         QCOMPARE(Items(), QStringList({"0b001 后加", "a0001 财务科"}));
     }
 
+    // Another workstation changes the operator while the question is open:
+    // he is not deleted and stays in the list, selected.
+    void aFailedDeleteKeepsTheOperatorListed() {
+        Office o("a0001");
+        usersetup->ListBox1->setCurrentRow(1);  // z0701
+        db::Connection other;
+        other.Open(o.p.t.settings());
+        ReplyAfter([&] { other.Exec("UPDATE users SET username = '改名' WHERE userno = 'z0701'"); }, ui::Answer::Yes);
+        Reply();
+        Click(usersetup, "ToolButton2");
+        QCOMPARE(Boxes().value(1), QString("错误信息|error|不能执行删除操作，请保存或放弃后重试。"));
+        QCOMPARE(o.p.t.Count("users", "userno = 'z0701'"), 1);
+        QCOMPARE(Items().size(), 3);
+        QCOMPARE(usersetup->ListBox1->currentRow(), 1);
+        QVERIFY(usersetup->ListBox1->currentItem()->text().startsWith("z0701"));
+    }
+
     void deletingWithoutOperatorsFails() {
         Program p({"a0001", "财务科", {"j1"}});
         p.Exec("DELETE FROM users WHERE userno = 'a0001'");

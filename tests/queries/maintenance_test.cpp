@@ -289,6 +289,35 @@ private slots:
         sfcx->close();
     }
 
+    // While the question is open another workstation posts 5000 to one
+    // listed row and registers the student of another: both stay and are
+    // named; the third listed row goes.
+    void tidyKeepsRowsChangedMeanwhile() {
+        Program p;
+        for (const char* id : {"U1", "U2", "U3"})
+            Ledger(p, {{"idnum", id}, {"stuname", QString("学生") + id}, {"schoolyear", "2013"}, {"state", "在读"},
+                       {"Educationname", "大学专科"}});
+        sfcx->show();
+        Query({{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
+        db::Connection other;
+        other.Open(p.t.settings());
+        ReplyAfter(
+            [&] {
+                other.Exec("update costdata set tuition = 5000 where idnum = 'U1'");
+                Register(p, {{"idnum", "U2"}, {"stuname", "学生U2"}}, "student");
+            },
+            ui::Answer::Yes);
+        Reply();
+        Click(sfcx, "ToolButton6");
+        QCOMPARE(Boxes().last(), QString("整理收费学生信息|information|已将收费表中与学生信息表不匹配的数据删除。"
+                                         "以下2条记录已被其他用户修改，没有删除：\n学生U1（身份证号U1，级次）\n"
+                                         "学生U2（身份证号U2，级次）"));
+        QCOMPARE(p.Scalar("select tuition from costdata where idnum = 'U1'").toDouble(), 5000.0);
+        QCOMPARE(p.t.Count("costdata", "idnum in ('U1', 'U2')"), 2);
+        QCOMPARE(p.t.Count("costdata", "idnum = 'U3'"), 0);
+        sfcx->close();
+    }
+
     void distribution_data() {
         QTest::addColumn<QString>("loan");
         QTest::addColumn<QStringList>("dues");       // tuition, accommodation, textbooks, training

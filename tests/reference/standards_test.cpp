@@ -8,6 +8,7 @@
 
 #include "platform/db/Money.h"
 #include "reference/Sfbzsz.h"
+#include "platform/db/Claim.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -118,6 +119,29 @@ private slots:
         QCOMPARE(Boxes(), (QStringList{"提示信息|error|该届次专业已存在，请查询。", "错误信息|error|请选择级次和学历层次。"}));
         QCOMPARE(Standards(p), (QStringList{"M1|2012|大学专科|100.00|0.00|0.00|0.00", "M1|2013|大学专科|0.00|0.00|0.00|0.00",
                                             "M2|2013|大学专科|0.00|0.00|0.00|0.00"}));
+        sfbz->close();
+    }
+
+    // Another workstation generates the same grade and level and has not
+    // yet committed when 生成 is clicked here: this one waits, finds its
+    // rows and adds none.
+    void generatingTheSameGradeAtOnce() {
+        Program p;
+        Seed(p);
+        sfbz->show();
+        Choose("2013", "02 大学专科");
+        Reply();
+        WhileOthersTransactionIsOpen(
+            p.t.settings(),
+            [](db::Connection& other) {
+                db::LockTable(other, "coststandard");
+                other.Exec("insert into coststandard (professionno, admissiondate, Educationname, tuitionstandard, "
+                           "accommodationstandard, bookfeestandard, Mitrainingstandard) select professionno, "
+                           "'2013', '大学专科', 0, 0, 0, 0 from profession where Educationname = '大学专科'");
+            },
+            [] { Click(sfbz, "Button1"); });
+        QCOMPARE(Boxes(), QStringList{"提示信息|error|该届次专业已存在，请查询。"});
+        QCOMPARE(Standards(p), (QStringList{"M1|2013|大学专科|0.00|0.00|0.00|0.00", "M2|2013|大学专科|0.00|0.00|0.00|0.00"}));
         sfbz->close();
     }
 

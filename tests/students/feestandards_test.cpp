@@ -416,6 +416,69 @@ private slots:
         sfbzxg->close();
     }
 
+    // The rows come in the order of their key on both back ends, also after
+    // a row was saved (PostgreSQL would put a row just changed last), and a
+    // heading click orders equal values by the key too.
+    void rowsInKeyOrder() {
+        Program p;
+        Seed(p);
+        sfbzxg->show();
+        Query();
+        const auto keysShown = [] {
+            QStringList shown;
+            for (const QVariant& v : sfbzxg->ADOQuery1->Values("idno")) shown << v.toString();
+            return shown;
+        };
+        const QStringList keys = keysShown();
+        QStringList sorted = keys;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+        QCOMPARE(keys, sorted);
+        ClickRow(sfbzxg->DBGridEh1, 0);
+        Click(sfbzxg, "ToolButton4");
+        TypeAmounts({"1", "2", "3", "4"});
+        Reply();
+        Click(sfbzxg, "ToolButton3");
+        QCOMPARE(Boxes().size(), 1);
+        Query();
+        QCOMPARE(keysShown(), keys);
+        // 张三 twice in 2012's class: the heading orders them by key
+        ClickHeading("stuname");
+        QStringList byName;
+        for (int r = 0; r < sfbzxg->ADOQuery1->RecordCount(); ++r)
+            if (sfbzxg->ADOQuery1->Value(r, sfbzxg->ADOQuery1->FieldIndex("stuname")).toString() == "张三")
+                byName << sfbzxg->ADOQuery1->Value(r, sfbzxg->ADOQuery1->FieldIndex("idno")).toString();
+        QCOMPARE(byName, keys.mid(0, 2));
+        sfbzxg->close();
+    }
+
+    // Another workstation adds a row of the query (or deletes one) while the
+    // question is open: no row changes, and the operator is told to query again.
+    void headingRefusesWhenRowsCameOrWent_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("a row came") << "insert into costdata (idnum, stuname, admissiondate, schoolyear, "
+                                       "tuitionstandard) values ('330', '新生', '2012', '2014', 100)";
+        QTest::newRow("a row went") << "delete from costdata where idnum = '320'";
+    }
+    void headingRefusesWhenRowsCameOrWent() {
+        QFETCH(QString, meanwhile);
+        Program p;
+        Seed(p);
+        sfbzxg->show();
+        Query({"2012"});
+        ClickRowOf("张三", "2012");
+        db::Connection other;
+        other.Open(p.t.settings());
+        ReplyAfter([&] { other.Exec(meanwhile); }, ui::Answer::Yes);
+        Reply();
+        ClickHeading("tuitionstandard");
+        QCOMPARE(Boxes().value(1),
+                 QString("错误信息|error|上次查询出的收费记录已被其他用户增加或删除，没有修改，请重新查询。"));
+        QCOMPARE(Amount(p, "tuitionstandard", kX, "2013"), QString("4600.00"));
+        QCOMPARE(p.Scalar("select count(*) from costdata where tuitionstandard = 4500"), QString("1"));
+        sfbzxg->close();
+    }
+
     // Without conditions the question says that every row of the ledger
     // changes.
     void headingAfterAQueryWithoutConditions() {

@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include "StudentFixture.h"
+#include "platform/db/Claim.h"
 #include "students/Bgxxzt.h"
 #include "schema/Catalogue.h"
 
@@ -516,6 +517,60 @@ private slots:
         stuinto->close();
     }
 
+    // Another workstation adds a student of the same ID number and has not
+    // yet committed when 保存 is clicked here: this save waits, finds the
+    // number taken and adds nothing.
+    void addingTheSameIdAtOnce() {
+        Program p;
+        SeedStudents(p);
+        Open();
+        Query();
+        const QString id = QStringLiteral("660101199001010066");
+        Click(stuinto, "ToolButton5");
+        FillCard(id, "钱九");
+        WhileOthersTransactionIsOpen(
+            p.t.settings(),
+            [&](db::Connection& other) {
+                db::LockTable(other, "student");
+                other.Exec("insert into student (idnum, stuname) values (?, '钱九')", {id});
+            },
+            [] { Save(); });
+        QCOMPARE(Boxes(), QStringList{"提示信息|error|身份证号重复，不能保存。"});
+        QCOMPARE(p.t.Count("student", "idnum = ?", {id}), 1);
+        QCOMPARE(p.t.Count("costdata", "idnum = ?", {id}), 0);
+        stuinto->close();
+    }
+
+    // Another workstation overwrites the student asked about while the
+    // question is open (another ID and name, or only another name): nothing
+    // is deleted, neither his register row nor his ledger row.
+    void deletingAStudentChangedMeanwhile_data() {
+        QTest::addColumn<QString>("newId");
+        QTest::newRow("another student") << QStringLiteral("550101199001010055");
+        QTest::newRow("renamed") << kS4;
+    }
+    void deletingAStudentChangedMeanwhile() {
+        QFETCH(QString, newId);
+        Program p;
+        SeedStudents(p);
+        Open();
+        Query();
+        ClickStudent(kS4);
+        db::Connection other;
+        other.Open(p.t.settings());
+        ReplyAfter([&] { other.Exec("update student set idnum = ?, stuname = '孙七' where idnum = ?", {newId, kS4}); },
+                   ui::Answer::Yes);
+        Reply();
+        Click(stuinto, "ToolButton2");
+        const QStringList boxes = Boxes();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].contains("该记录已被其他用户修改或删除，没有删除。"), qPrintable(boxes[1]));
+        QCOMPARE(p.t.Count("student", "idnum = ? and stuname = '孙七'", {newId}), 1);
+        QCOMPARE(p.t.Count("costdata", "idnum = ?", {kS4}), 1);
+        QVERIFY(GridIds().contains(newId));
+        stuinto->close();
+    }
+
     // A student another workstation deleted meanwhile: the layer says so,
     // nobody else goes, and the next question names the student then shown.
     void deletingAStudentAlreadyGone() {
@@ -531,7 +586,7 @@ private slots:
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[0], "提示|question|您是否要删除学生“王_五%”（身份证号" + kS3 + "）的记录？");
-        QVERIFY2(boxes[1].contains("该记录已被其他用户删除。"), qPrintable(boxes[1]));
+        QVERIFY2(boxes[1].contains("该记录已被其他用户修改或删除，没有删除。"), qPrintable(boxes[1]));
         QCOMPARE(p.t.Count("student"), 3);
         QCOMPARE(p.t.Count("costdata"), 5);
         QVERIFY(!GridIds().contains(kS3));

@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <thread>
 
 #include "common/Base64Text.h"
 #include "common/PasswordHash.h"
@@ -191,6 +195,39 @@ void WriteServerIni(const QString& dir, const QString& connText) {
 
 void ReplyAfter(const std::function<void()>& meanwhile, ui::Answer answer) {
     ui::testing::QueueAnswer(answer, meanwhile);
+}
+
+void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
+                                  const std::function<void(db::Connection&)>& work,
+                                  const std::function<void()>& meanwhile, int holdMs) {
+    std::promise<void> ready;
+    std::exception_ptr failed;
+    std::thread other([&] {
+        try {
+            db::Connection c;
+            c.Open(settings);
+            db::Transaction tx(&c);
+            work(c);
+            ready.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            tx.Commit();
+        } catch (...) {
+            failed = std::current_exception();
+            try {
+                ready.set_value();
+            } catch (const std::future_error&) {
+            }
+        }
+    });
+    ready.get_future().wait();
+    try {
+        if (!failed) meanwhile();
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    if (failed) std::rethrow_exception(failed);
 }
 
 void Reply(ui::Answer answer, int times) {

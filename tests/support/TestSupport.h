@@ -61,6 +61,13 @@ void Reply(ui::Answer answer = ui::Answer::Ok, int times = 1);
 // Queues an answer for the next box and what another workstation does while
 // that box is open.
 void ReplyAfter(const std::function<void()>& meanwhile, ui::Answer answer);
+// Another workstation's transaction on its own connection and thread: work
+// runs in it, then, while it is still open, meanwhile runs here; it commits
+// holdMs after meanwhile began (a write of meanwhile that must wait for it
+// waits that long).
+void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
+                                  const std::function<void(db::Connection&)>& work,
+                                  const std::function<void()>& meanwhile, int holdMs = 400);
 // Queues the path the next file dialog returns ("" = cancelled).
 void QueuePath(const QString& path);
 

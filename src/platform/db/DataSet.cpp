@@ -663,6 +663,7 @@ void DataSet::Take(Result& r) {
     state_ = State::Browse;
     original_.clear();
     modified_.clear();
+    appended_.clear();
     const int n = int(r.fields.size());
     std::vector<FieldInfo> oldInfo;
     oldInfo.swap(info_);
@@ -706,6 +707,7 @@ void DataSet::Close() {
     beginResetModel();
     cells_ = std::make_shared<CellStore>();
     rows_.clear();
+    appended_.clear();
     rowCount_ = 0;
     current_ = 0;
     eof_ = bof_ = true;
@@ -963,6 +965,7 @@ void DataSet::Post() {
             QSqlQuery q = c->Exec(sql, binds);
             if (keyCol >= 0) SetCell(current_, keyCol, q.lastInsertId());
         }
+        appended_.insert(KeyText(current_));
     } else if (!cols.isEmpty()) {
         QStringList sets;
         for (const QString& col : cols) sets << col + " = ?";
@@ -970,19 +973,7 @@ void DataSet::Post() {
         QString where = KeyWhere(current_, all);
         // the changed fields still hold what this data set read: nobody
         // changed the row meanwhile
-        for (int i : changed) {
-            const QVariant& old = original_[i];
-            if (old.isNull()) {
-                where += " AND " + fields_[i] + " IS NULL";
-            } else if (old.typeId() == kMoneyType) {
-                // SQLite may hold an amount a few bits off the fen
-                where += " AND " + MoneySql(fields_[i]) + " = ?";
-                all << old;
-            } else if (old.typeId() != QMetaType::QDateTime) {  // read back to the millisecond only
-                where += " AND " + fields_[i] + " = ?";
-                all << old;
-            }
-        }
+        for (int i : changed) HoldAsRead(i, original_[i], where, all);
         const int n = c->ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(", "), where), all);
         if (n == 0) Conflict(c, QStringLiteral("该记录已被其他用户修改或删除，没有保存。"));
     }
@@ -991,6 +982,35 @@ void DataSet::Post() {
     modified_.clear();
     emit dataChanged(index(current_, 0), index(current_, std::max(0, int(fields_.size()) - 1)));
     emit EditingChanged(false);
+}
+
+void DataSet::HoldAsRead(int column, const QVariant& old, QString& where, QVariantList& binds) const {
+    if (old.isNull()) {
+        where += " AND " + fields_[column] + " IS NULL";
+    } else if (old.typeId() == kMoneyType) {
+        // SQLite may hold an amount a few bits off the fen
+        where += " AND " + MoneySql(fields_[column]) + " = ?";
+        binds << old;
+    } else if (old.typeId() != QMetaType::QDateTime) {  // read back to the millisecond only
+        where += " AND " + fields_[column] + " = ?";
+        binds << old;
+    }
+}
+
+QString DataSet::KeyText(int row) const {
+    QStringList parts;
+    for (const QString& k : keys_) parts << DefaultText(Cell(row, FieldIndex(k)));
+    return parts.join(QChar(0x1f));
+}
+
+const QStringList& DataSet::TableColumns(Connection& c) {
+    if (columnsOf_ != table_) {
+        tableColumns_.clear();
+        const QSqlRecord record = c.Database().record(table_);
+        for (int i = 0; i < record.count(); ++i) tableColumns_ << record.fieldName(i);
+        columnsOf_ = table_;
+    }
+    return tableColumns_;
 }
 
 void DataSet::Conflict(Connection* c, const QString& message) {
@@ -1025,16 +1045,36 @@ void DataSet::Delete() {
     }
     if (state_ == State::Inactive || rowCount_ == 0) throw DbError(QStringLiteral("没有可删除的记录。"));
     if (state_ == State::Edit) Cancel();
+    if (!DeleteRow(current_)) Conflict(connection(), QStringLiteral("该记录已被其他用户修改或删除，没有删除。"));
+}
+
+bool DataSet::DeleteRow(int row, const Statement& condition) {
+    if (state_ == State::Inactive || row < 0 || row >= rowCount_) throw DbError(QStringLiteral("没有可删除的记录。"));
+    if (Editing()) Cancel();
     RequireBaseTable();
     Connection* c = connection();
     c->Touch(this);
     QVariantList binds;
-    const QString where = KeyWhere(current_, binds);
-    const int n = c->ExecAffected(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), binds);
-    if (n == 0) Conflict(c, QStringLiteral("该记录已被其他用户删除。"));
-    RemoveRow(current_);
-    eof_ = rowCount_ == 0;
-    bof_ = rowCount_ == 0;
+    QString where = KeyWhere(row, binds);
+    // the row still holds what this data set read (or wrote, when it
+    // appended the row: there a column it left empty may hold the
+    // database's default)
+    const bool appended = appended_.contains(KeyText(row));
+    for (const QString& column : TableColumns(*c)) {
+        const int i = FieldIndex(column);
+        if (i < 0 || keys_.contains(fields_[i], Qt::CaseInsensitive)) continue;
+        const QVariant value = Cell(row, i);
+        if (appended && value.isNull()) continue;
+        HoldAsRead(i, value, where, binds);
+    }
+    if (!condition.IsEmpty()) {
+        where += " AND (" + condition.text + ")";
+        binds += condition.binds;
+    }
+    if (c->ExecAffected(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), binds) == 0) return false;
+    RemoveRow(row);
+    eof_ = bof_ = rowCount_ == 0;
+    return true;
 }
 
 int DataSet::DistinctCount(const QString& field) const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,7 +32,10 @@ class Connection;
 // Post of an edited row finds the row by its key and by the values the
 // changed fields had when they were read; when another workstation changed
 // or deleted the row meanwhile, nothing is written and Post throws
-// "该记录已被其他用户修改或删除，没有保存。". Delete finds the row by its key.
+// "该记录已被其他用户修改或删除，没有保存。". Delete finds the row by its key
+// and by every column of the base table it holds as read; a row changed or
+// deleted meanwhile stays, and Delete throws
+// "该记录已被其他用户修改或删除，没有删除。".
 // When the transaction a data set wrote in fails, or the connection was
 // lost and opened again, the data set reads its rows again (Requery).
 //
@@ -157,6 +161,11 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Deletes a row when it still holds what was read and meets the
+    // condition too (a WHERE part over the base table): true. False when
+    // another workstation changed or deleted it meanwhile, or it no longer
+    // meets the condition: nothing is deleted and the row stays here.
+    bool DeleteRow(int row, const Statement& condition = {});
 
     // --- model
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -222,6 +231,12 @@ private:
     void RequireBaseTable() const;
     void RequireField(int index, const QString& name) const;
     QString KeyWhere(int row, QVariantList& binds) const;
+    // Adds to a WHERE that the field still holds the value read.
+    void HoldAsRead(int column, const QVariant& old, QString& where, QVariantList& binds) const;
+    // The key of a row as one text.
+    QString KeyText(int row) const;
+    // The columns of the base table (read once per table).
+    const QStringList& TableColumns(Connection& c);
     [[noreturn]] void Conflict(Connection* connection, const QString& message);
 
     Connection* connection_;
@@ -245,6 +260,11 @@ private:
     int current_ = 0;
     bool eof_ = true;
     bool bof_ = true;
+
+    // rows appended here since the rows were read, by KeyText
+    QSet<QString> appended_;
+    QString columnsOf_;
+    QStringList tableColumns_;
 
     // the row being edited or appended
     std::vector<QVariant> original_;

@@ -150,6 +150,9 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
         // opened again as sorted, the rows keep their statement without order
         if (sorted_.IsEmpty() || dataSet_->Select() != sorted_) {
             unsorted_ = dataSet_->Select();
+            const QString keyOrder = " order by " + keyOrder_;
+            if (!keyOrder_.isEmpty() && unsorted_.text.endsWith(keyOrder))
+                unsorted_.text.chop(keyOrder.size());
             sorted_ = {};
         }
         FitColumns();
@@ -375,9 +378,10 @@ bool Grid::RefuseMove(int row, int column) {
     return true;
 }
 
-void Grid::SortOnTitleClick(std::function<bool(int column)> sortable) {
+void Grid::SortOnTitleClick(std::function<bool(int column)> sortable, const QString& keyOrder) {
     sorts_ = true;
     sortable_ = std::move(sortable);
+    keyOrder_ = keyOrder;
     view_->horizontalHeader()->setSectionsClickable(true);
 }
 
@@ -398,7 +402,7 @@ void Grid::SortBy(int column) {
     } resume{this};
     view_->setUpdatesEnabled(false);
     sorting_ = true;
-    sorted_ = unsorted_ + db::Statement{" order by " + order, {}};
+    sorted_ = unsorted_ + db::Statement{" order by " + order + (keyOrder_.isEmpty() ? "" : ", " + keyOrder_), {}};
     dataSet_->Open(sorted_);
     emit Sorted(column);
 }

@@ -76,8 +76,11 @@ public:
     // by " order by " and the column's field, when the data set is open and
     // holds two rows or more. The grid is not repainted meanwhile; widths
     // and titles stay; no row change is told. `sortable` may refuse a
-    // column or a moment (while a card is being edited, say).
-    void SortOnTitleClick(std::function<bool(int column)> sortable = {});
+    // column or a moment (while a card is being edited, say). With a key
+    // order (a field that tells every row apart), the window opens its
+    // statements ending in " order by " and that field, and a heading click
+    // orders by the column and then by it: one order on every back end.
+    void SortOnTitleClick(std::function<bool(int column)> sortable = {}, const QString& keyOrder = {});
     // Sorts as a click on the column's heading does (when sorting is on).
     void SortBy(int column);
 
@@ -149,6 +152,7 @@ private:
     bool following_ = false;  // the view follows a move of the data set
     bool sorting_ = false;    // SortBy is reading the rows
     std::function<bool(int)> sortable_;
+    QString keyOrder_;
     std::function<bool(int)> editable_;
     CellCheck check_;
     bool sorts_ = false;
