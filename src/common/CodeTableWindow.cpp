@@ -193,9 +193,17 @@ bool DeleteCurrentRow(ui::Window& window, ui::Grid& grid) {
         grid.ShowCurrentRow();  // the row stays marked
         return false;
     }
-    return window.Write([&] { dataSet.Delete(); },
-                        {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"),
-                         .cleanup = [&] { dataSet.Cancel(); }});
+    // a row another workstation changed or deleted meanwhile is named as
+    // such; any other failure gets the window's message
+    bool changedMeanwhile = false;
+    return window.Write(
+        [&] {
+            if (dataSet.state() == db::DataSet::State::Insert) return dataSet.Delete();
+            if ((changedMeanwhile = !dataSet.DeleteRow(dataSet.Row()))) throw db::DbError(db::DataSet::NotDeleted());
+        },
+        {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"),
+         .cleanup = [&] { dataSet.Cancel(); },
+         .refusal = [&] { return changedMeanwhile ? db::DataSet::NotDeleted() : QString(); }});
 }
 
 // --- the grid

@@ -175,6 +175,18 @@ private slots:
         QTableView* view = w->DBGridEh1->View();
         QCOMPARE(view->currentIndex().row(), w->ADOQuery1->Row());
         QVERIFY(view->selectionModel()->isRowSelected(w->ADOQuery1->Row(), QModelIndex()));
+        // another workstation renames the row while the question is open:
+        // it stays, and the grid shows the new name
+        db::Connection other;
+        other.Open(p.t.settings());
+        ReplyAfter([&] { other.Exec("update " + table + " set " + second + " = '他名' where " + key + " = 'K2'"); },
+                   ui::Answer::Yes);
+        Reply();
+        Click(w, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{kDeleteQuestion, "提示信息|error|该记录已被其他用户修改或删除，没有删除。"}));
+        QCOMPARE(secondOf("K2"), QString("他名"));
+        ClickRow(w->DBGridEh1, key, "K2");
+        QCOMPARE(w->ADOQuery1->AsString(second), QString("他名"));
         Delete(w, ui::Answer::Yes);
         QCOMPARE(Boxes(), QStringList{kDeleteQuestion});
         QCOMPARE(p.t.Count(table, key + " = ?", {"K2"}), 0);

@@ -1045,7 +1045,7 @@ void DataSet::Delete() {
     }
     if (state_ == State::Inactive || rowCount_ == 0) throw DbError(QStringLiteral("没有可删除的记录。"));
     if (state_ == State::Edit) Cancel();
-    if (!DeleteRow(current_)) Conflict(connection(), QStringLiteral("该记录已被其他用户修改或删除，没有删除。"));
+    if (!DeleteRow(current_)) Conflict(connection(), NotDeleted());
 }
 
 bool DataSet::DeleteRow(int row, const Statement& condition) {

@@ -166,6 +166,8 @@ public:
     // another workstation changed or deleted it meanwhile, or it no longer
     // meets the condition: nothing is deleted and the row stays here.
     bool DeleteRow(int row, const Statement& condition = {});
+    // What Delete says of a row changed or deleted meanwhile.
+    static QString NotDeleted() { return QStringLiteral("该记录已被其他用户修改或删除，没有删除。"); }
 
     // --- model
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
