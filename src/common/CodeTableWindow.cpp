@@ -183,7 +183,9 @@ void CodeTableWindow::ToolButton2Click() {
 }
 
 void CodeTableWindow::Delete() {
-    if (DeleteCurrentRow(*this, *DBGridEh1)) ShowCurrentRow();
+    // also after a failure: the card shows the row as the grid now holds it
+    DeleteCurrentRow(*this, *DBGridEh1);
+    ShowCurrentRow();
 }
 
 bool DeleteCurrentRow(ui::Window& window, ui::Grid& grid) {

@@ -185,8 +185,8 @@ private slots:
         Click(w, "ToolButton2");
         QCOMPARE(Boxes(), (QStringList{kDeleteQuestion, "提示信息|error|该记录已被其他用户修改或删除，没有删除。"}));
         QCOMPARE(secondOf("K2"), QString("他名"));
-        ClickRow(w->DBGridEh1, key, "K2");
-        QCOMPARE(w->ADOQuery1->AsString(second), QString("他名"));
+        QCOMPARE(w->ADOQuery1->AsString(key), QString("K2"));
+        QCOMPARE(w->Edit2->text(), QString("他名"));
         Delete(w, ui::Answer::Yes);
         QCOMPARE(Boxes(), QStringList{kDeleteQuestion});
         QCOMPARE(p.t.Count(table, key + " = ?", {"K2"}), 0);

@@ -295,7 +295,9 @@ void DataSet::Requery() {
     SetCurrent(row);
     eof_ = rowCount_ == 0;
     bof_ = rowCount_ == 0 || current_ == 0;
+    rereading_ = true;
     emit Opened();
+    rereading_ = false;
 }
 
 // The columns and rows of one read.

@@ -96,6 +96,8 @@ public:
     // being edited or appended is dropped.
     void Requery();
     bool Active() const { return state_ != State::Inactive; }
+    // Opened() comes from Requery: the same statement read again.
+    bool Rereading() const { return rereading_; }
     State state() const { return state_; }
     // A row is being edited or appended (changes not yet posted).
     bool Editing() const { return state_ == State::Edit || state_ == State::Insert; }
@@ -265,6 +267,7 @@ private:
 
     // rows appended here since the rows were read, by KeyText
     QSet<QString> appended_;
+    bool rereading_ = false;
     QString columnsOf_;
     QStringList tableColumns_;
 

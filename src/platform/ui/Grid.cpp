@@ -146,7 +146,7 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     connect(dataSet, &db::DataSet::Opened, this, [this] {
         announced_ = -1;
         Refresh();
-        if (sorting_) return;  // a sort keeps the widths
+        if (sorting_ || dataSet_->Rereading()) return;  // a sort or a re-read keeps the widths
         // opened again as sorted, the rows keep their statement without order
         if (sorted_.IsEmpty() || dataSet_->Select() != sorted_) {
             unsorted_ = dataSet_->Select();
