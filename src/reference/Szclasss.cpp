@@ -1,7 +1,6 @@
 #include "reference/Szclasss.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QVBoxLayout>
 
 #include "common/Session.h"
@@ -9,31 +8,10 @@
 #include "platform/ui/PickList.h"
 #include "platform/xls/XlsReader.h"
 #include "reference/ClassImport.h"
-#include "common/Jd.h"
+#include "common/ImportRunner.h"
 
 Tclasssz* classsz = nullptr;
 
-namespace {
-
-// The progress window through the import's phases.
-void ShowPhase(const QString& text, int rows = -1) {
-    if (!jd) return;
-    jd->Label1->setText(text);
-    jd->ProgressBar1->setVisible(rows >= 0);
-    jd->ProgressBar1->setRange(0, std::max(rows, 1));
-    jd->ProgressBar1->setValue(0);
-    jd->Show();
-    jd->Refresh();
-}
-
-void ShowRow(int row) {
-    if (!jd) return;
-    jd->Label1->setText(QStringLiteral("导入第%1条记录").arg(row));
-    jd->ProgressBar1->setValue(row);
-    jd->Refresh();
-}
-
-}  // namespace
 
 Tclasssz::Tclasssz(QWidget* parent)
     : CodeTableWindow(
@@ -140,35 +118,30 @@ void Tclasssz::Button1Click() {
         Error(QStringLiteral("没有选定源数据文件，请重新选定。"));
         return;
     }
+    common::ImportRunner run(*this, common::ProgressWindow());
+    QList<reference::ClassRecord> rows;
+    // the operator's file is only read
+    if (!run.Read(QStringLiteral("正在进行导入准备,请稍候...."),
+                  [&] { rows = reference::ReadClassSheet(xls::ReadWorkbook(path)); }))
+        return;
     reference::ClassImportResult result;
-    const bool done = Write([&] {
-        // the operator's file is only read
-        const xls::Workbook book = xls::ReadWorkbook(path);
-        if (jd) jd->ProgressBar1->SetStep(1);
-        ShowPhase(QStringLiteral("正在进行导入准备,请稍候...."));
-        setEnabled(false);
-        const QList<reference::ClassRecord> rows = reference::ReadClassSheet(book);
-        ShowPhase(QStringLiteral("开始导入数据到班级表。"), int(rows.size()));
-        result = reference::ImportClasses(*WindowConnection(), rows, ShowRow);
-        ShowPhase(QStringLiteral("正在更新信息..."));
-        reference::FillClassLevels(*WindowConnection());
-    });
-    if (!done) return;  // rolled back: the table and the grid are as they were
+    if (!run.Write({{.text = QStringLiteral("开始导入数据到班级表。"),
+                     .count = int(rows.size()),
+                     .tickText = QStringLiteral("导入第%1条记录"),
+                     .run = [&](const auto& tick) {
+                         result = reference::ImportClasses(*WindowConnection(), rows, [&](int) { tick(); });
+                     }},
+                    {.text = QStringLiteral("正在更新信息..."),
+                     .run = [&](const auto&) { reference::FillClassLevels(*WindowConnection()); }}}))
+        return;  // rolled back: the table and the grid are as they were
     Run([&] {
         ADOQuery1->Open();
         DBGridEh1->View()->resizeColumnsToContents();
         ShowCurrentRow();
     });
-    setEnabled(true);
-    if (jd) jd->Close();
-    // rows imported whose major no major has follow the message
-    Info((QStringList{QStringLiteral("导入成功。")} + result.notes).join('\n'));
-    if (result.leftOut.isEmpty()) return;
-    // a long list is offered whole under the box's details
-    const int shown = 20;
-    QString text = QStringLiteral("以下%1行没有导入：\n").arg(result.leftOut.size()) +
-                   result.leftOut.mid(0, shown).join('\n');
-    if (result.leftOut.size() > shown) text += QStringLiteral("\n……");
-    ui::Message(text, InfoCaption, ui::Icon::Exclamation, ui::Buttons::Ok, this,
-                result.leftOut.size() > shown ? result.leftOut.join('\n') : QString());
+    // rows imported whose major no major has, then the rows left out
+    run.List(result.notes);
+    if (!result.leftOut.isEmpty())
+        run.List(QStringList{QStringLiteral("以下%1行没有导入：").arg(result.leftOut.size())} + result.leftOut);
+    run.Close(QStringLiteral("导入成功。"));
 }

@@ -243,11 +243,11 @@ private slots:
              {2013, "", "A05", "01", 101, "2013数字专业"}});
         const QByteArray before = Digest(path);
         classsz->show();
-        Import(path, 2);
+        Import(path, 1);
         const QList<ui::RecordedDialog> dialogs = Dialogs();
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs[0].caption, QString("选择班级信息表"));
-        QCOMPARE(Boxes(), (QStringList{kImported + "\n第7行：专业代码“X1”不存在\n第10行：专业代码“101”不存在", "提示信息|exclamation|以下5行没有导入：\n"
+        QCOMPARE(Boxes(), (QStringList{kImported + "\n第7行：专业代码“X1”不存在\n第10行：专业代码“101”不存在\n以下5行没有导入：\n"
                                                   "第3行：空行\n"
                                                   "第4行：行政班代码为空\n"
                                                   "第5行：班级编号“a01”与第2行重复\n"
