@@ -1,4 +1,4 @@
-// A college of 30,000 and one of 100,000 students with their ledger rows,
+// Colleges of 10,000, 30,000 and 100,000 students with their ledger rows,
 // on one back end, each figure measured three times (min, median, max and
 // the load average printed):
 //  - the student window's query of all of them into its grid, next to a
@@ -13,7 +13,7 @@
 //    fee year are deleted and the table vacuumed (SQLite: the file rebuilt),
 //    so that neither steps over dead rows.
 // Usage: bench_students <connection text> [students ...]   (run.sh runs it
-// on both back ends; the default sizes are 30000 and 100000)
+// on both back ends; the default sizes are 10000, 30000 and 100000)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
@@ -185,18 +185,22 @@ void Bench(const char* name, db::ConnectionSettings s, int students) {
 
     // a click on a row to the card shown
     {
-        bench::Runs mean, max;
+        bench::Runs mean, max, first;
         QTableView* view = w->DBGridEh1->View();
-        const int count = w->ADOQuery1->RecordCount();
         for (int run = 0; run < bench::kRuns; ++run) {
+            // each run starts from the query, so that the first click after it counts too
+            w->ToolButton1Click();
+            QApplication::processEvents();
+            const int count = w->ADOQuery1->RecordCount();
             double sum = 0, longest = 0;
             int clicks = 0;
-            for (int r = run; r < count; r += count / 200) {
+            for (int r = run + 1; r < count; r += count / 200) {
                 QElapsedTimer each;
                 each.start();
                 view->setCurrentIndex(view->model()->index(r, 1));
                 QApplication::processEvents();
                 const double ms = double(each.nsecsElapsed()) / 1e6;
+                if (clicks == 0) first.Add(ms);
                 sum += ms;
                 longest = std::max(longest, ms);
                 ++clicks;
@@ -204,8 +208,8 @@ void Bench(const char* name, db::ConnectionSettings s, int students) {
             mean.Add(sum / clicks);
             max.Add(longest);
         }
-        Print(name, QStringLiteral("row click to card, 200 rows a run: mean %1; max %2; %3")
-                        .arg(mean.Text(), max.Text(), bench::LoadAverage()));
+        Print(name, QStringLiteral("row click to card, 200 rows a run: mean %1; max %2; first after the query %3; %4")
+                        .arg(mean.Text(), max.Text(), first.Text(), bench::LoadAverage()));
     }
 
     Update(name, c, w, QString());
@@ -227,7 +231,7 @@ int main(int argc, char** argv) {
     }
     QList<int> sizes;
     for (int i = 2; i < argc; ++i) sizes << QByteArray(argv[i]).toInt();
-    if (sizes.isEmpty()) sizes = {30000, 100000};
+    if (sizes.isEmpty()) sizes = {10000, 30000, 100000};
     ui::testing::EnableRecording();
     QTemporaryDir dir;
     for (int students : sizes) {

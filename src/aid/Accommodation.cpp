@@ -26,18 +26,10 @@ const char* const kSameStudent =
 }
 
 db::Money Amount(const xls::Table& t, int row, int column, int line) {
-    if (t.IsNumber(row, column)) {
-        const double v = t.Value(row, column).toDouble();
-        const db::Money m = db::Money::FromDouble(v);
-        if (m > db::Money::Largest() || m < -db::Money::Largest())
-            RefuseRow(line, QStringLiteral("申报住宿费标准“%1”超出范围").arg(t.Text(row, column)));
-        return m;
-    }
-    const QString text = ui::Trimmed(t.Text(row, column));
-    if (text.isEmpty()) return db::Money();
-    const auto m = db::Money::Parse(text);
-    if (!m) RefuseRow(line, QStringLiteral("申报住宿费标准“%1”不是金额").arg(text));
-    return *m;
+    QString refusal;
+    const std::optional<db::Money> m = common::CellAmount(t, row, column, QStringLiteral("申报住宿费标准"), refusal);
+    if (!refusal.isEmpty()) RefuseRow(line, refusal);
+    return m.value_or(db::Money());
 }
 
 // A condition on the import date as typed.

@@ -133,11 +133,11 @@ TransferList ReadTransfers(xls::Workbook& book) {
     TransferList list;
     for (int r = 0; r < table.RowCount(); ++r) {
         const int line = r + 2;
-        const QString text = table.Text(r, amount).trimmed();
-        if (text.isEmpty()) continue;
-        const std::optional<db::Money> m = db::Money::Parse(text);
-        if (!m) RefuseLine(line, QStringLiteral("高校转账金额“%1”不是至多两位小数的金额").arg(text));
-        if (m->IsZero()) continue;
+        QString refusal;
+        const std::optional<db::Money> m =
+            common::CellAmount(table, r, amount, QStringLiteral("高校转账金额"), refusal);
+        if (!refusal.isEmpty()) RefuseLine(line, refusal);
+        if (!m || m->IsZero()) continue;
         Transfer t{line, common::MemoIdNumber(IdCellText(table, r, remark, QStringLiteral("转账备注"))), table.Text(r, name).trimmed(), *m};
         if (const QString tooLong = loan.TooLong("stuname", t.stuname); !tooLong.isEmpty())
             RefuseLine(line, tooLong.chopped(1));

@@ -27,16 +27,11 @@ QString TextOf(const xls::Table& t, int row, int column, const QString& what, in
     return text;
 }
 
-// An amount: a number cell, or a decimal text of whole fen; empty is none.
+// An amount of the import layer's rule; empty is none.
 std::optional<db::Money> AmountOf(const xls::Table& t, int row, int column, const QString& what, int line) {
-    if (t.IsNumber(row, column)) {
-        const db::Money m = db::Money::FromDouble(t.Value(row, column).toDouble());
-        return m;
-    }
-    const QString text = ui::Trimmed(t.Text(row, column));
-    if (text.isEmpty()) return std::nullopt;
-    const std::optional<db::Money> m = db::Money::FromExactDecimal(text);
-    if (!m) Refuse(line, QStringLiteral("%1“%2”不是正确的金额（数字，最多两位小数）").arg(what, text));
+    QString refusal;
+    const std::optional<db::Money> m = common::CellAmount(t, row, column, what, refusal);
+    if (!refusal.isEmpty()) Refuse(line, refusal);
     return m;
 }
 

@@ -1,8 +1,37 @@
 #include "common/ImportRows.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/PickList.h"
+#include "platform/xls/SheetTable.h"
 
 namespace common {
+
+std::optional<db::Money> CellAmount(const xls::Table& table, int row, int column, const QString& heading,
+                                    QString& refusal) {
+    refusal.clear();
+    const QString text = ui::Trimmed(table.Text(row, column));
+    std::optional<db::Money> amount;
+    if (table.IsNumber(row, column)) {
+        // a whole number of fen but for the noise of binary fractions (a sum
+        // of 0.1 and 0.2 is 0.30); 1.005 is not
+        const double value = table.Value(row, column).toDouble();
+        if (std::isfinite(value) && std::fabs(value) < 1e15) {
+            const double fen = value * 100;
+            if (std::fabs(fen - std::round(fen)) <= 1e-6 * std::max(1.0, std::fabs(fen)))
+                amount = db::Money::FromDouble(value);
+        }
+        if (amount && (*amount > db::Money::Largest() || *amount < -db::Money::Largest())) amount.reset();
+    } else if (text.isEmpty()) {
+        return std::nullopt;
+    } else {
+        amount = db::Money::Parse(text);
+    }
+    if (!amount) refusal = QStringLiteral("%1“%2”不是正确的金额（数字，最多两位小数）").arg(heading, text);
+    return amount;
+}
 
 const QString kNoIdNumber = QStringLiteral("没有身份证号");
 const QString kIdLength = QStringLiteral("身份证号应是15位或18位");

@@ -1,7 +1,14 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
+
+#include "platform/db/Money.h"
+
+namespace xls {
+class Table;
+}
 
 namespace common {
 
@@ -27,6 +34,14 @@ QString IdNumberRefusal(const QString& id);
 // number, so a longer one has lost its last digits. Empty when the text
 // came from a text cell or has at most 15 digits.
 QString LostDigits(const QString& what, const QString& text, bool numberCell);
+
+// An amount from a cell of an imported workbook: a number cell (to the fen,
+// as the spreadsheet shows it) or a decimal text of at most two decimals;
+// an empty cell is none. Anything else, and an amount no amount column
+// holds, is none with `refusal` set, naming the column and the text
+// ("金额“12,50”不是正确的金额（数字，最多两位小数）"); the import names the row.
+std::optional<db::Money> CellAmount(const xls::Table& table, int row, int column, const QString& heading,
+                                    QString& refusal);
 
 // The rows of a file, one text per column, as read.
 struct FileRows {

@@ -6,6 +6,8 @@
 #include "common/ImportRows.h"
 #include "common/ImportRunner.h"
 #include "platform/db/DbError.h"
+#include "platform/xls/SheetTable.h"
+#include "platform/xls/Workbook.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
@@ -181,6 +183,39 @@ private slots:
         QCOMPARE(why, QString("银行卡号是数值格式，末几位已丢失，请将该列设为文本后重新导入"));
         QVERIFY(common::LostDigits("银行卡号", "6217001234567890123", false).isEmpty());  // a text cell
         QVERIFY(common::LostDigits("身份证号", "110101900101123", true).isEmpty());       // 15 digits are kept
+    }
+
+    // One reader of an amount cell for every import: a number cell to the
+    // fen (the noise of binary fractions aside), a decimal text of at most
+    // two decimals, an empty cell as none; anything else refused, naming
+    // the column and the text.
+    void cellAmounts() {
+        xls::Workbook book;
+        xls::Sheet& sheet = book.AddSheet("Sheet1");
+        sheet.SetText(0, 0, "金额");
+        sheet.SetText(0, 1, "序号");  // no row is blank
+        const QList<QVariant> cells = {0.1 + 0.2, 4500.0, -12.5, 1.005, 1e16, QString(" 12.5 "), QString("1,000"),
+                                       QString("12.345"), QString(""), QString("9999999999999.99")};
+        for (int i = 0; i < cells.size(); ++i) {
+            sheet.SetText(i + 1, 1, QString::number(i));
+            if (cells[i].typeId() == QMetaType::Double)
+                sheet.SetNumber(i + 1, 0, cells[i].toDouble());
+            else if (!cells[i].toString().isEmpty())
+                sheet.SetText(i + 1, 0, cells[i].toString());
+        }
+        const xls::Table table = xls::ReadTable(sheet);
+        const QStringList expected = {"0.30", "4500.00", "-12.50", "refused", "refused", "12.50", "refused",
+                                      "refused", "none", "refused"};
+        for (int i = 0; i < cells.size(); ++i) {
+            QString refusal;
+            const std::optional<db::Money> m = common::CellAmount(table, i, 0, "金额", refusal);
+            const QString got = m ? m->ToFixed() : refusal.isEmpty() ? "none" : "refused";
+            QCOMPARE(got, expected[i]);
+            if (!refusal.isEmpty()) QVERIFY2(refusal.startsWith("金额“"), qPrintable(refusal));
+        }
+        QString refusal;
+        common::CellAmount(table, 6, 0, "金额", refusal);
+        QCOMPARE(refusal, QString("金额“1,000”不是正确的金额（数字，最多两位小数）"));
     }
 };
 
