@@ -171,8 +171,8 @@ void Tsftj::ToolButton10Click() { close(); }
 
 // --- the statistics
 
-schema::StatisticsScope Tsftj::Scope() const {
-    using S = schema::StatisticsScope;
+queries::StatisticsScope Tsftj::Scope() const {
+    using S = queries::StatisticsScope;
     if (RadioButton2->isChecked()) return S::Owing;
     if (RadioButton3->isChecked()) return S::PaidUp;
     if (RadioButton4->isChecked()) return S::LoanStudents;
@@ -188,13 +188,13 @@ void Tsftj::Statistics() {
     if (Conditions->RefuseWithoutDepartment()) return;
     if (!Conditions->YearsWellFormed()) return Error(QStringLiteral("缴费年份不正确。"));
     db::Connection* c = WindowConnection();
-    const schema::StatisticsRun run{Conditions->Where(c->backend()), Scope(), ui::Trimmed(ComboBox1->currentText()),
+    const queries::StatisticsRun run{Conditions->Where(c->backend()), Scope(), ui::Trimmed(ComboBox1->currentText()),
                                     ui::Trimmed(ComboBox6->currentText())};
     repaint();
     jd->Begin(QStringLiteral("正在进行统计,请稍候...."), 12);
     setEnabled(false);
     // a failure rolls back, enables the window, closes jd and says why
-    if (!Write([&] { schema::RunFeeStatistics(*c, run, [] { jd->Step(); }); })) return;
+    if (!Write([&] { queries::RunFeeStatistics(*c, run, [] { jd->Step(); }); })) return;
     if (!Run([&] { ShowLines(); })) return;
     setEnabled(true);
     jd->Finish();

@@ -12,7 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"
-#include "schema/FeeStatistics.h"
+#include "queries/FeeStatistics.h"
 
 // "收费统计": the fee ledger totalled per student over a range of fee
 // years: what was due, collected, covered by the loan and refunded on each
@@ -76,7 +76,7 @@ public slots:
 private:
     void Statistics();
     void ShowLines();
-    schema::StatisticsScope Scope() const;
+    queries::StatisticsScope Scope() const;
     QString ReportTitle() const;
 };
 

@@ -1,7 +1,7 @@
 #include "schema/AccommodationTables.h"
 #include "schema/AdjustmentTables.h"
 #include "schema/CashTables.h"
-#include "schema/FeeSummary.h"
+#include "schema/SummaryTemplate.h"
 #include "schema/GrantTables.h"
 #include "schema/LoanTables.h"
 #include "schema/NontaxTables.h"

@@ -13,7 +13,7 @@
 #include "platform/xls/XlsReader.h"
 #include "queries/Rqtj.h"
 #include "queries/RqtjSummary.h"
-#include "schema/FeeSummary.h"
+#include "schema/SummaryTemplate.h"
 
 using namespace testsupport;
 

@@ -17,7 +17,7 @@
 #include "platform/xls/Workbook.h"
 #include "platform/xls/XlsReader.h"
 #include "queries/Sftj.h"
-#include "schema/FeeStatistics.h"
+#include "queries/FeeStatistics.h"
 #include "support/Python.h"
 
 using namespace testsupport;
@@ -278,14 +278,14 @@ private slots:
         other.Open(p.t.settings());
         db::Connection& mine = p.t.conn();
         auto year = [](const QString& y) {
-            return schema::StatisticsRun{{QStringLiteral(" where schoolyear = ?"), {y}}, schema::StatisticsScope::All,
+            return queries::StatisticsRun{{QStringLiteral(" where schoolyear = ?"), {y}}, queries::StatisticsScope::All,
                                          QString(), y};
         };
         db::Transaction first(&mine);
-        schema::RunFeeStatistics(mine, year("2012"));
+        queries::RunFeeStatistics(mine, year("2012"));
         {
             db::Transaction second(&other);
-            schema::RunFeeStatistics(other, year("2013"));
+            queries::RunFeeStatistics(other, year("2013"));
             second.Commit();
         }
         first.Commit();

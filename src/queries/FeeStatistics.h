@@ -8,7 +8,7 @@ namespace db {
 class Connection;
 }
 
-namespace schema {
+namespace queries {
 
 // Which students a statistics run lists, by the balance E of their selected
 // ledger rows (dues less collected, less the four loan parts, plus the four
@@ -44,4 +44,4 @@ void RunFeeStatistics(db::Connection& c, const StatisticsRun& run, const std::fu
 // The number of times RunFeeStatistics calls its step.
 int FeeStatisticsSteps();
 
-}  // namespace schema
+}  // namespace queries

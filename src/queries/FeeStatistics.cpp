@@ -1,11 +1,11 @@
-#include "schema/FeeStatistics.h"
+#include "queries/FeeStatistics.h"
 
 #include <QStringList>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 
-namespace schema {
+namespace queries {
 namespace {
 
 QString L(const char* text) { return QString::fromLatin1(text); }
@@ -135,4 +135,4 @@ void RunFeeStatistics(db::Connection& c, const StatisticsRun& run, const std::fu
     done();
 }
 
-}  // namespace schema
+}  // namespace queries

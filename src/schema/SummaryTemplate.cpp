@@ -1,4 +1,4 @@
-#include "schema/FeeSummary.h"
+#include "schema/SummaryTemplate.h"
 
 #include "platform/db/Connection.h"
 #include "schema/Catalogue.h"
