@@ -1,6 +1,8 @@
 // What a data set keeps of each value it reads, on each back end: the value
 // and its type, the same after an edit is cancelled, after a post and after
-// a neighbour row is deleted; a read that fails part-way keeps no rows.
+// a neighbour row is deleted; a read that fails part-way keeps no rows;
+// whole numbers and amounts compare exactly.
+#include "platform/db/CellStore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
@@ -222,6 +224,44 @@ private slots:
         posted[2] = Seen(QVariant(QMetaType::fromType<QString>()));  // NULL as read
         posted[12] = Seen(QStringLiteral("No.学生丁"));
         QCOMPARE(RowSeen(ds, 0), posted);
+    }
+
+    // Whole numbers and amounts order by their exact value in fen, up to the
+    // ends of 64 bits, where a whole number times 100 no longer fits.
+    void wholeNumbersAgainstAmounts_data() {
+        QTest::addColumn<QVariant>("a");
+        QTest::addColumn<QVariant>("b");
+        QTest::addColumn<int>("order");
+        const qlonglong max = std::numeric_limits<qlonglong>::max(), min = std::numeric_limits<qlonglong>::min();
+        auto fen = [](qlonglong f) { return QVariant::fromValue(db::Money::FromFen(f)); };
+        auto whole = [](qlonglong n) { return QVariant(n); };
+        QTest::newRow("zero") << whole(0) << fen(0) << 0;
+        QTest::newRow("one yuan") << whole(1) << fen(100) << 0;
+        QTest::newRow("a fen below") << whole(1) << fen(99) << 1;
+        QTest::newRow("a fen above") << whole(1) << fen(101) << -1;
+        QTest::newRow("minus one yuan") << whole(-1) << fen(-100) << 0;
+        QTest::newRow("a fen above minus one") << whole(-1) << fen(-99) << -1;
+        QTest::newRow("a fen below minus one") << whole(-1) << fen(-101) << 1;
+        QTest::newRow("minus a fen") << whole(0) << fen(-1) << 1;
+        QTest::newRow("int") << QVariant(int(7)) << fen(700) << 0;
+        QTest::newRow("largest") << whole(max) << fen(max) << 1;
+        QTest::newRow("largest amount's yuan") << whole(max / 100) << fen(max) << -1;
+        QTest::newRow("past largest amount") << whole(max / 100 + 1) << fen(max) << 1;
+        QTest::newRow("smallest") << whole(min) << fen(min) << -1;
+        QTest::newRow("smallest amount's yuan") << whole(min / 100) << fen(min) << 1;
+        QTest::newRow("below smallest amount") << whole(min / 100 - 1) << fen(min) << -1;
+        QTest::newRow("whole ends") << whole(min) << whole(max) << -1;
+        QTest::newRow("amount ends") << fen(max) << fen(min) << 1;
+    }
+    void wholeNumbersAgainstAmounts() {
+        QFETCH(QVariant, a);
+        QFETCH(QVariant, b);
+        QFETCH(int, order);
+        db::CellStore cells(1);
+        cells.AddValue(a);
+        cells.AddValue(b);
+        QCOMPARE(cells.Compare(0, 1, 0), order);
+        QCOMPARE(cells.Compare(1, 0, 0), -order);
     }
 
     // A row that fails part-way through the read (a number out of range) is

@@ -206,16 +206,27 @@ int CellStore::Compare(int rowA, int rowB, int column) const {
     }
 }
 
+// A whole number against an amount in fen, without multiplying the whole
+// number by 100 (which would overflow 64 bits): against the amount's whole
+// part rounded down, then its fen left over.
+int CellStore::CompareWholeToFen(std::int64_t whole, std::int64_t fen) {
+    std::int64_t part = fen / 100, rest = fen % 100;
+    if (rest < 0) {
+        --part;
+        rest += 100;
+    }
+    if (whole != part) return whole < part ? -1 : 1;
+    return rest ? -1 : 0;
+}
+
 int CellStore::CompareNumbers(std::size_t a, std::size_t b) const {
     const Kind ka = kinds_[a], kb = kinds_[b];
     // whole numbers and amounts exactly, in fen
     if (ka != Kind::Double && kb != Kind::Double) {
-        auto fen = [&](std::size_t cell) {
-            const auto v = static_cast<__int128>(std::int64_t(payloads_[cell]));
-            return kinds_[cell] == Kind::Money ? v : v * 100;
-        };
-        const __int128 x = fen(a), y = fen(b);
-        return x < y ? -1 : x > y;
+        const auto x = std::int64_t(payloads_[a]), y = std::int64_t(payloads_[b]);
+        const bool fenA = ka == Kind::Money, fenB = kb == Kind::Money;
+        if (fenA == fenB) return x < y ? -1 : x > y;
+        return fenA ? -CompareWholeToFen(y, x) : CompareWholeToFen(x, y);
     }
     // a double against any number by value
     auto value = [&](std::size_t cell) -> long double {

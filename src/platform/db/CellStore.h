@@ -64,6 +64,7 @@ private:
     static Ordered OrderedAs(Kind kind);
     std::string_view TextAt(std::size_t cell) const;
     int CompareNumbers(std::size_t a, std::size_t b) const;
+    static int CompareWholeToFen(std::int64_t whole, std::int64_t fen);
 
     void Push(Kind kind, std::uint64_t payload) {
         if (cells_ == capacity_) Grow();
