@@ -8,6 +8,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Planner.h"
 #include "platform/ui/PickList.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
@@ -89,7 +90,7 @@ void ImportDeclarations(db::Connection& c, const std::vector<Declaration>& rows,
     load.Finish();
     // the posting that follows joins the new rows: the planner must know
     // how many there are
-    c.Exec("ANALYZE saccommodation");
+    db::Analyze(c, "saccommodation");
 }
 
 int PostDeclarations(db::Connection& c, const QString& year) {

@@ -12,6 +12,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Planner.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
 #include "schema/Catalogue.h"
@@ -75,7 +76,7 @@ void StageTransfers(db::Connection& c, const TransferList& list, const std::func
         if (tick) tick();
     }
     load.Finish();
-    c.Exec("ANALYZE dloan");
+    db::Analyze(c, "dloan");
 }
 
 // One loan row per staged transfer, in sheet order, in one statement: the
