@@ -4,9 +4,10 @@
 // next to a bulk load of the same rows into `loan`, and the distribution
 // ("分配" of the window, in one transaction with its progress bar) next to
 // the bare twelve statements run one by one; the posting ("记账" of the
-// window, five runs) next to a bare set-based UPDATE of the same sums. Each figure is measured three
-// times (min, median, max, and the load average); each import starts on a
-// clean `loan` (PostgreSQL: vacuumed; SQLite: the file rebuilt).
+// window) next to a bare set-based UPDATE of the same sums. Each figure is
+// measured three times, the posting five (min, median, max, and the load
+// average); each import starts on a clean `loan` (PostgreSQL: vacuumed;
+// SQLite: the file rebuilt).
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_loans
 #include <QApplication>

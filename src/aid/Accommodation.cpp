@@ -95,12 +95,16 @@ void ImportDeclarations(db::Connection& c, const std::vector<Declaration>& rows,
 
 int PostDeclarations(db::Connection& c, const QString& year) {
     QVariantList keys;
-    QSqlQuery q = c.Exec(QStringLiteral("SELECT s.xid FROM saccommodation s, costdata WHERE %1 AND costdata.schoolyear = ? "
-                                        "ORDER BY s.xid")
-                             .arg(kSameStudent),
-                         {year});
-    while (q.next()) keys << q.value(0);
-    q.finish();
+    // the year's ledger rows may have been made a moment ago, unknown to the statistics
+    db::ByIndex(c, [&] {
+        QSqlQuery q = c.Exec(
+            QStringLiteral("SELECT s.xid FROM saccommodation s, costdata WHERE %1 AND costdata.schoolyear = ? "
+                           "ORDER BY s.xid")
+                .arg(kSameStudent),
+            {year});
+        while (q.next()) keys << q.value(0);
+        return int(keys.size());
+    });
     if (keys.isEmpty()) return 0;
     // the later declaration of a student decides
     const int written = c.ExecAffected(

@@ -163,7 +163,8 @@ int ImportTransfers(db::Connection& c, const QString& year, const TransferList& 
     db::LockTable(c, "loan");
     if (LoanYearImported(c, year)) throw db::DbError(kLoanYearImported);
     StageTransfers(c, list, tick);
-    const int made = c.ExecAffected(ImportSql(), {year, year, year});
+    // the year's ledger rows may have been made a moment ago, unknown to the statistics
+    const int made = db::ByIndex(c, [&] { return c.ExecAffected(ImportSql(), {year, year, year}); });
     c.Exec("DROP TABLE dloan");
     tx.Commit();
     return made;
