@@ -96,7 +96,7 @@ void ImportDeclarations(db::Connection& c, const std::vector<Declaration>& rows,
 int PostDeclarations(db::Connection& c, const QString& year) {
     QVariantList keys;
     // the year's ledger rows may have been made a moment ago, unknown to the statistics
-    db::ByIndex(c, [&] {
+    db::JoinedByHash(c, [&] {
         QSqlQuery q = c.Exec(
             QStringLiteral("SELECT s.xid FROM saccommodation s, costdata WHERE %1 AND costdata.schoolyear = ? "
                            "ORDER BY s.xid")

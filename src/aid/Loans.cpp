@@ -164,7 +164,7 @@ int ImportTransfers(db::Connection& c, const QString& year, const TransferList& 
     if (LoanYearImported(c, year)) throw db::DbError(kLoanYearImported);
     StageTransfers(c, list, tick);
     // the year's ledger rows may have been made a moment ago, unknown to the statistics
-    const int made = db::ByIndex(c, [&] { return c.ExecAffected(ImportSql(), {year, year, year}); });
+    const int made = db::JoinedByHash(c, [&] { return c.ExecAffected(ImportSql(), {year, year, year}); });
     c.Exec("DROP TABLE dloan");
     tx.Commit();
     return made;

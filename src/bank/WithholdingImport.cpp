@@ -33,7 +33,7 @@ int WithholdingImport::Insert(const QString& staging, const QStringList& columns
     const schema::Completion done = schema::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4", registered);
     const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), "anum", "rmark"};
     // the year's ledger rows may have been made a moment ago, unknown to the statistics
-    return db::ByIndex(c_, [&] {
+    return db::JoinedByHash(c_, [&] {
         return c_.ExecAffected(
             QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, %6, st.f4, 0, 0, 0, 0 FROM %7 st%8%9 ORDER BY st.xid")
                 .arg(item_.table, columns.join(", "), done.columns.join(", "), amounts.join(", "), values.join(", "),
@@ -131,10 +131,11 @@ std::vector<common::ImportStep> BatchImport::Steps() {
                  outcome_.added = Insert(staging, {"schoolyear", "paydate", "idnum", "bankno", "stuname", "mode"},
                                          {"?", "?", "st.f5", "st.f2", "st.f3", "?"}, {year_, date_, schema::kBatchMode},
                                          "st.f5");
-                 if (outcome_.added > 0) {
-                     schema::DataImport(c_, item_.code, year_);
-                     schema::MarkUndecided(c_, item_);
-                 }
+                 if (outcome_.added > 0) db::JoinedByHash(c_, [this] {
+                         schema::DataImport(c_, item_.code, year_);
+                         schema::MarkUndecided(c_, item_);
+                         return 0;
+                     });
                  outcome_.after = Total(schema::kBatchMode, true);
              }},
     };
@@ -180,7 +181,10 @@ std::vector<common::ImportStep> StatementImport::Steps() {
                                              ") h ON h.bankno = st.f2 LEFT JOIN student reg ON reg.xid = h.educated",
                                          "reg.Educationname");
                  // the table's other rows still waiting, and those of this import that found no student
-                 if (outcome_.added > 0) schema::CompleteStatementRows(c_, item_, year_);
+                 if (outcome_.added > 0) db::JoinedByHash(c_, [this] {
+                         schema::CompleteStatementRows(c_, item_, year_);
+                         return 0;
+                     });
                  outcome_.after = Total(schema::kSingleMode, false);
              }},
     };

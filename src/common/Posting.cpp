@@ -117,7 +117,7 @@ int ClaimSelected(db::Connection& c, const db::ClaimSpec& rows, const QString& i
     c.Exec("DROP TABLE IF EXISTS " + table);
     c.Exec("CREATE TEMP TABLE " + table + " (" + key + " BIGINT)");
     // the keys are mostly those of payments with a ledger row of the year
-    const int wanted = db::ByIndex(c, [&] { return c.ExecAffected(db::Statement{"INSERT INTO " + table + " (" + key + ") "} + keys); });
+    const int wanted = db::JoinedByHash(c, [&] { return c.ExecAffected(db::Statement{"INSERT INTO " + table + " (" + key + ") "} + keys); });
     db::Analyze(c, into);
     QStringList set, unset;
     for (const QString& m : rows.marks) {

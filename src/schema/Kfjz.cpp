@@ -60,7 +60,7 @@ PostingWork PreparePosting(db::Connection& c, const FeeItem& item, const QString
     db::Analyze(c, kGathered);
     db::Analyze(c, h);
     // the rule Kfjz posts by: card and ID number of a ledger row of the year
-    db::ByIndex(c, [&] {
+    db::JoinedByHash(c, [&] {
         return c.ExecAffected("UPDATE " + h + " SET postable = 1 WHERE EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = " +
                                   h + ".idnum AND c.schoolyear = ? AND c.bankno = " + h + ".bankno)",
                               {year});
@@ -107,7 +107,7 @@ Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const Q
 
     // each sum to its one ledger row; the ledger is named once, so only the
     // matched rows change
-    const int grown = db::ByIndex(c, [&] {
+    const int grown = db::JoinedByHash(c, [&] {
         return c.ExecAffected("UPDATE costdata SET " + x + " = " +
                                   db::MoneySql("COALESCE(costdata." + x + ", 0) + s.amount") + " FROM " + kSums +
                                   " s WHERE costdata.idnum = s.idnum AND costdata.schoolyear = ? AND "

@@ -22,12 +22,15 @@ void Analyze(Connection& c, const QString& table, const QStringList& columns) {
     c.Exec(sql);
 }
 
-int ByIndex(Connection& c, const std::function<int()>& statement) {
+int JoinedByHash(Connection& c, const std::function<int()>& statement) {
     if (!c.IsPostgres()) return statement();
-    const QVariant before = c.Scalar(QStringLiteral("SELECT current_setting('enable_seqscan')"));
-    c.Exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+    QSqlQuery before = c.Exec("SELECT current_setting('enable_nestloop'), current_setting('enable_mergejoin')");
+    before.next();
+    const QVariantList settings = {before.value(0), before.value(1)};
+    c.Exec("SET LOCAL enable_nestloop = off");
+    c.Exec("SET LOCAL enable_mergejoin = off");
     const int count = statement();
-    c.Exec(QStringLiteral("SELECT set_config('enable_seqscan', ?, true)"), {before});
+    c.Exec("SELECT set_config('enable_nestloop', ?, true), set_config('enable_mergejoin', ?, true)", settings);
     return count;
 }
 

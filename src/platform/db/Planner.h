@@ -21,14 +21,16 @@ void RoomToSortInMemory(Connection& c);
 // Runs inside the caller's transaction.
 void Analyze(Connection& c, const QString& table, const QStringList& columns = {});
 
-// Runs `statement` (returning its count) with the planner held to the
-// indexes of the tables it reads. A table's statistics tell the rows it held
-// when they were gathered: right after a fee year's ledger rows were made in
-// bulk the planner takes the year for a dozen rows and reads all of them
-// again for every staged row. With every table that has a fitting index
-// reached through it, a look-up costs the same whatever the statistics say.
-// PostgreSQL: sequential scans off for the statement (a table without a
-// fitting index is still read whole, once); SQLite plans by its indexes.
-int ByIndex(Connection& c, const std::function<int()>& statement);
+// Runs `statement` (which returns its count) on PostgreSQL with joins by
+// hash only, never a nested loop or a merge, and then restores the settings
+// in the caller's transaction. For a statement that joins staged rows to the
+// ledger or a register: a table's statistics tell the rows it held when they
+// were gathered, and right after a fee year's ledger rows were made in bulk
+// (or an import added rows) the planner takes them for a dozen rows and
+// reads all of them again for every staged row; a look-up per row through an
+// index of texts, and a merge that walks one, compare texts through the
+// server's locale, far slower than hashing them. A hash join reads each side
+// once whatever the statistics say. SQLite just runs it.
+int JoinedByHash(Connection& c, const std::function<int()>& statement);
 
 }  // namespace db
