@@ -238,7 +238,7 @@ int InOwnDatabase(const QString& connection, const QString& dir, const QString& 
 
 void PostingVsBare(const char* backend, const PostingRun& run) {
     Runs posting, bare;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < run.runs; ++i) {
         run.reset();
         QElapsedTimer t;
         t.start();
@@ -253,7 +253,7 @@ void PostingVsBare(const char* backend, const PostingRun& run) {
     }
     Print(backend, "记账", posting.Text());
     Print(backend, "bare set-based UPDATE", bare.Text());
-    Print(backend, "记账 / bare", Ratio(posting, bare));
+    Print(backend, "记账 / bare", Ratio(posting, bare) + "; " + LoadAverage());
 }
 
 void Print(const char* backend, const char* what, const QString& text) {

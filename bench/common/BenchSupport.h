@@ -87,13 +87,15 @@ void LogInWithFullRights();
 int InOwnDatabase(const QString& connection, const QString& dir, const QString& name,
                   const std::function<void(const QString& backend, const db::ConnectionSettings&)>& bench);
 
-// A posting next to the bare set-based statements it stands for, kRuns
-// times each, printed as "记账", "bare set-based UPDATE" and their ratio.
-// Before each run `reset` sets the rows back; `post` runs the window's
-// "记账" (timed) and then checks what it did (untimed, `check`); `prepare`
-// readies the bare statements (untimed) and `bare` runs them (timed).
+// A posting next to the bare set-based statements it stands for, `runs`
+// times each, printed as "记账", "bare set-based UPDATE" and their ratio
+// with the load average. Before each run `reset` sets the rows back; `post`
+// runs the window's "记账" (timed) and then checks what it did (untimed,
+// `check`); `prepare` readies the bare statements (untimed) and `bare` runs
+// them (timed).
 struct PostingRun {
     std::function<void()> reset, post, check, prepare, bare;
+    int runs = kRuns;
 };
 void PostingVsBare(const char* backend, const PostingRun& run);
 

@@ -3,9 +3,11 @@
 // workbook (read, checked, set against the arrears and loaded into `loan`)
 // next to a bulk load of the same rows into `loan`, and the distribution
 // ("分配" of the window, in one transaction with its progress bar) next to
-// the bare twelve statements run one by one. Each figure is measured three
-// times (min, median, max, and the load average); each import starts on a
-// clean `loan` (PostgreSQL: vacuumed; SQLite: the file rebuilt).
+// the bare twelve statements run one by one; the posting ("记账" of the
+// window) next to a bare set-based UPDATE of the same sums. Each figure is
+// measured three times, the posting five (min, median, max, and the load
+// average); each import starts on a clean `loan` (PostgreSQL: vacuumed;
+// SQLite: the file rebuilt).
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_loans
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include "BenchSupport.h"
 #include "aid/Dkfp.h"
 #include "aid/Loans.h"
+#include "aid/Zxdk.h"
 #include "common/Jd.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
@@ -74,6 +77,48 @@ void Fill(db::Connection& c) {
     c.Exec("ANALYZE");
 }
 
+// "记账" of the imported loans, the window's handler as the operator's
+// click runs it, next to one set-based UPDATE of the same sums into the
+// ledger and one of the flags, in one transaction.
+void BenchPosting(const QString& backend, db::Connection& c) {
+    zxdk = new Tzxdk;
+    zxdk->FormShow();
+    zxdk->ComboBox1->setEditText(kYear);
+    zxdk->RadioButton1->setChecked(true);
+    const QString unposted = QStringLiteral("schoolyear = ? AND rmark = 0 AND loan IS NOT NULL");
+    bench::PostingVsBare(
+        qPrintable(backend),
+        {.reset =
+             [&] {
+                 c.Exec("UPDATE loan SET rmark = 0");
+                 c.Exec("UPDATE costdata SET loan = 0, loanbz = 0 WHERE schoolyear = ?", {kYear});
+                 bench::Clean(c, "loan");
+                 bench::Clean(c, "costdata");
+             },
+         .post = [&] { zxdk->ToolButton6Click(); },
+         .check =
+             [&] {
+                 const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
+                 if (said.isEmpty() || said.last().text != QStringLiteral("本次记账完成。") ||
+                     c.Scalar("SELECT COUNT(*) FROM loan WHERE rmark = 1").toInt() != kStudents)
+                     throw db::DbError(QStringLiteral("记账没有完成：") + (said.isEmpty() ? QString() : said.last().text));
+             },
+         .bare =
+             [&] {
+                 db::Transaction tx(&c);
+                 c.Exec("UPDATE costdata SET loan = s.amount FROM (SELECT idnum, schoolyear, " +
+                            db::MoneySql("SUM(loan)") + " AS amount FROM loan WHERE " + unposted +
+                            " GROUP BY idnum, schoolyear) s WHERE costdata.idnum = s.idnum AND "
+                            "costdata.schoolyear = s.schoolyear",
+                        {kYear});
+                 c.Exec("UPDATE loan SET rmark = 1 WHERE " + unposted, {kYear});
+                 tx.Commit();
+             },
+         .runs = 5});
+    delete zxdk;
+    zxdk = nullptr;
+}
+
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& workbook) {
     db::Connection c;
     c.Open(settings);
@@ -126,6 +171,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
                 qPrintable(backend), qPrintable(bulk.Text()), qPrintable(bench::Ratio(import, bulk)),
                 qPrintable(bench::LoadAverage()));
 
+    BenchPosting(backend, c);
     {
         db::Transaction tx(&c);
         aid::PostLoans(c, kYear);

@@ -7,7 +7,9 @@
 // next to the two set-based statements of the same effect (one adding the
 // sums to the ledger rows, one setting the flags). Each figure is measured
 // three times (min, median, max, and the load average), each on clean tables
-// (PostgreSQL: vacuumed; SQLite: the file rebuilt).
+// (PostgreSQL: vacuumed; SQLite: the file rebuilt). Last, both imports
+// right after the year's ledger rows were made in bulk, with the ledger's
+// statistics of before (no ANALYZE), next to the same imports above.
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_withholding
 #include <QApplication>
@@ -58,20 +60,27 @@ Files WriteFiles(const QString& dir) {
     return f;
 }
 
-void Fill(db::Connection& c) {
+// The ledger rows of a fee year, one per student, made in bulk.
+void MakeLedger(db::Connection& c, const QString& year) {
     db::Transaction tx(&c);
     db::BulkLoad ledger(c, "costdata",
                         {"idnum", "schoolyear", "stuname", "bankno", "Educationname", "admissiondate", "departno",
                          "departname", "professionno", "professionname", "classno", "classname", "tuitionstandard",
                          "tuition"});
-    db::BulkLoad reg(c, "student", {"idnum", "stuname", "bankno", "Educationname", "departno", "classno"});
-    for (int i = 0; i < kStudents; ++i) {
-        ledger.Add({Id(i), kYear, Name(i), Card(i), "大学本科", "2025", QString::number(i % 20), "系",
+    for (int i = 0; i < kStudents; ++i)
+        ledger.Add({Id(i), year, Name(i), Card(i), "大学本科", "2025", QString::number(i % 20), "系",
                     QString::number(i % 60), "专业", QString::number(i % 300), "班",
                     db::Money::FromFen(900000).ToBind(), db::Money::FromFen(0).ToBind()});
-        reg.Add({Id(i), Name(i), Card(i), "大学本科", QString::number(i % 20), QString::number(i % 300)});
-    }
     ledger.Finish();
+    tx.Commit();
+}
+
+void Fill(db::Connection& c) {
+    MakeLedger(c, kYear);
+    db::Transaction tx(&c);
+    db::BulkLoad reg(c, "student", {"idnum", "stuname", "bankno", "Educationname", "departno", "classno"});
+    for (int i = 0; i < kStudents; ++i)
+        reg.Add({Id(i), Name(i), Card(i), "大学本科", QString::number(i % 20), QString::number(i % 300)});
     reg.Finish();
     tx.Commit();
     c.Exec("ANALYZE");
@@ -112,8 +121,8 @@ void Import(BankImportWindow* w, const QString& path) {
         throw db::DbError(QStringLiteral("导入没有完成：") + (said.isEmpty() ? QString() : said.last().text));
 }
 
-void BenchImport(const QString& backend, db::Connection& c, BankImportWindow* w, const QString& path,
-                 const QString& what) {
+bench::Runs BenchImport(const QString& backend, db::Connection& c, BankImportWindow* w, const QString& path,
+                        const QString& what) {
     bench::Runs import, bulk;
     for (int run = 0; run < bench::kRuns; ++run) {
         Empty(c);
@@ -136,6 +145,35 @@ void BenchImport(const QString& backend, db::Connection& c, BankImportWindow* w,
     std::printf("%s:   bulk load of the same rows into ktuition, on a clean table: %s; the import took %s; %s\n",
                 qPrintable(backend), qPrintable(bulk.Text()), qPrintable(bench::Ratio(import, bulk)),
                 qPrintable(bench::LoadAverage()));
+    return import;
+}
+
+// The imports right after the year's ledger rows were made in bulk, the
+// ledger's statistics gathered when it held only the year before (the
+// server's own gathering held off): the planner takes the year for a few
+// rows. Each import next to the same import on fresh statistics.
+void BenchStaleLedger(const QString& backend, db::Connection& c, BankImportWindow* w, const QString& path,
+                      const QString& what, const bench::Runs& fresh) {
+    if (c.Scalar("SELECT COUNT(*) FROM costdata WHERE schoolyear = '2025'").toInt() == 0) MakeLedger(c, "2025");
+    if (c.IsPostgres()) c.Exec("ALTER TABLE costdata SET (autovacuum_enabled = false)");
+    bench::Runs import;
+    for (int run = 0; run < bench::kRuns; ++run) {
+        Empty(c);
+        c.Exec("DELETE FROM costdata WHERE schoolyear = ?", {kYear});
+        bench::Clean(c, "costdata");
+        c.Exec("ANALYZE costdata");
+        MakeLedger(c, kYear);
+        QElapsedTimer t;
+        t.start();
+        Import(w, path);
+        import.Add(t.nsecsElapsed() / 1e6);
+    }
+    if (c.IsPostgres()) c.Exec("ALTER TABLE costdata RESET (autovacuum_enabled)");
+    c.Exec("ANALYZE costdata");
+    std::printf("%s: %s of %d lines right after the year's ledger rows were made in bulk, no ANALYZE: %s; "
+                "%s of the import on fresh statistics; %s\n",
+                qPrintable(backend), qPrintable(what), kStudents, qPrintable(import.Text()),
+                qPrintable(bench::Ratio(import, fresh)), qPrintable(bench::LoadAverage()));
 }
 
 void Unpost(db::Connection& c) {
@@ -196,9 +234,11 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     jfjz = new Tjfjz;
     plsf->FormShow();
     dbsfsj->FormShow();
-    BenchImport(backend, c, dbsfsj, files.statement, QStringLiteral("单笔收费数据导入"));
-    BenchImport(backend, c, plsf, files.batch, QStringLiteral("批量收费数据导入"));
+    const bench::Runs statement = BenchImport(backend, c, dbsfsj, files.statement, QStringLiteral("单笔收费数据导入"));
+    const bench::Runs batch = BenchImport(backend, c, plsf, files.batch, QStringLiteral("批量收费数据导入"));
     BenchPosting(backend, c);  // the batch import's rows
+    BenchStaleLedger(backend, c, dbsfsj, files.statement, QStringLiteral("单笔收费数据导入"), statement);
+    BenchStaleLedger(backend, c, plsf, files.batch, QStringLiteral("批量收费数据导入"), batch);
     delete jfjz;
     delete dbsfsj;
     delete plsf;

@@ -8,6 +8,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Planner.h"
 #include "platform/ui/PickList.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
@@ -81,17 +82,21 @@ void ImportDeclarations(db::Connection& c, const std::vector<Declaration>& rows,
     load.Finish();
     // the posting that follows joins the new rows: the planner must know
     // how many there are
-    c.Exec("ANALYZE saccommodation");
+    db::Analyze(c, "saccommodation");
 }
 
 int PostDeclarations(db::Connection& c, const QString& year) {
     QVariantList keys;
-    QSqlQuery q = c.Exec(QStringLiteral("SELECT s.xid FROM saccommodation s, costdata WHERE %1 AND costdata.schoolyear = ? "
-                                        "ORDER BY s.xid")
-                             .arg(kSameStudent),
-                         {year});
-    while (q.next()) keys << q.value(0);
-    q.finish();
+    // the year's ledger rows may have been made a moment ago, unknown to the statistics
+    db::JoinedByHash(c, [&] {
+        QSqlQuery q = c.Exec(
+            QStringLiteral("SELECT s.xid FROM saccommodation s, costdata WHERE %1 AND costdata.schoolyear = ? "
+                           "ORDER BY s.xid")
+                .arg(kSameStudent),
+            {year});
+        while (q.next()) keys << q.value(0);
+        return int(keys.size());
+    });
     if (keys.isEmpty()) return 0;
     // the later declaration of a student decides
     const int written = c.ExecAffected(

@@ -12,6 +12,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Planner.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
 #include "schema/Catalogue.h"
@@ -75,7 +76,7 @@ void StageTransfers(db::Connection& c, const TransferList& list, const std::func
         if (tick) tick();
     }
     load.Finish();
-    c.Exec("ANALYZE dloan");
+    db::Analyze(c, "dloan");
 }
 
 // One loan row per staged transfer, in sheet order, in one statement: the
@@ -162,7 +163,8 @@ int ImportTransfers(db::Connection& c, const QString& year, const TransferList& 
     db::LockTable(c, "loan");
     if (LoanYearImported(c, year)) throw db::DbError(kLoanYearImported);
     StageTransfers(c, list, tick);
-    const int made = c.ExecAffected(ImportSql(), {year, year, year});
+    // the year's ledger rows may have been made a moment ago, unknown to the statistics
+    const int made = db::JoinedByHash(c, [&] { return c.ExecAffected(ImportSql(), {year, year, year}); });
     c.Exec("DROP TABLE dloan");
     tx.Commit();
     return made;

@@ -253,9 +253,13 @@ void Tzxdk::ToolButton6Click() {
     if (year.isEmpty() || !RadioButton1->isChecked()) return;
     GroupBox1->setTitle(QString());
     aid::LoanPosting posting;
-    if (!Write([&] { posting = aid::PostLoans(*WindowConnection(), year); },
-               {.undone = QStringLiteral("记账失败，本次没有记账任何贷款数据。")}))
-        return;
+    {
+        common::ImportRunner run(*this, common::ProgressWindow());
+        if (!run.Write({{.text = QStringLiteral("正在记账，请稍候...."),
+                         .run = [&](const auto&) { posting = aid::PostLoans(*WindowConnection(), year); }}},
+                       {.undone = QStringLiteral("记账失败，本次没有记账任何贷款数据。")}))
+            return;
+    }
     const bool shown = Run([&] {
         ADOQuery1->Close();
         DBGridEh1->ClearFooters();

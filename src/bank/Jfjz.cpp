@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "common/ImportRunner.h"
 #include "common/ReportExport.h"
 #include "common/Years.h"
 #include "platform/db/Connection.h"
@@ -97,8 +98,15 @@ void Tjfjz::Gather() {
     const schema::FeeItem& item = ChosenItem();
     const QString year = ComboBox1->currentText().trimmed();
     db::Connection& c = *WindowConnection();
-    const schema::PostingWork work = schema::PreparePosting(c, item, year, DateTimePicker1->date(),
-                                                            DateTimePicker2->date(), QDate::currentDate());
+    schema::PostingWork work;
+    {
+        common::ImportRunner run(*this, common::ProgressWindow());
+        if (!run.Read(QStringLiteral("正在汇总代扣数据，请稍候...."), [&] {
+                work = schema::PreparePosting(c, item, year, DateTimePicker1->date(), DateTimePicker2->date(),
+                                              QDate::currentDate());
+            }))
+            return;
+    }
     if (work.rows == 0) {
         Info(QStringLiteral("无可记账数据，不能记账。"));
         return;
@@ -125,9 +133,11 @@ void Tjfjz::Gather() {
         Info(QStringLiteral("无可记账数据，不能记账。"));
         return;
     }
-    if (Write([&] { schema::Kfjz(c, item, year, work.keys, work.postableSum, kChangedMeanwhile); },
-              {.undone = QStringLiteral("记账失败，本次没有记账任何代扣数据。")}))
-        Info(QStringLiteral("记账完成。"));
+    common::ImportRunner run(*this, common::ProgressWindow());
+    if (run.Write({{.text = QStringLiteral("正在记账，请稍候...."),
+                    .run = [&](const auto&) { schema::Kfjz(c, item, year, work.keys, work.postableSum, kChangedMeanwhile); }}},
+                  {.undone = QStringLiteral("记账失败，本次没有记账任何代扣数据。")}))
+        run.Close(QStringLiteral("记账完成。"));
 }
 
 // 输出

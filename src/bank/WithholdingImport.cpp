@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Claim.h"
+#include "platform/db/Planner.h"
 #include "schema/Catalogue.h"
 #include "schema/WithholdingCompletion.h"
 
@@ -31,11 +32,14 @@ int WithholdingImport::Insert(const QString& staging, const QStringList& columns
                               const QString& registered) {
     const schema::Completion done = schema::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4", registered);
     const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), "anum", "rmark"};
-    return c_.ExecAffected(
-        QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, %6, st.f4, 0, 0, 0, 0 FROM %7 st%8%9 ORDER BY st.xid")
-            .arg(item_.table, columns.join(", "), done.columns.join(", "), amounts.join(", "), values.join(", "),
-                 done.values.join(", "), staging, joins, done.joins),
-        binds + done.valueBinds + done.joinBinds);
+    // the year's ledger rows may have been made a moment ago, unknown to the statistics
+    return db::JoinedByHash(c_, [&] {
+        return c_.ExecAffected(
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, %6, st.f4, 0, 0, 0, 0 FROM %7 st%8%9 ORDER BY st.xid")
+                .arg(item_.table, columns.join(", "), done.columns.join(", "), amounts.join(", "), values.join(", "),
+                     done.values.join(", "), staging, joins, done.joins),
+            binds + done.valueBinds + done.joinBinds);
+    });
 }
 
 common::ImportStep WithholdingImport::StagingStep(
@@ -51,6 +55,7 @@ common::ImportStep WithholdingImport::StagingStep(
                 db::BulkLoad load(c_, staging.name, columns);
                 rows(load, tick);
                 load.Finish();
+                db::Analyze(c_, staging.name);
             }};
 }
 
@@ -126,10 +131,11 @@ std::vector<common::ImportStep> BatchImport::Steps() {
                  outcome_.added = Insert(staging, {"schoolyear", "paydate", "idnum", "bankno", "stuname", "mode"},
                                          {"?", "?", "st.f5", "st.f2", "st.f3", "?"}, {year_, date_, schema::kBatchMode},
                                          "st.f5");
-                 if (outcome_.added > 0) {
-                     schema::DataImport(c_, item_.code, year_);
-                     schema::MarkUndecided(c_, item_);
-                 }
+                 if (outcome_.added > 0) db::JoinedByHash(c_, [this] {
+                         schema::DataImport(c_, item_.code, year_);
+                         schema::MarkUndecided(c_, item_);
+                         return 0;
+                     });
                  outcome_.after = Total(schema::kBatchMode, true);
              }},
     };
@@ -175,7 +181,10 @@ std::vector<common::ImportStep> StatementImport::Steps() {
                                              ") h ON h.bankno = st.f2 LEFT JOIN student reg ON reg.xid = h.educated",
                                          "reg.Educationname");
                  // the table's other rows still waiting, and those of this import that found no student
-                 if (outcome_.added > 0) schema::CompleteStatementRows(c_, item_, year_);
+                 if (outcome_.added > 0) db::JoinedByHash(c_, [this] {
+                         schema::CompleteStatementRows(c_, item_, year_);
+                         return 0;
+                     });
                  outcome_.after = Total(schema::kSingleMode, false);
              }},
     };

@@ -1,56 +1,65 @@
 #include "common/Posting.h"
 
-#include <QHash>
 #include <QSqlQuery>
 
+#include "platform/db/ClaimMany.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
 #include "platform/db/Money.h"
+#include "platform/db/Planner.h"
 
 namespace {
 
-// The claimed payments of one ledger row.
-struct Group {
-    QVariantList match;
-    QList<db::Money> sums;
-    QVariantList keys;
-};
+// The session's tables of a posting: the claimed keys, and their sums per
+// ledger row.
+const QString kKeys = QStringLiteral("postkeys");
+const QString kSums = QStringLiteral("postsums");
 
-QList<Group> SumPerLedgerRow(db::Connection& c, const Posting& p, const QVariantList& keys) {
-    QStringList columns{db::Identifier(p.rows.key)};
-    for (const Posting::Column& m : p.match) columns << db::Identifier(m.from);
-    for (const Posting::Column& a : p.add) columns << db::Identifier(a.from);
-    for (const Posting::Column& a : p.add) columns << (a.when.isEmpty() ? QStringLiteral("NULL") : db::Identifier(a.when));
-    const QString head = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (")
-                             .arg(columns.join(", "), db::Identifier(p.rows.table), p.rows.key);
-    QList<Group> groups;
-    QHash<QString, qsizetype> index;  // the match values as one text -> group
-    const int nm = int(p.match.size()), na = int(p.add.size());
-    for (const QVariantList& slice : db::KeySlices(keys)) {
-        QSqlQuery q = c.Exec(head + db::Marks(slice.size()) + ")", slice);
-        while (q.next()) {
-            QVariantList match;
-            QString id;
-            for (int i = 0; i < nm; ++i) {
-                match << q.value(1 + i);
-                id += (q.value(1 + i).isNull() ? QStringLiteral("\x01") : q.value(1 + i).toString()) + QChar(0);
-            }
-            auto it = index.find(id);
-            if (it == index.end()) {
-                it = index.insert(id, groups.size());
-                groups.append({match, QList<db::Money>(na), {}});
-            }
-            Group& g = groups[*it];
-            for (int i = 0; i < na; ++i) {
-                const Posting::Column& a = p.add[i];
-                if (a.when.isEmpty() || q.value(1 + nm + na + i).toString().trimmed() == a.whenValue)
-                    g.sums[i] += db::Money::FromVariant(q.value(1 + nm + i));
-            }
-            g.keys << q.value(0);
+// "s.m0 = l.idnum AND s.m1 = l.schoolyear": a sum and its ledger row.
+QString SameRow(const Posting& p, const QString& sums, const QString& ledger) {
+    QStringList same;
+    for (qsizetype i = 0; i < p.match.size(); ++i)
+        same << QStringLiteral("%1.m%2 = %3.%4").arg(sums).arg(i).arg(ledger, db::Identifier(p.match[i].to));
+    return same.join(" AND ");
+}
+
+// The claimed payments summed per ledger row into kSums, exact to the fen:
+// the match values (m0, m1, …), the sums (a0, a1, …) and how many ledger rows
+// hold the match values (hits). Returns the number of sums.
+int SumPerLedgerRow(db::Connection& c, const Posting& p) {
+    const QString payments = db::Identifier(p.rows.table), key = db::Identifier(p.rows.key);
+    QStringList shape, grouped, sums;
+    QVariantList binds;
+    for (qsizetype i = 0; i < p.match.size(); ++i) {
+        shape << QStringLiteral("%1 AS m%2").arg(db::Identifier(p.match[i].from)).arg(i);
+        grouped << "p." + db::Identifier(p.match[i].from);
+    }
+    for (qsizetype i = 0; i < p.add.size(); ++i) {
+        const Posting::Column& a = p.add[i];
+        const QString amount = "COALESCE(p." + db::Identifier(a.from) + ", 0)";
+        shape << QStringLiteral("%1 AS a%2").arg(db::Identifier(a.from)).arg(i);
+        if (a.when.isEmpty()) {
+            sums << db::MoneySql("SUM(" + amount + ")");
+        } else {
+            sums << db::MoneySql("SUM(CASE WHEN TRIM(p." + db::Identifier(a.when) + ") = ? THEN " + amount +
+                                 " ELSE 0 END)");
+            binds << a.whenValue;
         }
     }
-    return groups;
+    // the columns take the types of the payments' own
+    c.Exec("DROP TABLE IF EXISTS " + kSums);
+    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2, 0 AS hits FROM %3 WHERE 1 = 0")
+               .arg(kSums, shape.join(", "), payments));
+    const int made = c.ExecAffected(QStringLiteral("INSERT INTO %1 SELECT %2, %3, 0 FROM %4 p WHERE p.%5 IN "
+                                                   "(SELECT %5 FROM %6) GROUP BY %2")
+                                        .arg(kSums, grouped.join(", "), sums.join(", "), payments, key, kKeys),
+                                    binds);
+    db::Analyze(c, kSums);
+    // one look-up of the ledger's index per sum
+    c.Exec(QStringLiteral("UPDATE %1 SET hits = (SELECT COUNT(*) FROM %2 l WHERE %3)")
+               .arg(kSums, db::Identifier(p.ledger), SameRow(p, kSums, "l")));
+    return made;
 }
 
 }  // namespace
@@ -58,30 +67,45 @@ QList<Group> SumPerLedgerRow(db::Connection& c, const Posting& p, const QVariant
 PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys) {
     PostingResult result;
     if (p.match.isEmpty() || p.add.isEmpty()) throw db::DbError(QStringLiteral("记账没有指定对应字段或金额字段。"));
+    const QString ledger = db::Identifier(p.ledger);
     db::Transaction tx(&c);
-    db::Claim(c, p.rows, keys);
+    db::ClaimMany(c, p.rows, keys, kKeys);
+    db::Analyze(c, kKeys);
+    SumPerLedgerRow(c, p);
+    if (c.Scalar("SELECT COUNT(*) FROM " + kSums + " WHERE hits > 1").toInt() > 0)
+        throw db::DbError(QStringLiteral("收费记录中有重复的记录，没有记账。"));
 
-    QStringList sets, where;
-    for (const Posting::Column& a : p.add)
-        sets << db::Identifier(a.to) + " = " +
-                    (p.replace ? QStringLiteral("?") : db::MoneySql("COALESCE(" + a.to + ", 0) + ?"));
-    for (const Posting::Column& m : p.match) where << db::Identifier(m.to) + " = ?";
-    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                               .arg(db::Identifier(p.ledger), sets.join(", "), where.join(" AND "));
-    for (const Group& g : SumPerLedgerRow(c, p, keys)) {
-        QVariantList binds;
-        for (const db::Money& m : g.sums) binds << m.ToBind();
-        binds += g.match;
-        const int n = c.ExecAffected(update, binds);
-        if (n > 1) throw db::DbError(QStringLiteral("收费记录中有重复的记录，没有记账。"));
-        if (n == 0) {
-            result.unposted += g.keys;
-            continue;
-        }
-        result.posted += int(g.keys.size());
-        ++result.ledgerRows;
+    // the rows without a ledger row are given back
+    const QString payments = db::Identifier(p.rows.table), key = db::Identifier(p.rows.key);
+    QStringList match;
+    for (const Posting::Column& m : p.match) match << "p." + db::Identifier(m.from);
+    QStringList same;
+    for (qsizetype i = 0; i < p.match.size(); ++i) same << QStringLiteral("s.m%1 = %2").arg(i).arg(match[i]);
+    const QString unposted = QStringLiteral("%1 IN (SELECT p.%1 FROM %2 p WHERE p.%1 IN (SELECT %1 FROM %3) AND NOT "
+                                            "EXISTS (SELECT 1 FROM %4 s WHERE s.hits = 1 AND %5))")
+                                 .arg(key, payments, kKeys, kSums, same.join(" AND "));
+    QSqlQuery q = c.Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(key, payments, unposted));
+    while (q.next()) result.unposted << q.value(0);
+    if (!result.unposted.isEmpty()) {
+        QStringList marks;
+        for (const QString& m : p.rows.marks) marks << db::Identifier(m) + " = 0";
+        c.Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(payments, marks.join(", "), unposted));
     }
-    if (!result.unposted.isEmpty()) db::Release(c, p.rows, result.unposted);
+    result.posted = int(c.Scalar("SELECT COUNT(*) FROM " + kKeys).toInt() - result.unposted.size());
+
+    // each sum added to its one ledger row, in one statement; the ledger is
+    // named once, so only the matched rows change
+    QStringList sets;
+    for (qsizetype i = 0; i < p.add.size(); ++i) {
+        const QString to = db::Identifier(p.add[i].to), sum = QStringLiteral("s.a%1").arg(i);
+        sets << to + " = " + (p.replace ? sum : db::MoneySql("COALESCE(" + ledger + "." + to + ", 0) + " + sum));
+    }
+    result.ledgerRows = c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE s.hits = 1 AND %4")
+                                           .arg(ledger, sets.join(", "), kSums, SameRow(p, "s", ledger)));
+    if (result.ledgerRows != c.Scalar("SELECT COUNT(*) FROM " + kSums + " WHERE hits = 1").toInt())
+        throw db::DbError(p.rows.busy);
+    c.Exec("DROP TABLE IF EXISTS " + kSums);
+    c.Exec("DROP TABLE IF EXISTS " + kKeys);
     tx.Commit();
     return result;
 }
@@ -92,8 +116,9 @@ int ClaimSelected(db::Connection& c, const db::ClaimSpec& rows, const QString& i
     db::Transaction tx(&c);
     c.Exec("DROP TABLE IF EXISTS " + table);
     c.Exec("CREATE TEMP TABLE " + table + " (" + key + " BIGINT)");
-    c.Exec(db::Statement{"INSERT INTO " + table + " (" + key + ") "} + keys);
-    const int wanted = c.Scalar("SELECT COUNT(*) FROM " + table).toInt();
+    // the keys are mostly those of payments with a ledger row of the year
+    const int wanted = db::JoinedByHash(c, [&] { return c.ExecAffected(db::Statement{"INSERT INTO " + table + " (" + key + ") "} + keys); });
+    db::Analyze(c, into);
     QStringList set, unset;
     for (const QString& m : rows.marks) {
         set << db::Identifier(m) + " = 1";

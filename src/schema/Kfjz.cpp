@@ -6,6 +6,7 @@
 #include "platform/db/ClaimMany.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Planner.h"
 #include "schema/Catalogue.h"
 #include "schema/Schema.h"
 #include "schema/Withholding.h"
@@ -56,10 +57,14 @@ PostingWork PreparePosting(db::Connection& c, const FeeItem& item, const QString
            db::MoneySql("SUM(amount)") + ", 0 FROM " + kGathered + " GROUP BY bankno, idnum, stuname");
     c.Exec("UPDATE " + h + " SET paydate = ?, schoolyear = ?", {today, year});
     c.Exec("CREATE INDEX " + h + "_card ON " + h + " (bankno, idnum)");
+    db::Analyze(c, kGathered);
+    db::Analyze(c, h);
     // the rule Kfjz posts by: card and ID number of a ledger row of the year
-    c.Exec("UPDATE " + h + " SET postable = 1 WHERE EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = " + h +
-               ".idnum AND c.schoolyear = ? AND c.bankno = " + h + ".bankno)",
-           {year});
+    db::JoinedByHash(c, [&] {
+        return c.ExecAffected("UPDATE " + h + " SET postable = 1 WHERE EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = " +
+                                  h + ".idnum AND c.schoolyear = ? AND c.bankno = " + h + ".bankno)",
+                              {year});
+    });
 
     PostingWork work;
     QSqlQuery q = c.Exec("SELECT COUNT(*), SUM(postable), " + db::MoneySql("SUM(" + x + ")") + ", " +
@@ -82,6 +87,7 @@ Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const Q
     const QString t = item.table, x = item.amount;
     db::Transaction tx(&c);
     db::ClaimMany(c, {t, "xid", {"rmark"}, busy}, keys, kKeys);
+    db::Analyze(c, kKeys);
 
     // the claimed rows as they are now, summed per ledger row
     Temp(c, kClaimed, "bankno VARCHAR(40), idnum VARCHAR(18), amount NUMERIC(14,2)");
@@ -95,16 +101,19 @@ Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const Q
                                           db::MoneySql("SUM(amount)") + " FROM " + kClaimed +
                                           " GROUP BY bankno, idnum");
     c.Exec("CREATE INDEX " + kSums + "_card ON " + kSums + " (idnum, bankno)");
+    db::Analyze(c, kSums);
     Posted posted{claimed, ledgerRows, c.ScalarMoney("SELECT " + db::MoneySql("SUM(amount)") + " FROM " + kSums)};
     if (posted.amount != expected) throw db::DbError(busy);
 
     // each sum to its one ledger row; the ledger is named once, so only the
     // matched rows change
-    const int grown = c.ExecAffected("UPDATE costdata SET " + x + " = " +
-                                         db::MoneySql("COALESCE(costdata." + x + ", 0) + s.amount") + " FROM " +
-                                         kSums + " s WHERE costdata.idnum = s.idnum AND costdata.schoolyear = ? AND "
-                                         "costdata.bankno = s.bankno",
-                                     {year});
+    const int grown = db::JoinedByHash(c, [&] {
+        return c.ExecAffected("UPDATE costdata SET " + x + " = " +
+                                  db::MoneySql("COALESCE(costdata." + x + ", 0) + s.amount") + " FROM " + kSums +
+                                  " s WHERE costdata.idnum = s.idnum AND costdata.schoolyear = ? AND "
+                                  "costdata.bankno = s.bankno",
+                              {year});
+    });
     if (grown != ledgerRows) throw db::DbError(busy);
     tx.Commit();
     return posted;

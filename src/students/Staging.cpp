@@ -75,18 +75,6 @@ void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& s
     c.Exec(QStringLiteral("ANALYZE %1").arg(table));
 }
 
-int JoinedByHash(db::Connection& c, const std::function<int()>& statement) {
-    if (!c.IsPostgres()) return statement();
-    QSqlQuery before = c.Exec("SELECT current_setting('enable_nestloop'), current_setting('enable_mergejoin')");
-    before.next();
-    const QVariantList settings = {before.value(0), before.value(1)};
-    c.Exec("SET LOCAL enable_nestloop = off");
-    c.Exec("SET LOCAL enable_mergejoin = off");
-    const int count = statement();
-    c.Exec("SELECT set_config('enable_nestloop', ?, true), set_config('enable_mergejoin', ?, true)", settings);
-    return count;
-}
-
 NewRows::NewRows(db::Connection& c, const QString& table, const QString& copy, const QStringList& filled,
                  const QString& conflict)
     : c_(c), table_(table), copy_(c.IsPostgres() ? copy : QString()), conflict_(conflict), filled_(filled) {}

@@ -32,16 +32,6 @@ void IndexWorkTable(db::Connection& c, const QString& table, const QString& colu
 void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& select,
                        const QVariantList& binds = {});
 
-// Runs `statement` (which returns its count) on PostgreSQL with joins by
-// hash only, never a nested loop or a merge, and then restores the settings
-// in the caller's transaction. For a statement that joins every staged row
-// by a text: right after an import the planner's statistics of the ledger
-// or register know none of the new rows and would pick a look-up per row
-// through an index of texts, and a merge walks such an index; either
-// compares texts through the server's locale, far slower than hashing
-// them. SQLite just runs it.
-int JoinedByHash(db::Connection& c, const std::function<int()>& statement);
-
 // The key of the ledger (idno) or of a register (xid).
 QString KeyOf(const QString& table);
 

@@ -157,7 +157,7 @@ int NewStaged(db::Connection& c, const QString& year) {
     // no key: the rows are found by a join with the staged rows
     c.Exec("DROP TABLE IF EXISTS newreg");
     c.Exec("CREATE TEMP TABLE newreg (xid INTEGER, ledgerlevel TEXT, ledgerbank TEXT)");
-    const int fresh = JoinedByHash(c, [&] {
+    const int fresh = db::JoinedByHash(c, [&] {
         return c.ExecAffected(
             "INSERT INTO newreg (xid, ledgerlevel, ledgerbank) SELECT l.xid, d.Educationname, d.bankno FROM lsxx l "
             "LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN ('大学专科','大学本科') "
@@ -373,7 +373,7 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
             ClassAndDepartmentCodes(c, QString());
             changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
             changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
-            changed += JoinedByHash(
+            changed += db::JoinedByHash(
                 c, [&] { return LevelAndBankFromLedger(c, "student", "xid", "'大学专科','大学本科'", year); });
             changed += FillCodes(c, "student", "xid");
             // The new rows come last, made as the statements above would

@@ -104,8 +104,66 @@ private slots:
         QCOMPARE(Marks(t.conn()), QString("111111"));
     }
 
-    // Two workstations at the same moment: the second waits for the first's
-    // claim and then finds its rows taken, whichever way the two meet.
+    // many lines of one ledger row summed to the fen (amounts SQLite keeps as
+    // binary doubles), a payment without ID left unposted
+    void manyLinesOfOneRowAddUpToTheFen() {
+        TestDb t;
+        MakePayments(t);
+        QVariantList keys;
+        for (int i = 0; i < 1000; ++i) {
+            const int pid = 100 + i;
+            t.conn().Exec("INSERT INTO payment (pid, idnum, sfnd, amount, book) VALUES (?, ?, '2025', ?, ?)",
+                          {pid, i == 999 ? QVariant() : QVariant("B2"), Money::FromText("0.10").ToBind(),
+                           Money::FromText(i % 2 ? "123456789.01" : "0.07").ToBind()});
+            keys << pid;
+        }
+        const PostingResult r = Post(t.conn(), kCash, keys);
+        QCOMPARE(r.posted, 999);
+        QCOMPARE(r.ledgerRows, 1);
+        QCOMPARE(r.unposted, QVariantList({1099}));
+        // 999 x 0.10 on 100.10; 499 x 123456789.01 and 500 x 0.07
+        QCOMPARE(Ledger(t.conn())[2], QString("B2 2025 200.00 61604937750.99"));
+        QCOMPARE(t.conn().Scalar("SELECT SUM(rmark) FROM payment").toInt(), 999);
+    }
+
+    // a posting that fails after the claim leaves every table as it was
+    void aFailureLeavesEveryTableAsItWas() {
+        struct Case {
+            const char* what;
+            Posting posting;
+            const char* message;  // empty: the refusal of the ledger's update
+        };
+        Posting byIdOnly = kCash;  // A1 has two ledger rows
+        byIdOnly.match = {{"idnum", "idnum"}};
+        const Case cases[] = {{"a ledger row refuses the update", kCash, ""},
+                              {"two ledger rows match one payment", byIdOnly, "收费记录中有重复的记录，没有记账。"}};
+        for (const Case& k : cases) {
+            TestDb t;
+            MakePayments(t);
+            if (!*k.message) {
+                if (t.conn().IsPostgres()) {
+                    t.conn().Exec("CREATE FUNCTION refuse_b2() RETURNS trigger AS $$ BEGIN IF NEW.idnum = 'B2' THEN "
+                                  "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+                    t.conn().Exec("CREATE TRIGGER refuse_b2 BEFORE UPDATE ON costdata FOR EACH ROW EXECUTE FUNCTION "
+                                  "refuse_b2()");
+                } else {
+                    t.conn().Exec("CREATE TRIGGER refuse_b2 BEFORE UPDATE ON costdata WHEN NEW.idnum = 'B2' BEGIN "
+                                  "SELECT RAISE(ABORT, 'refused'); END");
+                }
+            }
+            const QStringList ledger = Ledger(t.conn());
+            try {
+                Post(t.conn(), k.posting, {1, 2, 3, 4, 5});
+                QFAIL(k.what);
+            } catch (const db::DbError& e) {
+                if (*k.message) QCOMPARE(e.message(), QString::fromUtf8(k.message));
+            }
+            QVERIFY2(!t.conn().InTransaction(), k.what);
+            QCOMPARE(Ledger(t.conn()), ledger);
+            QCOMPARE(Marks(t.conn()), QString("000000"));
+        }
+    }
+
     // an amount added only for the payments of one kind (trimmed), and for all
     void aKindAddsToItsOwnColumn() {
         TestDb t;
@@ -131,6 +189,8 @@ private slots:
         QCOMPARE(Money::FromVariant(q.value(2)).ToFixed(), QString("123.11"));
     }
 
+    // Two workstations at the same moment: the second waits for the first's
+    // claim and then finds its rows taken, whichever way the two meet.
     void concurrentPostingsPostOnce() {
         if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
         TestDb t;
