@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 
 #include "cashdesk/VoucherLine.h"
+#include "common/PayerPanel.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/EditBar.h"
 #include "platform/ui/Window.h"
@@ -131,6 +133,7 @@ public:
     db::DataSet* ADOQuery7;  // the payer's hint
 
     ui::EditBar* Bar;
+    common::PayerPanel Payer;  // Edit1 to Edit8
 
     // the working state of the desk
     QString PayerCardNo;   // card number of the payer the last lookup found
@@ -193,9 +196,15 @@ public:
     void LockOtherVoucherLines();
 
 private:
+    void BuildSearchGroup(QWidget* panel);
+    void BuildStudentVoucher();  // tab 1
+    void BuildFundReceipt();     // tab 2
+    void BuildOtherVoucher();    // tab 3
+    // A label's or a box's text in the colour given.
+    static void Colour(QWidget* w, const QColor& colour);
     // The tab the operator chose, the program's own changes aside.
     void SetTab(int index);
-    void Lookup(QLineEdit* box, const QString& column);
+    void Lookup(QLineEdit* key);
     void Query();
     void Step(bool forward);
     // The items of the level in ComboBox2 into the six item lists.

@@ -9,8 +9,6 @@
 namespace {
 
 const QString kOtherLevel = QStringLiteral("其它");
-const QString kPayerColumns =
-    QStringLiteral("admissiondate, stutestno, idnum, stuno, bankno, departname, professionname, classname, stuname");
 
 // The current row's value, "" on an empty or closed data set.
 QString Text(const db::DataSet* ds, const QString& field) {
@@ -30,30 +28,18 @@ QDate Date(const db::DataSet* ds) {
 
 // --- the payer lookup
 
-void Tsfyw::Edit1Exit() { Lookup(Edit1, QStringLiteral("stutestno")); }
-void Tsfyw::Edit2Exit() { Lookup(Edit2, QStringLiteral("idnum")); }
-void Tsfyw::Edit3Exit() { Lookup(Edit3, QStringLiteral("stuno")); }
-void Tsfyw::Edit4Exit() { Lookup(Edit4, QStringLiteral("stuname")); }
+void Tsfyw::Edit1Exit() { Lookup(Edit1); }
+void Tsfyw::Edit2Exit() { Lookup(Edit2); }
+void Tsfyw::Edit3Exit() { Lookup(Edit3); }
+void Tsfyw::Edit4Exit() { Lookup(Edit4); }
 
-// The register first, then the ledger; several matches give the register's
-// row of the lowest ID number, or the ledger's row of the newest fee year.
-void Tsfyw::Lookup(QLineEdit* box, const QString& column) {
+// Level "其它" is no student: nothing is looked up.
+void Tsfyw::Lookup(QLineEdit* key) {
     Run([&] {
-        const QString key = ui::Trimmed(box->text());
         if (ui::Trimmed(ComboBox2->currentText()) != kOtherLevel) {
-            if (!key.isEmpty()) {
-                ADOQuery1->Open("select " + kPayerColumns + " from student where " + column + " = ? order by idnum, xid",
-                                {key});
-                if (ADOQuery1->IsEmpty())
-                    ADOQuery1->Open("select " + kPayerColumns + " from costdata where " + column +
-                                        " = ? order by schoolyear desc, idno",
-                                    {key});
-                if (ADOQuery1->IsEmpty()) {
-                    Error(QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。"));
-                    return;
-                }
-            }
-            if (ADOQuery1->Active() && !ADOQuery1->IsEmpty() && !box->text().isEmpty()) ShowFoundPayer();
+            if (!Payer.KeyText(key).isEmpty() && !Payer.Find(key))
+                return Error(QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。"));
+            if (Payer.Found() && !key->text().isEmpty()) ShowFoundPayer();
         }
         FocusedSlipLine = 0;
         FocusedOtherLine = 0;
@@ -61,21 +47,11 @@ void Tsfyw::Lookup(QLineEdit* box, const QString& column) {
 }
 
 void Tsfyw::ShowFoundPayer() {
-    const db::DataSet* q = ADOQuery1;
-    Edit5->setText(Text(q, "admissiondate"));
-    Edit1->setText(Text(q, "stutestno"));
-    Edit2->setText(Text(q, "idnum"));
-    Edit3->setText(Text(q, "stuno"));
-    Edit6->setText(Text(q, "departname"));
-    Edit7->setText(Text(q, "professionname"));
-    Edit8->setText(Text(q, "classname"));
-    Edit4->setText(Text(q, "stuname"));
-    PayerCardNo = Text(q, "bankno");
+    Payer.Show();
+    PayerCardNo = Payer.Fact(common::PayerFact::BankCard);
 }
 
-void Tsfyw::ToolButton13Click() {
-    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) box->clear();
-}
+void Tsfyw::ToolButton13Click() { Payer.Clear(); }
 
 // --- "查询"
 

@@ -10,6 +10,7 @@
 #include "cashdesk/AmountInCapitals.h"
 #include "cashdesk/RefundPosting.h"
 #include "cashdesk/Tfprn.h"
+#include "common/PayerPanel.h"
 #include "common/Posting.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
@@ -21,6 +22,8 @@
 #include "schema/Catalogue.h"
 
 Ttf* tf = nullptr;
+
+using common::PayerFact;
 
 namespace {
 
@@ -116,13 +119,13 @@ Ttf::Ttf(QWidget* parent)
     ToolButton10 = button("ToolButton10", "退出", QStyle::SP_DialogCloseButton);
     ui::SetToolButtonVisible(ToolButton9, false);
 
+    ADOQuery1 = new db::DataSet(this);
     BuildQueryGroup();
     BuildVoucherForm();
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
     ui::LayOutStackUnderToolBar(this, ToolBar1, {GroupBox1, GroupBox2}, StatusBar1);
 
-    ADOQuery1 = new db::DataSet(this);
     ADOQuery2 = new db::DataSet(this);
     ADOQuery2->SetBaseTable("re_receipts", {"idno"}, "idno");
     ADOQuery5 = new db::DataSet(this);
@@ -147,8 +150,6 @@ Ttf::Ttf(QWidget* parent)
     connect(ToolButton14, &QToolButton::clicked, this, &Ttf::ToolButton14Click);
     connect(ToolButton15, &QToolButton::clicked, this, &Ttf::ToolButton15Click);
     connect(ToolButton8, &QToolButton::clicked, this, &Ttf::ToolButton8Click);
-    const QList<QLineEdit*> keys = {Edit1, Edit2, Edit3, Edit4};
-    for (int i = 0; i < keys.size(); ++i) ui::OnFocusLeave(keys[i], [this, i] { PayerExit(i + 1); });
     ui::OnFocusLeave(ComboBox2, [this] { ComboBox2Exit(); });
     for (int line = 1; line <= 3; ++line) {
         connect(ItemBox(line), &QComboBox::editTextChanged, this, [this, line] { ItemChange(line); });
@@ -160,33 +161,30 @@ Ttf::Ttf(QWidget* parent)
 
 void Ttf::BuildQueryGroup() {
     GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
-    Edit1 = ui::NewNamedEdit(GroupBox1, "Edit1");
-    Edit2 = ui::NewNamedEdit(GroupBox1, "Edit2");
-    Edit3 = ui::NewNamedEdit(GroupBox1, "Edit3");
-    Edit4 = ui::NewNamedEdit(GroupBox1, "Edit4");
-    Edit5 = ui::NewNamedEdit(GroupBox1, "Edit5");
-    Edit6 = ui::NewNamedEdit(GroupBox1, "Edit6");
-    Edit7 = ui::NewNamedEdit(GroupBox1, "Edit7");
-    Edit8 = ui::NewNamedEdit(GroupBox1, "Edit8");
+    Payer.In(GroupBox1, ADOQuery1)
+        .Key("Edit1", PayerFact::ExamineeNo, Edit1)
+        .Key("Edit2", PayerFact::IdNumber, Edit2)
+        .Key("Edit3", PayerFact::StudentNo, Edit3)
+        .Key("Edit4", PayerFact::Name, Edit4)
+        .Box("Edit5", PayerFact::Grade, Edit5)
+        .Box("Edit6", PayerFact::Department, Edit6)
+        .Box("Edit7", PayerFact::Major, Edit7)
+        .Box("Edit8", PayerFact::Class, Edit8)
+        .Box("Edit18", PayerFact::BankCard, Edit18)
+        .OnKeyLeft([this](QLineEdit* key) { PayerExit(Payer.Keys().indexOf(key) + 1); });
     ComboBox1 = ui::NewNamedPickList(GroupBox1, "ComboBox1");
     ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");
     DateTimePicker4 = NewDateBox(GroupBox1, "DateTimePicker4");
     DateTimePicker5 = NewDateBox(GroupBox1, "DateTimePicker5");
-    Edit18 = ui::NewNamedEdit(GroupBox1, "Edit18");
+    // the card last, after the year, the level and the dates
+    const QList<QPair<QString, QWidget*>> payer = Payer.Labelled();
     ui::LayOutLabelledBoxes(GroupBox1,
-                            {{QStringLiteral("考生号："), Edit1},
-                             {QStringLiteral("身份证号："), Edit2},
-                             {QStringLiteral("学号："), Edit3},
-                             {QStringLiteral("姓名："), Edit4},
-                             {QStringLiteral("级次："), Edit5},
-                             {QStringLiteral("部系名称："), Edit6},
-                             {QStringLiteral("专业名称："), Edit7},
-                             {QStringLiteral("班级名称："), Edit8},
-                             {QStringLiteral("退费年份："), ComboBox1},
-                             {QStringLiteral("学历层次："), ComboBox2},
-                             {QStringLiteral("开票日期："), DateTimePicker4},
-                             {QStringLiteral("至"), DateTimePicker5},
-                             {QStringLiteral("银行卡号："), Edit18}},
+                            payer.mid(0, 8) + QList<QPair<QString, QWidget*>>{
+                                                  {QStringLiteral("退费年份："), ComboBox1},
+                                                  {QStringLiteral("学历层次："), ComboBox2},
+                                                  {QStringLiteral("开票日期："), DateTimePicker4},
+                                                  {QStringLiteral("至"), DateTimePicker5}} +
+                                payer.mid(8),
                             4);
 }
 
@@ -283,7 +281,13 @@ bool Ttf::LineVisible(int line) const {
 
 QString Ttf::RefundYear() const { return ui::Trimmed(ComboBox1->currentText()); }
 
-bool Ttf::VoucherShown() const { return numberTaken_ && !ui::Trimmed(Label16->text()).isEmpty(); }
+bool Ttf::VoucherShown() const { return voucher_.stored && !voucher_.number.isEmpty(); }
+
+void Ttf::ShowNumber(const QString& number, bool stored) {
+    voucher_.number = number;
+    voucher_.stored = stored;
+    Label16->setText(number);
+}
 
 // --- showing and closing
 
@@ -304,10 +308,8 @@ void Ttf::FormShow() {
     SetVoucherEditable(false);
     ComboBox6->setEnabled(false);
     Bar->Browse();
-    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) {
-        box->clear();
-        box->setEnabled(true);
-    }
+    Payer.Clear({Edit18});  // the card box keeps what it held
+    Payer.SetEnabled(true);
     for (QDateEdit* date : {DateTimePicker1, DateTimePicker4, DateTimePicker5}) date->setDate(today);
 
     // every unposted voucher, each shown whole
@@ -330,50 +332,30 @@ void Ttf::ToolButton10Click() { close(); }
 // --- the payer
 
 void Ttf::PayerExit(int box) {
-    static const char* const kColumns[] = {"stutestno", "idnum", "stuno", "stuname"};
-    QLineEdit* keyBox = box == 1 ? Edit1 : box == 2 ? Edit2 : box == 3 ? Edit3 : Edit4;
-    QString key = ui::Trimmed(keyBox->text());
-    if (box == 2) key = key.toUpper();  // ID numbers are stored upper-case
-    if (!key.isEmpty()) {
-        const QString columns = QStringLiteral(
-            "select admissiondate, stutestno, idnum, stuno, bankno, departname, professionname, classname, stuname");
-        const QString column = QLatin1String(kColumns[box - 1]);
-        ADOQuery1->Open(columns + " from student where " + column + " = ?", {key});
-        if (ADOQuery1->IsEmpty())
-            ADOQuery1->Open(columns + " from costdata where " + column + " = ? and schoolyear = ?", {key, RefundYear()});
-        if (ADOQuery1->IsEmpty()) {
-            // the previous payer's card goes with him
-            PayerCardNo.clear();
-            Edit18->clear();
-            const QString notFound = QStringLiteral("在收费信息中未找到您查询的同学。");
-            if (box == 4) Edit18->setFocus();
-            Info(notFound, ui::Icon::Error);
-            if (box == 1) Edit2->setFocus();
-            if (box == 2) Edit4->setFocus();
-            return;
-        }
+    QLineEdit* key = Payer.Keys().value(box - 1);
+    if (!Payer.KeyText(key).isEmpty() && !Payer.Find(key, RefundYear())) {
+        // the previous payer's card goes with him
+        PayerCardNo.clear();
+        Edit18->clear();
+        if (box == 4) Edit18->setFocus();
+        Info(QStringLiteral("在收费信息中未找到您查询的同学。"), ui::Icon::Error);
+        if (box == 1) Edit2->setFocus();
+        if (box == 2) Edit4->setFocus();
+        return;
     }
-    if (ADOQuery1->Active() && !ADOQuery1->IsEmpty() && !keyBox->text().isEmpty()) ShowRefundPayer();
+    if (Payer.Found() && !key->text().isEmpty()) ShowRefundPayer();
     lastLine_ = 0;
 }
 
 void Ttf::ShowRefundPayer() {
-    Edit1->setText(ADOQuery1->AsString("stutestno"));
-    Edit2->setText(ADOQuery1->AsString("idnum"));
-    Edit3->setText(ADOQuery1->AsString("stuno"));
-    Edit4->setText(ADOQuery1->AsString("stuname"));
-    Edit5->setText(ADOQuery1->AsString("admissiondate"));
-    Edit6->setText(ADOQuery1->AsString("departname"));
-    Edit7->setText(ADOQuery1->AsString("professionname"));
-    Edit8->setText(ADOQuery1->AsString("classname"));
-    Edit18->setText(ADOQuery1->AsString("bankno"));
-    PayerCardNo = ADOQuery1->AsString("bankno");
+    Payer.Show();
+    PayerCardNo = Payer.Fact(PayerFact::BankCard);
 }
 
 void Ttf::ToolButton13Click() { ClearPayerFields(); }
 
 void Ttf::ClearPayerFields() {
-    for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit18}) box->clear();
+    Payer.Clear();
     CheckBox1->setEnabled(false);
     PayerCardNo.clear();
 }
@@ -445,10 +427,10 @@ void Ttf::ClearRefundVoucher() {
         box->setCurrentIndex(-1);
         box->setEditText(QString());
     }
-    for (QLabel* label : {Label12, Label16, Label20}) label->clear();
+    for (QLabel* label : {Label12, Label20}) label->clear();
     HideVoucherLines();
-    for (QVariant& key : lineKey_) key.clear();
-    numberTaken_ = false;
+    voucher_ = {};
+    ShowNumber(QString(), false);
     lastLine_ = 0;
     ADOQuery2->Close();
 }
@@ -473,14 +455,14 @@ void Ttf::ShowVoucherRows() {
     Edit9->setText(ADOQuery2->AsString("stuname"));
     Edit10->setText(ADOQuery2->AsString("Reason"));
     ComboBox6->setEditText(ADOQuery2->AsString("reMode"));
-    Label16->setText(ADOQuery2->AsString("snum"));
+    voucher_ = {};
+    ShowNumber(ui::Trimmed(ADOQuery2->AsString("snum")), true);
     Label20->setText(ADOQuery2->AsString("bankno"));
     DateTimePicker1->setDate(ADOQuery2->Value("redate").toDate());
     Edit2->setText(ADOQuery2->AsString("idnum"));
     Edit4->setText(ADOQuery2->AsString("stuname"));
     Edit18->setText(ADOQuery2->AsString("bankno"));
     CheckBox1->setChecked(ADOQuery2->AsInteger("txbz") != 0);
-    for (QVariant& key : lineKey_) key.clear();
     for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
         ADOQuery2->MoveTo(r);
         const int line = ADOQuery2->AsInteger("srows");
@@ -488,12 +470,11 @@ void Ttf::ShowVoucherRows() {
         ItemBox(line)->setEditText(ADOQuery2->AsString("Proname"));
         CodeBox(line)->setText(ADOQuery2->AsString("pcode"));
         AmountBox(line)->setText(ADOQuery2->AsMoney("refund1").ToGeneral());
-        lineKey_[line - 1] = ADOQuery2->Value("idno");
+        voucher_.lineKey[line - 1] = ADOQuery2->Value("idno");
         ShowVoucherLine(line);
     }
     ADOQuery2->First();
     ShowTotal(true);
-    numberTaken_ = true;
     lastLine_ = 0;
 }
 
@@ -561,8 +542,10 @@ void Ttf::ToolButton5Click() {
         if (Bar->Mode() == ui::EditMode::Adding) {
             // abandoned: the lines stored so far go, if this window took the number
             Bar->Browse();
-            const QString number = ui::Trimmed(Label16->text());
-            if (numberTaken_) Write([&] { WindowConnection()->Exec("delete from re_receipts where snum = ? and rmark = 0", {number}); });
+            if (voucher_.stored)
+                Write([&] {
+                    WindowConnection()->Exec("delete from re_receipts where snum = ? and rmark = 0", {voucher_.number});
+                });
             ClearRefundVoucher();
             EditMode = QStringLiteral("0");
             return;
@@ -578,14 +561,13 @@ void Ttf::ToolButton5Click() {
         Bar->ToggleAdding();
         HideVoucherLines();
         ADOQuery2->Close();
-        for (QVariant& key : lineKey_) key.clear();
-        numberTaken_ = false;
+        voucher_ = {};
+        ShowNumber(number, false);
         lastLine_ = 0;
         Label12->clear();
         Label20->setText(PayerCardNo.isEmpty() ? Edit18->text() : PayerCardNo);
         Label12->show();
         Label16->show();
-        Label16->setText(number);
         for (QWidget* w : QList<QWidget*>{Label20, Edit9, Edit10, Edit17, CheckBox1, ComboBox6, DateTimePicker1}) w->show();
         Edit10->setReadOnly(false);
         CheckBox1->setEnabled(true);
@@ -636,8 +618,7 @@ QString Ttf::CheckBeforeStore() const {
     return QString();
 }
 
-bool Ttf::StoreVoucher() {
-    db::Connection* c = WindowConnection();
+refund::Head Ttf::HeadOnForm() const {
     refund::Head head;
     head.stuname = ui::Trimmed(Edit9->text());
     head.schoolyear = RefundYear();
@@ -646,83 +627,107 @@ bool Ttf::StoreVoucher() {
     head.reason = ui::Trimmed(Edit10->text());
     head.remode = ui::Trimmed(ComboBox6->currentText());
     head.fullRefund = CheckBox1->isChecked();
+    return head;
+}
+
+QList<std::pair<int, refund::Line>> Ttf::LinesOnForm() const {
+    QList<std::pair<int, refund::Line>> lines;
+    for (int line = 1; line <= 3; ++line)
+        if (LineVisible(line))
+            lines.append({line, {ui::Trimmed(CodeBox(line)->text()), ui::Trimmed(ItemBox(line)->currentText()),
+                                 db::Money::FromText(AmountBox(line)->text())}});
+    return lines;
+}
+
+bool Ttf::StoreVoucher() {
+    db::Connection* c = WindowConnection();
+    refund::Head head = HeadOnForm();
     bool cardMarked = true;
     QVariant keys[3];
     const bool stored = Write(
         [&] {
             refusal_.clear();
+            const QList<std::pair<int, refund::Line>> lines = LinesOnForm();
+            std::copy(std::begin(voucher_.lineKey), std::end(voucher_.lineKey), keys);
             head.bankno = refund::LedgerCard(*c, head.idnum, head.schoolyear);
             if (head.bankno.isEmpty()) head.bankno = ui::Trimmed(Edit18->text());
             // the withholding rows before the voucher lines, in the order a
             // posting locks them, so that the two never wait for each other
             if (head.fullRefund) cardMarked = refund::MarkFullRefund(*c, head.idnum, head.schoolyear, head.bankno);
-            if (numberTaken_) {
-                head.snum = ui::Trimmed(Label16->text());
-                if (refund::PostedLines(*c, head.snum) > 0) {
-                    refusal_ = refund::kPostedNoChange;
-                    throw db::DbError(refusal_);
-                }
-            } else {
-                head.snum = refund::TakeNumberOfYear(*c, head.schoolyear, &refusal_);
-                if (!refusal_.isEmpty()) throw db::DbError(refusal_);
-            }
-            refund::Line lines[3];
-            for (int line = 1; line <= 3; ++line) {
-                keys[line - 1] = lineKey_[line - 1];
-                if (!LineVisible(line)) continue;
-                lines[line - 1] = {ui::Trimmed(CodeBox(line)->text()), ui::Trimmed(ItemBox(line)->currentText()),
-                                   db::Money::FromText(AmountBox(line)->text())};
-            }
-            // the stored lines: each keeps its row; every row of the voucher
-            // gets the head, none that was posted or changed meanwhile
-            if (numberTaken_ && ADOQuery2->Active())
-                for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
-                    ADOQuery2->MoveTo(r);
-                    if (ui::Trimmed(ADOQuery2->AsString("snum")) != head.snum) continue;
-                    const QVariant key = ADOQuery2->Value("idno");
-                    ADOQuery2->Edit();
-                    ADOQuery2->SetValue("stuname", head.stuname);
-                    ADOQuery2->SetValue("schoolyear", head.schoolyear);
-                    ADOQuery2->SetValue("redate", head.redate);
-                    ADOQuery2->SetValue("idnum", head.idnum);
-                    ADOQuery2->SetValue("Reason", head.reason);
-                    ADOQuery2->SetValue("reMode", head.remode);
-                    ADOQuery2->SetValue("bankno", head.bankno);
-                    ADOQuery2->SetValue("txbz", head.fullRefund ? 1 : 0);
-                    for (int line = 1; line <= 3; ++line)
-                        if (LineVisible(line) && keys[line - 1] == key) {
-                            ADOQuery2->SetValue("pcode", lines[line - 1].pcode);
-                            ADOQuery2->SetValue("Proname", lines[line - 1].proname);
-                            ADOQuery2->SetValue("refund1", lines[line - 1].amount.ToBind());
-                        }
-                    ADOQuery2->SetValue("rmark", 0);
-                    ADOQuery2->Post();
-                }
-            // the lines not stored yet: a new row each, on the next free line number
-            for (int line = 1; line <= 3; ++line) {
-                if (!LineVisible(line) || keys[line - 1].isValid()) continue;
-                const int srows = refund::NextFreeLine(*c, head.snum);
-                if (srows == 0) throw db::DbError(QStringLiteral("一张退费单据最多三行。"));
-                keys[line - 1] = refund::InsertLine(*c, head, srows, lines[line - 1]);
-            }
+            head.snum = ClaimNumber(*c, head.schoolyear);
+            RewriteStoredRows(head, lines, keys);
+            InsertNewLines(*c, head, lines, keys);
         },
         {.message = kSaveFailed,
          .refusal = [&] { return std::exchange(refusal_, QString()); },
          .retryDuplicate = true});
     if (!stored) return false;
-    Label16->setText(head.snum);
+    ShowNumber(head.snum, true);
     Label20->setText(head.bankno);
-    numberTaken_ = true;
-    for (int i = 0; i < 3; ++i) lineKey_[i] = keys[i];
+    std::copy(std::begin(keys), std::end(keys), voucher_.lineKey);
     ReloadLines();
     if (!cardMarked)
         Info(QStringLiteral("没有该同学的银行卡号，银行代扣记录没有做全额退费标记。"), ui::Icon::Information);
     return true;
 }
 
+QString Ttf::ClaimNumber(db::Connection& c, const QString& year) {
+    if (!voucher_.stored) {
+        const QString number = refund::TakeNumberOfYear(c, year, &refusal_);
+        if (!refusal_.isEmpty()) throw db::DbError(refusal_);
+        return number;
+    }
+    if (refund::PostedLines(c, voucher_.number) > 0) {
+        refusal_ = refund::kPostedNoChange;
+        throw db::DbError(refusal_);
+    }
+    return voucher_.number;
+}
+
+// Each stored row of the voucher keeps its row and takes the head; a row that
+// a line of the form shows also takes that line. A row posted or changed
+// meanwhile refuses the write.
+void Ttf::RewriteStoredRows(const refund::Head& head, const QList<std::pair<int, refund::Line>>& lines,
+                            const QVariant (&keys)[3]) {
+    if (!voucher_.stored || !ADOQuery2->Active()) return;
+    for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
+        ADOQuery2->MoveTo(r);
+        if (ui::Trimmed(ADOQuery2->AsString("snum")) != head.snum) continue;
+        const QVariant key = ADOQuery2->Value("idno");
+        ADOQuery2->Edit();
+        ADOQuery2->SetValue("stuname", head.stuname);
+        ADOQuery2->SetValue("schoolyear", head.schoolyear);
+        ADOQuery2->SetValue("redate", head.redate);
+        ADOQuery2->SetValue("idnum", head.idnum);
+        ADOQuery2->SetValue("Reason", head.reason);
+        ADOQuery2->SetValue("reMode", head.remode);
+        ADOQuery2->SetValue("bankno", head.bankno);
+        ADOQuery2->SetValue("txbz", head.fullRefund ? 1 : 0);
+        for (const auto& [line, values] : lines)
+            if (keys[line - 1] == key) {
+                ADOQuery2->SetValue("pcode", values.pcode);
+                ADOQuery2->SetValue("Proname", values.proname);
+                ADOQuery2->SetValue("refund1", values.amount.ToBind());
+            }
+        ADOQuery2->SetValue("rmark", 0);
+        ADOQuery2->Post();
+    }
+}
+
+// The lines not stored yet: a new row each, on the next free line number.
+void Ttf::InsertNewLines(db::Connection& c, const refund::Head& head, const QList<std::pair<int, refund::Line>>& lines,
+                         QVariant (&keys)[3]) {
+    for (const auto& [line, values] : lines) {
+        if (keys[line - 1].isValid()) continue;
+        const int srows = refund::NextFreeLine(c, head.snum);
+        if (srows == 0) throw db::DbError(QStringLiteral("一张退费单据最多三行。"));
+        keys[line - 1] = refund::InsertLine(c, head, srows, values);
+    }
+}
+
 // The voucher's rows as stored now: the next write compares with these.
 void Ttf::ReloadLines() {
-    ADOQuery2->Open("select * from re_receipts where snum = ? order by srows", {ui::Trimmed(Label16->text())});
+    ADOQuery2->Open("select * from re_receipts where snum = ? order by srows", {voucher_.number});
 }
 
 void Ttf::ToolButton3Click() {
@@ -737,7 +742,7 @@ void Ttf::ToolButton3Click() {
         if (!anyLine) {
             const bool stored = VoucherShown() &&
                                 WindowConnection()->Scalar("select count(*) from re_receipts where snum = ?",
-                                                           {ui::Trimmed(Label16->text())}).toInt() > 0;
+                                                           {voucher_.number}).toInt() > 0;
             if (!stored) {
                 Error(kNoLines);
                 return;
@@ -777,7 +782,7 @@ void Ttf::ToolButton4Click() {
             return;
         }
         ShowVoucherRows();  // what is stored now, the payer's ID and name too
-        if (refund::PostedLines(*WindowConnection(), ui::Trimmed(Label16->text())) > 0) {
+        if (refund::PostedLines(*WindowConnection(), voucher_.number) > 0) {
             Error(refund::kPostedNoChange);
             return;
         }
@@ -801,7 +806,7 @@ void Ttf::ToolButton2Click() {
             Error(kNothingToDelete);
             return;
         }
-        const QString number = ui::Trimmed(Label16->text());
+        const QString number = voucher_.number;
         if (refund::PostedLines(*WindowConnection(), number) > 0) {
             Error(refund::kPostedNoDelete);
             return;
@@ -849,14 +854,14 @@ void Ttf::MoveLine(int from, int to) {
     ItemBox(to)->setEditText(ItemBox(from)->currentText());
     AmountBox(to)->setText(AmountBox(from)->text());
     CodeBox(to)->setText(CodeBox(from)->text());
-    lineKey_[to - 1] = lineKey_[from - 1];
+    voucher_.lineKey[to - 1] = voucher_.lineKey[from - 1];
 }
 
 void Ttf::EmptyLine(int line) {
     ItemBox(line)->setEditText(QString());
     AmountBox(line)->clear();
     CodeBox(line)->clear();
-    lineKey_[line - 1].clear();
+    voucher_.lineKey[line - 1].clear();
     ShowVoucherLine(line, false);
 }
 
@@ -864,7 +869,7 @@ void Ttf::ToolButton12Click() {
     Run([&] {
         const int line = LineInFocus();
         if (line == 0) return;
-        if (const QVariant key = lineKey_[line - 1]; key.isValid())
+        if (const QVariant key = voucher_.lineKey[line - 1]; key.isValid())
             if (!Write([&] { refund::DeleteLine(*WindowConnection(), key); })) return;
         // the lines below move up, each with its row
         int emptied = line;
@@ -877,14 +882,13 @@ void Ttf::ToolButton12Click() {
         EditMode = QStringLiteral("0");
         lastLine_ = 0;
         ShowTotal(false);
-        const QString number = ui::Trimmed(Label16->text());
-        if (numberTaken_ &&
-            WindowConnection()->Scalar("select count(*) from re_receipts where snum = ?", {number}).toInt() > 0) {
+        if (voucher_.stored &&
+            WindowConnection()->Scalar("select count(*) from re_receipts where snum = ?", {voucher_.number}).toInt() > 0) {
             ReloadLines();
             return;
         }
         // no line of the number is stored any more: it is provisional again
-        numberTaken_ = false;
+        voucher_.stored = false;
         ADOQuery2->Close();
         bool open = false;
         for (int l = 1; l <= 3; ++l) open = open || LineVisible(l);
@@ -924,7 +928,7 @@ void Ttf::PrintVoucher(bool preview) {
             Error(QStringLiteral("没有可打印的退费单据。"));
             return;
         }
-        const QString number = ui::Trimmed(Label16->text());
+        const QString number = voucher_.number;
         const RefundSlip slip{DateTimePicker1->date(), number, Edit9->text(), ComboBox6->currentText(), Edit10->text(),
                               Label20->text(), RefundSlip::SavedLines(*WindowConnection(), number)};
         const report::Report page = Ttfprn::Layout(slip);

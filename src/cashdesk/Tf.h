@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "cashdesk/RefundVouchers.h"
+#include "common/PayerPanel.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/EditBar.h"
@@ -88,6 +89,8 @@ public:
     db::DataSet* ADOQuery2;  // the lines of the voucher shown
     db::DataSet* ADOQuery5;  // item lists and codes, education levels
 
+    common::PayerPanel Payer;  // Edit1 to Edit8 and the card Edit18
+
     ui::EditBar* Bar;
 
     // Runs inside the posting's transaction once everything is written
@@ -116,7 +119,7 @@ public:
     QLineEdit* AmountBox(int line) const;
     bool LineVisible(int line) const;
     // The row a line of the form shows (invalid for a line not stored yet).
-    QVariant LineKey(int line) const { return lineKey_[line - 1]; }
+    QVariant LineKey(int line) const { return voucher_.lineKey[line - 1]; }
 
 public slots:
     void FormShow() override;
@@ -167,6 +170,21 @@ private:
     // with the full-refund marking, in one transaction. False when it failed
     // (the operator was told).
     bool StoreVoucher();
+    // The head and the visible lines as the form holds them.
+    refund::Head HeadOnForm() const;
+    QList<std::pair<int, refund::Line>> LinesOnForm() const;
+    // Steps of the store, inside its transaction: the number the lines go
+    // under (the one shown, else the year's next, taken), the head into
+    // every stored row and each line into its row, a new row for each line
+    // not stored yet. `keys` are the rows of the form's lines.
+    QString ClaimNumber(db::Connection& c, const QString& year);
+    void RewriteStoredRows(const refund::Head& head, const QList<std::pair<int, refund::Line>>& lines,
+                           const QVariant (&keys)[3]);
+    void InsertNewLines(db::Connection& c, const refund::Head& head, const QList<std::pair<int, refund::Line>>& lines,
+                        QVariant (&keys)[3]);
+    // The voucher the form shows: its number into Label16; stored or
+    // provisional.
+    void ShowNumber(const QString& number, bool stored);
     // The line of the form holding the focus, else the one last worked in, else 0.
     int LineInFocus() const;
     void MoveLine(int from, int to);
@@ -175,8 +193,16 @@ private:
     bool VoucherShown() const;
     void PrintVoucher(bool preview);
 
-    QVariant lineKey_[3];
-    bool numberTaken_ = false;  // the number shown is stored (not provisional)
+    // The voucher the form shows: its number (as Label16 shows it), whether
+    // lines are stored under that number (else it is provisional, taken at
+    // the first save), and the row each line of the form shows (invalid for
+    // a line not stored yet).
+    struct ShownVoucher {
+        QString number;
+        bool stored = false;
+        QVariant lineKey[3];
+    };
+    ShownVoucher voucher_;
     int lastLine_ = 0;          // the line last worked in
     QString refusal_;           // why a write was refused, for its box
 };

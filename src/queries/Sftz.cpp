@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common/CascadingPickLists.h"
+#include "common/PayerPanel.h"
 #include "common/Session.h"
 #include "common/Years.h"
 #include "platform/db/Connection.h"
@@ -16,6 +17,8 @@
 #include "schema/Withholding.h"
 
 Tsftz* sftz = nullptr;
+
+using common::PayerFact;
 
 namespace {
 
@@ -65,14 +68,17 @@ Tsftz::Tsftz(QWidget* parent) : ui::Window(parent) {
 
     // --- 检索条件
     GroupBox1 = new QGroupBox(QStringLiteral("检索条件"), this);
-    Edit1 = ui::NewNamedEdit(GroupBox1, "Edit1");
-    Edit2 = ui::NewNamedEdit(GroupBox1, "Edit2");
-    Edit3 = ui::NewNamedEdit(GroupBox1, "Edit3");
-    Edit4 = ui::NewNamedEdit(GroupBox1, "Edit4");
-    Edit5 = ui::NewNamedEdit(GroupBox1, "Edit5");
-    Edit6 = ui::NewNamedEdit(GroupBox1, "Edit6");
-    Edit7 = ui::NewNamedEdit(GroupBox1, "Edit7");
-    Edit8 = ui::NewNamedEdit(GroupBox1, "Edit8");
+    ADOQuery1 = new db::DataSet(this);
+    Payer.In(GroupBox1, ADOQuery1)
+        .Key("Edit1", PayerFact::ExamineeNo, Edit1)
+        .Key("Edit2", PayerFact::IdNumber, Edit2)
+        .Key("Edit3", PayerFact::BankCard, Edit3)
+        .Key("Edit4", PayerFact::Name, Edit4)
+        .Box("Edit5", PayerFact::Grade, Edit5)
+        .Box("Edit6", PayerFact::Department, Edit6)
+        .Box("Edit7", PayerFact::Major, Edit7)
+        .Box("Edit8", PayerFact::Class, Edit8)
+        .OnKeyLeft([this](QLineEdit* key) { FindAdjustStudent(key); });
     ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");
     DateTimePicker1 = ui::NewNamedDate(GroupBox1, "DateTimePicker1");
     DateTimePicker2 = ui::NewNamedDate(GroupBox1, "DateTimePicker2");
@@ -80,18 +86,11 @@ Tsftz::Tsftz(QWidget* parent) : ui::Window(parent) {
     DateTimePicker3 = ui::NewNamedDate(GroupBox1, "DateTimePicker3");
     QWidget* dates = ui::NewRange(GroupBox1, DateTimePicker1, DateTimePicker2);
     ui::LayOutLabelledBoxes(GroupBox1,
-                            {{QStringLiteral("考生号："), Edit1},
-                             {QStringLiteral("身份证号："), Edit2},
-                             {QStringLiteral("银行卡号："), Edit3},
-                             {QStringLiteral("姓名："), Edit4},
-                             {QStringLiteral("级次："), Edit5},
-                             {QStringLiteral("部系名称："), Edit6},
-                             {QStringLiteral("专业名称："), Edit7},
-                             {QStringLiteral("班级名称："), Edit8},
-                             {QStringLiteral("学历层次："), ComboBox2},
-                             {QStringLiteral("导入日期："), dates},
-                             {QStringLiteral("缴费年份："), ComboBox1},
-                             {QStringLiteral("调账日期："), DateTimePicker3}},
+                            Payer.Labelled() + QList<QPair<QString, QWidget*>>{
+                                {QStringLiteral("学历层次："), ComboBox2},
+                                {QStringLiteral("导入日期："), dates},
+                                {QStringLiteral("缴费年份："), ComboBox1},
+                                {QStringLiteral("调账日期："), DateTimePicker3}},
                             4);
 
     // --- 调出
@@ -151,7 +150,6 @@ Tsftz::Tsftz(QWidget* parent) : ui::Window(parent) {
         inSide->addWidget(label);
     }
 
-    ADOQuery1 = new db::DataSet(this);
     ADOQuery5 = new db::DataSet(this);
     StatusBar1 = ui::NewStatusBar(this);
 
@@ -173,10 +171,6 @@ Tsftz::Tsftz(QWidget* parent) : ui::Window(parent) {
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, &Tsftz::DateTimePicker2Change);
     connect(RadioButton1, &QRadioButton::clicked, this, &Tsftz::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &Tsftz::RadioButton2Click);
-    ui::OnFocusLeave(Edit1, [this] { Edit1Exit(); });
-    ui::OnFocusLeave(Edit2, [this] { Edit2Exit(); });
-    ui::OnFocusLeave(Edit3, [this] { Edit3Exit(); });
-    ui::OnFocusLeave(Edit4, [this] { Edit4Exit(); });
     ui::OnFocusLeave(ComboBox3, [this] { ComboBox3Exit(); });
     ui::OnFocusLeave(ComboBox4, [this] { ComboBox4Exit(); });
 }
@@ -197,10 +191,8 @@ void Tsftz::FormShow() {
     ui::FillNameList(ComboBox2, ADOQuery5, Session::Current().EducationSql, "educationname");
     ComboBox2->setCurrentIndex(-1);
     ComboBox2->setEditText(QString());
-    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) {
-        edit->clear();
-        edit->setEnabled(true);
-    }
+    Payer.Clear();
+    Payer.SetEnabled(true);
     for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2, DateTimePicker3}) picker->setDate(QDate::currentDate());
     RadioButton1->setChecked(true);
     RadioButton3->setChecked(true);
@@ -254,43 +246,18 @@ void Tsftz::RadioButton2Click() {
 
 // --- the student lookup
 
-void Tsftz::Edit1Exit() { FindAdjustStudent("stutestno", Edit1->text().trimmed()); }
-void Tsftz::Edit2Exit() { FindAdjustStudent("idnum", Edit2->text().trimmed().toUpper()); }
-void Tsftz::Edit3Exit() { FindAdjustStudent("bankno", Edit3->text().trimmed()); }
-void Tsftz::Edit4Exit() { FindAdjustStudent("stuname", Edit4->text().trimmed()); }
+void Tsftz::Edit1Exit() { FindAdjustStudent(Edit1); }
+void Tsftz::Edit2Exit() { FindAdjustStudent(Edit2); }
+void Tsftz::Edit3Exit() { FindAdjustStudent(Edit3); }
+void Tsftz::Edit4Exit() { FindAdjustStudent(Edit4); }
 
-// The register first (by ID number), then the ledger (its newest fee year
-// first); the first row found fills the boxes. `column` is one of the four
-// look-up columns above.
-void Tsftz::FindAdjustStudent(const QString& column, const QString& value) {
-    if (value.isEmpty() || ComboBox2->currentText().trimmed() == QStringLiteral("其它")) return;
+// The payer by a key box, the boxes filled from the row found.
+void Tsftz::FindAdjustStudent(QLineEdit* key) {
+    if (Payer.KeyText(key).isEmpty() || ComboBox2->currentText().trimmed() == QStringLiteral("其它")) return;
     Run([&] {
-        const QString columns =
-            QStringLiteral("admissiondate, stutestno, idnum, stuno, bankno, departname, professionname, classname, stuname");
-        ADOQuery1->Close();
-        ADOQuery1->Open("select " + columns + " from student where " + column + " = ? order by idnum, xid limit 1",
-                        {value});
-        if (ADOQuery1->RecordCount() == 0)
-            ADOQuery1->Open("select " + columns + " from costdata where " + column +
-                                " = ? order by schoolyear desc, idno limit 1",
-                            {value});
-        if (ADOQuery1->RecordCount() == 0) {
-            Error(QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。"));
-            return;
-        }
-        ShowAdjustStudent();
+        if (!Payer.Find(key)) return Error(QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。"));
+        Payer.Show();
     });
-}
-
-void Tsftz::ShowAdjustStudent() {
-    Edit1->setText(ADOQuery1->AsString("stutestno"));
-    Edit2->setText(ADOQuery1->AsString("idnum"));
-    Edit3->setText(ADOQuery1->AsString("bankno"));
-    Edit4->setText(ADOQuery1->AsString("stuname"));
-    Edit5->setText(ADOQuery1->AsString("admissiondate"));
-    Edit6->setText(ADOQuery1->AsString("departname"));
-    Edit7->setText(ADOQuery1->AsString("professionname"));
-    Edit8->setText(ADOQuery1->AsString("classname"));
 }
 
 // --- the out and in choices

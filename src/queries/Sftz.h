@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVariant>
 
+#include "common/PayerPanel.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"
@@ -67,6 +68,8 @@ public:
     db::DataSet* ADOQuery3;  // in rows
     db::DataSet* ADOQuery5;  // the level's fee items
 
+    common::PayerPanel Payer;  // Edit1 to Edit8
+
 public slots:
     void FormShow() override;
     void FormClose() override;
@@ -87,8 +90,7 @@ public slots:
     void ToolButton10Click();  // 退出
 
 private:
-    void FindAdjustStudent(const QString& column, const QString& value);
-    void ShowAdjustStudent();
+    void FindAdjustStudent(QLineEdit* key);
     void ChooseOut();
     void ChooseIn();
     void MoveMoney();

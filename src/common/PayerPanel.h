@@ -1,0 +1,82 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "platform/ui/Card.h"
+
+class QLineEdit;
+class QWidget;
+
+namespace db {
+class DataSet;
+}
+
+namespace common {
+
+// What a payer box shows: a column that the register (student) and the
+// ledger (costdata) both hold.
+enum class PayerFact { ExamineeNo, IdNumber, StudentNo, BankCard, Name, Grade, Department, Major, Class };
+
+// The payer boxes of a window, declared once: each declaration makes the box,
+// named as the window names it, with its caption and the fact it shows; a
+// key box is also a lookup key. A lookup finds the payer in the register,
+// then in the ledger, and every box shows the row found.
+//
+//   Payer.In(GroupBox1, ADOQuery1)
+//       .Key("Edit1", PayerFact::ExamineeNo, Edit1)
+//       .Key("Edit2", PayerFact::IdNumber, Edit2)
+//       .Box("Edit5", PayerFact::Grade, Edit5)
+//       .OnKeyLeft([this](QLineEdit* key) { Lookup(key); });
+//   if (Payer.Find(Edit2)) Payer.Show();
+class PayerPanel {
+public:
+    // The boxes go into `group`; `lookup` runs the lookups and keeps the row
+    // found.
+    PayerPanel& In(QWidget* group, db::DataSet* lookup);
+    // A box showing `fact`, under its usual caption unless one is given.
+    PayerPanel& Box(const char* name, PayerFact fact, QLineEdit*& box, const QString& caption = QString());
+    // The same, and a lookup key.
+    PayerPanel& Key(const char* name, PayerFact fact, QLineEdit*& box);
+    // Calls `left` with the key box the focus leaves.
+    PayerPanel& OnKeyLeft(std::function<void(QLineEdit* key)> left);
+
+    // The boxes with their captions, in declared order, for the group's layout.
+    QList<QPair<QString, QWidget*>> Labelled() const;
+    QList<QLineEdit*> Keys() const;
+
+    // What a key box is compared with: its text trimmed, an ID number in
+    // upper case (as stored).
+    QString KeyText(QLineEdit* key) const;
+    // Looks the payer up by a key box: the register's row of the lowest ID
+    // number, else the ledger's row of the newest fee year (of `feeYear` only,
+    // when given). True when a row was found; it stays for Show and Fact.
+    bool Find(QLineEdit* key, const std::optional<QString>& feeYear = std::nullopt) const;
+    // Whether the last lookup found a row.
+    bool Found() const;
+    // Every box from the row found; empty when there is none.
+    void Show() const;
+    // A fact of the row found; "" when there is none.
+    QString Fact(PayerFact fact) const;
+    // Empties every box but those kept.
+    void Clear(const QList<QWidget*>& keep = {}) const;
+    void SetEnabled(bool enabled) const;
+
+private:
+    struct Declared {
+        QLineEdit* box;
+        PayerFact fact;
+        QString caption;
+        bool key;
+    };
+    PayerPanel& Add(const char* name, PayerFact fact, QLineEdit*& box, const QString& caption, bool key);
+
+    QWidget* group_ = nullptr;
+    db::DataSet* lookup_ = nullptr;
+    QList<Declared> boxes_;
+    ui::Card card_;
+};
+
+}  // namespace common
