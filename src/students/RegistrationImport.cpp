@@ -14,32 +14,37 @@
 namespace students {
 namespace {
 
+int Staged(const char* column) { return int(StagedStudentColumns().indexOf(QString::fromUtf8(column))); }
+
+const QString kEnrolled = QStringLiteral("在读");
+
 // A register column the workbook refreshes, and the staged column it takes
-// (none: the student is "在读").
+// (-1: the student is "在读").
 struct Refreshed {
-    const char* column;
-    const char* staged;
+    QString column;
+    int from;
 };
 
 const std::vector<Refreshed>& RefreshedColumns() {
-    static const std::vector<Refreshed> columns = {
-        {"sclassname", "学生类别"}, {"state", nullptr},         {"stutestno", "考生号"}, {"stuno", "学号"},
-        {"classname", "行政班"},    {"professionno", "专业代码"}, {"professionname", "专业名称"},
-        {"departname", "学院"},     {"admissiondate", "年级"},  {"stuname", "姓名"},     {"gender", "性别"}};
+    static const std::vector<Refreshed> columns = [] {
+        const std::vector<std::pair<const char*, const char*>> names = {
+            {"sclassname", "学生类别"}, {"state", nullptr},         {"stutestno", "考生号"}, {"stuno", "学号"},
+            {"classname", "行政班"},    {"professionno", "专业代码"}, {"professionname", "专业名称"},
+            {"departname", "学院"},     {"admissiondate", "年级"},  {"stuname", "姓名"},     {"gender", "性别"}};
+        std::vector<Refreshed> c;
+        for (const auto& [column, staged] : names) c.push_back({QString::fromUtf8(column), staged ? Staged(staged) : -1});
+        return c;
+    }();
     return columns;
 }
 
-const QString kEnrolled = QStringLiteral("在读");
+// The value a refreshed column takes from a staged row.
+const QString& Value(const Refreshed& r, const QStringList& row) { return r.from < 0 ? kEnrolled : row[r.from]; }
 
 // The levels whose register rows the workbook refreshes and whose ledger
 // rows give a new row its level.
 const QStringList kLevels = {QStringLiteral("大学专科"), QStringLiteral("大学本科")};
 const QString kLevelList = QStringLiteral("'大学专科','大学本科'");
-
-int Staged(const char* column) { return int(StagedStudentColumns().indexOf(QString::fromUtf8(column))); }
-
-// The value a refreshed column takes from a staged row.
-QString Value(const Refreshed& r, const QStringList& row) { return r.staged ? row[Staged(r.staged)] : kEnrolled; }
 
 // A name -> code table of the session (classcodes, departcodes) in memory;
 // a name the table has as NULL matches nothing.
@@ -69,10 +74,29 @@ struct Registration {
 const QStringList& MadeColumns() {
     static const QStringList columns = [] {
         QStringList c = {"Educationname", "idnum", "bankno", "classno", "departno"};
-        for (const Refreshed& r : RefreshedColumns()) c << QString::fromUtf8(r.column);
+        for (const Refreshed& r : RefreshedColumns()) c << r.column;
         return c;
     }();
     return columns;
+}
+
+// Stages the ID numbers of the rows taken (lsxx) and the rows left out
+// (skipped), with the planner's statistics.
+void StageIds(db::Connection& c, const common::ScreenedRows& rows) {
+    const int id = Staged("身份证号");
+    std::vector<QStringList> ids;
+    ids.reserve(rows.taken.size());
+    for (const QStringList& row : rows.taken) ids.push_back({row[id]});
+    CreateWorkTable(c, "lsxx", {"身份证号"});
+    StageRows(c, "lsxx", {"身份证号"}, ids);
+    c.Exec("ANALYZE lsxx");
+    std::vector<QStringList> skipped;
+    skipped.reserve(rows.leftOut.size());
+    for (const common::LeftOutRow& r : rows.leftOut)
+        skipped.push_back({r.row[id], r.row[Staged("考生号")], r.row[Staged("学号")], r.row[Staged("姓名")],
+                           r.row[Staged("专业代码")], r.row[Staged("年级")], r.reason});
+    CreateWorkTable(c, "skipped", SkippedColumns());
+    StageRows(c, "skipped", SkippedColumns(), skipped);
 }
 
 // The rows read and worked out: the registered students' rows that change,
@@ -83,45 +107,43 @@ void WorkOut(db::Connection& c, Registration& reg, const QString& year, const st
     byId.reserve(qsizetype(reg.taken.size()));
     for (size_t i = 0; i < reg.taken.size(); ++i) byId.insert(reg.taken[i][id], int(i));
 
-    // the register rows of the staged students
-    QStringList columns = {"t.idnum", "t.Educationname"};
-    for (const Refreshed& r : RefreshedColumns()) columns << QStringLiteral("t.%1").arg(r.column);
-    db::DataSet registered(nullptr, &c);
+    // each staged student's register rows, and his ledger row of grade and
+    // fee year `year`: the ID number, the register row's key, level and
+    // refreshed columns, the ledger row's level and bank number
+    QStringList columns = {"l.身份证号", "t.xid", "t.Educationname"};
+    for (const Refreshed& r : RefreshedColumns()) columns << "t." + r.column;
+    const int ledgerLevel = int(columns.size());
+    columns << "d.Educationname" << "d.bankno";
+    db::DataSet found(nullptr, &c);
     JoinedByHash(c, [&] {
-        registered.Open(QStringLiteral("SELECT %1 FROM lsxx l JOIN student t ON t.idnum = l.身份证号").arg(columns.join(", ")));
+        found.Open(QStringLiteral("SELECT %1 FROM lsxx l LEFT JOIN student t ON t.idnum = l.身份证号 "
+                                  "LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN (%2) "
+                                  "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ?")
+                       .arg(columns.join(", "), kLevelList),
+                   {year, year});
         return 0;
     });
     std::vector<char> known(reg.taken.size(), 0), changes(reg.taken.size(), 0);
-    for (int r = 0; r < registered.RecordCount(); ++r) {
-        const int i = byId.value(registered.Value(r, 0).toString(), -1);
+    std::vector<int> ledger(reg.taken.size(), -1);
+    for (int r = 0; r < found.RecordCount(); ++r) {
+        const int i = byId.value(found.Value(r, 0).toString(), -1);
         if (i < 0) continue;
+        if (!found.Value(r, ledgerLevel).isNull()) ledger[size_t(i)] = r;
+        if (found.Value(r, 1).isNull()) continue;  // no register row
         known[size_t(i)] = 1;
-        if (!kLevels.contains(registered.Value(r, 1).toString())) continue;
+        if (!kLevels.contains(found.Value(r, 2).toString())) continue;
         // null and "" count as equal, as the refresh compares them
         for (size_t k = 0; k < RefreshedColumns().size() && !changes[size_t(i)]; ++k)
-            if (registered.Value(r, int(k) + 2).toString() != Value(RefreshedColumns()[k], reg.taken[size_t(i)]))
+            if (found.Value(r, int(k) + 3).toString() != Value(RefreshedColumns()[k], reg.taken[size_t(i)]))
                 changes[size_t(i)] = 1;
     }
-    registered.Close();
-
-    // the ledger rows of grade and fee year `year` of the staged students
-    db::DataSet ledger(nullptr, &c);
-    JoinedByHash(c, [&] {
-        ledger.Open(QStringLiteral("SELECT d.idnum, d.Educationname, d.bankno FROM lsxx l JOIN costdata d ON "
-                                   "d.idnum = l.身份证号 WHERE d.Educationname IN (%1) AND d.schoolyear = ? AND "
-                                   "COALESCE(d.admissiondate, '') = ?")
-                        .arg(kLevelList),
-                    {year, year});
-        return 0;
-    });
-    QHash<QString, int> ledgerRow;
-    ledgerRow.reserve(ledger.RecordCount());
-    for (int r = 0; r < ledger.RecordCount(); ++r) ledgerRow.insert(ledger.Value(r, 0).toString(), r);
 
     ClassAndDepartmentCodes(c, QString());
     const QHash<QString, QString> classes = Codes(c, "classcodes"), departments = Codes(c, "departcodes");
 
-    const int level = Staged("层次"), grade = Staged("年级"), category = Staged("学生类别");
+    const int level = Staged("层次"), grade = Staged("年级"), category = Staged("学生类别"),
+              className = Staged("行政班"), department = Staged("学院");
+    const QString transfer = QStringLiteral("三二分段"), college = QStringLiteral("大学专科");
     for (size_t i = 0; i < reg.taken.size(); ++i) {
         const QStringList& row = reg.taken[i];
         if (known[i]) {
@@ -130,15 +152,16 @@ void WorkOut(db::Connection& c, Registration& reg, const QString& year, const st
             // the level and bank number of the ledger row, else a 三二分段
             // student of the grade without a level is 大学专科
             QVariant educationname = row[level], bankno = QString();
-            if (const auto d = ledgerRow.constFind(row[id]); d != ledgerRow.constEnd()) {
-                educationname = ledger.Value(*d, 1).toString();
-                const QString bank = ledger.Value(*d, 2).toString();
+            if (ledger[i] >= 0) {
+                educationname = found.Value(ledger[i], ledgerLevel).toString();
+                const QString bank = found.Value(ledger[i], ledgerLevel + 1).toString();
                 if (!bank.isEmpty()) bankno = bank;
-            } else if (row[level].isEmpty() && row[grade] == year && row[category] == QStringLiteral("三二分段")) {
-                educationname = QStringLiteral("大学专科");
+            } else if (row[level].isEmpty() && row[grade] == year && row[category] == transfer) {
+                educationname = college;
             }
-            QVariantList made = {educationname, row[id], bankno, CodeOf(classes, row[Staged("行政班")]),
-                                 CodeOf(departments, row[Staged("学院")])};
+            QVariantList made = {educationname, row[id], bankno, CodeOf(classes, row[className]),
+                                 CodeOf(departments, row[department])};
+            made.reserve(MadeColumns().size());
             for (const Refreshed& r : RefreshedColumns()) made << Value(r, row);
             reg.made.push_back(std::move(made));
         }
@@ -158,14 +181,8 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
         db::LockTable(c, "student");
         counts.notes = UnknownCodes(c, StudentWorkbook::Registration, rows);
         reg->taken = WithMajorNumbers(c, rows.taken);
-        const int id = Staged("身份证号");
-        common::ScreenedRows ids;
-        ids.taken.reserve(rows.taken.size());
-        for (const QStringList& row : rows.taken) ids.taken.push_back({row[id]});
-        ids.leftOut = rows.leftOut;
-        StageScreened(
-            c, "lsxx", {"身份证号"}, ids, 0,
-            [](const QStringList& r) { return QStringList{r[6], r[3], r[0], r[1], r[10], r[5]}; }, tick);
+        StageIds(c, rows);
+        for (size_t i = 0; i < rows.leftOut.size(); ++i) tick();
         WorkOut(c, *reg, year, tick);
     };
     auto update = [&c, year, &counts, reg](const std::function<void()>&) {
@@ -177,8 +194,8 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
             IndexWorkTable(c, "refreshed", "身份证号");
             QStringList columns, values;
             for (const Refreshed& r : RefreshedColumns()) {
-                columns << QString::fromUtf8(r.column);
-                values << (r.staged ? QStringLiteral("l.") + QString::fromUtf8(r.staged) : "'" + kEnrolled + "'");
+                columns << r.column;
+                values << (r.from < 0 ? "'" + kEnrolled + "'" : "l." + staged[r.from]);
             }
             changed += RefreshFromStaged(c, "student", columns, values,
                                          "student.Educationname = '大学专科' OR student.Educationname = '大学本科'",
