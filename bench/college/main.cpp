@@ -1,13 +1,16 @@
 // Imports a college of new students through the student import window, at
 // 10,000, 30,000 and 100,000 students (or the sizes the arguments give),
-// so that the growth shows: the admission dBASE set into the ledger and
-// the registration workbook into the register, each run twice (the second
-// finds everyone), next to the raw load of the rows the import made into
-// the same table, cleaned of them first (PostgreSQL: vacuumed; SQLite: the
-// file rebuilt): libpq's COPY of their text on an open connection, or one
-// prepared sqlite3 insert, in one transaction. The registration import's
-// parts are timed alone (reading the workbook, each step of its
-// transaction, the result list) and printed with their shares of their sum.
+// so that the growth shows: the admission dBASE set into the ledger and the
+// registration workbooks into the register (at most 50,000 students a
+// workbook, as a sheet holds 65,536 rows: a larger college registers in
+// several, imported one after the other, their times added), each run
+// twice (the second finds everyone), next to the raw load of the rows the
+// import made into the same table, cleaned of them first (PostgreSQL:
+// vacuumed; SQLite: the file rebuilt): libpq's COPY of their text on an
+// open connection, or one prepared sqlite3 insert, in one transaction. The
+// registration import's parts are timed alone (reading the workbooks, each
+// step of the transaction, the result list) and printed with their shares
+// of their sum.
 // Each figure is measured five times (min, median, max, and the load
 // average); each run starts on clean tables. Prints also the longest time
 // the window went without repainting its progress, and the peak memory. The
@@ -44,6 +47,9 @@
 namespace {
 
 int studentCount = 0;  // of the size measured
+// Students per registration workbook, and the workbooks of the size measured.
+constexpr int kPerWorkbook = 50000;
+QStringList registrationFiles;
 
 // "20,000"
 QString Grouped(int n) {
@@ -80,23 +86,28 @@ void WriteFiles(const QString& dir) {
     testsupport::WriteDbf(dir + "/TD_PCDM.DBF", {{"PCDM", 2}, {"PCMC", 10}, {"GBPCDM", 4}, {"GBCCDM", 1}},
                           {{"1", "专科批", "41", "2"}, {"2", "本科批", "31", "1"}});
 
-    xls::Workbook book;
-    xls::Sheet& sheet = book.AddSheet("Sheet1");
-    sheet.SetText(0, 0, "学生基本信息表");
-    sheet.SetText(1, 0, "2013级");
-    const QStringList headings = {"▲学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号",
-                                  "学生类别", "层次", "学院", "专业代码", "专业名称", "入学日期"};
-    for (int c = 0; c < headings.size(); ++c) sheet.SetText(2, c, headings[c]);
-    for (int i = 0; i < studentCount; ++i) {
-        const QStringList row = {QStringLiteral("2013%1").arg(i, 5, 10, QChar('0')), QStringLiteral("学生%1").arg(i),
-                                 i % 2 ? "女" : "男", QStringLiteral("13150%1").arg(i, 9, 10, QChar('0')),
-                                 QStringLiteral("班级%1").arg(i % 400), "2013", Id(i), "普通全日制",
-                                 i % 2 ? "本科" : "专科", QStringLiteral("学院%1").arg(i % 12), "",
-                                 QStringLiteral("专业%1").arg(i % 60), "2013-09-01"};
-        for (int c = 0; c < row.size(); ++c)
-            if (!row[c].isEmpty()) sheet.SetText(3 + i, c, row[c]);
+    // a sheet holds 65,536 rows: a larger college registers in several workbooks
+    registrationFiles.clear();
+    for (int from = 0; from < studentCount; from += kPerWorkbook) {
+        xls::Workbook book;
+        xls::Sheet& sheet = book.AddSheet("Sheet1");
+        sheet.SetText(0, 0, "学生基本信息表");
+        sheet.SetText(1, 0, "2013级");
+        const QStringList headings = {"▲学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号",
+                                      "学生类别", "层次", "学院", "专业代码", "专业名称", "入学日期"};
+        for (int c = 0; c < headings.size(); ++c) sheet.SetText(2, c, headings[c]);
+        for (int i = from; i < std::min(studentCount, from + kPerWorkbook); ++i) {
+            const QStringList row = {QStringLiteral("2013%1").arg(i, 6, 10, QChar('0')), QStringLiteral("学生%1").arg(i),
+                                     i % 2 ? "女" : "男", QStringLiteral("13150%1").arg(i, 9, 10, QChar('0')),
+                                     QStringLiteral("班级%1").arg(i % 400), "2013", Id(i), "普通全日制",
+                                     i % 2 ? "本科" : "专科", QStringLiteral("学院%1").arg(i % 12), "",
+                                     QStringLiteral("专业%1").arg(i % 60), "2013-09-01"};
+            for (int c = 0; c < row.size(); ++c)
+                if (!row[c].isEmpty()) sheet.SetText(3 + i - from, c, row[c]);
+        }
+        registrationFiles << QStringLiteral("%1/registration%2.xls").arg(dir).arg(registrationFiles.size() + 1);
+        xls::SaveWorkbook(book, registrationFiles.last());
     }
-    xls::SaveWorkbook(book, dir + "/registration.xls");
 }
 
 // The reference rows and the students of earlier grades, with their class,
@@ -207,7 +218,7 @@ struct Figures {
 };
 
 // The parts of the registration import, each timed alone: reading the
-// workbook into screened rows, each step of its transaction, and reading
+// workbooks into screened rows, each step of the transaction, and reading
 // the result list the window shows.
 struct Parts {
     bench::Runs read, list;
@@ -217,45 +228,47 @@ struct Parts {
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
-common::ScreenedRows ReadRegistration(const QString& path, Parts& parts) {
-    QElapsedTimer t;
-    t.start();
-    xls::Workbook book = xls::ReadWorkbook(path);
-    const int removed = students::CleanStudentSheet(book);
-    common::ScreenedRows rows = students::ScreenStudents(
-        students::ReadStudentSheet(book, students::StudentWorkbook::Registration, removed),
-        students::StudentWorkbook::Registration, "2013");
-    parts.read.Add(Ms(t));
-    return rows;
-}
-
-// The steps and the result list, in a transaction that is rolled back;
-// the register cleaned afterwards.
-void RegistrationSteps(db::Connection& c, const common::ScreenedRows& rows, Parts& parts) {
+// The parts of importing each workbook in turn, in a transaction that is
+// rolled back, the register cleaned afterwards; the times of the workbooks
+// added.
+void RegistrationParts(db::Connection& c, Parts& parts) {
+    double read = 0, list = 0;
+    std::vector<double> steps;
     {
         db::Transaction tx(&c);
-        students::ImportCounts counts;
-        const std::vector<common::ImportStep> steps =
-            students::StudentWorkbookSteps(c, students::StudentWorkbook::Registration, rows, "2013", counts);
-        if (parts.steps.empty()) {
-            parts.steps.resize(steps.size());
-            for (const common::ImportStep& step : steps) parts.texts << step.text;
-        }
-        for (size_t i = 0; i < steps.size(); ++i) {
+        for (const QString& path : registrationFiles) {
             QElapsedTimer t;
             t.start();
-            if (steps[i].run) steps[i].run([] {});
-            parts.steps[i].Add(Ms(t));
+            xls::Workbook book = xls::ReadWorkbook(path);
+            const int removed = students::CleanStudentSheet(book);
+            const common::ScreenedRows rows = students::ScreenStudents(
+                students::ReadStudentSheet(book, students::StudentWorkbook::Registration, removed),
+                students::StudentWorkbook::Registration, "2013");
+            read += Ms(t);
+            students::ImportCounts counts;
+            const std::vector<common::ImportStep> run =
+                students::StudentWorkbookSteps(c, students::StudentWorkbook::Registration, rows, "2013", counts);
+            steps.resize(run.size());
+            if (parts.texts.isEmpty())
+                for (const common::ImportStep& step : run) parts.texts << step.text;
+            for (size_t i = 0; i < run.size(); ++i) {
+                t.restart();
+                if (run[i].run) run[i].run([] {});
+                steps[i] += Ms(t);
+            }
+            db::DataSet shown(nullptr, &c);
+            t.restart();
+            shown.Open(students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
+                       students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
+            list += Ms(t);
+            if (shown.RecordCount() != rows.read) throw db::DbError("the result list lacks rows");
         }
-        db::DataSet list(nullptr, &c);
-        QElapsedTimer t;
-        t.start();
-        list.Open(students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
-                  students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
-        parts.list.Add(Ms(t));
-        if (list.RecordCount() != rows.read) throw db::DbError("the result list lacks rows");
     }
     bench::Clean(c, "student");
+    parts.read.Add(read);
+    parts.list.Add(list);
+    parts.steps.resize(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) parts.steps[i].Add(steps[i]);
 }
 
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& files) {
@@ -278,17 +291,22 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
         bench::Clean(c, "student");
         const qint64 ledgerBefore = LastKey(c, "costdata", "idno");
         const qint64 registerBefore = LastKey(c, "student", "xid");
-        auto take = [&](Figures& f, QRadioButton* kind, const QString& path) {
-            const Run first = Import(kind, path, paints);
-            const Run again = Import(kind, path, paints);
-            f.first.Add(double(first.ms));
-            f.again.Add(double(again.ms));
-            f.longestGap = std::max({f.longestGap, first.longestGap, again.longestGap});
+        // each file imported, then each again; the times of the files added
+        auto take = [&](Figures& f, QRadioButton* kind, const QStringList& paths) {
+            for (bench::Runs* runs : {&f.first, &f.again}) {
+                double ms = 0;
+                for (const QString& path : paths) {
+                    const Run run = Import(kind, path, paints);
+                    ms += double(run.ms);
+                    f.longestGap = std::max(f.longestGap, run.longestGap);
+                }
+                runs->Add(ms);
+            }
         };
-        take(admission, newstuinfo->RadioButton1, files + "/T_TDD.DBF");
+        take(admission, newstuinfo->RadioButton1, {files + "/T_TDD.DBF"});
         // the registration import's parts, on the tables it starts from
-        RegistrationSteps(c, ReadRegistration(files + "/registration.xls", parts), parts);
-        take(registration, newstuinfo->RadioButton2, files + "/registration.xls");
+        RegistrationParts(c, parts);
+        take(registration, newstuinfo->RadioButton2, registrationFiles);
         // the rows each import made, loaded raw into the same tables
         admission.raw.Add(LoadAgain(c, client, "costdata", "idno", ledgerBefore, &admission.rows));
         registration.raw.Add(LoadAgain(c, client, "student", "xid", registerBefore, &registration.rows));
@@ -310,7 +328,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     print("admission files", "costdata", admission);
     print("registration workbook", "student", registration);
     // each part's share of their sum, by medians
-    QList<std::pair<QString, const bench::Runs*>> named = {{"reading the workbook", &parts.read}};
+    QList<std::pair<QString, const bench::Runs*>> named = {{"reading the workbooks", &parts.read}};
     for (size_t i = 0; i < parts.steps.size(); ++i)
         named.append({QStringLiteral("step %1 «%2»").arg(i + 1).arg(parts.texts[i]), &parts.steps[i]});
     named.append({"the result list", &parts.list});
