@@ -1,14 +1,21 @@
-// Imports a college of 20,000 new students (or as many as the first
-// argument says) through the student import
-// window: the admission dBASE set into the ledger and the registration
-// workbook into the register, each run twice (the second finds everyone),
-// next to a bulk load of the rows the import made into the same table,
-// cleaned of them first (PostgreSQL: vacuumed; SQLite: the file rebuilt).
-// Each figure is measured three times (min, median, max, and the load
+// Imports a college of new students through the student import window, at
+// 10,000, 30,000 and 100,000 students (or the sizes the arguments give),
+// so that the growth shows: the admission dBASE set into the ledger and the
+// registration workbooks into the register (at most 50,000 students a
+// workbook, as a sheet holds 65,536 rows: a larger college registers in
+// several, imported one after the other, their times added), each run
+// twice (the second finds everyone), next to the raw load of the rows the
+// import made into the same table, cleaned of them first (PostgreSQL:
+// vacuumed; SQLite: the file rebuilt): libpq's COPY of their text on an
+// open connection, or one prepared sqlite3 insert, in one transaction. The
+// registration import's parts are timed alone (reading the workbooks, each
+// step of the transaction, the result list) and printed with their shares
+// of their sum.
+// Each figure is measured five times (min, median, max, and the load
 // average); each run starts on clean tables. Prints also the longest time
-// the window went without repainting its progress, and the peak memory. The college already holds
-// 60,000 students of earlier grades with their ledger rows (on PostgreSQL
-// with the statistics the server keeps of them).
+// the window went without repainting its progress, and the peak memory. The
+// college already holds 60,000 students of earlier grades with their ledger
+// rows (on PostgreSQL with the statistics the server keeps of them).
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server (as ./test
 // sets it), e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_college
@@ -23,7 +30,6 @@
 #include <sys/resource.h>
 
 #include "BenchSupport.h"
-#include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
@@ -40,7 +46,10 @@
 
 namespace {
 
-int studentCount = 20000;  // the first argument, when given
+int studentCount = 0;  // of the size measured
+// Students per registration workbook, and the workbooks of the size measured.
+constexpr int kPerWorkbook = 50000;
+QStringList registrationFiles;
 
 // "20,000"
 QString Grouped(int n) {
@@ -77,23 +86,28 @@ void WriteFiles(const QString& dir) {
     testsupport::WriteDbf(dir + "/TD_PCDM.DBF", {{"PCDM", 2}, {"PCMC", 10}, {"GBPCDM", 4}, {"GBCCDM", 1}},
                           {{"1", "专科批", "41", "2"}, {"2", "本科批", "31", "1"}});
 
-    xls::Workbook book;
-    xls::Sheet& sheet = book.AddSheet("Sheet1");
-    sheet.SetText(0, 0, "学生基本信息表");
-    sheet.SetText(1, 0, "2013级");
-    const QStringList headings = {"▲学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号",
-                                  "学生类别", "层次", "学院", "专业代码", "专业名称", "入学日期"};
-    for (int c = 0; c < headings.size(); ++c) sheet.SetText(2, c, headings[c]);
-    for (int i = 0; i < studentCount; ++i) {
-        const QStringList row = {QStringLiteral("2013%1").arg(i, 5, 10, QChar('0')), QStringLiteral("学生%1").arg(i),
-                                 i % 2 ? "女" : "男", QStringLiteral("13150%1").arg(i, 9, 10, QChar('0')),
-                                 QStringLiteral("班级%1").arg(i % 400), "2013", Id(i), "普通全日制",
-                                 i % 2 ? "本科" : "专科", QStringLiteral("学院%1").arg(i % 12), "",
-                                 QStringLiteral("专业%1").arg(i % 60), "2013-09-01"};
-        for (int c = 0; c < row.size(); ++c)
-            if (!row[c].isEmpty()) sheet.SetText(3 + i, c, row[c]);
+    // a sheet holds 65,536 rows: a larger college registers in several workbooks
+    registrationFiles.clear();
+    for (int from = 0; from < studentCount; from += kPerWorkbook) {
+        xls::Workbook book;
+        xls::Sheet& sheet = book.AddSheet("Sheet1");
+        sheet.SetText(0, 0, "学生基本信息表");
+        sheet.SetText(1, 0, "2013级");
+        const QStringList headings = {"▲学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号",
+                                      "学生类别", "层次", "学院", "专业代码", "专业名称", "入学日期"};
+        for (int c = 0; c < headings.size(); ++c) sheet.SetText(2, c, headings[c]);
+        for (int i = from; i < std::min(studentCount, from + kPerWorkbook); ++i) {
+            const QStringList row = {QStringLiteral("2013%1").arg(i, 6, 10, QChar('0')), QStringLiteral("学生%1").arg(i),
+                                     i % 2 ? "女" : "男", QStringLiteral("13150%1").arg(i, 9, 10, QChar('0')),
+                                     QStringLiteral("班级%1").arg(i % 400), "2013", Id(i), "普通全日制",
+                                     i % 2 ? "本科" : "专科", QStringLiteral("学院%1").arg(i % 12), "",
+                                     QStringLiteral("专业%1").arg(i % 60), "2013-09-01"};
+            for (int c = 0; c < row.size(); ++c)
+                if (!row[c].isEmpty()) sheet.SetText(3 + i - from, c, row[c]);
+        }
+        registrationFiles << QStringLiteral("%1/registration%2.xls").arg(dir).arg(registrationFiles.size() + 1);
+        xls::SaveWorkbook(book, registrationFiles.last());
     }
-    xls::SaveWorkbook(book, dir + "/registration.xls");
 }
 
 // The reference rows and the students of earlier grades, with their class,
@@ -172,9 +186,10 @@ Run Import(QRadioButton* kind, const QString& path, Repaints& paints) {
 }
 
 // The rows an import made in `table` (keys above `before`) taken out and,
-// on the table cleaned of them, bulk loaded back, indexes and all: the time
+// on the table cleaned of them, loaded back raw, indexes and all: the time
 // of the load and its commit.
-double LoadAgain(db::Connection& c, const QString& table, const QString& key, qint64 before, int* count) {
+double LoadAgain(db::Connection& c, bench::Client& client, const QString& table, const QString& key, qint64 before,
+                 int* count) {
     QSqlQuery q = c.Exec(QStringLiteral("SELECT * FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, key), {before});
     QStringList columns;
     for (int i = 0; i < q.record().count(); ++i) columns << q.record().fieldName(i);
@@ -184,15 +199,11 @@ double LoadAgain(db::Connection& c, const QString& table, const QString& key, qi
         for (int i = 0; i < columns.size(); ++i) row << q.value(i);
         rows << row;
     }
+    q = QSqlQuery();
     *count = int(rows.size());
     c.Exec(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(table, key), {before});
     bench::Clean(c, table);
-    QElapsedTimer t;
-    t.start();
-    db::Transaction tx(&c);
-    db::BulkInsert(c, table, columns, rows);
-    tx.Commit();
-    return double(t.nsecsElapsed()) / 1e6;
+    return client.Load(table, columns, rows);
 }
 
 qint64 LastKey(db::Connection& c, const QString& table, const QString& key) {
@@ -201,62 +212,70 @@ qint64 LastKey(db::Connection& c, const QString& table, const QString& key) {
 
 // The figures of one kind of import over the runs.
 struct Figures {
-    bench::Runs first, again, bulk;
+    bench::Runs first, again, raw;
     qint64 longestGap = 0;
     int rows = 0;
 };
 
-// The parts of the registration import that any way of doing it takes, each
-// timed alone: reading the workbook into screened rows, staging them into
-// the session's work table, and reading the result list the window shows
-// (the students then in the register). With the bulk load of the rows it
-// made, their sum is the least the import can take.
+// The parts of the registration import, each timed alone: reading the
+// workbooks into screened rows, each step of the transaction, and reading
+// the result list the window shows.
 struct Parts {
-    bench::Runs read, stage, list;
+    bench::Runs read, list;
+    std::vector<bench::Runs> steps;
+    QStringList texts;  // of the steps
 };
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
-common::ScreenedRows ReadRegistration(const QString& path, Parts& parts) {
-    QElapsedTimer t;
-    t.start();
-    xls::Workbook book = xls::ReadWorkbook(path);
-    const int removed = students::CleanStudentSheet(book);
-    common::ScreenedRows rows = students::ScreenStudents(
-        students::ReadStudentSheet(book, students::StudentWorkbook::Registration, removed),
-        students::StudentWorkbook::Registration, "2013");
-    parts.read.Add(Ms(t));
-    return rows;
-}
-
-// Staged in a transaction that is rolled back.
-void StageRegistration(db::Connection& c, const common::ScreenedRows& rows, Parts& parts) {
-    const QStringList& columns = students::StagedStudentColumns();
-    QElapsedTimer t;
-    t.start();
+// The parts of importing each workbook in turn, in a transaction that is
+// rolled back, the register cleaned afterwards; the times of the workbooks
+// added.
+void RegistrationParts(db::Connection& c, Parts& parts) {
+    double read = 0, list = 0;
+    std::vector<double> steps;
     {
         db::Transaction tx(&c);
-        students::StageScreened(c, "lsxx", columns, rows, int(columns.indexOf("身份证号")),
-                                [](const QStringList& r) { return r; }, nullptr);
-        parts.stage.Add(Ms(t));
+        for (const QString& path : registrationFiles) {
+            QElapsedTimer t;
+            t.start();
+            xls::Workbook book = xls::ReadWorkbook(path);
+            const int removed = students::CleanStudentSheet(book);
+            const common::ScreenedRows rows = students::ScreenStudents(
+                students::ReadStudentSheet(book, students::StudentWorkbook::Registration, removed),
+                students::StudentWorkbook::Registration, "2013");
+            read += Ms(t);
+            students::ImportCounts counts;
+            const std::vector<common::ImportStep> run =
+                students::StudentWorkbookSteps(c, students::StudentWorkbook::Registration, rows, "2013", counts);
+            steps.resize(run.size());
+            if (parts.texts.isEmpty())
+                for (const common::ImportStep& step : run) parts.texts << step.text;
+            for (size_t i = 0; i < run.size(); ++i) {
+                t.restart();
+                if (run[i].run) run[i].run([] {});
+                steps[i] += Ms(t);
+            }
+            db::DataSet shown(nullptr, &c);
+            t.restart();
+            shown.Open(students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
+                       students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
+            list += Ms(t);
+            if (shown.RecordCount() != rows.read) throw db::DbError("the result list lacks rows");
+        }
     }
-}
-
-void ListRegistration(db::Connection& c, Parts& parts) {
-    db::DataSet list(nullptr, &c);
-    QElapsedTimer t;
-    t.start();
-    list.Open(students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
-              students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
-    parts.list.Add(Ms(t));
+    bench::Clean(c, "student");
+    parts.read.Add(read);
+    parts.list.Add(list);
+    parts.steps.resize(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) parts.steps[i].Add(steps[i]);
 }
 
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& files) {
     db::Connection c;
-    c.Open(settings);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, settings);
     Fill(c);
+    bench::Client client(c.Settings());
 
     newstuinfo = new Tnewstuinfo;
     newstuinfo->show();
@@ -272,21 +291,25 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
         bench::Clean(c, "student");
         const qint64 ledgerBefore = LastKey(c, "costdata", "idno");
         const qint64 registerBefore = LastKey(c, "student", "xid");
-        auto take = [&](Figures& f, QRadioButton* kind, const QString& path) {
-            const Run first = Import(kind, path, paints);
-            const Run again = Import(kind, path, paints);
-            f.first.Add(double(first.ms));
-            f.again.Add(double(again.ms));
-            f.longestGap = std::max({f.longestGap, first.longestGap, again.longestGap});
+        // each file imported, then each again; the times of the files added
+        auto take = [&](Figures& f, QRadioButton* kind, const QStringList& paths) {
+            for (bench::Runs* runs : {&f.first, &f.again}) {
+                double ms = 0;
+                for (const QString& path : paths) {
+                    const Run run = Import(kind, path, paints);
+                    ms += double(run.ms);
+                    f.longestGap = std::max(f.longestGap, run.longestGap);
+                }
+                runs->Add(ms);
+            }
         };
-        take(admission, newstuinfo->RadioButton1, files + "/T_TDD.DBF");
-        take(registration, newstuinfo->RadioButton2, files + "/registration.xls");
-        // the registration import's parts, on the tables it left
-        ListRegistration(c, parts);
-        StageRegistration(c, ReadRegistration(files + "/registration.xls", parts), parts);
-        // the rows each import made, bulk loaded into the same tables
-        admission.bulk.Add(LoadAgain(c, "costdata", "idno", ledgerBefore, &admission.rows));
-        registration.bulk.Add(LoadAgain(c, "student", "xid", registerBefore, &registration.rows));
+        take(admission, newstuinfo->RadioButton1, {files + "/T_TDD.DBF"});
+        // the registration import's parts, on the tables it starts from
+        RegistrationParts(c, parts);
+        take(registration, newstuinfo->RadioButton2, registrationFiles);
+        // the rows each import made, loaded raw into the same tables
+        admission.raw.Add(LoadAgain(c, client, "costdata", "idno", ledgerBefore, &admission.rows));
+        registration.raw.Add(LoadAgain(c, client, "student", "xid", registerBefore, &registration.rows));
         // and gone again for the next run
         c.Exec("DELETE FROM costdata WHERE idno > ?", {ledgerBefore});
         c.Exec("DELETE FROM student WHERE xid > ?", {registerBefore});
@@ -296,19 +319,31 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     auto print = [&](const char* what, const char* table, const Figures& f) {
         std::printf("%s: %s, %s new: %s; again: %s; longest without a repaint %lld ms\n", qPrintable(backend),
                     what, qPrintable(Grouped(studentCount)), qPrintable(f.first.Text()), qPrintable(f.again.Text()), f.longestGap);
-        std::printf("%s:   bulk load of the %d rows it made into %s, on a clean table: %s; the import took %s; %s\n",
-                    qPrintable(backend), f.rows, table, qPrintable(f.bulk.Text()),
-                    qPrintable(bench::Ratio(f.first, f.bulk)), qPrintable(bench::LoadAverage()));
+        std::printf("%s:   raw load (%s) of the %d rows it made into %s, on a clean table: %s; the import took %s; %s\n",
+                    qPrintable(backend),
+                    c.IsPostgres() ? "libpq COPY on an open connection" : "one prepared sqlite3 insert",
+                    f.rows, table, qPrintable(f.raw.Text()), qPrintable(bench::Ratio(f.first, f.raw)),
+                    qPrintable(bench::LoadAverage()));
     };
     print("admission files", "costdata", admission);
     print("registration workbook", "student", registration);
-    bench::Runs least;
-    for (int i = 0; i < bench::kRuns; ++i)
-        least.Add(parts.read.At(i) + parts.stage.At(i) + registration.bulk.At(i) + parts.list.At(i));
-    std::printf("%s:   of which any way of importing it takes: reading it %s; staging its rows %s; writing them "
-                "(the bulk load); reading the result list %s; together %s, %s the bulk load\n",
-                qPrintable(backend), qPrintable(parts.read.Text()), qPrintable(parts.stage.Text()),
-                qPrintable(parts.list.Text()), qPrintable(least.Text()), qPrintable(bench::Ratio(least, registration.bulk)));
+    // each part's share of their sum, by medians
+    QList<std::pair<QString, const bench::Runs*>> named = {{"reading the workbooks", &parts.read}};
+    for (size_t i = 0; i < parts.steps.size(); ++i)
+        named.append({QStringLiteral("step %1 «%2»").arg(i + 1).arg(parts.texts[i]), &parts.steps[i]});
+    named.append({"the result list", &parts.list});
+    bench::Runs sum;
+    for (int i = 0; i < bench::kRuns; ++i) {
+        double total = 0;
+        for (const auto& part : named) total += part.second->At(i);
+        sum.Add(total);
+    }
+    std::printf("%s:   its parts timed alone, together %s (%s the raw load):\n", qPrintable(backend),
+                qPrintable(sum.Text()), qPrintable(bench::Ratio(sum, registration.raw)));
+    for (const auto& [name, runs] : named)
+        std::printf("%s:     %s: %s, %.0f%% of the parts, %.2fx the raw load\n", qPrintable(backend), qPrintable(name),
+                    qPrintable(runs->Text()), 100 * runs->Median() / sum.Median(),
+                    runs->Median() / registration.raw.Median());
     std::printf("%s: peak memory %ld MB\n", qPrintable(backend), PeakMb());
     std::fflush(stdout);
 
@@ -321,20 +356,31 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
     QApplication app(argc, argv);
-    if (argc > 1) studentCount = QByteArray(argv[1]).toInt();
+    QList<int> sizes = {10000, 30000, 100000};
+    if (argc > 1) {
+        sizes.clear();
+        for (int i = 1; i < argc; ++i) sizes << QByteArray(argv[i]).toInt();
+    }
     ui::testing::EnableRecording();
     ui::testing::EnableScriptedDialogs();
     jd = new Tjd;
-    QTemporaryDir dir;
-    const int code = bench::OnEachBackend(
-        "college", dir.path(),
-        [&] {
-            QElapsedTimer t;
-            t.start();
-            WriteFiles(dir.path());
-            std::printf("files of %s students written in %lld ms\n", qPrintable(Grouped(studentCount)), t.elapsed());
-        },
-        [&](const QString& backend, const db::ConnectionSettings& s) { Bench(backend, s, dir.path()); });
+    int code = 0;
+    for (const int size : sizes) {
+        studentCount = size;
+        QTemporaryDir dir;
+        code = std::max(code, bench::OnEachBackend(
+                                  QStringLiteral("college%1").arg(size), dir.path(),
+                                  [&] {
+                                      QElapsedTimer t;
+                                      t.start();
+                                      WriteFiles(dir.path());
+                                      std::printf("files of %s students written in %lld ms\n",
+                                                  qPrintable(Grouped(studentCount)), t.elapsed());
+                                  },
+                                  [&](const QString& backend, const db::ConnectionSettings& s) {
+                                      Bench(backend, s, dir.path());
+                                  }));
+    }
     delete jd;
     return code;
 }

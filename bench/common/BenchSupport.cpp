@@ -156,7 +156,7 @@ int Client::Read(const QString& sql, const QVariantList& binds, double* ms) {
     return rows;
 }
 
-double Client::Copy(const QString& table, const QByteArray& rows) {
+double Client::Copy(const QString& table, const QByteArray& rows, const QStringList& columns) {
     QElapsedTimer t;
     t.start();
     auto run = [&](const QByteArray& sql, ExecStatusType want) {
@@ -166,7 +166,8 @@ double Client::Copy(const QString& table, const QByteArray& rows) {
         if (!ok) throw db::DbError("libpq: " + QString::fromUtf8(PQerrorMessage(pg_)));
     };
     run("BEGIN", PGRES_COMMAND_OK);
-    run("COPY " + table.toUtf8() + " FROM STDIN", PGRES_COPY_IN);
+    const QString named = columns.isEmpty() ? QString() : " (" + columns.join(", ") + ")";
+    run("COPY " + (table + named).toUtf8() + " FROM STDIN", PGRES_COPY_IN);
     const qsizetype chunk = 1 << 20;
     for (qsizetype at = 0; at < rows.size(); at += chunk)
         if (PQputCopyData(pg_, rows.constData() + at, int(std::min(chunk, rows.size() - at))) != 1)
@@ -178,6 +179,67 @@ double Client::Copy(const QString& table, const QByteArray& rows) {
         if (!ok) throw db::DbError("libpq: " + QString::fromUtf8(PQerrorMessage(pg_)));
     }
     run("COMMIT", PGRES_COMMAND_OK);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+namespace {
+
+// A text in COPY's text form: backslash, tab and line ends escaped.
+QByteArray CopyField(const QVariant& v) {
+    if (v.isNull()) return QByteArrayLiteral("\\N");
+    QByteArray text = v.toString().toUtf8();
+    text.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n").replace('\r', "\\r");
+    return text;
+}
+
+}  // namespace
+
+double Client::Load(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) {
+    if (pg_) {
+        QByteArray text;
+        for (const QVariantList& row : rows) {
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                if (i) text += '\t';
+                text += CopyField(row[i]);
+            }
+            text += '\n';
+        }
+        return Copy(table, text, columns);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) marks << "?";
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), marks.join(", ")).toUtf8();
+    QElapsedTimer t;
+    t.start();
+    sqlite3_exec(lite_, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(lite_, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
+        throw db::DbError("sqlite3: " + QString::fromUtf8(sqlite3_errmsg(lite_)));
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < int(row.size()); ++i) {
+            const QVariant& v = row[i];
+            if (v.isNull()) {
+                sqlite3_bind_null(s, i + 1);
+            } else if (v.typeId() == QMetaType::QString) {
+                const QString* text = static_cast<const QString*>(v.constData());
+                sqlite3_bind_text16(s, i + 1, text->utf16(), int(text->size() * 2), SQLITE_STATIC);
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(s, i + 1, v.toDouble());
+            } else {
+                sqlite3_bind_int64(s, i + 1, v.toLongLong());
+            }
+        }
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            const QString e = QString::fromUtf8(sqlite3_errmsg(lite_));
+            sqlite3_finalize(s);
+            sqlite3_exec(lite_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw db::DbError("sqlite3: " + e);
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(lite_, "COMMIT", nullptr, nullptr, nullptr);
     return double(t.nsecsElapsed()) / 1e6;
 }
 

@@ -17,7 +17,7 @@ struct ConnectionSettings;
 namespace bench {
 
 // How many times each figure is measured.
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // The times of the runs of one figure, in ms.
 class Runs {
@@ -58,9 +58,16 @@ public:
     // Runs a SELECT ("?" marks, values bound as text) and fetches every
     // value of every row; returns the rows and sets *ms to the time taken.
     int Read(const QString& sql, const QVariantList& binds, double* ms);
-    // PostgreSQL: COPY of rows already in COPY's text form into a table, in
-    // one transaction; returns the time taken in ms.
-    double Copy(const QString& table, const QByteArray& rows);
+    // PostgreSQL: COPY of rows already in COPY's text form into a table (its
+    // columns, or those named), in one transaction; returns the time taken
+    // in ms.
+    double Copy(const QString& table, const QByteArray& rows, const QStringList& columns = {});
+    // The database's own fastest load of rows into a table on this open
+    // connection, in one transaction: libpq's COPY of the rows in COPY's
+    // text form (made beforehand, untimed), or one prepared sqlite3 insert
+    // run for each row. Values are texts, whole numbers, doubles or NULL.
+    // Returns the time taken in ms.
+    double Load(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
 
     pg_conn* Pg() const { return pg_; }
     sqlite3* Lite() const { return lite_; }

@@ -48,10 +48,11 @@ common::FileRows ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kin
 // is taken as "普通全日制", which the import would fill in afterwards.
 common::ScreenedRows ScreenStudents(common::FileRows rows, StudentWorkbook kind, const QString& year);
 
-// The import as steps of one transaction: the rows staged in the session's
-// lsxx (the rows left out in "skipped"), one tick per row, then carried
-// into the register (student or zstudent) and, for transfer students, into
-// the ledger of fee year `year`; `year` is also the grade whose empty
+// The import as steps of one transaction. The registration workbook's are
+// RegistrationSteps. The other two: the rows staged in the session's lsxx
+// (the rows left out in "skipped"), one tick per row, then carried into the
+// register (student or zstudent) and, for transfer students, into the
+// ledger of fee year `year`; `year` is also the grade whose empty
 // categories and levels are filled throughout the register, and the ledger
 // row of grade and fee year `year` gives the register rows their level and
 // bank number. Transfer students' ledger rows of fee year `year` follow the
@@ -62,7 +63,8 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
                                                      const common::ScreenedRows& rows, const QString& year,
                                                      ImportCounts& counts);
 
-// The whole import in the caller's transaction, `step` told of every tick.
+// The whole import in one transaction (the caller's, when it has one),
+// `step` told of every tick.
 ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const common::FileRows& rows,
                                    const QString& year, const std::function<void()>& step = {});
 

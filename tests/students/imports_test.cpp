@@ -3,7 +3,9 @@
 #include <QTemporaryDir>
 
 #include "StudentFiles.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "students/AdmissionImport.h"
 #include "students/StudentWorkbooks.h"
 
@@ -205,6 +207,39 @@ private slots:
                  QString("三二分段|大学专科|C0||"));
         QCOMPARE(Row(t, "student", "sclassname, Educationname, classno, departno", b), QString("|||"));
         QCOMPARE(Row(t, "student", "sclassname, Educationname", c), QString("普通全日制|"));
+    }
+
+    // The register is held from the registration import's look-ups on:
+    // another workstation cannot register a student the import has found
+    // new before his row is in, and is free again afterwards.
+    void registrationHoldsTheRegister() {
+        TestDb t;
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
+        db::Connection other;
+        other.Open(t.settings());
+        other.Exec("SET lock_timeout = '200ms'");
+        const xls::Workbook book = Book({
+            {"学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号", "学生类别", "层次", "学院", "专业代码",
+             "专业名称", "入学日期"},
+            {"S1", "新生", "男", "K1", "", "2013", Id(1), "", "专科", "", "", "", ""},
+        });
+        const QString meanwhile = "INSERT INTO student (idnum, stuname) VALUES (?, '别人')";
+        bool refused = false;
+        const students::ImportCounts counts = students::ImportStudentWorkbook(
+            t.conn(), students::StudentWorkbook::Registration,
+            students::ReadStudentSheet(book, students::StudentWorkbook::Registration), "2013", [&] {
+                if (refused) return;
+                try {
+                    other.Exec(meanwhile, {Id(1)});
+                } catch (const db::DbError&) {
+                    refused = true;
+                }
+            });
+        QVERIFY(refused);
+        QCOMPARE(counts.made, 1);
+        QCOMPARE(Row(t, "student", "stuname", Id(1)), QString("新生"));
+        other.Exec(meanwhile, {Id(2)});
+        QCOMPARE(t.Count("student"), 2);
     }
 
     // Rows of a sheet as every import checks them before anything is
