@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Planner.h"
 #include "students/Staging.h"
 #include "support/TestSupport.h"
 
@@ -75,7 +76,7 @@ private slots:
         };
         const QString before = c.IsPostgres() ? joins() : QString();
         QString during;
-        const int changed = students::JoinedByHash(c, [&] {
+        const int changed = db::JoinedByHash(c, [&] {
             if (c.IsPostgres()) during = joins();
             return c.ExecAffected("UPDATE rows_ SET name = 'x' WHERE code IN (SELECT code FROM src)");
         });
