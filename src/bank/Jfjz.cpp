@@ -10,7 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
-#include "schema/Kfjz.h"
+#include "bank/Kfjz.h"
 #include "schema/Withholding.h"
 
 Tjfjz* jfjz = nullptr;
@@ -98,11 +98,11 @@ void Tjfjz::Gather() {
     const schema::FeeItem& item = ChosenItem();
     const QString year = ComboBox1->currentText().trimmed();
     db::Connection& c = *WindowConnection();
-    schema::PostingWork work;
+    bank::PostingWork work;
     {
         common::ImportRunner run(*this, common::ProgressWindow());
         if (!run.Read(QStringLiteral("正在汇总代扣数据，请稍候...."), [&] {
-                work = schema::PreparePosting(c, item, year, DateTimePicker1->date(), DateTimePicker2->date(),
+                work = bank::PreparePosting(c, item, year, DateTimePicker1->date(), DateTimePicker2->date(),
                                               QDate::currentDate());
             }))
             return;
@@ -113,7 +113,7 @@ void Tjfjz::Gather() {
     }
     // the rows that will be posted when all can be, else those that cannot
     const bool all = work.postable == work.rows;
-    const QString h = schema::PostingWorkTable(item);
+    const QString h = bank::PostingWorkTable(item);
     ADOQuery2->Open("SELECT schoolyear AS \"收费年份\", idnum AS \"身份证号\", bankno AS \"银行账号\", stuname AS "
                     "\"姓名\", " +
                         item.amount + " AS \"" + item.word + "\" FROM " + h + " WHERE postable = ? ORDER BY bankno",
@@ -135,7 +135,7 @@ void Tjfjz::Gather() {
     }
     common::ImportRunner run(*this, common::ProgressWindow());
     if (run.Write({{.text = QStringLiteral("正在记账，请稍候...."),
-                    .run = [&](const auto&) { schema::Kfjz(c, item, year, work.keys, work.postableSum, kChangedMeanwhile); }}},
+                    .run = [&](const auto&) { bank::Kfjz(c, item, year, work.keys, work.postableSum, kChangedMeanwhile); }}},
                   {.undone = QStringLiteral("记账失败，本次没有记账任何代扣数据。")}))
         run.Close(QStringLiteral("记账完成。"));
 }

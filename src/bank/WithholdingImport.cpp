@@ -9,7 +9,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Planner.h"
 #include "schema/Catalogue.h"
-#include "schema/WithholdingCompletion.h"
+#include "bank/WithholdingCompletion.h"
 
 namespace bank {
 
@@ -30,7 +30,7 @@ void WithholdingImport::Lock() {
 int WithholdingImport::Insert(const QString& staging, const QStringList& columns, const QStringList& values,
                               const QVariantList& binds, const QString& id, const QString& joins,
                               const QString& registered) {
-    const schema::Completion done = schema::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4", registered);
+    const bank::Completion done = bank::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4", registered);
     const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), "anum", "rmark"};
     // the year's ledger rows may have been made a moment ago, unknown to the statistics
     return db::JoinedByHash(c_, [&] {
@@ -132,8 +132,8 @@ std::vector<common::ImportStep> BatchImport::Steps() {
                                          {"?", "?", "st.f5", "st.f2", "st.f3", "?"}, {year_, date_, schema::kBatchMode},
                                          "st.f5");
                  if (outcome_.added > 0) db::JoinedByHash(c_, [this] {
-                         schema::DataImport(c_, item_.code, year_);
-                         schema::MarkUndecided(c_, item_);
+                         bank::DataImport(c_, item_.code, year_);
+                         bank::MarkUndecided(c_, item_);
                          return 0;
                      });
                  outcome_.after = Total(schema::kBatchMode, true);
@@ -177,12 +177,12 @@ std::vector<common::ImportStep> StatementImport::Steps() {
                                          {"schoolyear", "paydate", "paytime", "idnum", "bankno", "stuname", "mode"},
                                          {"?", "st.f1", "st.f5", "h.idnum", "st.f2", "st.f3", "?"},
                                          {year_, schema::kSingleMode}, "h.idnum",
-                                         " LEFT JOIN (" + schema::CardHolders("SELECT f2 FROM " + staging) +
+                                         " LEFT JOIN (" + bank::CardHolders("SELECT f2 FROM " + staging) +
                                              ") h ON h.bankno = st.f2 LEFT JOIN student reg ON reg.xid = h.educated",
                                          "reg.Educationname");
                  // the table's other rows still waiting, and those of this import that found no student
                  if (outcome_.added > 0) db::JoinedByHash(c_, [this] {
-                         schema::CompleteStatementRows(c_, item_, year_);
+                         bank::CompleteStatementRows(c_, item_, year_);
                          return 0;
                      });
                  outcome_.after = Total(schema::kSingleMode, false);

@@ -9,7 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Grid.h"
-#include "schema/Kfjz.h"
+#include "bank/Kfjz.h"
 #include "schema/Withholding.h"
 #include "support/TestSupport.h"
 
@@ -184,21 +184,21 @@ private slots:
         db::Connection other;
         other.Open(t.settings());
         const schema::FeeItem& item = schema::FeeItemByCode("1");
-        const schema::PostingWork mine = schema::PreparePosting(t.conn(), item, "2026", kDay, kDay, kDay);
-        const schema::PostingWork theirs = schema::PreparePosting(other, item, "2026", kDay, kDay, kDay);
+        const bank::PostingWork mine = bank::PreparePosting(t.conn(), item, "2026", kDay, kDay, kDay);
+        const bank::PostingWork theirs = bank::PreparePosting(other, item, "2026", kDay, kDay, kDay);
         QCOMPARE(theirs.keys.size(), 3);
-        const schema::Posted posted = schema::Kfjz(other, item, "2026", theirs.keys, theirs.postableSum, kBusy);
+        const bank::Posted posted = bank::Kfjz(other, item, "2026", theirs.keys, theirs.postableSum, kBusy);
         QCOMPARE(posted.rows, 3);
         QCOMPARE(posted.ledgerRows, 3);
         QVERIFY_THROWS_EXCEPTION(db::DbError,
-                                 schema::Kfjz(t.conn(), item, "2026", mine.keys, mine.postableSum, kBusy));
+                                 bank::Kfjz(t.conn(), item, "2026", mine.keys, mine.postableSum, kBusy));
         QCOMPARE(LedgerRows(t).join(',').count("|1100|"), 3);
 
         Withheld(t, 1, "5");
-        const schema::PostingWork shown = schema::PreparePosting(t.conn(), item, "2026", kDay, kDay, kDay);
+        const bank::PostingWork shown = bank::PreparePosting(t.conn(), item, "2026", kDay, kDay, kDay);
         other.Exec("UPDATE ktuition SET tuition = 6 WHERE rmark = 0");
         try {
-            schema::Kfjz(t.conn(), item, "2026", shown.keys, shown.postableSum, kBusy);
+            bank::Kfjz(t.conn(), item, "2026", shown.keys, shown.postableSum, kBusy);
             QFAIL("a changed row was posted");
         } catch (const db::DbError& e) {
             QCOMPARE(e.message(), kBusy);

@@ -1,9 +1,9 @@
-#include "schema/WithholdingCompletion.h"
+#include "bank/WithholdingCompletion.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 
-namespace schema {
+namespace bank {
 
 namespace {
 
@@ -108,8 +108,8 @@ void CreateCardHolders(db::Connection& c, const QString& cards) {
 }
 
 void DataImport(db::Connection& c, const QString& code, const QString& year) {
-    const FeeItem& item = FeeItemByCode(code);
-    const Scope fresh{"schoolyear = ? AND mode = ? AND rmark = 0 AND departname IS NULL", {year, kBatchMode}};
+    const FeeItem& item = schema::FeeItemByCode(code);
+    const Scope fresh{"schoolyear = ? AND mode = ? AND rmark = 0 AND departname IS NULL", {year, schema::kBatchMode}};
     ComputeAmounts(c, item, fresh);
     FillEducation(c, item, fresh, year);
     FillStudy(c, item, fresh);
@@ -129,7 +129,7 @@ void CompleteStatementRows(db::Connection& c, const FeeItem& item, const QString
 }
 
 void MarkUndecided(db::Connection& c, const FeeItem& item) {
-    c.Exec(On(item, "UPDATE {t} SET departname = ?, classname = ? WHERE departname IS NULL"), {kUndecided, kUndecided});
+    c.Exec(On(item, "UPDATE {t} SET departname = ?, classname = ? WHERE departname IS NULL"), {schema::kUndecided, schema::kUndecided});
 }
 
-}  // namespace schema
+}  // namespace bank

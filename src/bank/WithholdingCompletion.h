@@ -9,7 +9,9 @@ namespace db {
 class Connection;
 }
 
-namespace schema {
+namespace bank {
+
+using schema::FeeItem;
 
 // The completion of the batch result import ("Data_import"): the batch rows
 // of the item's table and the fee year that no completion has reached yet
@@ -69,4 +71,4 @@ void CreateCardHolders(db::Connection& c, const QString& cards);
 // no department.
 void MarkUndecided(db::Connection& c, const FeeItem& item);
 
-}  // namespace schema
+}  // namespace bank

@@ -1,4 +1,4 @@
-#include "schema/Kfjz.h"
+#include "bank/Kfjz.h"
 
 #include <QSqlQuery>
 
@@ -11,8 +11,11 @@
 #include "schema/Schema.h"
 #include "schema/Withholding.h"
 
-namespace schema {
+namespace bank {
 namespace {
+
+using schema::Kind;
+using schema::Table;
 
 // The rows a run gathered (their keys, cards and ID numbers), and the
 // claimed rows of a posting summed per card and ID number.
@@ -52,7 +55,7 @@ PostingWork PreparePosting(db::Connection& c, const FeeItem& item, const QString
                " WHERE rmark = 0 AND bankno <> '' AND bankno IS NOT NULL AND schoolyear = ? AND paydate >= ? AND "
                "paydate <= ?",
            {year, from, to});
-    CreateStaging(c, WorkTable(item));
+    schema::CreateStaging(c, WorkTable(item));
     c.Exec("INSERT INTO " + h + " (idnum, stuname, bankno, " + x + ", postable) SELECT idnum, stuname, bankno, " +
            db::MoneySql("SUM(amount)") + ", 0 FROM " + kGathered + " GROUP BY bankno, idnum, stuname");
     c.Exec("UPDATE " + h + " SET paydate = ?, schoolyear = ?", {today, year});
@@ -119,4 +122,4 @@ Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const Q
     return posted;
 }
 
-}  // namespace schema
+}  // namespace bank

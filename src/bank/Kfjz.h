@@ -10,8 +10,12 @@ class Connection;
 }
 
 namespace schema {
-
 struct FeeItem;
+}
+
+namespace bank {
+
+using schema::FeeItem;
 
 // The withholding posting of one fee item and fee year: the unposted rows
 // of a range of payment dates are gathered into the session's work table of
@@ -54,4 +58,4 @@ struct Posted {
 Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const QVariantList& keys,
             const db::Money& expected, const QString& busy);
 
-}  // namespace schema
+}  // namespace bank
