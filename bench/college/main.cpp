@@ -258,8 +258,10 @@ void RegistrationParts(db::Connection& c, Parts& parts) {
             }
             db::DataSet shown(nullptr, &c);
             t.restart();
-            shown.Open(students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
-                       students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
+            // as the window opens it: on the rows the import worked out
+            shown.OpenWithRows({students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
+                                students::StudentResultBinds(students::StudentWorkbook::Registration, "2013")},
+                               students::StudentResultFields(), counts.listed.value());
             list += Ms(t);
             if (shown.RecordCount() != rows.read) throw db::DbError("the result list lacks rows");
         }
