@@ -76,7 +76,7 @@ void StageTransfers(db::Connection& c, const TransferList& list, const std::func
         if (tick) tick();
     }
     load.Finish();
-    db::Analyze(c, "dloan");
+    db::Analyze(c, "dloan", {"idnum"});
 }
 
 // One loan row per staged transfer, in sheet order, in one statement: the
