@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <functional>
 
+#include "platform/ui/Messages.h"
+
 struct pg_conn;
 struct sqlite3;
 
@@ -25,6 +27,7 @@ public:
     void Add(double ms) { ms_ << ms; }
     // The time of run i, in the order added.
     double At(int i) const { return ms_.at(i); }
+    int Count() const { return int(ms_.size()); }
     double Min() const;
     double Median() const;
     double Max() const;
@@ -76,6 +79,29 @@ private:
     pg_conn* pg_ = nullptr;
     sqlite3* lite_ = nullptr;
 };
+
+// The rows an import made in `table` (keys above `before`) taken out and,
+// on the table cleaned of them (Clean), loaded back by client.Load, indexes
+// and all: the time of the load and its commit. *count is set to the rows.
+double LoadAgain(db::Connection& c, Client& client, const QString& table, const QString& key, qint64 before,
+                 int* count);
+
+// The highest key of a table, 0 when it is empty.
+qint64 LastKey(db::Connection& c, const QString& table, const QString& key);
+
+// The parts of a piece of work, each timed alone over the same runs, and
+// the baseline the work is measured against ("the raw load"): prints their
+// sum next to the baseline, then each part with its share of the sum and its
+// ratio to the baseline (by medians), under "  its parts timed alone".
+void PrintParts(const char* backend, const QList<std::pair<QString, const Runs*>>& parts, const Runs& baseline,
+                const QString& baselineName);
+
+// A window's handler as the operator's click runs it: the file dialog
+// answers `path` (when not empty), the message boxes take `answers` in
+// order. Throws db::DbError unless the last box says `done`. Returns the
+// time of the handler in ms.
+double Click(const std::function<void()>& handler, const QString& path, const QList<ui::Answer>& answers,
+             const QString& done);
 
 // Runs `prepare` once, then `bench` on SQLite (the file `name`.db in `dir`)
 // and, when VELDOR_TEST_PG names a server, on a fresh PostgreSQL database
