@@ -3,7 +3,7 @@
 # tests need too). Does nothing when everything is already there.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
+build_pkgs=(cmake g++ make ninja-build lld pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
   libgl-dev libzip-dev libsqlite3-dev libsodium-dev libpq-dev libshp-dev libjpeg62-turbo-dev
   fonts-wqy-microhei qt6-translations-l10n)
 test_pkgs=(postgresql postgresql-client xvfb xauth python3 python3-xlrd python3-xlwt

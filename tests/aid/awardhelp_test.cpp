@@ -1,7 +1,7 @@
 // The aid list table: one table whatever the letter case of its name, every
 // amount and mark 0 until written, amounts exact to the fen.
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"

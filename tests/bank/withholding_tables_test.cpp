@@ -3,7 +3,7 @@
 // name, and the staging tables private to their session.
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"

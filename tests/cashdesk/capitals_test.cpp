@@ -1,4 +1,4 @@
-#include <QtTest>
+#include <QTest>
 
 #include "cashdesk/AmountInCapitals.h"
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/dbf/DbfTable.h"
 #include "support/DbfWriter.h"

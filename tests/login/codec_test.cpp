@@ -1,6 +1,6 @@
 // The Base64 text codec: standard output, the old lenient decoder, GBK texts.
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include "common/Base64Text.h"
 #include "support/TestSupport.h"

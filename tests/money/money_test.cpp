@@ -1,6 +1,6 @@
 // Amounts: the operator's texts, the database's decimals, rounding and
 // the texts shown.
-#include <QtTest>
+#include <QTest>
 
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"

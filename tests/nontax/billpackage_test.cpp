@@ -97,7 +97,7 @@ void Export(const QString& path, bool transfer = false) {
 
 // The reference bill file, checked by hand, under tests/data.
 QByteArray Reference() {
-    return ReadBytes(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../data/nontax_bills_bank.xml"));
+    return ReadBytes(QStringLiteral(VELDOR_SHARED_DATA "/nontax_bills_bank.xml"));
 }
 
 QString Python(const QString& script, const QStringList& args) {

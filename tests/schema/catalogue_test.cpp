@@ -3,7 +3,7 @@
 // and the length checks count characters as the database does.
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/db/Connection.h"
 #include "platform/ui/PickList.h"
