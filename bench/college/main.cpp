@@ -332,18 +332,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     for (size_t i = 0; i < parts.steps.size(); ++i)
         named.append({QStringLiteral("step %1 «%2»").arg(i + 1).arg(parts.texts[i]), &parts.steps[i]});
     named.append({"the result list", &parts.list});
-    bench::Runs sum;
-    for (int i = 0; i < bench::kRuns; ++i) {
-        double total = 0;
-        for (const auto& part : named) total += part.second->At(i);
-        sum.Add(total);
-    }
-    std::printf("%s:   its parts timed alone, together %s (%s the raw load):\n", qPrintable(backend),
-                qPrintable(sum.Text()), qPrintable(bench::Ratio(sum, registration.raw)));
-    for (const auto& [name, runs] : named)
-        std::printf("%s:     %s: %s, %.0f%% of the parts, %.2fx the raw load\n", qPrintable(backend), qPrintable(name),
-                    qPrintable(runs->Text()), 100 * runs->Median() / sum.Median(),
-                    runs->Median() / registration.raw.Median());
+    bench::PrintParts(backend, named, registration.raw);
     std::printf("%s: peak memory %ld MB\n", qPrintable(backend), PeakMb());
     std::fflush(stdout);
 

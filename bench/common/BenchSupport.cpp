@@ -318,6 +318,21 @@ void PostingVsBare(const char* backend, const PostingRun& run) {
     Print(backend, "记账 / bare", Ratio(posting, bare) + "; " + LoadAverage());
 }
 
+void PrintParts(const QString& backend, const QList<std::pair<QString, const Runs*>>& parts, const Runs& raw) {
+    Runs sum;
+    for (int i = 0; i < kRuns; ++i) {
+        double total = 0;
+        for (const auto& part : parts) total += part.second->At(i);
+        sum.Add(total);
+    }
+    std::printf("%s:   its parts timed alone, together %s (%s the raw load):\n", qPrintable(backend),
+                qPrintable(sum.Text()), qPrintable(Ratio(sum, raw)));
+    for (const auto& [name, runs] : parts)
+        std::printf("%s:     %s: %s, %.0f%% of the parts, %.2fx the raw load\n", qPrintable(backend), qPrintable(name),
+                    qPrintable(runs->Text()), 100 * runs->Median() / sum.Median(), runs->Median() / raw.Median());
+    std::fflush(stdout);
+}
+
 void Print(const char* backend, const char* what, const QString& text) {
     std::printf("%s: %s: %s\n", backend, what, qPrintable(text));
     std::fflush(stdout);

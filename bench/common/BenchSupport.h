@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <utility>
 
 struct pg_conn;
 struct sqlite3;
@@ -105,6 +106,12 @@ struct PostingRun {
     int runs = kRuns;
 };
 void PostingVsBare(const char* backend, const PostingRun& run);
+
+// Prints the parts of a run timed alone, each with its share of their sum
+// (by medians) and its ratio to `raw`, the baseline of the whole run:
+//   backend:   its parts timed alone, together … (…x the raw load):
+//   backend:     reading the file: …, 12% of the parts, 0.20x the raw load
+void PrintParts(const QString& backend, const QList<std::pair<QString, const Runs*>>& parts, const Runs& raw);
 
 // Opens `c` on `s`, makes it the program's main connection and makes the
 // tables of an empty database.
