@@ -103,18 +103,9 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
         out += v.toBool() ? "t" : "f";
         break;
     case QMetaType::QDate: {
-        // yyyy-MM-dd without making its text
-        int y = 0, m = 0, d = 0;
-        static_cast<const QDate*>(v.constData())->getDate(&y, &m, &d);
-        if (y < 1 || y > 9999) {
-            out += v.toDate().toString(Qt::ISODate).toLatin1();
-            break;
-        }
-        const char text[10] = {char('0' + y / 1000),     char('0' + y / 100 % 10), char('0' + y / 10 % 10),
-                               char('0' + y % 10),       '-',                      char('0' + m / 10),
-                               char('0' + m % 10),       '-',                      char('0' + d / 10),
-                               char('0' + d % 10)};
-        out.append(text, sizeof text);
+        char text[10];
+        if (IsoDate(*static_cast<const QDate*>(v.constData()), text)) out.append(text, sizeof text);
+        else out += v.toDate().toString(Qt::ISODate).toLatin1();
         break;
     }
     case QMetaType::QDateTime:
