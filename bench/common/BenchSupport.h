@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <utility>
 
 #include "platform/ui/Messages.h"
 
@@ -131,6 +132,7 @@ struct PostingRun {
     int runs = kRuns;
 };
 void PostingVsBare(const char* backend, const PostingRun& run);
+
 
 // Opens `c` on `s`, makes it the program's main connection and makes the
 // tables of an empty database.

@@ -2,7 +2,7 @@
 // (10,000 students, tuition and accommodation, two batches) and their
 // stamped withholding rows, one in fifty withheld amounts changed and 200
 // stamped rows never logged, on SQLite and, when VELDOR_TEST_PG names a
-// server, on PostgreSQL, each figure measured three times (min, median, max
+// server, on PostgreSQL, each figure measured five times (min, median, max
 // and the load average printed): "对账" of the window next to a bare SELECT
 // joining the same log and withholding rows with their sums.
 // Usage: bench_dcdz [lines]

@@ -1,6 +1,6 @@
 // "导出" of a bank export list of 20,000 students (tuition and accommodation
 // each), on SQLite and, when VELDOR_TEST_PG names a server, on PostgreSQL,
-// each figure measured three times (min, median, max and the load average
+// each figure measured five times (min, median, max and the load average
 // printed): the bills formed from the list, the package written and the
 // withholding rows marked and logged in one transaction, next to bare
 // set-based updates of the same withholding rows plus the log's

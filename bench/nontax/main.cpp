@@ -1,6 +1,6 @@
 // The fee collection analysis over 30,000 students with ledger rows in
 // three fee years, on SQLite and, when VELDOR_TEST_PG names a server, on
-// PostgreSQL, each figure measured three times (min, median, max and the
+// PostgreSQL, each figure measured five times (min, median, max and the
 // load average printed): "统计" of the window in "综合统计" and in
 // "按收费标准分类统计" (the statements, the rates and the result in the
 // grid), next to a client of the database's own C interface (sqlite3,

@@ -1,6 +1,6 @@
 // The non-tax export list over 20,000 students with tuition and
 // accommodation withholding rows, on SQLite and, when VELDOR_TEST_PG names a
-// server, on PostgreSQL, each figure measured three times (min, median, max
+// server, on PostgreSQL, each figure measured five times (min, median, max
 // and the load average printed): "查询" of the window in bank mode (the
 // list, the source rows behind it, the payer totals and the grid) next to a
 // bare grouped INSERT … SELECT of the same rows into a scratch table.

@@ -1,20 +1,27 @@
 // The bank's money of a college of 20,000 students, each with a card, a
-// register row and a ledger row of 2026: the batch result import ("批量收费
-// 数据导入", a 20,000-line result, file to closing message) and the
-// statement import ("单笔收费数据导入", 20,000 single transfers), each next
-// to a bulk load of the rows it made into ktuition; then the posting
-// ("网银代扣记账" of those 20,000 unposted rows, gathering to "记账完成。")
-// next to the two set-based statements of the same effect (one adding the
-// sums to the ledger rows, one setting the flags). Each figure is measured
-// three times (min, median, max, and the load average), each on clean tables
-// (PostgreSQL: vacuumed; SQLite: the file rebuilt). Last, both imports
-// right after the year's ledger rows were made in bulk, with the ledger's
-// statistics of before (no ANALYZE), next to the same imports above.
+// register row and a ledger row of 2026: the statement import ("单笔收费数据
+// 导入", 20,000 single transfers) and the batch result import ("批量收费数据
+// 导入", a 20,000-line result), each clicked in its window as the operator
+// does (file chosen, messages answered; file to closing message), next to
+// the raw load of the rows it made into the same table, cleaned of them
+// first (PostgreSQL: vacuumed; SQLite: the file rebuilt): libpq's COPY of
+// their text on an open connection, or one prepared sqlite3 insert, in one
+// transaction. Each import's parts are timed alone (reading the file, each
+// step of the transaction, the list of the students not found) in a
+// transaction rolled back, and printed with their shares of their sum.
+// Then the posting ("网银代扣记账" of those 20,000 unposted rows, gathering
+// to "记账完成。") next to the two set-based statements of the same effect
+// (one adding the sums to the ledger rows, one setting the flags). Last,
+// both imports right after the year's ledger rows were made in bulk, with
+// the ledger's statistics of before (no ANALYZE), next to the same imports
+// above. Each figure is measured five times (min, median, max, and the load
+// average), each run on clean tables.
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_withholding
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTime>
 #include <cstdio>
@@ -24,13 +31,14 @@
 #include "bank/Dbsfsj.h"
 #include "bank/Jfjz.h"
 #include "bank/Plsf.h"
+#include "bank/WithholdingImport.h"
 #include "common/Jd.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
-#include "schema/Schema.h"
 
 namespace {
 
@@ -86,18 +94,36 @@ void Fill(db::Connection& c) {
     c.Exec("ANALYZE");
 }
 
-const QStringList kRowColumns{"schoolyear", "paydate", "paytime", "idnum", "bankno", "stuname", "mode", "tuition",
-                              "s_tuition", "atuition", "Educationname", "admissiondate", "departno", "departname",
-                              "professionno", "professionname", "classno", "classname"};
+// The rows an import made in ktuition, taken out as the database holds
+// them: dates as their ISO text, amounts as the back end binds them
+// (PostgreSQL: their text; SQLite: doubles), ready for the raw load.
+struct Made {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
 
-QList<QVariantList> Made(db::Connection& c) {
-    QList<QVariantList> made;
-    QSqlQuery q = c.Exec("SELECT " + kRowColumns.join(", ") + " FROM ktuition ORDER BY xid");
+Made TakeMade(db::Connection& c) {
+    const schema::FeeItem& item = schema::FeeItemByCode("1");
+    const QStringList amounts = {item.amount, item.MovedIn(), item.MovedOut(), item.Adjusted(), item.Refunded(),
+                                 item.Paid()};
+    Made made;
+    QSqlQuery q = c.Exec("SELECT * FROM ktuition ORDER BY xid");
+    QList<bool> isAmount;
+    for (int i = 0; i < q.record().count(); ++i) {
+        made.columns << q.record().fieldName(i);
+        isAmount << amounts.contains(made.columns.last(), Qt::CaseInsensitive);
+    }
     while (q.next()) {
         QVariantList row;
-        for (int i = 0; i < kRowColumns.size(); ++i) row << q.value(i);
-        for (int i : {7, 8, 9}) row[i] = db::Money::FromVariant(row[i]).ToBind();
-        made << row;
+        for (int i = 0; i < made.columns.size(); ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull()) row << QVariant();
+            else if (isAmount[i]) row << (c.IsPostgres() ? QVariant(db::Money::FromVariant(v).ToFixed())
+                                                         : QVariant(db::Money::FromVariant(v).ToDouble()));
+            else if (v.typeId() == QMetaType::QDate) row << v.toDate().toString(Qt::ISODate);
+            else row << v;
+        }
+        made.rows << row;
     }
     return made;
 }
@@ -107,44 +133,102 @@ void Empty(db::Connection& c) {
     bench::Clean(c, "ktuition");
 }
 
-// One import of the window: file to closing message; `answers` after the
-// confirmation.
+// One import of the window, clicked as the operator does: file to closing
+// message.
 void Import(BankImportWindow* w, const QString& path) {
     w->ComboBox1->setEditText(kYear);
     w->Edit2->setText(kDay.toString("yyyy-MM-dd"));
     ui::testing::QueuePath(path);
     ui::testing::QueueAnswer(ui::Answer::Yes);
     ui::testing::QueueAnswer(ui::Answer::Ok);
-    w->Button1Click();
+    w->Button1->click();
     const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
     if (said.isEmpty() || !said.last().text.contains(QStringLiteral("导入成功")))
         throw db::DbError(QStringLiteral("导入没有完成：") + (said.isEmpty() ? QString() : said.last().text));
 }
 
-bench::Runs BenchImport(const QString& backend, db::Connection& c, BankImportWindow* w, const QString& path,
-                        const QString& what) {
-    bench::Runs import, bulk;
+double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The parts of an import, each timed alone: reading the file (and, of the
+// batch, counting its lines alike to rows already there), each step of the
+// transaction, and reading the list of the students not found.
+struct Parts {
+    bench::Runs read, list;
+    std::vector<bench::Runs> steps;
+    QStringList names;  // of the steps
+};
+
+// One run of the parts, in a transaction rolled back; the table cleaned
+// afterwards. `read` reads the file into an import.
+void TimeParts(db::Connection& c, const std::function<std::unique_ptr<bank::WithholdingImport>()>& read,
+               Parts& parts) {
+    {
+        db::Transaction tx(&c);
+        QElapsedTimer t;
+        t.start();
+        const std::unique_ptr<bank::WithholdingImport> import = read();
+        parts.read.Add(Ms(t));
+        const std::vector<common::ImportStep> steps = import->Steps();
+        if (parts.names.isEmpty()) {
+            QString shown;  // the progress text a step without one keeps
+            for (size_t i = 0; i < steps.size(); ++i) {
+                if (!steps[i].text.isEmpty()) shown = steps[i].text;
+                parts.names << QStringLiteral("step %1 %2«%3»")
+                                   .arg(i + 1)
+                                   .arg(steps[i].text.isEmpty() ? QStringLiteral("still under ") : QString(), shown);
+            }
+            parts.steps.resize(steps.size());
+        }
+        for (size_t i = 0; i < steps.size(); ++i) {
+            t.restart();
+            if (steps[i].run) steps[i].run([] {});
+            parts.steps[i].Add(Ms(t));
+        }
+        db::DataSet shown(nullptr, &c);
+        t.restart();
+        if (import->Outcome().added > 0) shown.Open(import->Unmatched());
+        parts.list.Add(Ms(t));
+        if (import->Outcome().added != kStudents) throw db::DbError("the parts imported another count of rows");
+    }
+    Empty(c);
+}
+
+// The parts of an import with their shares of their sum, next to the raw
+// load.
+void PrintParts(const QString& backend, const Parts& parts, const bench::Runs& raw) {
+    QList<std::pair<QString, const bench::Runs*>> named = {{"reading the file", &parts.read}};
+    for (size_t i = 0; i < parts.steps.size(); ++i) named.append({parts.names[int(i)], &parts.steps[i]});
+    named.append({"the list of the students not found", &parts.list});
+    bench::PrintParts(qPrintable(backend), named, raw, "the raw load");
+}
+
+bench::Runs BenchImport(const QString& backend, db::Connection& c, bench::Client& client, BankImportWindow* w,
+                        const QString& path, const QString& what,
+                        const std::function<std::unique_ptr<bank::WithholdingImport>()>& read) {
+    bench::Runs import, raw;
+    Parts parts;
+    int rows = 0;
     for (int run = 0; run < bench::kRuns; ++run) {
         Empty(c);
+        TimeParts(c, read, parts);
         QElapsedTimer t;
         t.start();
         Import(w, path);
-        import.Add(t.nsecsElapsed() / 1e6);
-        const QList<QVariantList> made = Made(c);
+        import.Add(Ms(t));
+        const Made made = TakeMade(c);
+        rows = int(made.rows.size());
         Empty(c);
-        t.restart();
-        {
-            db::Transaction tx(&c);
-            db::BulkInsert(c, "ktuition", kRowColumns, made);
-            tx.Commit();
-        }
-        bulk.Add(t.nsecsElapsed() / 1e6);
+        raw.Add(client.Load("ktuition", made.columns, made.rows));
     }
+    if (c.Scalar("SELECT COUNT(*) FROM ktuition").toInt() != kStudents) throw db::DbError("the raw load lacks rows");
     std::printf("%s: %s of %d lines (file to closing message): %s\n", qPrintable(backend), qPrintable(what), kStudents,
                 qPrintable(import.Text()));
-    std::printf("%s:   bulk load of the same rows into ktuition, on a clean table: %s; the import took %s; %s\n",
-                qPrintable(backend), qPrintable(bulk.Text()), qPrintable(bench::Ratio(import, bulk)),
-                qPrintable(bench::LoadAverage()));
+    std::printf("%s:   raw load (%s) of the %d rows it made into ktuition, on a clean table: %s; the import took %s; "
+                "%s\n",
+                qPrintable(backend), c.IsPostgres() ? "libpq COPY on an open connection" : "one prepared sqlite3 insert",
+                rows, qPrintable(raw.Text()), qPrintable(bench::Ratio(import, raw)), qPrintable(bench::LoadAverage()));
+    PrintParts(backend, parts, raw);
+    std::fflush(stdout);
     return import;
 }
 
@@ -185,7 +269,7 @@ void Unpost(db::Connection& c) {
 
 void BenchPosting(const QString& backend, db::Connection& c) {
     bench::Runs posting, bare;
-    jfjz->FormShow();
+    jfjz->show();
     jfjz->ComboBox1->setEditText(kYear);
     jfjz->DateTimePicker1->setDate(kDay);
     jfjz->DateTimePicker2->setDate(kDay);
@@ -195,7 +279,7 @@ void BenchPosting(const QString& backend, db::Connection& c) {
         ui::testing::QueueAnswer(ui::Answer::Ok);
         QElapsedTimer t;
         t.start();
-        jfjz->ToolButton2Click();
+        jfjz->ToolButton2->click();
         posting.Add(t.nsecsElapsed() / 1e6);
         const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
         if (said.isEmpty() || said.last().text != QStringLiteral("记账完成。") ||
@@ -225,20 +309,35 @@ void BenchPosting(const QString& backend, db::Connection& c) {
 
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const Files& files) {
     db::Connection c;
-    c.Open(settings);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, settings);
     Fill(c);
     plsf = new Tplsf;
     dbsfsj = new Tdbsfsj;
     jfjz = new Tjfjz;
-    plsf->FormShow();
-    dbsfsj->FormShow();
-    const bench::Runs statement = BenchImport(backend, c, dbsfsj, files.statement, QStringLiteral("单笔收费数据导入"));
-    const bench::Runs batch = BenchImport(backend, c, plsf, files.batch, QStringLiteral("批量收费数据导入"));
+    bench::Client client(c.Settings());
+    const schema::FeeItem& tuition = schema::FeeItemByCode("1");
+    dbsfsj->show();
+    const bench::Runs statement =
+        BenchImport(backend, c, client, dbsfsj, files.statement, QStringLiteral("单笔收费数据导入"), [&] {
+            return std::make_unique<bank::StatementImport>(c, tuition, kYear, bank::ReadStatement(files.statement));
+        });
+    dbsfsj->close();
+    plsf->show();
+    const bench::Runs batch =
+        BenchImport(backend, c, client, plsf, files.batch, QStringLiteral("批量收费数据导入"), [&] {
+            auto import = std::make_unique<bank::BatchImport>(c, tuition, kYear, kDay, bank::ReadBatchResult(files.batch));
+            import->CountRepeated();
+            return import;
+        });
+    plsf->close();
     BenchPosting(backend, c);  // the batch import's rows
+    jfjz->close();
+    dbsfsj->show();
     BenchStaleLedger(backend, c, dbsfsj, files.statement, QStringLiteral("单笔收费数据导入"), statement);
+    dbsfsj->close();
+    plsf->show();
     BenchStaleLedger(backend, c, plsf, files.batch, QStringLiteral("批量收费数据导入"), batch);
+    plsf->close();
     delete jfjz;
     delete dbsfsj;
     delete plsf;

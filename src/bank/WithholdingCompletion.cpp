@@ -1,7 +1,9 @@
 #include "bank/WithholdingCompletion.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Money.h"
+#include "platform/db/Planner.h"
 
 namespace bank {
 
@@ -32,16 +34,12 @@ void ComputeAmounts(db::Connection& c, const FeeItem& item, const Scope& scope) 
 }
 
 // The education level of the student of an ID number and card (`id` and
-// `card`, two expressions): the register's (`registered` when the caller
-// has it at hand), else the ledger's of the fee year (one "?"), else of the
-// latest year.
-QString EducationOf(const QString& id, const QString& card, const QString& registered = QString()) {
-    return "COALESCE(" +
-           (registered.isEmpty() ? "(SELECT s.Educationname FROM student s WHERE s.idnum = " + id +
-                                       " AND s.bankno = " + card +
-                                       " AND s.Educationname IS NOT NULL ORDER BY s.xid DESC LIMIT 1)"
-                                 : registered) +
-           ", (SELECT d.Educationname FROM costdata d WHERE d.idnum = " +
+// `card`, two expressions): the register's, else the ledger's of the fee
+// year (one "?"), else of the latest year.
+QString EducationOf(const QString& id, const QString& card) {
+    return "COALESCE((SELECT s.Educationname FROM student s WHERE s.idnum = " + id + " AND s.bankno = " + card +
+           " AND s.Educationname IS NOT NULL ORDER BY s.xid DESC LIMIT 1), "
+           "(SELECT d.Educationname FROM costdata d WHERE d.idnum = " +
            id + " AND d.bankno = " + card +
            " AND d.Educationname IS NOT NULL "
            "ORDER BY CASE WHEN d.schoolyear = ? THEN 0 ELSE 1 END, d.schoolyear DESC LIMIT 1))";
@@ -73,11 +71,11 @@ void FillStudy(db::Connection& c, const FeeItem& item, const Scope& scope) {
 }  // namespace
 
 Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
-                              const QString& amount, const QString& registered) {
+                              const QString& amount) {
     Completion done;
     done.columns << item.Adjusted() << item.Paid() << "Educationname";
     // s_X and aX as ComputeAmounts makes them, with r_X, c_X and anum 0
-    done.values << db::MoneySql(amount) << db::MoneySql(amount) << EducationOf(id, card, registered);
+    done.values << db::MoneySql(amount) << db::MoneySql(amount) << EducationOf(id, card);
     done.valueBinds << year;
     for (const QString& column : kStudyColumns) {
         done.columns << column;
@@ -90,20 +88,13 @@ Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QS
     return done;
 }
 
-QString CardHolders(const QString& cards) {
-    // one ID number in a card's rows: the least is the greatest
-    return "SELECT bankno, CASE WHEN MIN(idnum) = MAX(idnum) THEN MIN(idnum) END AS idnum, "
-           "CASE WHEN MIN(idnum) = MAX(idnum) THEN MAX(educated) END AS educated FROM ("
-           "SELECT bankno, idnum, CASE WHEN Educationname IS NOT NULL THEN xid END AS educated FROM student "
-           "UNION ALL SELECT bankno, idnum, NULL FROM costdata"
-           ") h WHERE idnum IS NOT NULL AND idnum <> '' AND bankno IN (" +
-           cards + ") GROUP BY bankno";
-}
-
 void CreateCardHolders(db::Connection& c, const QString& cards) {
     c.Exec("DROP TABLE IF EXISTS cardholders");
-    c.Exec("CREATE TEMP TABLE cardholders AS SELECT bankno, idnum FROM (" + CardHolders(cards) +
-           ") h WHERE idnum IS NOT NULL");
+    // one ID number in a card's rows: the least is the greatest
+    c.Exec("CREATE TEMP TABLE cardholders AS SELECT bankno, MIN(idnum) AS idnum FROM ("
+           "SELECT bankno, idnum FROM student UNION ALL SELECT bankno, idnum FROM costdata"
+           ") h WHERE idnum IS NOT NULL AND idnum <> '' AND bankno IN (" +
+           cards + ") GROUP BY bankno HAVING MIN(idnum) = MAX(idnum)");
     c.Exec("CREATE INDEX cardholders_bankno ON cardholders (bankno)");
 }
 
@@ -117,12 +108,15 @@ void DataImport(db::Connection& c, const QString& code, const QString& year) {
 
 void CompleteStatementRows(db::Connection& c, const FeeItem& item, const QString& year) {
     ComputeAmounts(c, item, {"Educationname IS NULL", {}});
-    // the one ID number that holds each card of a row without one
-    CreateCardHolders(c, On(item, "SELECT bankno FROM {t} WHERE idnum IS NULL"));
-    c.Exec(On(item,
-              "UPDATE {t} SET idnum = (SELECT h.idnum FROM cardholders h WHERE h.bankno = {t}.bankno) "
-              "WHERE idnum IS NULL AND bankno IN (SELECT bankno FROM cardholders)"));
-    c.Exec("DROP TABLE cardholders");
+    // the one ID number that holds each card of a row without one, when
+    // there is such a row: finding the cards' holders reads both registers
+    if (c.Scalar(On(item, "SELECT 1 FROM {t} WHERE idnum IS NULL LIMIT 1")).isValid()) {
+        CreateCardHolders(c, On(item, "SELECT bankno FROM {t} WHERE idnum IS NULL"));
+        c.Exec(On(item,
+                  "UPDATE {t} SET idnum = (SELECT h.idnum FROM cardholders h WHERE h.bankno = {t}.bankno) "
+                  "WHERE idnum IS NULL AND bankno IN (SELECT bankno FROM cardholders)"));
+        c.Exec("DROP TABLE cardholders");
+    }
     FillEducation(c, item, {"1 = 1", {}}, year);
     FillStudy(c, item, {"schoolyear = ?", {year}});
     MarkUndecided(c, item);
@@ -130,6 +124,89 @@ void CompleteStatementRows(db::Connection& c, const FeeItem& item, const QString
 
 void MarkUndecided(db::Connection& c, const FeeItem& item) {
     c.Exec(On(item, "UPDATE {t} SET departname = ?, classname = ? WHERE departname IS NULL"), {schema::kUndecided, schema::kUndecided});
+}
+
+CardCompletion::CardCompletion(db::Connection& c, const QString& staging, const QString& column,
+                               const QString& year)
+    : registered_(std::make_unique<db::DataSet>(nullptr, &c)), ledger_(std::make_unique<db::DataSet>(nullptr, &c)) {
+    const QString cards = " WHERE x.bankno IN (SELECT " + column + " FROM " + staging +
+                          ") AND x.idnum IS NOT NULL AND x.idnum <> ''";
+    // the register rows of the cards, and their ledger rows of every year
+    // with the study data of those of the fee year
+    QString study;
+    QVariantList binds = {year};
+    for (const QString& c : kStudyColumns) {
+        study += ", CASE WHEN x.schoolyear = ? THEN x." + c + " END";
+        binds << year;
+    }
+    db::JoinedByHash(c, [&] {
+        registered_->Open("SELECT x.bankno, x.idnum, x.xid, x.Educationname FROM student x" + cards);
+        ledger_->Open("SELECT x.bankno, x.idnum, x.schoolyear, x.Educationname, CASE WHEN x.schoolyear = ? THEN 1 END" +
+                          study + " FROM costdata x" + cards,
+                      binds);
+        return 0;
+    });
+
+    // each card's ID numbers (one, or several), its latest register row with
+    // a level, the ledger row giving the level otherwise (of the fee year,
+    // else of the latest year; a NULL year sorts as the back end sorts it)
+    // and its ledger row of the fee year: all rows of a card of one holder
+    // are his
+    auto hold = [this](const db::DataSet& rows, int r) -> Card& {
+        Card& k = cards_[rows.Value(r, 0).toString()];
+        const QString id = rows.Value(r, 1).toString();
+        if (k.id.isEmpty()) k.id = id;
+        else if (k.id != id) k.several = true;
+        return k;
+    };
+    const db::DataSet& registered = *registered_;
+    for (int r = 0; r < registered.RecordCount(); ++r) {
+        Card& k = hold(registered, r);
+        if (registered.Value(r, 3).isNull()) continue;
+        const qlonglong key = registered.Value(r, 2).toLongLong();
+        if (k.registered >= 0 && key <= k.registeredKey) continue;
+        k.registered = r;
+        k.registeredKey = key;
+    }
+    const db::DataSet& ledger = *ledger_;
+    const bool nullYearFirst = c.IsPostgres();  // in "schoolyear DESC"
+    for (int r = 0; r < ledger.RecordCount(); ++r) {
+        Card& k = hold(ledger, r);
+        const bool feeYear = !ledger.Value(r, 4).isNull();
+        if (feeYear) k.feeYear = r;
+        if (ledger.Value(r, 3).isNull() || k.levelRank == 0) continue;
+        // 0: the fee year's; 1: of a later year than the row kept, or the first
+        int rank = 1;
+        if (feeYear) {
+            rank = 0;
+        } else if (k.level >= 0) {
+            const QVariant year = ledger.Value(r, 2), kept = ledger.Value(k.level, 2);
+            const bool later = year.isNull() || kept.isNull()
+                                   ? year.isNull() != kept.isNull() && year.isNull() == nullYearFirst
+                                   : year.toString() > kept.toString();
+            if (!later) continue;
+        }
+        k.levelRank = rank;
+        k.level = r;
+    }
+}
+
+CardCompletion::~CardCompletion() = default;
+
+const QStringList& CardCompletion::Columns() {
+    static const QStringList columns = QStringList{"idnum", "Educationname"} + kStudyColumns;
+    return columns;
+}
+
+void CardCompletion::Append(const QString& card, QVariantList& row) const {
+    const auto found = cards_.constFind(card);
+    const Card none;
+    const Card& k = found == cards_.constEnd() || found->several ? none : *found;
+    row << (k.id.isEmpty() ? QVariant() : QVariant(k.id));
+    row << (k.registered >= 0 ? registered_->Value(k.registered, 3)
+            : k.level >= 0    ? ledger_->Value(k.level, 3)
+                              : QVariant());
+    for (int i = 0; i < kStudyColumns.size(); ++i) row << (k.feeYear >= 0 ? ledger_->Value(k.feeYear, 5 + i) : QVariant());
 }
 
 }  // namespace bank

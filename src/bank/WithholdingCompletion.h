@@ -1,12 +1,15 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 
 #include "schema/Withholding.h"
 
 namespace db {
 class Connection;
+class DataSet;
 }
 
 namespace bank {
@@ -42,8 +45,6 @@ void CompleteStatementRows(db::Connection& c, const FeeItem& item, const QString
 // (r_X, c_X and anum are 0). The insert lists `columns` after its own,
 // selects `values` (their "?" bound by `valueBinds`) and appends `joins`
 // (bound by `joinBinds`) to its FROM; the values read the table "ledger".
-// `registered`, when given, is the expression of the register's education
-// level of the row's student (else the register is looked up).
 struct Completion {
     QStringList columns;
     QStringList values;
@@ -52,20 +53,46 @@ struct Completion {
     QVariantList joinBinds;
 };
 Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
-                              const QString& amount, const QString& registered = QString());
-
-// A SELECT of each card of `cards` (a SELECT of one column) held in the
-// registers and the ledger together (columns bankno, idnum, educated), with
-// the ID number that holds it when exactly one does, else null, and then the
-// row key (xid) of the latest register row of that card with an education
-// level, if any. Joined where the TEMP table below would cost more than it
-// saves.
-QString CardHolders(const QString& cards);
+                              const QString& amount);
 
 // The session's TEMP table cardholders (bankno, idnum, indexed by card): each
 // card of `cards` (a SELECT of one column) with the ID number that holds it
 // when exactly one does in the registers and the ledger together.
 void CreateCardHolders(db::Connection& c, const QString& cards);
+
+// The completion of new rows of the fee year of the cards staged in the
+// table `staging` (its column `column`), worked out in memory from one read
+// of the register rows and one of the ledger rows of those cards: a row
+// gets the ID number that holds its card when exactly one does in the
+// registers and the ledger together (as cardholders), and then what
+// CompletionOnInsert gives a row of that ID number and card (the education
+// level, grade, department, major and class). Runs in the caller's
+// transaction.
+class CardCompletion {
+public:
+    CardCompletion(db::Connection& c, const QString& staging, const QString& column, const QString& year);
+    ~CardCompletion();
+    // The columns Append gives: idnum, Educationname, and the ledger's
+    // grade, department, major and class.
+    static const QStringList& Columns();
+    // Appends the values of Columns() for a new row of the fee year and
+    // card `card` (one of those staged).
+    void Append(const QString& card, QVariantList& row) const;
+
+private:
+    // What the rows read tell of a card (rows by their index, -1 for none).
+    struct Card {
+        QString id;            // the ID number holding it
+        bool several = false;  // more than one ID number holds it: it identifies none
+        int registered = -1;   // the latest register row with a level
+        qlonglong registeredKey = 0;  // and its key
+        int level = -1;        // the ledger row giving the level otherwise
+        int levelRank = -1;    // of it: 0 of the fee year, 1 of another
+        int feeYear = -1;      // the ledger row of the fee year
+    };
+    std::unique_ptr<db::DataSet> registered_, ledger_;
+    QHash<QString, Card> cards_;
+};
 
 // "待定" as department and class of every row of the item's table that has
 // no department.

@@ -1,10 +1,12 @@
 #include "bank/WithholdingImport.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Claim.h"
 #include "platform/db/Planner.h"
@@ -28,16 +30,15 @@ void WithholdingImport::Lock() {
 }
 
 int WithholdingImport::Insert(const QString& staging, const QStringList& columns, const QStringList& values,
-                              const QVariantList& binds, const QString& id, const QString& joins,
-                              const QString& registered) {
-    const bank::Completion done = bank::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4", registered);
+                              const QVariantList& binds, const QString& id) {
+    const bank::Completion done = bank::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4");
     const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), "anum", "rmark"};
     // the year's ledger rows may have been made a moment ago, unknown to the statistics
     return db::JoinedByHash(c_, [&] {
         return c_.ExecAffected(
-            QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, %6, st.f4, 0, 0, 0, 0 FROM %7 st%8%9 ORDER BY st.xid")
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, %6, st.f4, 0, 0, 0, 0 FROM %7 st%8 ORDER BY st.xid")
                 .arg(item_.table, columns.join(", "), done.columns.join(", "), amounts.join(", "), values.join(", "),
-                     done.values.join(", "), staging, joins, done.joins),
+                     done.values.join(", "), staging, done.joins),
             binds + done.valueBinds + done.joinBinds);
     });
 }
@@ -151,40 +152,106 @@ QStringList StatementImport::ShownColumns() const {
     return {"schoolyear", "paydate", "paytime", "bankno", "idnum", "stuname", item_.amount, "departname", "classname"};
 }
 
+namespace {
+
+// A transfer as the screen compares it: trade date (ISO), time, card, name
+// and amount in fen.
+QString TransferKey(const QString& date, const QString& time, const QString& card, const QString& name, qint64 fen) {
+    return date + QChar(0x1f) + time + QChar(0x1f) + card + QChar(0x1f) + name + QChar(0x1f) + QString::number(fen);
+}
+
+}  // namespace
+
+void StatementImport::LeaveOutImported() {
+    // the transfers of the table's rows of the staged cards, any year and
+    // mode; a value missing equals none, as SQL compares NULL; a date as the
+    // table holds it (SQLite: its text)
+    db::DataSet rows(nullptr, &c_);
+    rows.Open("SELECT paydate, paytime, bankno, stuname, " + item_.amount + " FROM " + item_.table +
+              " WHERE bankno IN (SELECT f2 FROM " + item_.statementStaging + ")");
+    QSet<QString> imported;
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        bool whole = true;
+        for (int column = 0; column < 5; ++column) whole = whole && !rows.Value(r, column).isNull();
+        if (whole)
+            imported.insert(TransferKey(rows.Value(r, 0).toString(), rows.Value(r, 1).toString(),
+                                        rows.Value(r, 2).toString(), rows.Value(r, 3).toString(),
+                                        db::Money::FromVariant(rows.Value(r, 4)).Fen()));
+    }
+    if (imported.isEmpty()) return;
+    std::erase_if(taken_, [&](int i) {
+        const TransferLine& l = file_.lines[size_t(i)];
+        return !l.name.isNull() &&
+               imported.contains(TransferKey(l.date.toString(Qt::ISODate), l.time, l.card, l.name, l.credit.Fen()));
+    });
+}
+
+void StatementImport::LoadRows() {
+    const bank::CardCompletion students(c_, item_.statementStaging, "f2", year_);
+    const QStringList columns = QStringList{"schoolyear", "paydate", "paytime", "bankno", "stuname", "mode",
+                                            item_.amount, item_.Adjusted(), item_.Paid(), item_.MovedIn(),
+                                            item_.MovedOut(), "anum", "rmark"} +
+                                bank::CardCompletion::Columns();
+    const int department = int(columns.indexOf("departname")), className = int(columns.indexOf("classname"));
+    const QVariant zero = db::Money().ToBind();
+    const QVariant year = year_, mode = schema::kSingleMode;
+    db::BulkLoad load(c_, item_.table, columns);
+    QVariantList row;
+    row.reserve(columns.size());
+    for (const int i : taken_) {
+        const TransferLine& l = file_.lines[size_t(i)];
+        const QVariant credit = l.credit.ToBind();
+        // X, s_X and aX the credit: nothing moved in or out, nothing refunded, not posted
+        row.clear();
+        row << year << l.date << l.time << l.card << l.name << mode << credit << credit << credit << zero << zero << zero
+            << 0;
+        students.Append(l.card, row);
+        // a row without department is 待定 in department and class (MarkUndecided)
+        if (row[department].isNull()) row[department] = row[className] = schema::kUndecided;
+        load.Add(row);
+    }
+    load.Finish();
+}
+
 std::vector<common::ImportStep> StatementImport::Steps() {
-    const QString staging = item_.statementStaging;
     return {
-        StagingStep(schema::StatementStagingTable(item_), {"f1", "f2", "f3", "f4", "f5"}, int(file_.lines.size()),
+        StagingStep(schema::StatementStagingTable(item_), {"f2"}, int(file_.lines.size()),
                     [this](db::BulkLoad& load, const std::function<void()>& tick) {
-                        for (const TransferLine& l : file_.lines) {
-                            load.Add({l.date, l.card, l.name, l.credit.ToBind(), l.time});
+                        // the lines that bring money; each of their cards staged once
+                        taken_.clear();
+                        QSet<QString> staged;
+                        for (size_t i = 0; i < file_.lines.size(); ++i) {
+                            const TransferLine& l = file_.lines[i];
+                            if (!l.credit.IsZero()) {
+                                taken_.push_back(int(i));
+                                if (!staged.contains(l.card)) {
+                                    staged.insert(l.card);
+                                    load.Add({l.card});
+                                }
+                            }
                             tick();
                         }
                     }),
         {.text = QStringLiteral("正在更新学生银行卡收费信息..."),
          .run =
-             [this, staging](const std::function<void()>&) {
-                 const QString& t = item_.table;
-                 // lines without credit, and transfers already in the table
-                 c_.Exec("DELETE FROM " + staging + " WHERE f4 = 0");
-                 c_.Exec("DELETE FROM " + staging + " WHERE EXISTS (SELECT 1 FROM " + t + " WHERE " + t +
-                         ".paydate = " + staging + ".f1 AND " + t + ".paytime = " + staging + ".f5 AND " + t +
-                         ".bankno = " + staging + ".f2 AND " + t + ".stuname = " + staging + ".f3 AND " + t + "." +
-                         item_.amount + " = " + staging + ".f4)");
+             [this](const std::function<void()>&) {
+                 // transfers already in the table
+                 LeaveOutImported();
                  outcome_.before = Total(schema::kSingleMode, false);
-                 // a line carries no ID number: its card's only holder's
-                 outcome_.added = Insert(staging,
-                                         {"schoolyear", "paydate", "paytime", "idnum", "bankno", "stuname", "mode"},
-                                         {"?", "st.f1", "st.f5", "h.idnum", "st.f2", "st.f3", "?"},
-                                         {year_, schema::kSingleMode}, "h.idnum",
-                                         " LEFT JOIN (" + bank::CardHolders("SELECT f2 FROM " + staging) +
-                                             ") h ON h.bankno = st.f2 LEFT JOIN student reg ON reg.xid = h.educated",
-                                         "reg.Educationname");
-                 // the table's other rows still waiting, and those of this import that found no student
+                 outcome_.added = int(taken_.size());
+             }},
+        {.run =
+             [this](const std::function<void()>&) {
+                 // the table's other rows still waiting, before this import's come in complete
                  if (outcome_.added > 0) db::JoinedByHash(c_, [this] {
                          bank::CompleteStatementRows(c_, item_, year_);
                          return 0;
                      });
+             }},
+        {.run =
+             [this](const std::function<void()>&) {
+                 // a line carries no ID number: its card's only holder's
+                 if (outcome_.added > 0) LoadRows();
                  outcome_.after = Total(schema::kSingleMode, false);
              }},
     };

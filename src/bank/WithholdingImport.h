@@ -55,14 +55,12 @@ protected:
     // and filled by `rows`, a tick per line of the file.
     common::ImportStep StagingStep(const schema::Table& staging, const QStringList& columns, int count,
                                    const std::function<void(db::BulkLoad&, const std::function<void()>&)>& rows);
-    // Inserts the staged rows (the staging table as "st", `joins` appended to
-    // it): the columns given, X from f4, 0 in the other amounts and the
-    // posted flag, and what the completion gives a row of ID number `id`
-    // (schema::CompletionOnInsert, with `registered` when given); the count
-    // added.
+    // Inserts the staged rows (the staging table as "st"): the columns
+    // given, X from f4, 0 in the other amounts and the posted flag, and what
+    // the completion gives a row of ID number `id` (CompletionOnInsert); the
+    // count added.
     int Insert(const QString& staging, const QStringList& columns, const QStringList& values,
-               const QVariantList& binds, const QString& id, const QString& joins = QString(),
-               const QString& registered = QString());
+               const QVariantList& binds, const QString& id);
     virtual QStringList ShownColumns() const = 0;
 
     db::Connection& c_;
@@ -100,7 +98,12 @@ private:
     bool leaveOut_ = false;
 };
 
-// The single transfers of a statement, for one fee item and year.
+// The single transfers of a statement, for one fee item and year: each line
+// that brings money and is not in the table yet (the same trade date, time,
+// card, name and amount in any row) a new row, completed by its card (see
+// CardCompletion); the table's rows still waiting for their student
+// completed first (CompleteStatementRows). The lines are screened in memory
+// and their rows loaded whole; only the cards are staged.
 class StatementImport : public WithholdingImport {
 public:
     StatementImport(db::Connection& c, const schema::FeeItem& item, const QString& year, StatementLines file);
@@ -112,7 +115,13 @@ protected:
     QStringList ShownColumns() const override;
 
 private:
+    // Leaves out of taken_ the lines whose transfer the table holds.
+    void LeaveOutImported();
+    // Loads the rows of the lines taken, completed by their cards.
+    void LoadRows();
+
     StatementLines file_;
+    std::vector<int> taken_;  // the lines to import, by index, in the file's order
 };
 
 }  // namespace bank

@@ -1,5 +1,6 @@
 #include "nontax/ExportList.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
@@ -330,17 +331,32 @@ const char* const kPostgresLinks =
     "(SELECT src, srckey, grp FROM ntaxsource UNION ALL SELECT src, grp, grp FROM ntaxlncome WHERE nrows IS NOT NULL "
     "UNION ALL SELECT src, lastkey, grp FROM ntaxlncome WHERE nrows = 2)";
 
+// Of the bank groups, the rows after the first (the last of a group of
+// two, and the further rows of larger groups, linked in ntaxsource).
+const char* const kSqliteFurtherBankLinks =
+    "(SELECT src, srckey, grp FROM ntaxsource WHERE srckey <> grp UNION ALL SELECT src, lastkey, grp FROM ntaxsource "
+    "WHERE nrows = 2)";
+const char* const kPostgresFurtherBankLinks =
+    "(SELECT src, srckey, grp FROM ntaxsource UNION ALL SELECT src, lastkey, grp FROM ntaxlncome WHERE nrows = 2)";
+
+bool IsWithholding(const Source& s) { return &s == &kTuitionWithholding || &s == &kAccommodationWithholding; }
+
 // The amount, card and name of every source row behind the list, as the
 // list's statements read them: what its bills write, which the export's
-// claim holds.
+// claim holds. A bank group's first row is held by its list row: its card
+// and name are the group's, its amount the group's sum less its other
+// rows'. The links name each source row once, so nothing sorts them to make
+// them distinct.
 void HoldSourceRows(db::Connection& c, const ExportQuery& q) {
-    const QString links = L(c.IsPostgres() ? kPostgresLinks : kSqliteLinks);
-    for (const Source* s : SourcesOf(q))
-        c.Exec(QStringLiteral("INSERT INTO ntaxheld (src, srckey, grp, amount, bankno, stuname) SELECT DISTINCT l.src, "
+    for (const Source* s : SourcesOf(q)) {
+        const QString links = L(IsWithholding(*s) ? (c.IsPostgres() ? kPostgresFurtherBankLinks : kSqliteFurtherBankLinks)
+                                                  : (c.IsPostgres() ? kPostgresLinks : kSqliteLinks));
+        c.Exec(QStringLiteral("INSERT INTO ntaxheld (src, srckey, grp, amount, bankno, stuname) SELECT l.src, "
                               "l.srckey, l.grp, s.%1, s.bankno, s.stuname FROM %2 l JOIN %3 s ON s.%4 = l.srckey WHERE "
                               "l.src = %5")
                    .arg(QString::fromLatin1(s->amount), links, QString::fromLatin1(s->table), QString::fromLatin1(s->key))
                    .arg(s->id));
+    }
 }
 
 // The payer's total: all his rows of the list.
@@ -597,22 +613,35 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
 void MarkListExported(db::Connection& c, const QString& batchNo) {
     for (const Source* s : kSources) {
         QList<QVariantList> rows;
+        QHash<qlonglong, db::Money> others;  // a bank group's rows after the first
         QSqlQuery held =
-            c.Exec(QStringLiteral("SELECT srckey, amount, bankno, stuname FROM ntaxheld WHERE src = ?"), {s->id});
+            c.Exec(QStringLiteral("SELECT srckey, amount, bankno, stuname, grp FROM ntaxheld WHERE src = ?"), {s->id});
         while (held.next()) {
             const QVariant amount = held.value(1);
             rows << QVariantList{held.value(0), amount.isNull() ? QVariant() : db::Money::FromVariant(amount).ToBind(),
                                  held.value(2), held.value(3)};
+            others[held.value(4).toLongLong()] += db::Money::FromVariant(amount);
         }
         held.finish();
+        // a bank group's first row as its list row holds it
+        if (IsWithholding(*s)) {
+            QSqlQuery firsts =
+                c.Exec(QStringLiteral("SELECT grp, amoneys, bankno, stuname FROM ntaxlncome WHERE src = ?"), {s->id});
+            while (firsts.next())
+                rows << QVariantList{firsts.value(0),
+                                     (db::Money::FromVariant(firsts.value(1)) - others.value(firsts.value(0).toLongLong()))
+                                         .ToBind(),
+                                     firsts.value(2), firsts.value(3)};
+        }
         if (rows.isEmpty()) continue;
         const QString table = QString::fromLatin1(s->table), key = QString::fromLatin1(s->key);
         db::ClaimAsRead(c, {table, key, {QString::fromLatin1(s->mark)}, kChanged},
                         {QString::fromLatin1(s->amount), QStringLiteral("bankno"), QStringLiteral("stuname")}, rows);
-        if (!batchNo.isEmpty() && (s == &kTuitionWithholding || s == &kAccommodationWithholding))
-            c.Exec(QStringLiteral("UPDATE %1 SET batno = ? WHERE %2 IN (SELECT srckey FROM ntaxheld WHERE src = ?)")
+        if (!batchNo.isEmpty() && IsWithholding(*s))
+            c.Exec(QStringLiteral("UPDATE %1 SET batno = ? WHERE %2 IN (SELECT srckey FROM ntaxheld WHERE src = ? "
+                                  "UNION ALL SELECT grp FROM ntaxlncome WHERE src = ?)")
                        .arg(table, key),
-                   {batchNo, s->id});
+                   {batchNo, s->id, s->id});
     }
     c.Exec(QStringLiteral("UPDATE ntaxlncome SET dcmark = 1"));
 }

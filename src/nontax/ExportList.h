@@ -51,7 +51,8 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& query);
 // rows of the source tables linked to list rows one by one; on SQLite also
 // the bank groups the list is filled from), ntaxpayer (the bank payers'
 // totals while the list is filled) and ntaxheld (every source row behind
-// the list with its amount, card and name as the list read them).
+// the list with its amount, card and name as the list read them, but the
+// first row of a bank group, which its list row holds).
 // ListLinksSql gives all source rows behind the list.
 void EnsureExportTables(db::Connection& c);
 

@@ -255,6 +255,52 @@ private slots:
         dbsfsj->close();
     }
 
+    // a line is left out when a row of the table, of any year and mode,
+    // holds its transfer (date, time, card, name and amount alike); a row
+    // without a time holds none; lines alike within the file all come in
+    void statementLeavesOutImportedTransfers() {
+        Program p;
+        AddStudents(p.t);
+        auto row = [&](const QString& year, const QString& mode, const QString& date, const QVariant& time, int n,
+                       qint64 fen) {
+            p.Exec("INSERT INTO ktuition (schoolyear, mode, paydate, paytime, bankno, stuname, tuition, rmark) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
+                   {year, mode, QDate::fromString(date, Qt::ISODate), time, S(n).card, S(n).name,
+                    db::Money::FromFen(fen).ToBind()});
+        };
+        row("2026", "单笔", "2026-10-12", "09:30:05", 1, 2000);
+        row("2026", "批量", "2026-10-12", QVariant(), 2, 3000);
+        row("2025", "批量", "2026-10-13", "10:00:00", 3, 4000);
+        const QDate day(2026, 10, 12);
+        const QTime at(9, 30, 5);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("statement.xls");
+        SaveBook(StatementHead() + QList<QVariantList>{
+                     StatementRow(day, at, 20.0, S(1).name, S(1).card),                        // held: left out
+                     StatementRow(day, at, 20.01, S(1).name, S(1).card),                       // another amount
+                     StatementRow(day, QTime(9, 30, 6), 20.0, S(1).name, S(1).card),           // another time
+                     StatementRow(day, at, 20.0, S(2).name, S(1).card),                        // another name
+                     StatementRow(QDate(2026, 10, 13), at, 20.0, S(1).name, S(1).card),        // another date
+                     StatementRow(day, QTime(9, 0), 30.0, S(2).name, S(2).card),               // held without time
+                     StatementRow(QDate(2026, 10, 13), QTime(10, 0), 40.0, S(3).name, S(3).card),  // held: left out
+                     StatementRow(day, QTime(11, 0), 50.0, S(4).name, S(4).card),              // twice in the file
+                     StatementRow(day, QTime(11, 0), 50.0, S(4).name, S(4).card)},
+                 path);
+        dbsfsj->show();
+        Import(dbsfsj, path);
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入7行数据，导入成功。")}));
+        QCOMPARE(dbsfsj->PanelText(0), QString("应导入银行代扣费金额270.01元。实际导入金额210.01元"));
+        QStringList added;
+        QSqlQuery q = p.t.conn().Exec("SELECT paydate, paytime, stuname, tuition FROM ktuition WHERE xid > 3 ORDER BY xid");
+        while (q.next())
+            added << q.value(0).toDate().toString("MM-dd") + " " + q.value(1).toString() + " " + q.value(2).toString() +
+                         " " + db::Money::FromVariant(q.value(3)).ToFixed();
+        QCOMPARE(added, (QStringList{"10-12 09:30:05 张一 20.01", "10-12 09:30:06 张一 20.00", "10-12 09:30:05 王二 20.00",
+                                     "10-13 09:30:05 张一 20.00", "10-12 09:00:00 王二 30.00", "10-12 11:00:00 赵四 50.00",
+                                     "10-12 11:00:00 赵四 50.00"}));
+        dbsfsj->close();
+    }
+
     // a statement line's education level: the latest register row of its
     // card and ID number with a level, else the ledger's of the fee year,
     // else of the latest year

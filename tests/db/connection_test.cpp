@@ -256,6 +256,7 @@ private slots:
             {"4", QStringLiteral("引号'\"中文"), 4, QVariant(), QDate(2000, 1, 1)},
             {"5", "", 5, Money().ToBind(), QDate(2000, 1, 1)},
             {"6", QString(), 6, Money::FromText("4500").ToBind(), QDate(2000, 1, 1)},
+            {"7", "early year", 7, Money().ToBind(), QDate(987, 3, 4)},
         };
         QCOMPARE(db::BulkInsert(t.conn(), "staging", columns, rows), int(rows.size()));
         QVERIFY(!t.conn().InTransaction());
@@ -278,6 +279,8 @@ private slots:
             }
         }
         QCOMPARE(t.Count("staging", "name = ''"), 1);
+        // a bound date finds the loaded one
+        QCOMPARE(t.conn().Scalar("SELECT code FROM staging WHERE d = ?", {QDate(987, 3, 4)}).toString(), QString("7"));
 
         // a refused row: nothing of the load stays, nor what the handler did before it
         QWidget window;

@@ -544,6 +544,49 @@ private slots:
         other.Close();
     }
 
+    // Each row of a bank group of several rows is held as the list read it:
+    // a change of any one refuses the export, even one that keeps the
+    // group's sum; unchanged, every row is marked with the batch number.
+    void groupRowsChangedMeanwhile_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("none") << QString();
+        QTest::newRow("the first of two, the sum kept")
+            << "update ktuition set atuition = atuition + (case when xid = (select min(xid) from ktuition where "
+               "idnum = 'G2') then 10 else -10 end) where idnum = 'G2'";
+        QTest::newRow("the last of two") << "update ktuition set atuition = 1 where xid = (select max(xid) from "
+                                            "ktuition where idnum = 'G2')";
+        QTest::newRow("the first of three") << "update ktuition set stuname = '周三' where xid = (select min(xid) "
+                                               "from ktuition where idnum = 'G3')";
+        QTest::newRow("a further row of three") << "update ktuition set bankno = 'C0' where xid = (select max(xid) "
+                                                   "from ktuition where idnum = 'G3')";
+    }
+    void groupRowsChangedMeanwhile() {
+        QFETCH(QString, change);
+        Program p;
+        Seed(p);
+        for (const char* paid : {"1000", "500"}) Withheld(p, "tuition", "G2", "C2", "吴二", paid, "软件1班");
+        for (const char* paid : {"100", "200", "300"}) Withheld(p, "tuition", "G3", "C3", "郑三", paid, "软件1班");
+        db::Connection other;
+        other.Open(p.t.settings());
+        QTemporaryDir tmp;
+        sjdc->show();
+        Query();
+        QCOMPARE(sjdc->ADOQuery12->RecordCount(), 2);  // a list row for each group
+        QueuePath(tmp.filePath("N.xml"));
+        ReplyAfter([&] { if (!change.isEmpty()) other.Exec(change); }, ui::Answer::Yes);
+        Reply();
+        RunModal([] { Click(sjdc, "ToolButton7"); }, [](QWidget*) { Click(jkfs, "Button1"); });
+        if (change.isEmpty()) {
+            QCOMPARE(MessageTexts().last(), QString("导出文件成功"));
+            QCOMPARE(p.t.Count("ktuition", "dcmark = 1 and batno is not null"), 5);
+        } else {
+            QCOMPARE(Boxes().last(), QString("错误信息|error|数据已被其他工作站修改，请重新查询。"));
+            QCOMPARE(p.t.Count("ktuition", "dcmark = 1 or batno is not null"), 0);
+        }
+        sjdc->close();
+        other.Close();
+    }
+
     // A row taken off the list by "删除" is not claimed again by the export
     // of the rest.
     void exportAfterRemoval() {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
+#include <charconv>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -87,9 +88,11 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
     case QMetaType::QString:
         AppendCopyText(out, *static_cast<const QString*>(v.constData()));
         break;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short:
-        out += QByteArray::number(v.toLongLong());
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr - digits);
         break;
+    }
     case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::UShort:
         out += QByteArray::number(v.toULongLong());
         break;
@@ -99,9 +102,12 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
     case QMetaType::Bool:
         out += v.toBool() ? "t" : "f";
         break;
-    case QMetaType::QDate:
-        out += v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDate: {
+        char text[10];
+        if (IsoDate(*static_cast<const QDate*>(v.constData()), text)) out.append(text, sizeof text);
+        else out += v.toDate().toString(Qt::ISODate).toLatin1();
         break;
+    }
     case QMetaType::QDateTime:
         out += v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toLatin1();
         break;
@@ -195,7 +201,7 @@ void BulkLoad::FlushCopy() {
     PQclear(r);
     if (!started) Fail(EngineFailureLine(Backend::PostgreSQL, state), QString::fromUtf8(PQerrorMessage(pg)).trimmed());
     const bool sent = PQputCopyData(pg, buffer_.constData(), int(buffer_.size())) == 1;
-    buffer_.clear();
+    buffer_.resize(0);  // its room kept for the next rows
     PQputCopyEnd(pg, sent ? nullptr : "not sent");
     QString detail = sent ? QString() : QString::fromUtf8(PQerrorMessage(pg)).trimmed();
     bool ok = sent;

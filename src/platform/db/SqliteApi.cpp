@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <algorithm>
 #include <sqlite3.h>
 
 #include "platform/db/Money.h"
@@ -27,6 +28,16 @@ bool IsNullValue(const QVariant& v) {
     }
 }
 
+bool IsoDate(const QDate& date, char (&text)[10]) {
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999) return false;
+    const char digits[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
+                             '-', char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10)};
+    std::copy(digits, digits + 10, text);
+    return true;
+}
+
 int BindSqlite(sqlite3_stmt* s, int i, const QVariant& v) {
     static const int moneyType = qMetaTypeId<Money>();
     if (IsNullValue(v)) return sqlite3_bind_null(s, i);
@@ -42,6 +53,13 @@ int BindSqlite(sqlite3_stmt* s, int i, const QVariant& v) {
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         return sqlite3_bind_blob(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDate: {
+        char text[10];
+        if (IsoDate(*static_cast<const QDate*>(v.constData()), text))
+            return sqlite3_bind_text(s, i, text, int(sizeof text), SQLITE_TRANSIENT);
+        const QString iso = v.toString();
+        return sqlite3_bind_text16(s, i, iso.utf16(), int(iso.size() * 2), SQLITE_TRANSIENT);
     }
     case QMetaType::QString: {
         // the caller's value lives until the statement has run

@@ -2,6 +2,7 @@
 #include <QSqlError>
 #include <QVariant>
 
+class QDate;
 class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,6 +18,10 @@ sqlite3* SqliteHandle(const QSqlDatabase& database);
 // NULL as the connection's statements take it: also a null text, date or
 // byte array.
 bool IsNullValue(const QVariant& value);
+
+// The text yyyy-MM-dd of a date of the years 1 to 9999 (as Qt::ISODate
+// writes it) put into `text` without making a string; false for another.
+bool IsoDate(const QDate& date, char (&text)[10]);
 
 // Binds one value as the connection's statements bind it on SQLite; an amount
 // (Money::ToBind) goes as the double SQLite keeps for it, so that "= ?" and
