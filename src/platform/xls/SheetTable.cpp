@@ -326,7 +326,7 @@ QString Table::Text(int row, int column) const {
     if (!cell) return QString();
     switch (cell->kind) {
     case CellKind::Empty: return QString();
-    case CellKind::Text: return sheet_->CellString(*cell);
+    case CellKind::Text: return sheet_->CellString(*cell).toString();
     case CellKind::Boolean: return cell->number != 0 ? kTrue : kFalse;
     case CellKind::Number: break;
     }

@@ -117,27 +117,22 @@ const Sheet::Cell* Sheet::Find(int row, int column) const {
 }
 
 void Sheet::SetText(Cell& c, const QString& text) {
-    if (c.kind == CellKind::Text) {
-        strings_[c.text] = text;
+    if (c.kind == CellKind::Text && c.text >= 0) {
+        texts_.Replace(c.text, text);
     } else {
-        c.text = std::int32_t(strings_.size());
-        strings_.append(text);
+        c.text = texts_.Add(text);
         c.kind = CellKind::Text;
     }
     c.number = 0;
 }
 
 void Sheet::SetNumber(Cell& c, double value, CellKind kind) {
-    if (c.kind == CellKind::Text) strings_[c.text].clear();
     c.kind = kind;
     c.text = -1;
     c.number = value;
 }
 
-void Sheet::Reserve(int rows, qsizetype texts) {
-    rows_.reserve(size_t(std::clamp(rows, 0, kAllRows)));
-    strings_.reserve(std::max<qsizetype>(texts, 0));
-}
+void Sheet::Reserve(int rows) { rows_.reserve(size_t(std::clamp(rows, 0, kAllRows))); }
 
 void Sheet::CheckStyleId(std::uint16_t id) const {
     if (id >= styles_.size()) throw XlsError(QStringLiteral("单元格格式编号无效。"));
@@ -161,6 +156,14 @@ void Sheet::SetNumber(int row, int column, double value, std::uint16_t styleId) 
     SetNumber(c, value, CellKind::Number);
     c.style = styleId;
 }
+void Sheet::SetSharedText(int row, int column, int index, std::uint16_t styleId) {
+    CheckStyleId(styleId);
+    Cell& c = At(row, column);
+    c.kind = CellKind::Text;
+    c.text = -2 - index;
+    c.number = 0;
+    c.style = styleId;
+}
 void Sheet::SetBoolean(int row, int column, bool value, std::uint16_t styleId) {
     CheckStyleId(styleId);
     Cell& c = At(row, column);
@@ -172,7 +175,6 @@ void Sheet::Clear(int row, int column) {
     Cell* found = const_cast<Cell*>(Find(row, column));
     if (!found) return;
     Cell& c = *found;
-    if (c.kind == CellKind::Text) strings_[c.text].clear();
     c.kind = CellKind::Empty;
     c.text = -1;
     c.number = 0;
@@ -185,7 +187,7 @@ CellKind Sheet::Kind(int row, int column) const {
 
 QString Sheet::Text(int row, int column) const {
     const Cell* c = Find(row, column);
-    return c && c->kind == CellKind::Text ? strings_[c->text] : QString();
+    return c && c->kind == CellKind::Text ? CellString(*c).toString() : QString();
 }
 
 double Sheet::Number(int row, int column) const {
@@ -356,10 +358,8 @@ void Sheet::InsertColumns(int column, int count) {
     for (RowData& row : rows_) {
         std::vector<Cell>& cells = row.cells;
         // cells pushed past the sheet's last column fall off its edge
-        while (!cells.empty() && cells.back().column >= column && cells.back().column + qint64(count) >= kAllColumns) {
-            if (cells.back().kind == CellKind::Text) strings_[cells.back().text].clear();
+        while (!cells.empty() && cells.back().column >= column && cells.back().column + qint64(count) >= kAllColumns)
             cells.pop_back();
-        }
         for (Cell& c : cells)
             if (c.column >= column) c.column = std::uint16_t(c.column + count);
     }
@@ -372,11 +372,7 @@ void Sheet::DeleteColumns(int column, int count) {
     const qint64 end = qint64(column) + count;
     for (RowData& row : rows_) {
         std::vector<Cell>& cells = row.cells;
-        std::erase_if(cells, [&](const Cell& c) {
-            const bool gone = c.column >= column && c.column < end;
-            if (gone && c.kind == CellKind::Text) strings_[c.text].clear();
-            return gone;
-        });
+        std::erase_if(cells, [&](const Cell& c) { return c.column >= column && c.column < end; });
         for (Cell& c : cells)
             if (c.column >= end) c.column = std::uint16_t(c.column - count);
     }

@@ -3,8 +3,11 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/xls/TextStore.h"
 
 namespace xls {
 
@@ -163,10 +166,17 @@ public:
     // For readers: the id of a style, added to the table when new, and
     // value cells with their style by that id.
     std::uint16_t AddStyle(const Style& style) { return StyleId(style); }
-    // Room for that many rows and text cells, so that a sheet read from a
-    // file does not grow step by step.
-    void Reserve(int rows, qsizetype texts);
+    // Room for that many rows, so that a sheet read from a file does not
+    // grow step by step.
+    void Reserve(int rows);
     void SetText(int row, int column, const QString& text, std::uint16_t styleId);
+    // The shared strings of the file the sheet is read from, which its
+    // cells then take by their number without a copy (the texts stay
+    // shared by the sheets of the workbook and by copies of the sheet).
+    void ShareTexts(std::shared_ptr<const TextStore> texts) { shared_ = std::move(texts); }
+    // A text cell holding shared string `index` (below the count of the
+    // shared strings: the reader checks it).
+    void SetSharedText(int row, int column, int index, std::uint16_t styleId);
     void SetNumber(int row, int column, double value, std::uint16_t styleId);
     void SetBoolean(int row, int column, bool value, std::uint16_t styleId);
 
@@ -187,7 +197,8 @@ public:
     // the cells present (values or formatted), in order of their columns.
     struct Cell {
         double number = 0;
-        std::int32_t text = -1;  // into the sheet's texts
+        // a text of the sheet's own from 0 up; shared string i as -2 - i
+        std::int32_t text = -1;
         std::uint16_t style = 0;
         std::uint16_t column : 14 = 0;  // below kAllColumns
         CellKind kind : 2 = CellKind::Empty;
@@ -195,7 +206,10 @@ public:
     const std::vector<Cell>& RowCells(int row) const { return rows_[row].cells; }
     // The stored cell of a position; null where the row holds none.
     const Cell* CellAt(int row, int column) const { return Find(row, column); }
-    const QString& CellString(const Cell& cell) const { return strings_[cell.text]; }
+    // The text of a text cell, valid until the sheet's texts change.
+    QStringView CellString(const Cell& cell) const {
+        return cell.text >= 0 ? texts_.View(cell.text) : shared_->View(-2 - cell.text);
+    }
 
 private:
     struct RowData {
@@ -223,7 +237,8 @@ private:
     QString name_;
     std::vector<RowData> rows_;
     std::vector<ColumnData> columns_;
-    QList<QString> strings_;  // grows by moving its elements' bytes
+    TextStore texts_;  // texts set in the sheet
+    std::shared_ptr<const TextStore> shared_;
     std::vector<Style> styles_;
     QHash<Style, std::uint16_t> styleIds_;
     int sheetStyle_ = 0;

@@ -71,12 +71,12 @@ public:
     void Raw(const char* bytes, int n) { d_.append(bytes, n); }
     void Patch32(int at, quint32 v) { qToLittleEndian(v, d_.data() + at); }
     // A string as 8-bit characters when all fit, else UTF-16.
-    static bool Compressible(const QString& s) {
+    static bool Compressible(QStringView s) {
         for (QChar c : s)
             if (c.unicode() > 0xFF) return false;
         return true;
     }
-    void Chars(const QString& s, int from, int count, bool compressed) {
+    void Chars(QStringView s, int from, int count, bool compressed) {
         if (compressed) {
             for (int i = from; i < from + count; ++i) U8(quint8(s[i].unicode()));
         } else {
@@ -196,7 +196,7 @@ quint8 AlignByte(const Style& s) {
 }
 
 // Shared strings: each distinct text once, cells refer to it by index. An
-// open-addressing table over the sheets' own strings (they outlive it).
+// open-addressing table over views of the sheets' texts (they outlive it).
 struct StringTable {
     explicit StringTable(qsizetype expected) {
         size_t capacity = 64;
@@ -205,25 +205,25 @@ struct StringTable {
         strings.reserve(size_t(expected));
     }
     std::vector<quint32> table;  // index + 1, 0 for free
-    std::vector<const QString*> strings;
+    std::vector<QStringView> strings;
     quint32 total = 0;
 
-    static quint64 Hash(const QString& s) {
+    static quint64 Hash(QStringView s) {
         quint64 h = 1469598103934665603ull;
         for (QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
         return h ^ (h >> 29);
     }
-    quint32 Add(const QString& s) {
+    quint32 Add(QStringView s) {
         ++total;
         const size_t mask = table.size() - 1;
         for (size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
             const quint32 slot = table[i];
             if (slot == 0) {
-                strings.push_back(&s);
+                strings.push_back(s);
                 table[i] = quint32(strings.size());
                 return quint32(strings.size() - 1);
             }
-            if (*strings[slot - 1] == s) return slot - 1;
+            if (strings[slot - 1] == s) return slot - 1;
         }
     }
 };
@@ -248,7 +248,7 @@ void WriteSst(Biff& b, const StringTable& st) {
         recStart = b.Pos() - 4;
     };
     for (int i = 0; i < n; ++i) {
-        const QString& s = *st.strings[i];
+        const QStringView s = st.strings[i];
         const bool compressed = Biff::Compressible(s);
         const int charSize = compressed ? 1 : 2;
         // The header and the first character (two UTF-16 units of a
@@ -403,7 +403,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                 put16(8, quint16(xf[cell.style]));
                 int len = 6;
                 if (cell.kind == CellKind::Text) {
-                    const QString& text = s.CellString(cell);
+                    const QStringView text = s.CellString(cell);
                     if (text.size() > kMaxText)
                         throw XlsError(QStringLiteral("工作表“%1”的单元格%2的文字超过%3个字符，不能保存。")
                                            .arg(s.Name(), Range::Cell(r, c).ToText())
@@ -610,12 +610,12 @@ namespace {
 enum : quint16 { LABEL5 = 0x0204, WINDOW2_5 = 0x023E, CODEPAGE_GBK = 936 };
 constexpr int kMaxLabel5 = 255;
 
-QByteArray Gbk(const QString& text, const QString& where) {
+QByteArray Gbk(QStringView text, const QString& where) {
     QStringEncoder gbk("GBK");
     QByteArray bytes = gbk.encode(text);
     if (gbk.hasError())
         throw XlsError(QStringLiteral("%1的文字“%2”含有GBK编码不能表示的字符，不能保存为Excel 5.0/95格式。")
-                           .arg(where, text));
+                           .arg(where, text.toString()));
     return bytes;
 }
 
