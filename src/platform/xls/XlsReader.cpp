@@ -72,30 +72,35 @@ public:
     // Its data stays valid until the next call.
     bool At(qsizetype pos, Record& r) {
         if (pos < 0 || pos > size_ - 4) return false;
-        Window(pos, 4);
-        const uchar* header = reinterpret_cast<const uchar*>(window_.constData()) + (pos - start_);
+        if (pos < start_ || pos + 4 > start_ + length_) Move(pos);
+        const uchar* header = bytes_ + (pos - start_);
         r.type = qFromLittleEndian<quint16>(header);
         r.size = qFromLittleEndian<quint16>(header + 2);
-        if (r.size > size_ - pos - 4) Damaged(QStringLiteral("%1记录超出了工作簿的末尾").arg(Hex(r.type)));
-        Window(pos, 4 + r.size);
-        r.data = reinterpret_cast<const uchar*>(window_.constData()) + (pos - start_) + 4;
+        if (pos + 4 + r.size > start_ + length_) {
+            if (r.size > size_ - pos - 4) Damaged(QStringLiteral("%1记录超出了工作簿的末尾").arg(Hex(r.type)));
+            Move(pos);
+            header = bytes_;
+        }
+        r.data = header + 4;
         return true;
     }
 
 private:
     static constexpr qsizetype kWindow = 256 * 1024;  // more than the largest record
 
-    void Window(qsizetype pos, qsizetype n) {
-        if (pos >= start_ && pos + n <= start_ + length_) return;
+    // Moves the window to begin at `pos`.
+    void Move(qsizetype pos) {
         if (window_.isEmpty()) window_.resize(qsizetype(std::min<qint64>(kWindow, size_)));
         start_ = pos;
         length_ = std::min<qsizetype>(window_.size(), size_ - pos);
         stream_.Read(pos, window_.data(), length_);
+        bytes_ = reinterpret_cast<const uchar*>(window_.constData());
     }
 
     const CompoundStream& stream_;
     qsizetype size_;
     QByteArray window_;
+    const uchar* bytes_ = nullptr;  // the window's bytes
     qsizetype start_ = 0, length_ = 0;
 };
 
