@@ -1,4 +1,4 @@
-#include "platform/xls/TextStore.h"
+#include "platform/xls/CellStores.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,6 +52,15 @@ void TextStore::Replace(int id, QStringView text) {
     Add(text);  // may move the slices: `s` is not used after it
     slices_[size_t(id)] = slices_.back();
     slices_.pop_back();
+}
+
+std::uint32_t NumberStore::Add(double v) {
+    if (blocks_.empty() || blocks_.back().size() == kBlock) {
+        if (blocks_.size() * kBlock >= kMax) throw XlsError(QStringLiteral("工作表的数字太多。"));
+        blocks_.emplace_back().reserve(kBlock);
+    }
+    blocks_.back().push_back(v);
+    return std::uint32_t((blocks_.size() - 1) * kBlock + blocks_.back().size() - 1);
 }
 
 }  // namespace xls

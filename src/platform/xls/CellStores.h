@@ -6,6 +6,8 @@
 
 namespace xls {
 
+// Where a sheet keeps the values of its cells.
+
 // Texts kept in a few large blocks of UTF-16 units, each text a slice of a
 // block known by its number: no allocation and no string header per text.
 // A view of a text stays valid until the store changes.
@@ -45,6 +47,24 @@ private:
     };
     std::vector<std::vector<char16_t>> blocks_;
     std::vector<Slice> slices_;
+};
+
+// Numbers a cell cannot hold itself, in blocks that never move: a sheet
+// read from a file grows by whole blocks, never by copying what it holds.
+class NumberStore {
+public:
+    static constexpr std::uint32_t kMax = 1u << 30;  // numbers a cell can refer to
+
+    double operator[](std::uint32_t i) const { return blocks_[i >> kBits][i & kMask]; }
+    double& operator[](std::uint32_t i) { return blocks_[i >> kBits][i & kMask]; }
+    // A new number; its index.
+    std::uint32_t Add(double v);
+
+private:
+    static constexpr int kBits = 12;
+    static constexpr std::uint32_t kMask = (1u << kBits) - 1;
+    static constexpr size_t kBlock = size_t(1) << kBits;
+    std::vector<std::vector<double>> blocks_;
 };
 
 }  // namespace xls

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/xls/TextStore.h"
+#include "platform/xls/CellStores.h"
 
 namespace xls {
 
@@ -119,7 +119,7 @@ public:
     int ColumnCount() const;
     // Columns of a row up to its last stored cell, plus one (0 when none).
     int CellCount(int row) const {
-        return row < RowCount() && !rows_[row].cells.empty() ? rows_[row].cells.back().column + 1 : 0;
+        return row < RowCount() && !rows_[row].empty() ? rows_[row].back().column + 1 : 0;
     }
     // The cells the sheet holds room for, in all its rows: what its cells
     // cost. A row stores only the cells it holds, so a lone cell far to the
@@ -140,7 +140,7 @@ public:
 
     // Points; 0 is the default height.
     void SetRowHeight(int row, double points);
-    double RowHeight(int row) const { return row < RowCount() ? rows_[row].height : 0; }
+    double RowHeight(int row) const { return row < int(rowFormats_.size()) ? rowFormats_[row].height : 0; }
     // Excel's character units; 0 is the default width.
     void SetColumnWidth(int column, double width);
     double ColumnWidth(int column) const { return column < int(columns_.size()) ? columns_[column].width : 0; }
@@ -149,8 +149,8 @@ public:
     const Style& DefaultStyleAt(int row, int column) const;
     const Style& SheetStyle() const { return styles_[sheetStyle_]; }
     // Whether a whole row carries a style of its own.
-    bool RowHasStyle(int row) const { return row < RowCount() && rows_[row].style >= 0; }
-    const Style& RowStyle(int row) const { return styles_[rows_[row].style]; }
+    bool RowHasStyle(int row) const { return RowStyleId(row) >= 0; }
+    const Style& RowStyle(int row) const { return styles_[rowFormats_[row].style]; }
     bool ColumnHasStyle(int column) const { return column < int(columns_.size()) && columns_[column].style >= 0; }
     const Style& ColumnStyle(int column) const { return styles_[columns_[column].style]; }
 
@@ -159,7 +159,7 @@ public:
     int StyleCount() const { return int(styles_.size()); }
     const Style& StyleById(int id) const { return styles_[id]; }
     int StyleIdAt(int row, int column) const;
-    int RowStyleId(int row) const { return row < RowCount() ? rows_[row].style : -1; }
+    int RowStyleId(int row) const { return row < int(rowFormats_.size()) ? rowFormats_[row].style : -1; }
     int ColumnStyleId(int column) const { return column < int(columns_.size()) ? columns_[column].style : -1; }
     int SheetStyleId() const { return sheetStyle_; }
     int ColumnInfoCount() const { return int(columns_.size()); }
@@ -195,25 +195,41 @@ public:
 
     // The cells of a row as stored, for writers that walk every cell: only
     // the cells present (values or formatted), in order of their columns.
+    // Eight bytes each; the value is read through CellNumber and CellString.
     struct Cell {
-        double number = 0;
-        // a text of the sheet's own from 0 up; shared string i as -2 - i
-        std::int32_t text = -1;
+        // a text cell: its text, one of the sheet's own from 0 up, shared
+        // string i as -2 - i;
+        // a number or true/false cell, by the low two bits: 2 a whole number
+        // in the bits above them (29 bits and a sign), 3 a whole number of
+        // hundredths there (most amounts), 0 a number of the sheet's number
+        // store, its index above them
+        std::uint32_t value = 0;
         std::uint16_t style = 0;
         std::uint16_t column : 14 = 0;  // below kAllColumns
         CellKind kind : 2 = CellKind::Empty;
     };
-    const std::vector<Cell>& RowCells(int row) const { return rows_[row].cells; }
+    const std::vector<Cell>& RowCells(int row) const { return rows_[row]; }
     // The stored cell of a position; null where the row holds none.
     const Cell* CellAt(int row, int column) const { return Find(row, column); }
+    // The value of a number cell, 1 or 0 for a true/false cell.
+    double CellNumber(const Cell& cell) const {
+        const std::int32_t held = std::int32_t(cell.value) >> 2;
+        switch (cell.value & 3) {
+        case 2: return double(held);
+        case 3: return double(held) / 100;
+        default: return numbers_[cell.value >> 2];
+        }
+    }
     // The text of a text cell, valid until the sheet's texts change.
     QStringView CellString(const Cell& cell) const {
-        return cell.text >= 0 ? texts_.View(cell.text) : shared_->View(-2 - cell.text);
+        const std::int32_t text = std::int32_t(cell.value);
+        return text >= 0 ? texts_.View(text) : shared_->View(-2 - text);
     }
 
 private:
-    struct RowData {
-        std::vector<Cell> cells;
+    // Height and style of a row; rows after the last one that has either
+    // have no entry.
+    struct RowFormat {
         double height = 0;
         int style = -1;
     };
@@ -225,20 +241,26 @@ private:
     void Format(const Range& range, Change change);
     std::uint16_t StyleId(const Style& style);
     int DefaultStyleId(int row, int column) const;
-    Cell& At(int row, int column);
+    // The cell of a position, added when the row holds none there: with
+    // style id `style`, or (-1) the style of its row, column or sheet.
+    Cell& At(int row, int column, int style = -1);
     // Where the cell of a column is, or would go, among a row's cells.
     static size_t Slot(const std::vector<Cell>& cells, int column);
     void SetText(Cell& cell, const QString& text);
     void SetNumber(Cell& cell, double value, CellKind kind);
+    // The format entry of a row, and of the rows before it.
+    RowFormat& FormatOfRow(int row);
     void CheckStyleId(std::uint16_t id) const;
     const Cell* Find(int row, int column) const;
     void ShiftMerges(bool rows, int at, int count, bool remove);
 
     QString name_;
-    std::vector<RowData> rows_;
+    std::vector<std::vector<Cell>> rows_;  // the cells of each row
+    std::vector<RowFormat> rowFormats_;
     std::vector<ColumnData> columns_;
     TextStore texts_;  // texts set in the sheet
     std::shared_ptr<const TextStore> shared_;
+    NumberStore numbers_;
     std::vector<Style> styles_;
     QHash<Style, std::uint16_t> styleIds_;
     int sheetStyle_ = 0;

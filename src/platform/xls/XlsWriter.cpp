@@ -412,7 +412,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                     qToLittleEndian(st.Add(text), rec + 10);
                     len = 10;
                 } else if (cell.kind == CellKind::Number) {
-                    const double v = cell.number;
+                    const double v = s.CellNumber(cell);
                     const double i = std::nearbyint(v), h = std::nearbyint(v * 100);
                     const bool whole = std::fabs(i) < (1 << 29) && i == v;
                     const bool cents = !whole && std::fabs(h) < (1 << 29) && h / 100 == v;
@@ -427,7 +427,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                     }
                 } else if (cell.kind == CellKind::Boolean) {
                     put16(0, BOOLERR);
-                    rec[10] = char(cell.number != 0 ? 1 : 0);
+                    rec[10] = char(s.CellNumber(cell) != 0 ? 1 : 0);
                     rec[11] = 0;
                     len = 8;
                 } else if (written(r, c, cell)) {
@@ -693,14 +693,14 @@ QByteArray BookSheet(const Sheet& s, const std::vector<int>& xf, bool first) {
                 b.U16(quint16(r));
                 b.U16(quint16(cell.column));
                 b.U16(quint16(xf[cell.style]));
-                b.F64(cell.number);
+                b.F64(s.CellNumber(cell));
                 b.End();
             } else if (cell.kind == CellKind::Boolean) {
                 b.Begin(BOOLERR);
                 b.U16(quint16(r));
                 b.U16(quint16(cell.column));
                 b.U16(quint16(xf[cell.style]));
-                b.U8(cell.number != 0 ? 1 : 0);
+                b.U8(s.CellNumber(cell) != 0 ? 1 : 0);
                 b.U8(0);
                 b.End();
             }
