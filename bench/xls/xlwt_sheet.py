@@ -2,7 +2,7 @@
 """Writes the benchmark's text-heavy workbook with xlwt: one sheet of 65,536
 rows (a heading row and 65,535 records) by ten columns, five texts (IDs,
 Chinese names, classes, an 8-bit programme name, a mixed remark) and five
-amounts, about 15 MB. Usage: xlwt_sheet.py FILE"""
+amounts in yuan and fen, about 14 MB. Usage: xlwt_sheet.py FILE"""
 import sys
 
 import xlwt
@@ -18,7 +18,7 @@ for r in range(1, 65536):
     sheet.write(r, 1, surnames[r % 20] + given[r // 20 % 20] + given[r // 400 % 20])
     sheet.write(r, 2, "2013级%d班" % (r // 40))
     sheet.write(r, 3, "Finance and Accounting %d" % (r % 97))
-    sheet.write(r, 4, "第%d号 remark %d" % (r, r * 7))
+    sheet.write(r, 4, "第%d号 remark %d, paid at desk %d" % (r, r * 7, r % 9))
     for c in range(5):
-        sheet.write(r, 5 + c, r * (1.37 + c) + 0.123)
+        sheet.write(r, 5 + c, (r * 3761 * (c + 1)) % 1000000 / 100)
 book.save(sys.argv[1])
