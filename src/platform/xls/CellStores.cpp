@@ -7,46 +7,93 @@
 
 namespace xls {
 
+namespace {
+
+bool Fits8Bits(QStringView text) {
+    char16_t high = 0;
+    for (const QChar c : text) high |= c.unicode();
+    return high <= 0xFF;
+}
+
+}  // namespace
+
 int TextStore::Add(QStringView text) {
-    char16_t* to = Append(text.size());
-    std::copy_n(text.utf16(), text.size(), to);
+    if (Fits8Bits(text)) {
+        char* to = AppendLatin1(text.size());
+        for (const QChar c : text) *to++ = char(c.unicode());
+    } else {
+        std::copy_n(text.utf16(), text.size(), AppendUtf16(text.size()));
+    }
     return Count() - 1;
 }
 
-char16_t* TextStore::Append(qsizetype length) {
-    if (slices_.size() >= size_t(std::numeric_limits<int>::max()) ||
-        size_t(length) > std::numeric_limits<std::uint32_t>::max())
-        throw XlsError(QStringLiteral("工作表的文字太多。"));
-    if (length == 0) {
-        slices_.push_back({});
+char* TextStore::AppendLatin1(qsizetype length) {
+    if (size_t(length) >= kWide) throw XlsError(QStringLiteral("工作表的文字太长。"));
+    return reinterpret_cast<char*>(Room((size_t(length) + 1) / 2, std::uint32_t(length)));
+}
+
+char16_t* TextStore::AppendUtf16(qsizetype length) {
+    if (size_t(length) >= kWide) throw XlsError(QStringLiteral("工作表的文字太长。"));
+    return Room(size_t(length), std::uint32_t(length) | (length > 0 ? kWide : 0));
+}
+
+char16_t* TextStore::Room(size_t units, std::uint32_t length) {
+    if (slices_.size() >= size_t(std::numeric_limits<int>::max())) throw XlsError(QStringLiteral("工作表的文字太多。"));
+    if (units == 0) {
+        slices_.push_back({0, length});
         return nullptr;
     }
-    if (blocks_.empty() || blocks_.back().size() + size_t(length) > kBlock) {
+    if (blocks_.empty() || blocks_.back().size() + units > kBlock) {
         if (blocks_.size() > (std::numeric_limits<std::uint32_t>::max() >> kOffsetBits))
             throw XlsError(QStringLiteral("工作表的文字太多。"));
         blocks_.emplace_back();
         // the first block grows with its texts, so that a sheet of a few
         // texts stays small; later ones take a whole block at once
-        if (blocks_.size() > 1) blocks_.back().reserve(std::max(kBlock, size_t(length)));
+        if (blocks_.size() > 1) blocks_.back().reserve(std::max(kBlock, units));
     }
     std::vector<char16_t>& block = blocks_.back();
     const size_t at = block.size();
-    block.resize(at + size_t(length));
-    slices_.push_back({std::uint32_t((blocks_.size() - 1) << kOffsetBits | at), std::uint32_t(length)});
+    block.resize(at + units);
+    slices_.push_back({std::uint32_t((blocks_.size() - 1) << kOffsetBits | at), length});
     return block.data() + at;
+}
+
+void TextStore::Narrow() {
+    Slice& s = slices_.back();
+    if (!(s.length & kWide)) return;
+    const std::uint32_t length = s.length & ~kWide;
+    std::vector<char16_t>& block = blocks_[s.start >> kOffsetBits];
+    const size_t at = s.start & kOffsetMask;
+    const QStringView text(block.data() + at, qsizetype(length));
+    if (!Fits8Bits(text)) return;
+    // each character's byte goes where it or an earlier one was
+    char* to = reinterpret_cast<char*>(block.data() + at);
+    for (std::uint32_t i = 0; i < length; ++i) to[i] = char(block[at + i]);
+    block.resize(at + (length + 1) / 2);
+    s.length = length;
 }
 
 void TextStore::RemoveLast() {
     const Slice s = slices_.back();
     slices_.pop_back();
-    if (s.length > 0) blocks_[s.start >> kOffsetBits].resize(s.start & kOffsetMask);
+    if ((s.length & ~kWide) > 0) blocks_[s.start >> kOffsetBits].resize(s.start & kOffsetMask);
 }
 
 void TextStore::Replace(int id, QStringView text) {
     Slice& s = slices_[size_t(id)];
-    if (size_t(text.size()) <= s.length && s.length > 0) {
-        std::copy_n(text.utf16(), text.size(), blocks_[s.start >> kOffsetBits].data() + (s.start & kOffsetMask));
-        s.length = std::uint32_t(text.size());
+    const std::uint32_t length = s.length & ~kWide;
+    const size_t room = s.length & kWide ? length : (length + 1) / 2;
+    const bool narrow = Fits8Bits(text);
+    if (room > 0 && (narrow ? (size_t(text.size()) + 1) / 2 : size_t(text.size())) <= room) {
+        char16_t* at = blocks_[s.start >> kOffsetBits].data() + (s.start & kOffsetMask);
+        if (narrow) {
+            char* to = reinterpret_cast<char*>(at);
+            for (const QChar c : text) *to++ = char(c.unicode());
+            s.length = std::uint32_t(text.size());
+        } else {
+            std::copy_n(text.utf16(), text.size(), at);
+            s.length = std::uint32_t(text.size()) | (text.isEmpty() ? 0 : kWide);
+        }
         return;
     }
     Add(text);  // may move the slices: `s` is not used after it

@@ -221,7 +221,7 @@ public:
         }
     }
     // The text of a text cell, valid until the sheet's texts change.
-    QStringView CellString(const Cell& cell) const {
+    QAnyStringView CellString(const Cell& cell) const {
         const std::int32_t text = std::int32_t(cell.value);
         return text >= 0 ? texts_.View(text) : shared_->View(-2 - text);
     }

@@ -149,7 +149,14 @@ public:
         Chars(reinterpret_cast<char16_t*>(s.data()), count, wide);
         return s;
     }
-    // The same into `out`, which has room for them.
+    // Whether the next `count` 8-bit characters lie in the record at hand.
+    bool Holds8(int count) const { return pos_ < size_ && pos_ + qint64(count) <= size_; }
+    // Those characters as they are.
+    void Bytes8(char* out, int count) {
+        std::copy_n(data_ + pos_, count, out);
+        pos_ += count;
+    }
+    // The characters into `out`, which has room for them.
     void Chars(char16_t* out, int count, bool wide) {
         if (count == 0) return;
         // Most texts lie in one record.
@@ -376,12 +383,18 @@ qsizetype ReadSharedStrings(Records& records, qsizetype pos, const Record& sst, 
             const quint8 flags = pieces.U8();
             const int runs = flags & 0x08 ? pieces.U16() : 0;
             const quint32 phonetic = flags & 0x04 ? pieces.U32() : 0;
-            char16_t* to = strings.Append(chars);
-            try {
-                pieces.Chars(to, chars, flags & 0x01);
-            } catch (const Pieces::OutOfData&) {
-                strings.RemoveLast();
-                throw;
+            const bool wide = flags & 0x01;
+            if (!wide && pieces.Holds8(chars)) {
+                pieces.Bytes8(strings.AppendLatin1(chars), chars);  // the most common case, copied as it is
+            } else {
+                char16_t* to = strings.AppendUtf16(chars);
+                try {
+                    pieces.Chars(to, chars, wide);
+                } catch (const Pieces::OutOfData&) {
+                    strings.RemoveLast();
+                    throw;
+                }
+                strings.Narrow();
             }
             pieces.Skip(4 * qint64(runs) + phonetic);
         }

@@ -205,15 +205,18 @@ struct StringTable {
         strings.reserve(size_t(expected));
     }
     std::vector<quint32> table;  // index + 1, 0 for free
-    std::vector<QStringView> strings;
+    std::vector<QAnyStringView> strings;
     quint32 total = 0;
 
-    static quint64 Hash(QStringView s) {
-        quint64 h = 1469598103934665603ull;
-        for (QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
+    // Over the stored bytes: a sheet keeps a text in 8 bits whenever it
+    // fits, so that equal texts are stored alike.
+    static quint64 Hash(QAnyStringView s) {
+        quint64 h = 1469598103934665603ull ^ quint64(s.size_bytes() != s.size());
+        const uchar* bytes = static_cast<const uchar*>(s.data());
+        for (qsizetype i = 0; i < s.size_bytes(); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
         return h ^ (h >> 29);
     }
-    quint32 Add(QStringView s) {
+    quint32 Add(QAnyStringView s) {
         ++total;
         const size_t mask = table.size() - 1;
         for (size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
@@ -248,23 +251,28 @@ void WriteSst(Biff& b, const StringTable& st) {
         recStart = b.Pos() - 4;
     };
     for (int i = 0; i < n; ++i) {
-        const QStringView s = st.strings[i];
-        const bool compressed = Biff::Compressible(s);
+        const QAnyStringView text = st.strings[i];
+        // a text the sheet keeps in 8 bits is written so; UTF-16 otherwise
+        const bool compressed = text.size_bytes() == text.size();
+        const char* bytes = static_cast<const char*>(text.data());
+        const QStringView s = compressed ? QStringView() : QStringView(static_cast<const char16_t*>(text.data()), text.size());
+        const int size = int(text.size());
         const int charSize = compressed ? 1 : 2;
         // The header and the first character (two UTF-16 units of a
         // character outside the basic plane) stay in one record.
         if (room() < 3 + 2 * charSize) next();
         if (i % perBucket == 0) buckets.push_back({quint32(b.Pos()), quint16(b.Pos() - recStart)});
-        b.U16(quint16(s.size()));
+        b.U16(quint16(size));
         b.U8(compressed ? 0 : 1);
         int done = 0;
         for (;;) {
-            int fit = std::min(int(s.size()) - done, room() / charSize);
+            int fit = std::min(size - done, room() / charSize);
             // A surrogate pair is never split between two records.
-            if (done + fit < s.size() && fit > 0 && s[done + fit - 1].isHighSurrogate()) --fit;
-            b.Chars(s, done, fit, compressed);
+            if (!compressed && done + fit < size && fit > 0 && s[done + fit - 1].isHighSurrogate()) --fit;
+            if (compressed) b.Raw(bytes + done, fit);
+            else b.Chars(s, done, fit, false);
             done += fit;
-            if (done >= s.size()) break;
+            if (done >= size) break;
             next();
             b.U8(compressed ? 0 : 1);
         }
@@ -403,7 +411,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                 put16(8, quint16(xf[cell.style]));
                 int len = 6;
                 if (cell.kind == CellKind::Text) {
-                    const QStringView text = s.CellString(cell);
+                    const QAnyStringView text = s.CellString(cell);
                     if (text.size() > kMaxText)
                         throw XlsError(QStringLiteral("工作表“%1”的单元格%2的文字超过%3个字符，不能保存。")
                                            .arg(s.Name(), Range::Cell(r, c).ToText())
@@ -675,7 +683,7 @@ QByteArray BookSheet(const Sheet& s, const std::vector<int>& xf, bool first) {
         for (const Sheet::Cell& cell : s.RowCells(r)) {
             if (cell.kind == CellKind::Text) {
                 const QByteArray text =
-                    Gbk(s.CellString(cell),
+                    Gbk(s.CellString(cell).toString(),
                         QStringLiteral("工作表“%1”的单元格%2").arg(s.Name(), Range::Cell(r, cell.column).ToText()));
                 if (text.size() > kMaxLabel5)
                     throw XlsError(QStringLiteral("工作表“%1”的单元格%2的文字超过%3个字节，不能保存为Excel 5.0/95格式。")
