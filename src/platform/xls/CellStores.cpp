@@ -101,6 +101,8 @@ void TextStore::Replace(int id, QStringView text) {
     slices_.pop_back();
 }
 
+void TooManyCells() { throw XlsError(QStringLiteral("工作表的单元格太多。")); }
+
 std::uint32_t NumberStore::Add(double v) {
     if (blocks_.empty() || blocks_.back().size() == kBlock) {
         if (blocks_.size() * kBlock >= kMax) throw XlsError(QStringLiteral("工作表的数字太多。"));

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace xls {
@@ -65,6 +66,56 @@ private:
     char16_t* Room(size_t units, std::uint32_t length);
     std::vector<std::vector<char16_t>> blocks_;
     std::vector<Slice> slices_;
+};
+
+// Throws XlsError: a sheet holds more cells than the model can.
+[[noreturn]] void TooManyCells();
+
+// Runs of items (the cells of a sheet's rows) in blocks of 4,096, each run
+// known by its start: the block in the high bits, the offset in the low
+// ones. A run longer than a block has a block of its own. Runs given up
+// (a row that outgrew its room elsewhere) stay unused as long as the store
+// lives; the last run taken grows in place while its block has room.
+template <typename T>
+class Runs {
+public:
+    T* At(std::uint32_t start) { return blocks_[start >> kBits].data() + (start & kMask); }
+    const T* At(std::uint32_t start) const { return blocks_[start >> kBits].data() + (start & kMask); }
+    // A new run of `n` items (n > 0); its start.
+    std::uint32_t Take(size_t n) {
+        if (blocks_.empty() || blocks_.back().size() + n > kBlock) {
+            if (blocks_.size() > (std::numeric_limits<std::uint32_t>::max() >> kBits)) TooManyCells();
+            blocks_.emplace_back();
+            // the first block grows with its runs, so that a small sheet
+            // stays small; later ones take a whole block (32 KB of cells)
+            if (blocks_.size() > 1) blocks_.back().reserve(std::max(kBlock, n));
+        }
+        std::vector<T>& block = blocks_.back();
+        const size_t at = block.size();
+        block.resize(at + n);
+        return std::uint32_t((blocks_.size() - 1) << kBits | at);
+    }
+    // Lengthens the run at `start`, `n` long, by `more` when it is the last
+    // one taken and its block has room; whether it did.
+    bool Extend(std::uint32_t start, size_t n, size_t more) {
+        if (blocks_.empty() || (start >> kBits) != blocks_.size() - 1) return false;
+        std::vector<T>& block = blocks_.back();
+        if ((start & kMask) + n != block.size() || block.size() + more > kBlock) return false;
+        block.resize(block.size() + more);
+        return true;
+    }
+    // Items taken, also those of runs given up.
+    qint64 Taken() const {
+        qint64 n = 0;
+        for (const std::vector<T>& block : blocks_) n += qint64(block.size());
+        return n;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    static constexpr std::uint32_t kMask = (1u << kBits) - 1;
+    static constexpr size_t kBlock = size_t(1) << kBits;
+    std::vector<std::vector<T>> blocks_;
 };
 
 // Numbers a cell cannot hold itself, in blocks that never move: a sheet

@@ -99,7 +99,7 @@ bool Held(double v, std::uint32_t& value) {
 
 }  // namespace
 
-size_t Sheet::Slot(const std::vector<Cell>& cells, int column) {
+size_t Sheet::Slot(std::span<const Cell> cells, int column) {
     // a row filled from its first column keeps each cell at its column
     if (size_t(column) < cells.size() && cells[column].column == column) return size_t(column);
     if (cells.empty() || cells.back().column < column) return cells.size();
@@ -112,31 +112,45 @@ Sheet::Cell& Sheet::At(int row, int column, int style) {
     if (row < 0 || column < 0 || row >= kAllRows || column >= kAllColumns)
         throw XlsError(QStringLiteral("单元格位置超出工作表范围。"));
     if (row >= RowCount()) rows_.resize(size_t(row) + 1);
-    std::vector<Cell>& cells = rows_[row];
+    std::span<Cell> cells = CellsOf(row);
     const bool last = cells.empty() || cells.back().column < column;
     const size_t at = last ? cells.size() : Slot(cells, column);
     if (!last && cells[at].column == column) return cells[at];
-    // a row read after another is most often as full as that one: room for
-    // as many cells as the row before holds, grown from there
-    if (cells.empty() && row > 0) cells.reserve(rows_[row - 1].size());
     // a row holds its own cells only: a lone cell far to the right costs
     // one cell, not the columns before it
     Cell blank;
     blank.style = std::uint16_t(style >= 0 ? style : DefaultStyleId(row, column));
     blank.column = std::uint16_t(column);
-    if (last) return cells.emplace_back(blank);  // a file's cells come in order
-    return *cells.insert(cells.begin() + std::ptrdiff_t(at), blank);
+    Row& r = rows_[row];
+    if (r.size == r.capacity) Grow(row);
+    Cell* run = cells_.At(r.start);
+    std::copy_backward(run + at, run + r.size, run + r.size + 1);  // none when a file's cells come in order
+    run[at] = blank;
+    ++r.size;
+    return run[at];
 }
 
-qint64 Sheet::CellRoom() const {
-    qint64 room = 0;
-    for (const std::vector<Cell>& cells : rows_) room += qint64(cells.capacity());
-    return room;
+void Sheet::Grow(int row) {
+    Row& r = rows_[row];
+    // a row read after another is most often as full as that one: room for
+    // as many cells as the row before holds, grown from there
+    size_t room = r.capacity == 0 && row > 0 ? size_t(rows_[row - 1].size) : size_t(r.capacity) * 2;
+    room = std::clamp<size_t>(room, size_t(r.size) + 1, kAllColumns);
+    if (r.capacity > 0 && cells_.Extend(r.start, r.capacity, room - r.capacity)) {
+        r.capacity = std::uint16_t(room);
+        return;
+    }
+    const std::uint32_t start = cells_.Take(room);
+    if (r.size > 0) std::copy_n(cells_.At(r.start), r.size, cells_.At(start));
+    r.start = start;
+    r.capacity = std::uint16_t(room);
 }
+
+qint64 Sheet::CellRoom() const { return cells_.Taken(); }
 
 const Sheet::Cell* Sheet::Find(int row, int column) const {
     if (row < 0 || column < 0 || row >= RowCount()) return nullptr;
-    const std::vector<Cell>& cells = rows_[row];
+    const std::span<const Cell> cells = RowCells(row);
     const size_t at = Slot(cells, column);
     return at < cells.size() && cells[at].column == column ? &cells[at] : nullptr;
 }
@@ -236,26 +250,27 @@ int Sheet::StyleIdAt(int row, int column) const {
 
 int Sheet::ColumnCount() const {
     int n = 0;
-    for (const std::vector<Cell>& cells : rows_)
-        if (!cells.empty()) n = std::max(n, cells.back().column + 1);
+    for (int r = 0; r < RowCount(); ++r) n = std::max(n, CellCount(r));
     return n;
 }
 
 int Sheet::UsedRowCount() const {
     for (int r = RowCount() - 1; r >= 0; --r)
-        for (const Cell& c : rows_[r])
+        for (const Cell& c : RowCells(r))
             if (c.kind != CellKind::Empty) return r + 1;
     return 0;
 }
 
 int Sheet::UsedColumnCount() const {
     int n = 0;
-    for (const std::vector<Cell>& cells : rows_)
+    for (int r = 0; r < RowCount(); ++r) {
+        const std::span<const Cell> cells = RowCells(r);
         for (auto c = cells.rbegin(); c != cells.rend() && c->column >= n; ++c)
             if (c->kind != CellKind::Empty) {
                 n = c->column + 1;
                 break;
             }
+    }
     return n;
 }
 
@@ -276,8 +291,8 @@ void Sheet::Format(const Range& range, Change change) {
         sheetStyle_ = convert(sheetStyle_);
         for (RowFormat& f : rowFormats_)
             if (f.style >= 0) f.style = convert(f.style);
-        for (std::vector<Cell>& cells : rows_)
-            for (Cell& c : cells) c.style = convert(c.style);
+        for (int r = 0; r < RowCount(); ++r)
+            for (Cell& c : CellsOf(r)) c.style = convert(c.style);
         for (ColumnData& col : columns_)
             if (col.style >= 0) col.style = convert(col.style);
     } else if (wholeRows) {
@@ -285,14 +300,14 @@ void Sheet::Format(const Range& range, Change change) {
         for (int r = range.firstRow; r <= range.lastRow; ++r) {
             RowFormat& f = rowFormats_[r];
             f.style = convert(f.style >= 0 ? f.style : sheetStyle_);
-            for (Cell& c : rows_[r]) c.style = convert(c.style);
+            for (Cell& c : CellsOf(r)) c.style = convert(c.style);
         }
     } else if (wholeColumns) {
         if (range.lastColumn >= int(columns_.size())) columns_.resize(size_t(range.lastColumn) + 1);
         for (int c = range.firstColumn; c <= range.lastColumn; ++c)
             columns_[c].style = convert(columns_[c].style >= 0 ? columns_[c].style : sheetStyle_);
-        for (std::vector<Cell>& cells : rows_)
-            for (Cell& c : cells)
+        for (int r = 0; r < RowCount(); ++r)
+            for (Cell& c : CellsOf(r))
                 if (c.column >= range.firstColumn && c.column <= range.lastColumn) c.style = convert(c.style);
     } else {
         for (int r = range.firstRow; r <= range.lastRow; ++r)
@@ -372,7 +387,7 @@ void Sheet::ShiftMerges(bool rows, int at, int count, bool remove) {
 
 void Sheet::InsertRows(int row, int count) {
     if (count <= 0 || row < 0) return;
-    if (row < RowCount()) rows_.insert(rows_.begin() + row, size_t(count), std::vector<Cell>{});
+    if (row < RowCount()) rows_.insert(rows_.begin() + row, size_t(count), Row{});
     if (row < int(rowFormats_.size())) rowFormats_.insert(rowFormats_.begin() + row, size_t(count), RowFormat{});
     ShiftMerges(true, row, count, false);
 }
@@ -388,10 +403,12 @@ void Sheet::DeleteRows(int row, int count) {
 
 void Sheet::InsertColumns(int column, int count) {
     if (count <= 0 || column < 0) return;
-    for (std::vector<Cell>& cells : rows_) {
+    for (int r = 0; r < RowCount(); ++r) {
         // cells pushed past the sheet's last column fall off its edge
+        std::span<Cell> cells = CellsOf(r);
         while (!cells.empty() && cells.back().column >= column && cells.back().column + qint64(count) >= kAllColumns)
-            cells.pop_back();
+            cells = cells.first(cells.size() - 1);
+        rows_[r].size = std::uint16_t(cells.size());
         for (Cell& c : cells)
             if (c.column >= column) c.column = std::uint16_t(c.column + count);
     }
@@ -402,8 +419,12 @@ void Sheet::InsertColumns(int column, int count) {
 void Sheet::DeleteColumns(int column, int count) {
     if (count <= 0 || column < 0) return;
     const qint64 end = qint64(column) + count;
-    for (std::vector<Cell>& cells : rows_) {
-        std::erase_if(cells, [&](const Cell& c) { return c.column >= column && c.column < end; });
+    for (int r = 0; r < RowCount(); ++r) {
+        std::span<Cell> cells = CellsOf(r);
+        cells = cells.first(size_t(
+            std::remove_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.column >= column && c.column < end; }) -
+            cells.begin()));
+        rows_[r].size = std::uint16_t(cells.size());
         for (Cell& c : cells)
             if (c.column >= end) c.column = std::uint16_t(c.column - count);
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -119,11 +120,11 @@ public:
     int ColumnCount() const;
     // Columns of a row up to its last stored cell, plus one (0 when none).
     int CellCount(int row) const {
-        return row < RowCount() && !rows_[row].empty() ? rows_[row].back().column + 1 : 0;
+        return row < RowCount() && rows_[row].size > 0 ? RowCells(row).back().column + 1 : 0;
     }
-    // The cells the sheet holds room for, in all its rows: what its cells
-    // cost. A row stores only the cells it holds, so a lone cell far to the
-    // right costs one cell.
+    // The cells the sheet holds room for, in all its rows (and room a row
+    // outgrew): what its cells cost. A row stores only the cells it holds,
+    // so a lone cell far to the right costs one cell.
     qint64 CellRoom() const;
     // Last row and column holding a value, plus one (0 when none).
     int UsedRowCount() const;
@@ -208,7 +209,10 @@ public:
         std::uint16_t column : 14 = 0;  // below kAllColumns
         CellKind kind : 2 = CellKind::Empty;
     };
-    const std::vector<Cell>& RowCells(int row) const { return rows_[row]; }
+    std::span<const Cell> RowCells(int row) const {
+        const Row& r = rows_[row];
+        return r.size > 0 ? std::span<const Cell>(cells_.At(r.start), r.size) : std::span<const Cell>();
+    }
     // The stored cell of a position; null where the row holds none.
     const Cell* CellAt(int row, int column) const { return Find(row, column); }
     // The value of a number cell, 1 or 0 for a true/false cell.
@@ -227,6 +231,13 @@ public:
     }
 
 private:
+    // A row's cells: a run of the sheet's cells, with room for `capacity`
+    // (at most kAllColumns) of which `size` are taken.
+    struct Row {
+        std::uint32_t start = 0;
+        std::uint16_t size = 0;
+        std::uint16_t capacity = 0;
+    };
     // Height and style of a row; rows after the last one that has either
     // have no entry.
     struct RowFormat {
@@ -245,7 +256,13 @@ private:
     // style id `style`, or (-1) the style of its row, column or sheet.
     Cell& At(int row, int column, int style = -1);
     // Where the cell of a column is, or would go, among a row's cells.
-    static size_t Slot(const std::vector<Cell>& cells, int column);
+    static size_t Slot(std::span<const Cell> cells, int column);
+    std::span<Cell> CellsOf(int row) {
+        Row& r = rows_[row];
+        return r.size > 0 ? std::span<Cell>(cells_.At(r.start), r.size) : std::span<Cell>();
+    }
+    // Room for one more cell in a row, elsewhere when its run is full.
+    void Grow(int row);
     void SetText(Cell& cell, const QString& text);
     void SetNumber(Cell& cell, double value, CellKind kind);
     // The format entry of a row, and of the rows before it.
@@ -255,7 +272,8 @@ private:
     void ShiftMerges(bool rows, int at, int count, bool remove);
 
     QString name_;
-    std::vector<std::vector<Cell>> rows_;  // the cells of each row
+    std::vector<Row> rows_;
+    Runs<Cell> cells_;  // the cells of all rows
     std::vector<RowFormat> rowFormats_;
     std::vector<ColumnData> columns_;
     TextStore texts_;  // texts set in the sheet

@@ -352,7 +352,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
     std::vector<std::pair<size_t, size_t>> stored(size_t(s.RowCount()), {0, 0});
     qsizetype cellCount = 0;
     for (int r = 0; r < s.RowCount(); ++r) {
-        const std::vector<Sheet::Cell>& cells = s.RowCells(r);
+        const std::span<const Sheet::Cell> cells = s.RowCells(r);
         int lo = -1, hi = -1;
         for (size_t i = 0; i < cells.size(); ++i)
             if (written(r, cells[i].column, cells[i])) {
@@ -402,7 +402,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
         }
         for (int r = block; r < end; ++r) {
             if (spans[r].first < 0) continue;
-            const std::vector<Sheet::Cell>& cells = s.RowCells(r);
+            const std::span<const Sheet::Cell> cells = s.RowCells(r);
             put16(4, quint16(r));
             for (size_t k = stored[r].first; k < stored[r].second; ++k) {
                 const Sheet::Cell& cell = cells[k];
