@@ -443,6 +443,33 @@ private slots:
         QCOMPARE(again.sheet(1).Text(0, 1), QString("shared"));
     }
 
+    // A row given more cells after later rows were written keeps all of
+    // them, in order, whether it grows in place or moves; a copy made before
+    // keeps what it had.
+    void rowsGrowAfterLaterRows() {
+        Sheet s;
+        for (int r = 0; r < 100; ++r)
+            for (int c = 0; c < 3; ++c) s.SetNumber(r, c * 2, r * 10 + c);
+        const Sheet before = s;
+        s.SetText(5, 1, "between");
+        s.SetText(5, 200, "far");
+        for (int c = 7; c < 60; ++c) s.SetNumber(5, c, c);
+        s.SetNumber(99, 100, 1);  // the last row, grown in place
+        QCOMPARE(s.Text(5, 1), QString("between"));
+        QCOMPARE(s.Number(5, 2), 51.0);
+        QCOMPARE(s.Number(5, 59), 59.0);
+        QCOMPARE(s.Text(5, 200), QString("far"));
+        QCOMPARE(s.CellCount(5), 201);
+        QCOMPARE(s.Number(6, 4), 62.0);
+        QCOMPARE(s.Number(99, 100), 1.0);
+        QCOMPARE(s.Number(99, 4), 992.0);
+        QCOMPARE(before.CellCount(5), 5);
+        QCOMPARE(before.Kind(5, 1), CellKind::Empty);
+        s.DeleteColumns(1, 1);
+        QCOMPARE(s.Number(5, 1), 51.0);
+        QCOMPARE(s.Text(5, 199), QString("far"));
+    }
+
     // The model's memory follows the cells present: 65,536 rows of one
     // number each and one cell in the last column (column IV) hold room
     // for about as many cells as the file has, not for 65,536 full rows.
