@@ -443,6 +443,30 @@ private slots:
         QCOMPARE(again.sheet(1).Text(0, 1), QString("shared"));
     }
 
+    // Thousands of texts and numbers kept aside, more than a block of the
+    // sheet's stores holds: each cell keeps its own, also a text made longer
+    // when the last block of texts is just full (its new copy starts a block
+    // that is given up again), and a copy made before keeps what it had.
+    void textsAndNumbersOverManyBlocks() {
+        Sheet s;
+        constexpr int kTexts = 8192;
+        for (int r = 0; r < kTexts; ++r) s.SetText(r, 0, Filler(r));
+        for (int r = 0; r < 5000; ++r) s.SetNumber(r, 1, 1e300 + r * 1e285);
+        const Sheet before = s;
+        s.SetText(0, 0, Filler(0) + QStringLiteral("，更长"));
+        s.SetText(kTexts, 0, "next");
+        s.SetNumber(4999, 1, 2.5e300);
+        QCOMPARE(s.Text(0, 0), Filler(0) + QStringLiteral("，更长"));
+        QCOMPARE(s.Text(kTexts, 0), QString("next"));
+        for (int r = 1; r < kTexts; r += 97) QCOMPARE(s.Text(r, 0), Filler(r));
+        QCOMPARE(s.Text(kTexts - 1, 0), Filler(kTexts - 1));
+        for (int r = 0; r < 4999; r += 101) QCOMPARE(s.Number(r, 1), 1e300 + r * 1e285);
+        QCOMPARE(s.Number(4999, 1), 2.5e300);
+        QCOMPARE(before.Text(0, 0), Filler(0));
+        QCOMPARE(before.Number(4999, 1), 1e300 + 4999 * 1e285);
+        QCOMPARE(before.Kind(kTexts, 0), CellKind::Empty);
+    }
+
     // A row given more cells after later rows were written keeps all of
     // them, in order, whether it grows in place or moves; a copy made before
     // keeps what it had.

@@ -2,10 +2,60 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 #include "platform/xls/Workbook.h"
 
 namespace xls {
+
+namespace blocks {
+namespace {
+
+// Blocks kept for the next store: at most 32 MB, what the cells and texts
+// of a large import take.
+constexpr size_t kKept = 1024;
+
+struct Kept {
+    std::mutex lock;
+    std::vector<void*> free;
+};
+
+// Never destroyed, so that a store that outlives the others at exit still
+// has where to give its blocks.
+Kept& Shelf() {
+    static Kept* kept = new Kept;
+    return *kept;
+}
+
+}  // namespace
+
+void* Take(size_t bytes) {
+    if (bytes == kBytes) {
+        Kept& k = Shelf();
+        const std::lock_guard<std::mutex> guard(k.lock);
+        if (!k.free.empty()) {
+            void* p = k.free.back();
+            k.free.pop_back();
+            return p;
+        }
+        k.free.reserve(kKept);  // room to keep it later without allocating then
+    }
+    return ::operator new(bytes);
+}
+
+void Give(void* p, size_t bytes) noexcept {
+    if (p && bytes == kBytes) {
+        Kept& k = Shelf();
+        const std::lock_guard<std::mutex> guard(k.lock);
+        if (k.free.size() < k.free.capacity()) {
+            k.free.push_back(p);
+            return;
+        }
+    }
+    ::operator delete(p);
+}
+
+}  // namespace blocks
 
 namespace {
 
@@ -38,9 +88,9 @@ char16_t* TextStore::AppendUtf16(qsizetype length) {
 }
 
 char16_t* TextStore::Room(size_t units, std::uint32_t length) {
-    if (slices_.size() >= size_t(std::numeric_limits<int>::max())) throw XlsError(QStringLiteral("工作表的文字太多。"));
+    if (slices_.Count() >= size_t(std::numeric_limits<int>::max())) throw XlsError(QStringLiteral("工作表的文字太多。"));
     if (units == 0) {
-        slices_.push_back({0, length});
+        slices_.Add({0, length});
         return nullptr;
     }
     if (blocks_.empty() || blocks_.back().size() + units > kBlock) {
@@ -51,18 +101,18 @@ char16_t* TextStore::Room(size_t units, std::uint32_t length) {
         // texts stays small; later ones take a whole block at once
         if (blocks_.size() > 1) blocks_.back().reserve(std::max(kBlock, units));
     }
-    std::vector<char16_t>& block = blocks_.back();
+    Block<char16_t>& block = blocks_.back();
     const size_t at = block.size();
     block.resize(at + units);
-    slices_.push_back({std::uint32_t((blocks_.size() - 1) << kOffsetBits | at), length});
+    slices_.Add({std::uint32_t((blocks_.size() - 1) << kOffsetBits | at), length});
     return block.data() + at;
 }
 
 void TextStore::Narrow() {
-    Slice& s = slices_.back();
+    Slice& s = slices_.Last();
     if (!(s.length & kWide)) return;
     const std::uint32_t length = s.length & ~kWide;
-    std::vector<char16_t>& block = blocks_[s.start >> kOffsetBits];
+    Block<char16_t>& block = blocks_[s.start >> kOffsetBits];
     const size_t at = s.start & kOffsetMask;
     const QStringView text(block.data() + at, qsizetype(length));
     if (!Fits8Bits(text)) return;
@@ -74,8 +124,8 @@ void TextStore::Narrow() {
 }
 
 void TextStore::RemoveLast() {
-    const Slice s = slices_.back();
-    slices_.pop_back();
+    const Slice s = slices_.Last();
+    slices_.RemoveLast();
     if ((s.length & ~kWide) > 0) blocks_[s.start >> kOffsetBits].resize(s.start & kOffsetMask);
 }
 
@@ -96,20 +146,16 @@ void TextStore::Replace(int id, QStringView text) {
         }
         return;
     }
-    Add(text);  // may move the slices: `s` is not used after it
-    slices_[size_t(id)] = slices_.back();
-    slices_.pop_back();
+    Add(text);  // `s` is not used after it
+    slices_[size_t(id)] = slices_.Last();
+    slices_.RemoveLast();
 }
 
 void TooManyCells() { throw XlsError(QStringLiteral("工作表的单元格太多。")); }
 
 std::uint32_t NumberStore::Add(double v) {
-    if (blocks_.empty() || blocks_.back().size() == kBlock) {
-        if (blocks_.size() * kBlock >= kMax) throw XlsError(QStringLiteral("工作表的数字太多。"));
-        blocks_.emplace_back().reserve(kBlock);
-    }
-    blocks_.back().push_back(v);
-    return std::uint32_t((blocks_.size() - 1) * kBlock + blocks_.back().size() - 1);
+    if (numbers_.Count() >= kMax) throw XlsError(QStringLiteral("工作表的数字太多。"));
+    return std::uint32_t(numbers_.Add(v));
 }
 
 }  // namespace xls

@@ -3,13 +3,81 @@
 #include <QLatin1StringView>
 #include <QStringView>
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace xls {
 
 // Where a sheet keeps the values of its cells.
+
+// The stores below keep their items in blocks of 32 KB. A block a store
+// gives up is kept for the next one (up to a bound) instead of going back
+// to the C library, which would hand the memory back to the system: a
+// workbook read after another one then writes into memory the process
+// already has, without the system supplying every page again.
+namespace blocks {
+constexpr size_t kBytes = 32 * 1024;
+// Memory of `bytes`; a kept block when it is one block long.
+void* Take(size_t bytes);
+// Gives back what Take gave.
+void Give(void* p, size_t bytes) noexcept;
+}  // namespace blocks
+
+template <typename T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <typename U>
+    BlockAllocator(const BlockAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(blocks::Take(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { blocks::Give(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const BlockAllocator<U>&) const { return true; }
+};
+template <typename T>
+using Block = std::vector<T, BlockAllocator<T>>;
+
+// Items numbered from 0, in blocks that never move: a store filled from a
+// file grows by whole blocks, never by copying what it holds. The first
+// block grows with its items, so that a store of a few stays small.
+template <typename T>
+class Items {
+public:
+    size_t Count() const { return count_; }
+    const T& operator[](size_t i) const { return blocks_[i >> kBits][i & kMask]; }
+    T& operator[](size_t i) { return blocks_[i >> kBits][i & kMask]; }
+    T& Last() { return (*this)[count_ - 1]; }
+    // A new last item; its number.
+    size_t Add(const T& item) {
+        if (count_ == blocks_.size() * kBlock) {
+            blocks_.emplace_back();
+            if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+        }
+        blocks_.back().push_back(item);
+        return count_++;
+    }
+    void RemoveLast() {
+        blocks_.back().pop_back();
+        if (blocks_.back().empty()) blocks_.pop_back();
+        --count_;
+    }
+
+private:
+    static_assert(sizeof(T) <= blocks::kBytes && (sizeof(T) & (sizeof(T) - 1)) == 0,
+                  "a block holds a whole number of items, a power of two");
+    static constexpr size_t kBlock = blocks::kBytes / sizeof(T);
+    static constexpr int kBits = std::countr_zero(kBlock);
+    static constexpr size_t kMask = kBlock - 1;
+    std::vector<Block<T>> blocks_;
+    size_t count_ = 0;
+};
 
 // Texts kept in a few large blocks, each text a slice of a block known by
 // its number: no allocation and no string header per text. As in the file,
@@ -19,7 +87,7 @@ namespace xls {
 // stored alike. A view of a text stays valid until the store changes.
 class TextStore {
 public:
-    int Count() const { return int(slices_.size()); }
+    int Count() const { return int(slices_.Count()); }
     QAnyStringView View(int id) const {
         const Slice s = slices_[size_t(id)];
         const std::uint32_t length = s.length & ~kWide;
@@ -43,9 +111,6 @@ public:
     // written anew (the old characters stay unused as long as the store
     // lives).
     void Replace(int id, QStringView text);
-    // Room for that many texts, so that a store filled from a file does not
-    // grow step by step.
-    void Reserve(qsizetype texts) { slices_.reserve(size_t(std::max<qsizetype>(texts, 0))); }
 
 private:
     // A text's start: the block in the high bits, the offset of its first
@@ -64,8 +129,8 @@ private:
     };
     // Room for a new text of `units` units and that length (with its mark).
     char16_t* Room(size_t units, std::uint32_t length);
-    std::vector<std::vector<char16_t>> blocks_;
-    std::vector<Slice> slices_;
+    std::vector<Block<char16_t>> blocks_;
+    Items<Slice> slices_;
 };
 
 // Throws XlsError: a sheet holds more cells than the model can.
@@ -90,7 +155,7 @@ public:
             // stays small; later ones take a whole block (32 KB of cells)
             if (blocks_.size() > 1) blocks_.back().reserve(std::max(kBlock, n));
         }
-        std::vector<T>& block = blocks_.back();
+        Block<T>& block = blocks_.back();
         const size_t at = block.size();
         block.resize(at + n);
         return std::uint32_t((blocks_.size() - 1) << kBits | at);
@@ -99,7 +164,7 @@ public:
     // one taken and its block has room; whether it did.
     bool Extend(std::uint32_t start, size_t n, size_t more) {
         if (blocks_.empty() || (start >> kBits) != blocks_.size() - 1) return false;
-        std::vector<T>& block = blocks_.back();
+        Block<T>& block = blocks_.back();
         if ((start & kMask) + n != block.size() || block.size() + more > kBlock) return false;
         block.resize(block.size() + more);
         return true;
@@ -107,7 +172,7 @@ public:
     // Items taken, also those of runs given up.
     qint64 Taken() const {
         qint64 n = 0;
-        for (const std::vector<T>& block : blocks_) n += qint64(block.size());
+        for (const Block<T>& block : blocks_) n += qint64(block.size());
         return n;
     }
 
@@ -115,25 +180,21 @@ private:
     static constexpr int kBits = 12;
     static constexpr std::uint32_t kMask = (1u << kBits) - 1;
     static constexpr size_t kBlock = size_t(1) << kBits;
-    std::vector<std::vector<T>> blocks_;
+    std::vector<Block<T>> blocks_;
 };
 
-// Numbers a cell cannot hold itself, in blocks that never move: a sheet
-// read from a file grows by whole blocks, never by copying what it holds.
+// Numbers a cell cannot hold itself.
 class NumberStore {
 public:
     static constexpr std::uint32_t kMax = 1u << 30;  // numbers a cell can refer to
 
-    double operator[](std::uint32_t i) const { return blocks_[i >> kBits][i & kMask]; }
-    double& operator[](std::uint32_t i) { return blocks_[i >> kBits][i & kMask]; }
+    double operator[](std::uint32_t i) const { return numbers_[i]; }
+    double& operator[](std::uint32_t i) { return numbers_[i]; }
     // A new number; its index.
     std::uint32_t Add(double v);
 
 private:
-    static constexpr int kBits = 12;
-    static constexpr std::uint32_t kMask = (1u << kBits) - 1;
-    static constexpr size_t kBlock = size_t(1) << kBits;
-    std::vector<std::vector<double>> blocks_;
+    Items<double> numbers_;
 };
 
 }  // namespace xls

@@ -371,10 +371,7 @@ struct Globals {
 // records after them begin.
 qsizetype ReadSharedStrings(Records& records, qsizetype pos, const Record& sst, Globals& g) {
     const quint32 count = sst.U32(4);
-    // Room for the strings the file announces, but each takes three bytes
-    // of the stream at least: no room for more than the rest of it can hold.
     TextStore& strings = *g.strings;
-    strings.Reserve(qsizetype(std::min<qint64>(count, (records.Size() - pos) / 3)));
     Pieces pieces(records, pos, sst);
     try {
         pieces.Skip(8);
