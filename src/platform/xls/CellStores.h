@@ -115,9 +115,8 @@ public:
 private:
     // A text's start: the block in the high bits, the offset of its first
     // unit in the block in the low ones (8-bit texts fill their units two
-    // characters to a unit). A block holds up to 16,384 units (32 KB: the
-    // C library keeps memory of blocks that small for the next workbook
-    // instead of handing it back); a longer text has a block of its own.
+    // characters to a unit). A block holds up to 16,384 units (32 KB, a
+    // block kept for the next store); a longer text has a block of its own.
     // The length's high bit marks UTF-16.
     static constexpr int kOffsetBits = 14;
     static constexpr std::uint32_t kOffsetMask = (1u << kOffsetBits) - 1;
