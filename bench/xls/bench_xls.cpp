@@ -1,13 +1,19 @@
-// Workbook benchmark: exports a 30,000-row × 36-column grid and finishes it
-// as a titled report; LibreOffice saves that workbook again, and our reader
-// and xlrd each read LibreOffice's file (each the best time of three
-// readings). Prints the time and peak memory (getrusage ru_maxrss) of each
-// step and the reader's against xlrd's; each step runs in a process of its
-// own so that each peak is its own.
+// Workbook benchmark: our reader against xlrd on two workbooks that other
+// programs wrote:
+// - a 30,000-row x 36-column grid exported and finished as a titled report,
+//   then saved again by LibreOffice (its figures are printed too);
+// - a text-heavy sheet of 65,536 rows x 10 columns (five texts, five
+//   amounts) that xlwt writes.
+// Each reader reads each file three times in a process of its own, so that
+// each peak memory (getrusage ru_maxrss) is its own; the figures are the CPU
+// time and the elapsed time of the first reading and of the best one, and
+// the readers are compared on CPU time, which other work on the machine
+// disturbs least.
 //
-//   bench_xls [FILE]          all steps, the report written to FILE
-//   bench_xls export FILE     the export alone
-//   bench_xls read FILE       our reader alone
+//   bench_xls [FILE]              all steps, the report written to FILE
+//   bench_xls export FILE         the export alone
+//   bench_xls read FILE TITLES    our reader alone; TITLES: title rows above
+//                                 the headings
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +24,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 #include <sys/resource.h>
 
@@ -49,21 +56,33 @@ double PeakMb() {
     return u.ru_maxrss / 1024.0;
 }
 
+// CPU time of the process so far, in milliseconds.
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // Reads the workbook into the model three times, then its first sheet as a
-// table, as an import does. The last line gives the figures of the model
-// alone for the comparison: "rows columns first-ms best-ms peak-MB". The
-// first reading is the one an import in a fresh process makes; later ones
-// reuse memory the process already has, and the best of them is the least
-// disturbed by other work on a busy machine.
-int ReadBack(const QString& path) {
+// table, as an import does (the title rows above the headings removed
+// first). The last line gives the figures of the model alone for the
+// comparison: "rows columns records first-ms best-ms first-cpu-ms
+// best-cpu-ms peak-MB". The first reading is the one an import in a fresh
+// process makes; later ones reuse memory the process already has, and the
+// best of them is the least disturbed by other work on a busy machine.
+int ReadBack(const QString& path, int titleRows) {
     QElapsedTimer t;
     qint64 firstMs = -1, bestMs = -1;
+    double firstCpu = -1, bestCpu = -1;
     for (int i = 0; i < kReadings; ++i) {
+        const double cpu = CpuMs();
         t.start();
         const xls::Workbook once = xls::ReadWorkbook(path);
         const qint64 ms = t.elapsed();
-        if (i == 0) firstMs = ms;
+        const double cpuMs = CpuMs() - cpu;
+        if (i == 0) firstMs = ms, firstCpu = cpuMs;
         bestMs = bestMs < 0 ? ms : std::min(bestMs, ms);
+        bestCpu = bestCpu < 0 ? cpuMs : std::min(bestCpu, cpuMs);
     }
     const double readPeak = PeakMb();
     // the read alone against the read and every cell as text (what an
@@ -77,7 +96,7 @@ int ReadBack(const QString& path) {
         alone.push_back(t.elapsed());
         t.start();
         xls::Workbook book = xls::ReadWorkbook(path);
-        book.sheet(0).DeleteRows(0, 2);  // the title rows, as an import cleans a sheet
+        book.sheet(0).DeleteRows(0, titleRows);  // as an import cleans a sheet
         const xls::Table table = xls::ReadTable(book.sheet(0));
         cells = 0;
         for (int r = 0; r < table.RowCount(); ++r)
@@ -98,9 +117,9 @@ int ReadBack(const QString& path) {
                 records, columns, static_cast<long long>(cells), qPrintable(spread(asText)),
                 double(asText[asText.size() / 2]) / double(std::max<qint64>(1, alone[alone.size() / 2])),
                 qPrintable(LoadAverage()));
-    std::printf("%d %d %lld %lld %.1f\n", rows, columns, static_cast<long long>(firstMs),
-                static_cast<long long>(bestMs), readPeak);
-    return records == kRows + 1 ? 0 : 1;  // records and the footer row
+    std::printf("%d %d %d %lld %lld %.1f %.1f %.1f\n", rows, columns, records, static_cast<long long>(firstMs),
+                static_cast<long long>(bestMs), firstCpu, bestCpu, readPeak);
+    return 0;
 }
 
 int Export(int argc, char** argv, const QString& path) {
@@ -157,23 +176,60 @@ bool Run(const QString& program, const QStringList& args, QByteArray* output = n
     return ok;
 }
 
-// The figures line a reading step ends with: rows, columns, first ms,
-// best ms, peak MB.
-QList<double> Figures(const QByteArray& output) {
+// The figures a reading step ends with (see ReadBack; xlrd_read.py gives
+// the same): rows, columns, records, first ms, best ms, first CPU ms, best
+// CPU ms, peak MB.
+struct Figures {
+    double rows = 0, columns = 0, records = 0, firstMs = 0, bestMs = 0, firstCpu = 0, bestCpu = 0, peak = 0;
+};
+std::optional<Figures> ParseFigures(const QByteArray& output) {
     QList<double> f;
     for (const QByteArray& part : output.trimmed().split('\n').last().split(' ')) f << part.toDouble();
-    return f.size() == 5 ? f : QList<double>{};
+    if (f.size() != 8) return std::nullopt;
+    return Figures{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+}
+
+// Both readers on one file, each in a process of its own; whether both
+// read the records expected.
+bool Compare(const QString& what, const QString& path, int titleRows, int records) {
+    QByteArray ours, theirs;
+    const QString self = QCoreApplication::applicationFilePath();
+    const bool read = Run(self, {QStringLiteral("read"), path, QString::number(titleRows)}, &ours) &&
+                      Run(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral(BENCH_XLS_DIR "/xlrd_read.py"), path, QString::number(titleRows)}, &theirs);
+    const std::optional<Figures> a = ParseFigures(ours), b = ParseFigures(theirs);
+    if (!read || !a || !b) {
+        std::printf("reading %s failed\n", qPrintable(what));
+        return false;
+    }
+    std::printf("reading %s (%.0f rows x %.0f columns, %.1f MB), %d readings by each reader:\n", qPrintable(what),
+                a->rows, a->columns, QFileInfo(path).size() / 1048576.0, kReadings);
+    std::printf("  our reader: first %.0f ms (CPU %.0f ms), best %.0f ms (CPU %.0f ms), peak memory %.1f MB\n",
+                a->firstMs, a->firstCpu, a->bestMs, a->bestCpu, a->peak);
+    std::fputs(ours.left(ours.lastIndexOf('\n', ours.size() - 2) + 1).constData(), stdout);
+    std::printf("  xlrd:       first %.0f ms (CPU %.0f ms), best %.0f ms (CPU %.0f ms), peak memory %.1f MB "
+                "(%.0f rows x %.0f columns)\n",
+                b->firstMs, b->firstCpu, b->bestMs, b->bestCpu, b->peak, b->rows, b->columns);
+    std::printf("  our reader takes 1/%.1f of xlrd's CPU time at the first reading and 1/%.1f at the best "
+                "(elapsed: 1/%.1f and 1/%.1f), and %.2fx its peak memory; load average %s\n",
+                b->firstCpu / std::max(1.0, a->firstCpu), b->bestCpu / std::max(1.0, a->bestCpu),
+                b->firstMs / std::max(1.0, a->firstMs), b->bestMs / std::max(1.0, a->bestMs), a->peak / b->peak,
+                qPrintable(LoadAverage()));
+    const bool complete = int(a->records) == records && int(b->records) == records;
+    if (!complete)
+        std::printf("  the readers found %.0f and %.0f records, not %d\n", a->records, b->records, records);
+    return complete;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray step = argc == 3 ? QByteArray(argv[1]) : QByteArray();
-    if (step == "read") {
+    const QByteArray step = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
+    if (step == "read" && argc == 4) {
         QCoreApplication app(argc, argv);
-        return ReadBack(QString::fromLocal8Bit(argv[2]));
+        return ReadBack(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     }
-    if (step == "export") return Export(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (step == "export" && argc == 3) return Export(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath("bench_xls.xls");
@@ -196,22 +252,18 @@ int main(int argc, char** argv) {
     std::printf("LibreOffice saved it again: %lld ms, file %.1f MB\n", static_cast<long long>(t.elapsed()),
                 QFileInfo(libre).size() / 1048576.0);
 
-    QByteArray ours, theirs;
-    const bool read = Run(self, {QStringLiteral("read"), libre}, &ours) &&
-                      Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral(BENCH_XLS_DIR "/xlrd_read.py"), libre}, &theirs);
-    const QList<double> a = Figures(ours), b = Figures(theirs);
-    if (!read || a.isEmpty() || b.isEmpty()) {
-        std::printf("reading LibreOffice's file failed\n");
+    const QString xlwt = QDir(out.path()).filePath(QStringLiteral("xlwt_sheet.xls"));
+    t.start();
+    if (!Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral(BENCH_XLS_DIR "/xlwt_sheet.py"), xlwt})) {
+        std::printf("xlwt could not write the text-heavy workbook\n");
         return 1;
     }
-    std::printf("reading LibreOffice's file (%.0f rows x %.0f columns), %d readings by each reader:\n", a[0], a[1],
-                kReadings);
-    std::printf("  our reader: first %.0f ms, best %.0f ms, peak memory %.1f MB\n", a[2], a[3], a[4]);
-    std::fputs(ours.left(ours.lastIndexOf('\n', ours.size() - 2) + 1).constData(), stdout);
-    std::printf("  xlrd:       first %.0f ms, best %.0f ms, peak memory %.1f MB (%.0f rows x %.0f columns)\n", b[2],
-                b[3], b[4], b[0], b[1]);
-    std::printf("  our reader is %.1fx as fast as xlrd at the first reading, %.1fx at the best, and takes %.2fx "
-                "its peak memory\n",
-                b[2] / std::max(1.0, a[2]), b[3] / std::max(1.0, a[3]), a[4] / b[4]);
-    return 0;
+    std::printf("xlwt wrote the text-heavy workbook: %lld ms, file %.1f MB\n", static_cast<long long>(t.elapsed()),
+                QFileInfo(xlwt).size() / 1048576.0);
+
+    // the report: two title rows, the headings, the records and the footer row
+    const bool report = Compare(QStringLiteral("LibreOffice's file of the report"), libre, 2, kRows + 1);
+    // xlwt's sheet: the headings and 65,535 records
+    const bool texts = Compare(QStringLiteral("xlwt's text-heavy file"), xlwt, 0, xls::kMaxRows - 1);
+    return report && texts ? 0 : 1;
 }

@@ -193,7 +193,8 @@ private slots:
         const QString out = dir.filePath("out.xls");
         QueuePath(out);
         Click(plsf, "Button2");
-        const xls::Table table = xls::ReadTable(xls::ReadWorkbook(out), "out$");
+        const xls::Workbook book = xls::ReadWorkbook(out);  // the table reads it in place
+        const xls::Table table = xls::ReadTable(book, "out$");
         QCOMPARE(table.RowCount(), 2);
         QCOMPARE(table.Text(0, 2), QString("6222999900000001"));
         plsf->close();

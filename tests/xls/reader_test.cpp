@@ -228,6 +228,14 @@ private slots:
         QTest::newRow("size record says too little")
             << QByteArray() << (Dimensions(1, 1) + Number(0, 0, 1) + Number(99, 9, 2) + Number(65535, 255, 3))
             << false << QStringList{"A1=1", "J100=2", "IV65536=3"} << QStringList{};
+        QTest::newRow("size record too short to say anything")
+            << QByteArray() << (Rec(0x0200, Le16(0)) + Number(0, 0, 1) + Number(2, 1, 2)) << false
+            << QStringList{"A1=1", "B3=2"} << QStringList{};
+        // The third string's characters end with the records: the two
+        // before it stand.
+        QTest::newRow("shared strings cut short")
+            << Sst(Chars8("ab") + Chars16(QStringLiteral("中文")) + Le16(5) + '\0' + "xy", {}, 3)
+            << (LabelSst(0, 0, 0) + LabelSst(1, 0, 1)) << false << QStringList{"A1=ab", "A2=中文"} << QStringList{};
         QTest::newRow("size record says the whole sheet")
             << QByteArray() << (Dimensions(65536, 256) + Number(0, 0, 1) + Number(1, 1, 2)) << true
             << QStringList{"A1=1", "B2=2"} << QStringList{};
@@ -397,6 +405,14 @@ private slots:
             WriteWorkbookFile(path, stream.left(stream.size() - 10));
             cut = ReadBytes(path);
         }
+        QByteArray missingString;
+        {
+            // a cell refers to the string the table lost at its end
+            const QString path = dir.filePath("missing-string.xls");
+            WriteWorkbookFile(path, Biff8Stream(Sst(Chars8("ab") + Le16(5) + '\0' + "xy", {}, 2),
+                                                {{"Sheet1", LabelSst(0, 0, 0) + LabelSst(0, 1, 1)}}));
+            missingString = ReadBytes(path);
+        }
         QTest::newRow("zero bytes") << QByteArray() << "文件是空的";
         QTest::newRow("csv renamed") << QByteArray("行政班代码,行政班名称\n1,2\n").repeated(40) << "不是Excel 97-2003工作簿";
         QTest::newRow("xlsx renamed") << ReadBytes(libreOfficeXlsx) << ".xlsx";
@@ -409,6 +425,7 @@ private slots:
         QTest::newRow("truncated end") << ours.left(ours.size() - 100) << "损坏";
         QTest::newRow("stream cut in a record") << cut << "损坏";
         QTest::newRow("sheets at one place") << overlapping << "损坏";
+        QTest::newRow("shared string missing") << missingString << "共享字符串不存在";
     }
     void foreignAndDamagedFiles() {
         QFETCH(QByteArray, content);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -330,6 +331,167 @@ private slots:
         const QByteArray out = Python(QStringLiteral(XLS_TEST_DIR "/xlsdump.py").replace("xlsdump.py", "xlslast.py"),
                                       {path});
         QCOMPARE(out.trimmed(), QByteArray("60000 8 59999.0071"));
+    }
+
+    // A cell keeps exactly the number set, whether the cell holds it
+    // itself (whole numbers and hundredths within 29 bits and a sign) or the
+    // sheet keeps it aside: set anew, over a text, over another number, in a
+    // copy of the sheet, and (what the file can hold) saved and read again.
+    void cellsKeepTheNumberSet_data() {
+        QTest::addColumn<double>("value");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("minus zero") << -0.0;
+        QTest::newRow("whole") << 4500.0;
+        QTest::newRow("negative whole") << -7.0;
+        QTest::newRow("largest held whole") << 536870911.0;
+        QTest::newRow("one past it") << 536870912.0;
+        QTest::newRow("smallest held whole") << -536870911.0;
+        QTest::newRow("one below it") << -536870912.0;
+        QTest::newRow("amount") << 1234.56;
+        QTest::newRow("negative amount") << -0.1;
+        QTest::newRow("largest held amount") << 5368709.11;
+        QTest::newRow("one fen past it") << 5368709.12;
+        QTest::newRow("three decimals") << 0.005;
+        QTest::newRow("a sum's rounding") << 0.1 + 0.2;
+        QTest::newRow("smallest double") << 4.9e-324;
+        QTest::newRow("huge") << 1e300;
+        QTest::newRow("ID number") << 110101199003071234.0;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    }
+    void cellsKeepTheNumberSet() {
+        QFETCH(double, value);
+        auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        Workbook book;
+        Sheet& s = book.AddSheet("Sheet1");
+        s.SetNumber(0, 0, value);
+        s.SetText(0, 1, "text first");
+        s.SetNumber(0, 1, value);
+        s.SetNumber(0, 2, 1.5e300);  // kept aside, then replaced
+        s.SetNumber(0, 2, value);
+        s.SetNumber(0, 3, 0.25);  // held, then replaced
+        s.SetNumber(0, 3, value);
+        s.SetBoolean(1, 0, true);
+        const Sheet copy = s;
+        s.SetNumber(0, 2, 7);  // the copy keeps its own
+        for (int c = 0; c < 4; ++c) {
+            QVERIFY2(same(copy.Number(0, c), value), qPrintable(QString::number(c)));
+            if (c != 2) QVERIFY2(same(s.Number(0, c), value), qPrintable(QString::number(c)));
+        }
+        QCOMPARE(s.Number(0, 2), 7.0);
+        QVERIFY(copy.Boolean(1, 0));
+        if (!std::isfinite(value)) return;
+        const QString path = dir.filePath("numbers.xls");
+        SaveWorkbook(book, path);
+        const Workbook read = ReadWorkbook(path);
+        QCOMPARE(read.sheet(0).Number(0, 0), value);
+        QCOMPARE(read.sheet(0).Number(0, 3), value);
+        QCOMPARE(CellText(read.sheet(0), 0, 0), NumberText(value));
+    }
+
+    // Texts of cells: a text changed to a shorter one, a longer one, an
+    // empty one, a number and a text again leaves the other cells alone. A
+    // sheet read from a file shares the file's strings with the other sheets
+    // and with its copies; each of them changes its cells on its own.
+    void textsOfCellsAndSharedStrings() {
+        Sheet s;
+        s.SetText(0, 0, "abcdef");
+        s.SetText(0, 1, QStringLiteral("旁边"));
+        s.SetText(0, 0, "ab");
+        QCOMPARE(s.Text(0, 0), QString("ab"));
+        s.SetText(0, 0, QStringLiteral("longer than before 更长"));
+        QCOMPARE(s.Text(0, 0), QStringLiteral("longer than before 更长"));
+        s.SetText(0, 0, QString());
+        QCOMPARE(s.Kind(0, 0), CellKind::Text);
+        QCOMPARE(s.Text(0, 0), QString());
+        s.SetNumber(0, 0, 3);
+        s.SetText(0, 0, "again");
+        QCOMPARE(s.Text(0, 0), QString("again"));
+        QCOMPARE(s.Text(0, 1), QStringLiteral("旁边"));
+        // more text than one block of the sheet's texts holds
+        for (int r = 1; r <= 3000; ++r) s.SetText(r, 0, Filler(r));
+        s.SetText(3001, 0, QStringLiteral("长").repeated(70000));
+        s.SetText(3002, 0, "after the long one");
+        for (int r = 1; r <= 3000; r += 499) QCOMPARE(s.Text(r, 0), Filler(r));
+        QCOMPARE(s.Text(3001, 0).size(), 70000);
+        QCOMPARE(s.Text(3002, 0), QString("after the long one"));
+
+        Workbook book;
+        for (const char* name : {"one", "two"}) {
+            Sheet& t = book.AddSheet(name);
+            t.SetText(0, 0, QStringLiteral("共享"));
+            t.SetText(0, 1, "shared");
+            t.SetText(1, 0, name);
+        }
+        const QString path = dir.filePath("shared.xls");
+        SaveWorkbook(book, path);
+        Workbook read = ReadWorkbook(path);
+        Sheet copy = read.sheet(1);
+        read.sheet(0).SetText(0, 0, QStringLiteral("改了"));
+        read.sheet(0).SetText(0, 1, "x");  // shorter than the shared string it replaces
+        copy.SetText(0, 1, "changed in the copy");
+        QCOMPARE(read.sheet(0).Text(0, 0), QStringLiteral("改了"));
+        QCOMPARE(read.sheet(0).Text(0, 1), QString("x"));
+        QCOMPARE(read.sheet(1).Text(0, 0), QStringLiteral("共享"));
+        QCOMPARE(read.sheet(1).Text(0, 1), QString("shared"));
+        QCOMPARE(copy.Text(0, 0), QStringLiteral("共享"));
+        QCOMPARE(copy.Text(0, 1), QString("changed in the copy"));
+        QCOMPARE(ReadTable(read.sheet(1)).Text(0, 0), QString("two"));
+        // and they are written again as they now read
+        SaveWorkbook(read, path);
+        const Workbook again = ReadWorkbook(path);
+        QCOMPARE(again.sheet(0).Text(0, 1), QString("x"));
+        QCOMPARE(again.sheet(1).Text(0, 1), QString("shared"));
+    }
+
+    // Thousands of texts and numbers kept aside, more than a block of the
+    // sheet's stores holds: each cell keeps its own, also a text made longer
+    // when the last block of texts is just full (its new copy starts a block
+    // that is given up again), and a copy made before keeps what it had.
+    void textsAndNumbersOverManyBlocks() {
+        Sheet s;
+        constexpr int kTexts = 8192;
+        for (int r = 0; r < kTexts; ++r) s.SetText(r, 0, Filler(r));
+        for (int r = 0; r < 5000; ++r) s.SetNumber(r, 1, 1e300 + r * 1e285);
+        const Sheet before = s;
+        s.SetText(0, 0, Filler(0) + QStringLiteral("，更长"));
+        s.SetText(kTexts, 0, "next");
+        s.SetNumber(4999, 1, 2.5e300);
+        QCOMPARE(s.Text(0, 0), Filler(0) + QStringLiteral("，更长"));
+        QCOMPARE(s.Text(kTexts, 0), QString("next"));
+        for (int r = 1; r < kTexts; r += 97) QCOMPARE(s.Text(r, 0), Filler(r));
+        QCOMPARE(s.Text(kTexts - 1, 0), Filler(kTexts - 1));
+        for (int r = 0; r < 4999; r += 101) QCOMPARE(s.Number(r, 1), 1e300 + r * 1e285);
+        QCOMPARE(s.Number(4999, 1), 2.5e300);
+        QCOMPARE(before.Text(0, 0), Filler(0));
+        QCOMPARE(before.Number(4999, 1), 1e300 + 4999 * 1e285);
+        QCOMPARE(before.Kind(kTexts, 0), CellKind::Empty);
+    }
+
+    // A row given more cells after later rows were written keeps all of
+    // them, in order, whether it grows in place or moves; a copy made before
+    // keeps what it had.
+    void rowsGrowAfterLaterRows() {
+        Sheet s;
+        for (int r = 0; r < 100; ++r)
+            for (int c = 0; c < 3; ++c) s.SetNumber(r, c * 2, r * 10 + c);
+        const Sheet before = s;
+        s.SetText(5, 1, "between");
+        s.SetText(5, 200, "far");
+        for (int c = 7; c < 60; ++c) s.SetNumber(5, c, c);
+        s.SetNumber(99, 100, 1);  // the last row, grown in place
+        QCOMPARE(s.Text(5, 1), QString("between"));
+        QCOMPARE(s.Number(5, 2), 51.0);
+        QCOMPARE(s.Number(5, 59), 59.0);
+        QCOMPARE(s.Text(5, 200), QString("far"));
+        QCOMPARE(s.CellCount(5), 201);
+        QCOMPARE(s.Number(6, 4), 62.0);
+        QCOMPARE(s.Number(99, 100), 1.0);
+        QCOMPARE(s.Number(99, 4), 992.0);
+        QCOMPARE(before.CellCount(5), 5);
+        QCOMPARE(before.Kind(5, 1), CellKind::Empty);
+        s.DeleteColumns(1, 1);
+        QCOMPARE(s.Number(5, 1), 51.0);
+        QCOMPARE(s.Text(5, 199), QString("far"));
     }
 
     // The model's memory follows the cells present: 65,536 rows of one

@@ -326,11 +326,11 @@ QString Table::Text(int row, int column) const {
     if (!cell) return QString();
     switch (cell->kind) {
     case CellKind::Empty: return QString();
-    case CellKind::Text: return sheet_->CellString(*cell);
-    case CellKind::Boolean: return cell->number != 0 ? kTrue : kFalse;
+    case CellKind::Text: return sheet_->CellString(*cell).toString();
+    case CellKind::Boolean: return sheet_->CellNumber(*cell) != 0 ? kTrue : kFalse;
     case CellKind::Number: break;
     }
-    return NumberCellText(cell->number, shapes_[cell->style], sheet_->Date1904());
+    return NumberCellText(sheet_->CellNumber(*cell), shapes_[cell->style], sheet_->Date1904());
 }
 
 bool Table::IsNumber(int row, int column) const {

@@ -111,5 +111,8 @@ private:
 Table ReadTable(const Sheet& sheet);
 // The sheet the table name names; throws XlsError when there is none.
 Table ReadTable(const Workbook& book, const QString& tableName);
+// Not of a workbook or sheet about to go: the table would read freed memory.
+Table ReadTable(Sheet&& sheet) = delete;
+Table ReadTable(Workbook&& book, const QString& tableName) = delete;
 
 }  // namespace xls

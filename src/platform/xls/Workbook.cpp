@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace xls {
 
@@ -67,16 +68,38 @@ std::uint16_t Sheet::StyleId(const Style& style) {
 }
 
 int Sheet::DefaultStyleId(int row, int column) const {
-    if (row < RowCount() && rows_[row].style >= 0) return rows_[row].style;
+    if (row < int(rowFormats_.size()) && rowFormats_[row].style >= 0) return rowFormats_[row].style;
     if (column < int(columns_.size()) && columns_[column].style >= 0) return columns_[column].style;
     return sheetStyle_;
 }
 
 const Style& Sheet::DefaultStyleAt(int row, int column) const { return styles_[DefaultStyleId(row, column)]; }
 
-static_assert(sizeof(Sheet::Cell) == 16, "a cell packs its column and kind beside its style");
+static_assert(sizeof(Sheet::Cell) == 8, "a cell packs its column and kind beside its style and its value");
 
-size_t Sheet::Slot(const std::vector<Cell>& cells, int column) {
+namespace {
+
+// The value of a number that a cell holds itself (a whole number or a whole
+// number of hundredths of at most 29 bits and a sign, read back exactly);
+// false for any other (also -0, whose sign would be lost).
+bool Held(double v, std::uint32_t& value) {
+    constexpr double kLimit = 1 << 29;
+    if (!(std::fabs(v) < kLimit) || (v == 0 && std::signbit(v))) return false;
+    if (v == std::trunc(v)) {
+        value = std::uint32_t(std::int32_t(v)) << 2 | 2;
+        return true;
+    }
+    const double hundredths = std::nearbyint(v * 100);
+    if (std::fabs(hundredths) < kLimit && hundredths / 100 == v) {
+        value = std::uint32_t(std::int32_t(hundredths)) << 2 | 3;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+size_t Sheet::Slot(std::span<const Cell> cells, int column) {
     // a row filled from its first column keeps each cell at its column
     if (size_t(column) < cells.size() && cells[column].column == column) return size_t(column);
     if (cells.empty() || cells.back().column < column) return cells.size();
@@ -85,59 +108,71 @@ size_t Sheet::Slot(const std::vector<Cell>& cells, int column) {
                   cells.begin());
 }
 
-Sheet::Cell& Sheet::At(int row, int column) {
+Sheet::Cell& Sheet::At(int row, int column, int style) {
     if (row < 0 || column < 0 || row >= kAllRows || column >= kAllColumns)
         throw XlsError(QStringLiteral("单元格位置超出工作表范围。"));
     if (row >= RowCount()) rows_.resize(size_t(row) + 1);
-    std::vector<Cell>& cells = rows_[row].cells;
-    const size_t at = Slot(cells, column);
-    if (at < cells.size() && cells[at].column == column) return cells[at];
-    // a row read after another is most often as full as that one: room for
-    // as many cells as the row before holds, grown from there
-    if (cells.empty() && row > 0) cells.reserve(rows_[row - 1].cells.size());
+    std::span<Cell> cells = CellsOf(row);
+    const bool last = cells.empty() || cells.back().column < column;
+    const size_t at = last ? cells.size() : Slot(cells, column);
+    if (!last && cells[at].column == column) return cells[at];
     // a row holds its own cells only: a lone cell far to the right costs
     // one cell, not the columns before it
     Cell blank;
-    blank.style = std::uint16_t(DefaultStyleId(row, column));
+    blank.style = std::uint16_t(style >= 0 ? style : DefaultStyleId(row, column));
     blank.column = std::uint16_t(column);
-    return *cells.insert(cells.begin() + std::ptrdiff_t(at), blank);
+    Row& r = rows_[row];
+    if (r.size == r.capacity) Grow(row);
+    Cell* run = cells_.At(r.start);
+    std::copy_backward(run + at, run + r.size, run + r.size + 1);  // none when a file's cells come in order
+    run[at] = blank;
+    ++r.size;
+    return run[at];
 }
 
-qint64 Sheet::CellRoom() const {
-    qint64 room = 0;
-    for (const RowData& r : rows_) room += qint64(r.cells.capacity());
-    return room;
+void Sheet::Grow(int row) {
+    Row& r = rows_[row];
+    // a row read after another is most often as full as that one: room for
+    // as many cells as the row before holds, grown from there
+    size_t room = r.capacity == 0 && row > 0 ? size_t(rows_[row - 1].size) : size_t(r.capacity) * 2;
+    room = std::clamp<size_t>(room, size_t(r.size) + 1, kAllColumns);
+    if (r.capacity > 0 && cells_.Extend(r.start, r.capacity, room - r.capacity)) {
+        r.capacity = std::uint16_t(room);
+        return;
+    }
+    const std::uint32_t start = cells_.Take(room);
+    if (r.size > 0) std::copy_n(cells_.At(r.start), r.size, cells_.At(start));
+    r.start = start;
+    r.capacity = std::uint16_t(room);
 }
+
+qint64 Sheet::CellRoom() const { return cells_.Taken(); }
 
 const Sheet::Cell* Sheet::Find(int row, int column) const {
     if (row < 0 || column < 0 || row >= RowCount()) return nullptr;
-    const std::vector<Cell>& cells = rows_[row].cells;
+    const std::span<const Cell> cells = RowCells(row);
     const size_t at = Slot(cells, column);
     return at < cells.size() && cells[at].column == column ? &cells[at] : nullptr;
 }
 
 void Sheet::SetText(Cell& c, const QString& text) {
-    if (c.kind == CellKind::Text) {
-        strings_[c.text] = text;
+    if (c.kind == CellKind::Text && std::int32_t(c.value) >= 0) {
+        texts_.Replace(std::int32_t(c.value), text);
     } else {
-        c.text = std::int32_t(strings_.size());
-        strings_.append(text);
+        c.value = std::uint32_t(texts_.Add(text));
         c.kind = CellKind::Text;
     }
-    c.number = 0;
 }
 
 void Sheet::SetNumber(Cell& c, double value, CellKind kind) {
-    if (c.kind == CellKind::Text) strings_[c.text].clear();
+    std::uint32_t held;
+    if (Held(value, held)) c.value = held;
+    else if ((c.kind == CellKind::Number || c.kind == CellKind::Boolean) && (c.value & 3) == 0) numbers_[c.value >> 2] = value;
+    else c.value = numbers_.Add(value) << 2;
     c.kind = kind;
-    c.text = -1;
-    c.number = value;
 }
 
-void Sheet::Reserve(int rows, qsizetype texts) {
-    rows_.reserve(size_t(std::clamp(rows, 0, kAllRows)));
-    strings_.reserve(std::max<qsizetype>(texts, 0));
-}
+void Sheet::Reserve(int rows) { rows_.reserve(size_t(std::clamp(rows, 0, kAllRows))); }
 
 void Sheet::CheckStyleId(std::uint16_t id) const {
     if (id >= styles_.size()) throw XlsError(QStringLiteral("单元格格式编号无效。"));
@@ -151,19 +186,26 @@ void Sheet::SetBoolean(int row, int column, bool value) {
 
 void Sheet::SetText(int row, int column, const QString& text, std::uint16_t styleId) {
     CheckStyleId(styleId);
-    Cell& c = At(row, column);
+    Cell& c = At(row, column, styleId);
     SetText(c, text);
     c.style = styleId;
 }
 void Sheet::SetNumber(int row, int column, double value, std::uint16_t styleId) {
     CheckStyleId(styleId);
-    Cell& c = At(row, column);
+    Cell& c = At(row, column, styleId);
     SetNumber(c, value, CellKind::Number);
+    c.style = styleId;
+}
+void Sheet::SetSharedText(int row, int column, int index, std::uint16_t styleId) {
+    CheckStyleId(styleId);
+    Cell& c = At(row, column, styleId);
+    c.kind = CellKind::Text;
+    c.value = std::uint32_t(-2 - index);
     c.style = styleId;
 }
 void Sheet::SetBoolean(int row, int column, bool value, std::uint16_t styleId) {
     CheckStyleId(styleId);
-    Cell& c = At(row, column);
+    Cell& c = At(row, column, styleId);
     SetNumber(c, value ? 1 : 0, CellKind::Boolean);
     c.style = styleId;
 }
@@ -172,10 +214,8 @@ void Sheet::Clear(int row, int column) {
     Cell* found = const_cast<Cell*>(Find(row, column));
     if (!found) return;
     Cell& c = *found;
-    if (c.kind == CellKind::Text) strings_[c.text].clear();
     c.kind = CellKind::Empty;
-    c.text = -1;
-    c.number = 0;
+    c.value = 0;
 }
 
 CellKind Sheet::Kind(int row, int column) const {
@@ -185,17 +225,17 @@ CellKind Sheet::Kind(int row, int column) const {
 
 QString Sheet::Text(int row, int column) const {
     const Cell* c = Find(row, column);
-    return c && c->kind == CellKind::Text ? strings_[c->text] : QString();
+    return c && c->kind == CellKind::Text ? CellString(*c).toString() : QString();
 }
 
 double Sheet::Number(int row, int column) const {
     const Cell* c = Find(row, column);
-    return c && c->kind == CellKind::Number ? c->number : 0;
+    return c && c->kind == CellKind::Number ? CellNumber(*c) : 0;
 }
 
 bool Sheet::Boolean(int row, int column) const {
     const Cell* c = Find(row, column);
-    return c && c->kind == CellKind::Boolean && c->number != 0;
+    return c && c->kind == CellKind::Boolean && CellNumber(*c) != 0;
 }
 
 const Style& Sheet::StyleAt(int row, int column) const {
@@ -210,26 +250,27 @@ int Sheet::StyleIdAt(int row, int column) const {
 
 int Sheet::ColumnCount() const {
     int n = 0;
-    for (const RowData& r : rows_)
-        if (!r.cells.empty()) n = std::max(n, r.cells.back().column + 1);
+    for (int r = 0; r < RowCount(); ++r) n = std::max(n, CellCount(r));
     return n;
 }
 
 int Sheet::UsedRowCount() const {
     for (int r = RowCount() - 1; r >= 0; --r)
-        for (const Cell& c : rows_[r].cells)
+        for (const Cell& c : RowCells(r))
             if (c.kind != CellKind::Empty) return r + 1;
     return 0;
 }
 
 int Sheet::UsedColumnCount() const {
     int n = 0;
-    for (const RowData& r : rows_)
-        for (auto c = r.cells.rbegin(); c != r.cells.rend() && c->column >= n; ++c)
+    for (int r = 0; r < RowCount(); ++r) {
+        const std::span<const Cell> cells = RowCells(r);
+        for (auto c = cells.rbegin(); c != cells.rend() && c->column >= n; ++c)
             if (c->kind != CellKind::Empty) {
                 n = c->column + 1;
                 break;
             }
+    }
     return n;
 }
 
@@ -248,25 +289,25 @@ void Sheet::Format(const Range& range, Change change) {
     const bool wholeRows = range.WholeRows(), wholeColumns = range.WholeColumns();
     if (wholeRows && wholeColumns) {
         sheetStyle_ = convert(sheetStyle_);
-        for (RowData& row : rows_) {
-            if (row.style >= 0) row.style = convert(row.style);
-            for (Cell& c : row.cells) c.style = convert(c.style);
-        }
+        for (RowFormat& f : rowFormats_)
+            if (f.style >= 0) f.style = convert(f.style);
+        for (int r = 0; r < RowCount(); ++r)
+            for (Cell& c : CellsOf(r)) c.style = convert(c.style);
         for (ColumnData& col : columns_)
             if (col.style >= 0) col.style = convert(col.style);
     } else if (wholeRows) {
-        if (range.lastRow >= RowCount()) rows_.resize(size_t(range.lastRow) + 1);
+        FormatOfRow(range.lastRow);
         for (int r = range.firstRow; r <= range.lastRow; ++r) {
-            RowData& row = rows_[r];
-            row.style = convert(row.style >= 0 ? row.style : sheetStyle_);
-            for (Cell& c : row.cells) c.style = convert(c.style);
+            RowFormat& f = rowFormats_[r];
+            f.style = convert(f.style >= 0 ? f.style : sheetStyle_);
+            for (Cell& c : CellsOf(r)) c.style = convert(c.style);
         }
     } else if (wholeColumns) {
         if (range.lastColumn >= int(columns_.size())) columns_.resize(size_t(range.lastColumn) + 1);
         for (int c = range.firstColumn; c <= range.lastColumn; ++c)
             columns_[c].style = convert(columns_[c].style >= 0 ? columns_[c].style : sheetStyle_);
-        for (RowData& row : rows_)
-            for (Cell& c : row.cells)
+        for (int r = 0; r < RowCount(); ++r)
+            for (Cell& c : CellsOf(r))
                 if (c.column >= range.firstColumn && c.column <= range.lastColumn) c.style = convert(c.style);
     } else {
         for (int r = range.firstRow; r <= range.lastRow; ++r)
@@ -298,8 +339,13 @@ void Sheet::SetBorders(const Range& range, std::uint8_t edges) {
 
 void Sheet::SetRowHeight(int row, double points) {
     if (row < 0 || row >= kAllRows) throw XlsError(QStringLiteral("行号超出工作表范围。"));
+    FormatOfRow(row).height = points;
+}
+
+Sheet::RowFormat& Sheet::FormatOfRow(int row) {
     if (row >= RowCount()) rows_.resize(size_t(row) + 1);
-    rows_[row].height = points;
+    if (row >= int(rowFormats_.size())) rowFormats_.resize(size_t(row) + 1);
+    return rowFormats_[row];
 }
 
 void Sheet::SetColumnWidth(int column, double width) {
@@ -341,25 +387,28 @@ void Sheet::ShiftMerges(bool rows, int at, int count, bool remove) {
 
 void Sheet::InsertRows(int row, int count) {
     if (count <= 0 || row < 0) return;
-    if (row < RowCount()) rows_.insert(rows_.begin() + row, size_t(count), RowData{});
+    if (row < RowCount()) rows_.insert(rows_.begin() + row, size_t(count), Row{});
+    if (row < int(rowFormats_.size())) rowFormats_.insert(rowFormats_.begin() + row, size_t(count), RowFormat{});
     ShiftMerges(true, row, count, false);
 }
 
 void Sheet::DeleteRows(int row, int count) {
     if (count <= 0 || row < 0) return;
     if (row < RowCount()) rows_.erase(rows_.begin() + row, rows_.begin() + std::min(RowCount(), row + count));
+    const int formats = int(rowFormats_.size());
+    if (row < formats)
+        rowFormats_.erase(rowFormats_.begin() + row, rowFormats_.begin() + std::min(formats, row + count));
     ShiftMerges(true, row, count, true);
 }
 
 void Sheet::InsertColumns(int column, int count) {
     if (count <= 0 || column < 0) return;
-    for (RowData& row : rows_) {
-        std::vector<Cell>& cells = row.cells;
+    for (int r = 0; r < RowCount(); ++r) {
         // cells pushed past the sheet's last column fall off its edge
-        while (!cells.empty() && cells.back().column >= column && cells.back().column + qint64(count) >= kAllColumns) {
-            if (cells.back().kind == CellKind::Text) strings_[cells.back().text].clear();
-            cells.pop_back();
-        }
+        std::span<Cell> cells = CellsOf(r);
+        while (!cells.empty() && cells.back().column >= column && cells.back().column + qint64(count) >= kAllColumns)
+            cells = cells.first(cells.size() - 1);
+        rows_[r].size = std::uint16_t(cells.size());
         for (Cell& c : cells)
             if (c.column >= column) c.column = std::uint16_t(c.column + count);
     }
@@ -370,13 +419,12 @@ void Sheet::InsertColumns(int column, int count) {
 void Sheet::DeleteColumns(int column, int count) {
     if (count <= 0 || column < 0) return;
     const qint64 end = qint64(column) + count;
-    for (RowData& row : rows_) {
-        std::vector<Cell>& cells = row.cells;
-        std::erase_if(cells, [&](const Cell& c) {
-            const bool gone = c.column >= column && c.column < end;
-            if (gone && c.kind == CellKind::Text) strings_[c.text].clear();
-            return gone;
-        });
+    for (int r = 0; r < RowCount(); ++r) {
+        std::span<Cell> cells = CellsOf(r);
+        cells = cells.first(size_t(
+            std::remove_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.column >= column && c.column < end; }) -
+            cells.begin()));
+        rows_[r].size = std::uint16_t(cells.size());
         for (Cell& c : cells)
             if (c.column >= end) c.column = std::uint16_t(c.column - count);
     }

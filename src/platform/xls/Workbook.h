@@ -3,8 +3,12 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/xls/CellStores.h"
 
 namespace xls {
 
@@ -116,11 +120,11 @@ public:
     int ColumnCount() const;
     // Columns of a row up to its last stored cell, plus one (0 when none).
     int CellCount(int row) const {
-        return row < RowCount() && !rows_[row].cells.empty() ? rows_[row].cells.back().column + 1 : 0;
+        return row < RowCount() && rows_[row].size > 0 ? RowCells(row).back().column + 1 : 0;
     }
-    // The cells the sheet holds room for, in all its rows: what its cells
-    // cost. A row stores only the cells it holds, so a lone cell far to the
-    // right costs one cell.
+    // The cells the sheet holds room for, in all its rows (and room a row
+    // outgrew): what its cells cost. A row stores only the cells it holds,
+    // so a lone cell far to the right costs one cell.
     qint64 CellRoom() const;
     // Last row and column holding a value, plus one (0 when none).
     int UsedRowCount() const;
@@ -137,7 +141,7 @@ public:
 
     // Points; 0 is the default height.
     void SetRowHeight(int row, double points);
-    double RowHeight(int row) const { return row < RowCount() ? rows_[row].height : 0; }
+    double RowHeight(int row) const { return row < int(rowFormats_.size()) ? rowFormats_[row].height : 0; }
     // Excel's character units; 0 is the default width.
     void SetColumnWidth(int column, double width);
     double ColumnWidth(int column) const { return column < int(columns_.size()) ? columns_[column].width : 0; }
@@ -146,8 +150,8 @@ public:
     const Style& DefaultStyleAt(int row, int column) const;
     const Style& SheetStyle() const { return styles_[sheetStyle_]; }
     // Whether a whole row carries a style of its own.
-    bool RowHasStyle(int row) const { return row < RowCount() && rows_[row].style >= 0; }
-    const Style& RowStyle(int row) const { return styles_[rows_[row].style]; }
+    bool RowHasStyle(int row) const { return RowStyleId(row) >= 0; }
+    const Style& RowStyle(int row) const { return styles_[rowFormats_[row].style]; }
     bool ColumnHasStyle(int column) const { return column < int(columns_.size()) && columns_[column].style >= 0; }
     const Style& ColumnStyle(int column) const { return styles_[columns_[column].style]; }
 
@@ -156,17 +160,24 @@ public:
     int StyleCount() const { return int(styles_.size()); }
     const Style& StyleById(int id) const { return styles_[id]; }
     int StyleIdAt(int row, int column) const;
-    int RowStyleId(int row) const { return row < RowCount() ? rows_[row].style : -1; }
+    int RowStyleId(int row) const { return row < int(rowFormats_.size()) ? rowFormats_[row].style : -1; }
     int ColumnStyleId(int column) const { return column < int(columns_.size()) ? columns_[column].style : -1; }
     int SheetStyleId() const { return sheetStyle_; }
     int ColumnInfoCount() const { return int(columns_.size()); }
     // For readers: the id of a style, added to the table when new, and
     // value cells with their style by that id.
     std::uint16_t AddStyle(const Style& style) { return StyleId(style); }
-    // Room for that many rows and text cells, so that a sheet read from a
-    // file does not grow step by step.
-    void Reserve(int rows, qsizetype texts);
+    // Room for that many rows, so that a sheet read from a file does not
+    // grow step by step.
+    void Reserve(int rows);
     void SetText(int row, int column, const QString& text, std::uint16_t styleId);
+    // The shared strings of the file the sheet is read from, which its
+    // cells then take by their number without a copy (the texts stay
+    // shared by the sheets of the workbook and by copies of the sheet).
+    void ShareTexts(std::shared_ptr<const TextStore> texts) { shared_ = std::move(texts); }
+    // A text cell holding shared string `index` (below the count of the
+    // shared strings: the reader checks it).
+    void SetSharedText(int row, int column, int index, std::uint16_t styleId);
     void SetNumber(int row, int column, double value, std::uint16_t styleId);
     void SetBoolean(int row, int column, bool value, std::uint16_t styleId);
 
@@ -185,21 +196,51 @@ public:
 
     // The cells of a row as stored, for writers that walk every cell: only
     // the cells present (values or formatted), in order of their columns.
+    // Eight bytes each; the value is read through CellNumber and CellString.
     struct Cell {
-        double number = 0;
-        std::int32_t text = -1;  // into the sheet's texts
+        // a text cell: its text, one of the sheet's own from 0 up, shared
+        // string i as -2 - i;
+        // a number or true/false cell, by the low two bits: 2 a whole number
+        // in the bits above them (29 bits and a sign), 3 a whole number of
+        // hundredths there (most amounts), 0 a number of the sheet's number
+        // store, its index above them
+        std::uint32_t value = 0;
         std::uint16_t style = 0;
         std::uint16_t column : 14 = 0;  // below kAllColumns
         CellKind kind : 2 = CellKind::Empty;
     };
-    const std::vector<Cell>& RowCells(int row) const { return rows_[row].cells; }
+    std::span<const Cell> RowCells(int row) const {
+        const Row& r = rows_[row];
+        return r.size > 0 ? std::span<const Cell>(cells_.At(r.start), r.size) : std::span<const Cell>();
+    }
     // The stored cell of a position; null where the row holds none.
     const Cell* CellAt(int row, int column) const { return Find(row, column); }
-    const QString& CellString(const Cell& cell) const { return strings_[cell.text]; }
+    // The value of a number cell, 1 or 0 for a true/false cell.
+    double CellNumber(const Cell& cell) const {
+        const std::int32_t held = std::int32_t(cell.value) >> 2;
+        switch (cell.value & 3) {
+        case 2: return double(held);
+        case 3: return double(held) / 100;
+        default: return numbers_[cell.value >> 2];
+        }
+    }
+    // The text of a text cell, valid until the sheet's texts change.
+    QAnyStringView CellString(const Cell& cell) const {
+        const std::int32_t text = std::int32_t(cell.value);
+        return text >= 0 ? texts_.View(text) : shared_->View(-2 - text);
+    }
 
 private:
-    struct RowData {
-        std::vector<Cell> cells;
+    // A row's cells: a run of the sheet's cells, with room for `capacity`
+    // (at most kAllColumns) of which `size` are taken.
+    struct Row {
+        std::uint32_t start = 0;
+        std::uint16_t size = 0;
+        std::uint16_t capacity = 0;
+    };
+    // Height and style of a row; rows after the last one that has either
+    // have no entry.
+    struct RowFormat {
         double height = 0;
         int style = -1;
     };
@@ -211,19 +252,33 @@ private:
     void Format(const Range& range, Change change);
     std::uint16_t StyleId(const Style& style);
     int DefaultStyleId(int row, int column) const;
-    Cell& At(int row, int column);
+    // The cell of a position, added when the row holds none there: with
+    // style id `style`, or (-1) the style of its row, column or sheet.
+    Cell& At(int row, int column, int style = -1);
     // Where the cell of a column is, or would go, among a row's cells.
-    static size_t Slot(const std::vector<Cell>& cells, int column);
+    static size_t Slot(std::span<const Cell> cells, int column);
+    std::span<Cell> CellsOf(int row) {
+        Row& r = rows_[row];
+        return r.size > 0 ? std::span<Cell>(cells_.At(r.start), r.size) : std::span<Cell>();
+    }
+    // Room for one more cell in a row, elsewhere when its run is full.
+    void Grow(int row);
     void SetText(Cell& cell, const QString& text);
     void SetNumber(Cell& cell, double value, CellKind kind);
+    // The format entry of a row, and of the rows before it.
+    RowFormat& FormatOfRow(int row);
     void CheckStyleId(std::uint16_t id) const;
     const Cell* Find(int row, int column) const;
     void ShiftMerges(bool rows, int at, int count, bool remove);
 
     QString name_;
-    std::vector<RowData> rows_;
+    std::vector<Row> rows_;
+    Runs<Cell> cells_;  // the cells of all rows
+    std::vector<RowFormat> rowFormats_;
     std::vector<ColumnData> columns_;
-    QList<QString> strings_;  // grows by moving its elements' bytes
+    TextStore texts_;  // texts set in the sheet
+    std::shared_ptr<const TextStore> shared_;
+    NumberStore numbers_;
     std::vector<Style> styles_;
     QHash<Style, std::uint16_t> styleIds_;
     int sheetStyle_ = 0;

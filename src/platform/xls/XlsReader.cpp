@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -22,7 +23,7 @@ enum : quint16 {
     BOF = 0x0809, EOF_ = 0x000A, FILEPASS = 0x002F, CODEPAGE = 0x0042, DATEMODE = 0x0022, FORMAT = 0x041E,
     XF = 0x00E0, BOUNDSHEET = 0x0085, SST = 0x00FC, CONTINUE = 0x003C, NUMBER = 0x0203, RK = 0x027E,
     MULRK = 0x00BD, LABELSST = 0x00FD, LABEL = 0x0204, RSTRING = 0x00D6, BOOLERR = 0x0205, FORMULA = 0x0006,
-    STRING = 0x0207, MERGEDCELLS = 0x00E5, BOF_BIFF2 = 0x0009, BOF_BIFF3 = 0x0209, BOF_BIFF4 = 0x0409
+    STRING = 0x0207, MERGEDCELLS = 0x00E5, DIMENSIONS = 0x0200, BOF_BIFF2 = 0x0009, BOF_BIFF3 = 0x0209, BOF_BIFF4 = 0x0409
 };
 constexpr quint16 kWorkbookGlobals = 0x0005;
 constexpr quint16 kWorksheet = 0x0010;
@@ -71,30 +72,35 @@ public:
     // Its data stays valid until the next call.
     bool At(qsizetype pos, Record& r) {
         if (pos < 0 || pos > size_ - 4) return false;
-        Window(pos, 4);
-        const uchar* header = reinterpret_cast<const uchar*>(window_.constData()) + (pos - start_);
+        if (pos < start_ || pos + 4 > start_ + length_) Move(pos);
+        const uchar* header = bytes_ + (pos - start_);
         r.type = qFromLittleEndian<quint16>(header);
         r.size = qFromLittleEndian<quint16>(header + 2);
-        if (r.size > size_ - pos - 4) Damaged(QStringLiteral("%1记录超出了工作簿的末尾").arg(Hex(r.type)));
-        Window(pos, 4 + r.size);
-        r.data = reinterpret_cast<const uchar*>(window_.constData()) + (pos - start_) + 4;
+        if (pos + 4 + r.size > start_ + length_) {
+            if (r.size > size_ - pos - 4) Damaged(QStringLiteral("%1记录超出了工作簿的末尾").arg(Hex(r.type)));
+            Move(pos);
+            header = bytes_;
+        }
+        r.data = header + 4;
         return true;
     }
 
 private:
     static constexpr qsizetype kWindow = 256 * 1024;  // more than the largest record
 
-    void Window(qsizetype pos, qsizetype n) {
-        if (pos >= start_ && pos + n <= start_ + length_) return;
+    // Moves the window to begin at `pos`.
+    void Move(qsizetype pos) {
         if (window_.isEmpty()) window_.resize(qsizetype(std::min<qint64>(kWindow, size_)));
         start_ = pos;
         length_ = std::min<qsizetype>(window_.size(), size_ - pos);
         stream_.Read(pos, window_.data(), length_);
+        bytes_ = reinterpret_cast<const uchar*>(window_.constData());
     }
 
     const CompoundStream& stream_;
     qsizetype size_;
     QByteArray window_;
+    const uchar* bytes_ = nullptr;  // the window's bytes
     qsizetype start_ = 0, length_ = 0;
 };
 
@@ -139,18 +145,32 @@ public:
         }
     }
     QString Chars(int count, bool wide) {
-        const int width = wide ? 2 : 1;
-        // Most texts lie in one record.
-        if (count > 0 && pos_ < size_ && pos_ + qint64(count) * width <= size_) {
-            const uchar* from = data_ + pos_;
-            pos_ += count * width;
-            if (!wide) return QString::fromLatin1(reinterpret_cast<const char*>(from), count);
-            QString s(count, Qt::Uninitialized);
-            qFromLittleEndian<quint16>(from, count, s.data());
-            return s;
-        }
         QString s(count, Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(s.data());
+        Chars(reinterpret_cast<char16_t*>(s.data()), count, wide);
+        return s;
+    }
+    // Whether the next `count` 8-bit characters lie in the record at hand.
+    bool Holds8(int count) const { return pos_ < size_ && pos_ + qint64(count) <= size_; }
+    // Those characters as they are.
+    void Bytes8(char* out, int count) {
+        std::copy_n(data_ + pos_, count, out);
+        pos_ += count;
+    }
+    // The characters into `out`, which has room for them.
+    void Chars(char16_t* out, int count, bool wide) {
+        if (count == 0) return;
+        // Most texts lie in one record.
+        if (pos_ < size_ && pos_ + qint64(count) * (wide ? 2 : 1) <= size_) {
+            const uchar* from = data_ + pos_;
+            if (wide) {
+                qFromLittleEndian<quint16>(from, count, out);
+                pos_ += 2 * count;
+            } else {
+                std::copy_n(from, count, out);
+                pos_ += count;
+            }
+            return;
+        }
         int done = 0;
         while (done < count) {
             if (pos_ >= size_) {
@@ -174,7 +194,6 @@ public:
             done += take;
             pos_ += take * (wide ? 2 : 1);
         }
-        return s;
     }
 
 private:
@@ -319,7 +338,7 @@ struct Globals {
     bool biff8 = true;
     bool date1904 = false;
     CodePage codePage;
-    QList<QString> strings;            // shared strings
+    std::shared_ptr<TextStore> strings = std::make_shared<TextStore>();  // shared strings
     std::vector<quint16> xfFormat;     // number format of each XF
     QHash<int, QString> formats;       // formats the file defines
     std::vector<BoundSheet> sheets;    // worksheets in tab order
@@ -348,17 +367,12 @@ struct Globals {
 };
 
 // The shared strings: the SST record at `pos` and the CONTINUE records
-// after it. Where the records after them begin.
+// after it, their characters written straight into the store. Where the
+// records after them begin.
 qsizetype ReadSharedStrings(Records& records, qsizetype pos, const Record& sst, Globals& g) {
     const quint32 count = sst.U32(4);
-    // Room for the strings the file announces, but each takes three bytes
-    // at least: no room for more than the records can hold.
-    qint64 bytes = sst.size;
-    Record r;
-    for (qsizetype at = pos + 4 + sst.size; records.At(at, r) && r.type == CONTINUE; at += 4 + r.size) bytes += r.size;
-    g.strings.reserve(qsizetype(std::min<qint64>(count, bytes / 3)));
-    records.At(pos, r);
-    Pieces pieces(records, pos, r);
+    TextStore& strings = *g.strings;
+    Pieces pieces(records, pos, sst);
     try {
         pieces.Skip(8);
         for (quint32 i = 0; i < count; ++i) {
@@ -366,7 +380,19 @@ qsizetype ReadSharedStrings(Records& records, qsizetype pos, const Record& sst, 
             const quint8 flags = pieces.U8();
             const int runs = flags & 0x08 ? pieces.U16() : 0;
             const quint32 phonetic = flags & 0x04 ? pieces.U32() : 0;
-            g.strings.append(pieces.Chars(chars, flags & 0x01));
+            const bool wide = flags & 0x01;
+            if (!wide && pieces.Holds8(chars)) {
+                pieces.Bytes8(strings.AppendLatin1(chars), chars);  // the most common case, copied as it is
+            } else {
+                char16_t* to = strings.AppendUtf16(chars);
+                try {
+                    pieces.Chars(to, chars, wide);
+                } catch (const Pieces::OutOfData&) {
+                    strings.RemoveLast();
+                    throw;
+                }
+                strings.Narrow();
+            }
             pieces.Skip(4 * qint64(runs) + phonetic);
         }
     } catch (const Pieces::OutOfData&) {
@@ -461,7 +487,6 @@ public:
 
     // Reads from the sheet's BOF to its EOF.
     void Read(Records& records, qsizetype pos, Budget& budget) {
-        Survey(records, pos, budget);
         Record r;
         int depth = 0;
         QList<Range> merges;
@@ -493,8 +518,11 @@ public:
             }
             case LABELSST: {
                 const quint32 i = r.U32(6);
-                if (i >= g_.strings.size()) Damaged(QStringLiteral("单元格引用的共享字符串不存在"));
-                Text(r.U16(0), r.U16(2), r.U16(4), g_.strings[i]);
+                if (i >= quint32(g_.strings->Count())) Damaged(QStringLiteral("单元格引用的共享字符串不存在"));
+                const int column = r.U16(2);
+                Cell(column);
+                sheet_.SetSharedText(r.U16(0), column, int(i), Style(r.U16(4)));
+                ++cells_;
                 break;
             }
             case LABEL:
@@ -506,6 +534,15 @@ public:
             case FORMULA: Formula(r); break;
             case STRING:
                 if (pending_) next = FormulaText(records, pos, r);
+                break;
+            case DIMENSIONS:
+                // room for the rows the file states, before the first cell;
+                // only as far as the budget allows, as a file may state more
+                // (a record too short to state them is left alone)
+                if (sheet_.RowCount() == 0 && r.size >= (g_.biff8 ? 8 : 4)) {
+                    const qint64 rows = g_.biff8 ? r.U32(4) : r.U16(2);
+                    sheet_.Reserve(int(std::min({rows, qint64(kMaxRows), budget.room})));
+                }
                 break;
             case MERGEDCELLS:
                 for (int i = 0, n = r.U16(0); i < n; ++i) {
@@ -523,26 +560,6 @@ public:
     }
 
 private:
-    // Walks the sheet's records once ahead to make room in the model for
-    // its rows and text cells, as far as the budget allows; damage is left
-    // for the reading to report.
-    void Survey(Records& records, qsizetype pos, const Budget& budget) {
-        Record r;
-        qsizetype bytes = budget.bytes, texts = 0;
-        int depth = 0, rows = 0;
-        for (; records.At(pos, r) && (bytes -= 4 + r.size) >= 0; pos += 4 + r.size) {
-            if (r.type == BOF) ++depth;
-            if (r.type == EOF_ && --depth <= 0) break;
-            if (depth != 1 || r.size < 2) continue;
-            switch (r.type) {
-            case LABELSST: case LABEL: case RSTRING: case FORMULA: ++texts; [[fallthrough]];
-            case NUMBER: case RK: case MULRK: case BOOLERR: rows = std::max(rows, r.U16(0) + 1); break;
-            default: break;
-            }
-        }
-        sheet_.Reserve(int(std::min<qint64>(rows, budget.room)), texts);
-    }
-
     // Where the text of a formula's result goes, when its STRING record
     // comes.
     struct Pending {
@@ -651,6 +668,7 @@ Workbook ReadStream(const CompoundStream& stream, std::vector<ErrorCell>* errors
         if (r.U16(2) != kWorksheet) continue;  // a dialog or chart sheet after all
         Sheet& sheet = book.AppendSheet(b.name);
         sheet.SetDate1904(g.date1904);
+        sheet.ShareTexts(g.strings);
         SheetReader(g, sheet, book.SheetCount() - 1, errors, styles).Read(records, qsizetype(b.pos), budget);
     }
     if (book.SheetCount() == 0) throw XlsError(QStringLiteral("文件中没有工作表"));

@@ -71,12 +71,12 @@ public:
     void Raw(const char* bytes, int n) { d_.append(bytes, n); }
     void Patch32(int at, quint32 v) { qToLittleEndian(v, d_.data() + at); }
     // A string as 8-bit characters when all fit, else UTF-16.
-    static bool Compressible(const QString& s) {
+    static bool Compressible(QStringView s) {
         for (QChar c : s)
             if (c.unicode() > 0xFF) return false;
         return true;
     }
-    void Chars(const QString& s, int from, int count, bool compressed) {
+    void Chars(QStringView s, int from, int count, bool compressed) {
         if (compressed) {
             for (int i = from; i < from + count; ++i) U8(quint8(s[i].unicode()));
         } else {
@@ -196,7 +196,7 @@ quint8 AlignByte(const Style& s) {
 }
 
 // Shared strings: each distinct text once, cells refer to it by index. An
-// open-addressing table over the sheets' own strings (they outlive it).
+// open-addressing table over views of the sheets' texts (they outlive it).
 struct StringTable {
     explicit StringTable(qsizetype expected) {
         size_t capacity = 64;
@@ -205,25 +205,28 @@ struct StringTable {
         strings.reserve(size_t(expected));
     }
     std::vector<quint32> table;  // index + 1, 0 for free
-    std::vector<const QString*> strings;
+    std::vector<QAnyStringView> strings;
     quint32 total = 0;
 
-    static quint64 Hash(const QString& s) {
-        quint64 h = 1469598103934665603ull;
-        for (QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
+    // Over the stored bytes: a sheet keeps a text in 8 bits whenever it
+    // fits, so that equal texts are stored alike.
+    static quint64 Hash(QAnyStringView s) {
+        quint64 h = 1469598103934665603ull ^ quint64(s.size_bytes() != s.size());
+        const uchar* bytes = static_cast<const uchar*>(s.data());
+        for (qsizetype i = 0; i < s.size_bytes(); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
         return h ^ (h >> 29);
     }
-    quint32 Add(const QString& s) {
+    quint32 Add(QAnyStringView s) {
         ++total;
         const size_t mask = table.size() - 1;
         for (size_t i = Hash(s) & mask;; i = (i + 1) & mask) {
             const quint32 slot = table[i];
             if (slot == 0) {
-                strings.push_back(&s);
+                strings.push_back(s);
                 table[i] = quint32(strings.size());
                 return quint32(strings.size() - 1);
             }
-            if (*strings[slot - 1] == s) return slot - 1;
+            if (strings[slot - 1] == s) return slot - 1;
         }
     }
 };
@@ -248,23 +251,28 @@ void WriteSst(Biff& b, const StringTable& st) {
         recStart = b.Pos() - 4;
     };
     for (int i = 0; i < n; ++i) {
-        const QString& s = *st.strings[i];
-        const bool compressed = Biff::Compressible(s);
+        const QAnyStringView text = st.strings[i];
+        // a text the sheet keeps in 8 bits is written so; UTF-16 otherwise
+        const bool compressed = text.size_bytes() == text.size();
+        const char* bytes = static_cast<const char*>(text.data());
+        const QStringView s = compressed ? QStringView() : QStringView(static_cast<const char16_t*>(text.data()), text.size());
+        const int size = int(text.size());
         const int charSize = compressed ? 1 : 2;
         // The header and the first character (two UTF-16 units of a
         // character outside the basic plane) stay in one record.
         if (room() < 3 + 2 * charSize) next();
         if (i % perBucket == 0) buckets.push_back({quint32(b.Pos()), quint16(b.Pos() - recStart)});
-        b.U16(quint16(s.size()));
+        b.U16(quint16(size));
         b.U8(compressed ? 0 : 1);
         int done = 0;
         for (;;) {
-            int fit = std::min(int(s.size()) - done, room() / charSize);
+            int fit = std::min(size - done, room() / charSize);
             // A surrogate pair is never split between two records.
-            if (done + fit < s.size() && fit > 0 && s[done + fit - 1].isHighSurrogate()) --fit;
-            b.Chars(s, done, fit, compressed);
+            if (!compressed && done + fit < size && fit > 0 && s[done + fit - 1].isHighSurrogate()) --fit;
+            if (compressed) b.Raw(bytes + done, fit);
+            else b.Chars(s, done, fit, false);
             done += fit;
-            if (done >= s.size()) break;
+            if (done >= size) break;
             next();
             b.U8(compressed ? 0 : 1);
         }
@@ -344,7 +352,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
     std::vector<std::pair<size_t, size_t>> stored(size_t(s.RowCount()), {0, 0});
     qsizetype cellCount = 0;
     for (int r = 0; r < s.RowCount(); ++r) {
-        const std::vector<Sheet::Cell>& cells = s.RowCells(r);
+        const std::span<const Sheet::Cell> cells = s.RowCells(r);
         int lo = -1, hi = -1;
         for (size_t i = 0; i < cells.size(); ++i)
             if (written(r, cells[i].column, cells[i])) {
@@ -394,7 +402,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
         }
         for (int r = block; r < end; ++r) {
             if (spans[r].first < 0) continue;
-            const std::vector<Sheet::Cell>& cells = s.RowCells(r);
+            const std::span<const Sheet::Cell> cells = s.RowCells(r);
             put16(4, quint16(r));
             for (size_t k = stored[r].first; k < stored[r].second; ++k) {
                 const Sheet::Cell& cell = cells[k];
@@ -403,7 +411,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                 put16(8, quint16(xf[cell.style]));
                 int len = 6;
                 if (cell.kind == CellKind::Text) {
-                    const QString& text = s.CellString(cell);
+                    const QAnyStringView text = s.CellString(cell);
                     if (text.size() > kMaxText)
                         throw XlsError(QStringLiteral("工作表“%1”的单元格%2的文字超过%3个字符，不能保存。")
                                            .arg(s.Name(), Range::Cell(r, c).ToText())
@@ -412,7 +420,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                     qToLittleEndian(st.Add(text), rec + 10);
                     len = 10;
                 } else if (cell.kind == CellKind::Number) {
-                    const double v = cell.number;
+                    const double v = s.CellNumber(cell);
                     const double i = std::nearbyint(v), h = std::nearbyint(v * 100);
                     const bool whole = std::fabs(i) < (1 << 29) && i == v;
                     const bool cents = !whole && std::fabs(h) < (1 << 29) && h / 100 == v;
@@ -427,7 +435,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                     }
                 } else if (cell.kind == CellKind::Boolean) {
                     put16(0, BOOLERR);
-                    rec[10] = char(cell.number != 0 ? 1 : 0);
+                    rec[10] = char(s.CellNumber(cell) != 0 ? 1 : 0);
                     rec[11] = 0;
                     len = 8;
                 } else if (written(r, c, cell)) {
@@ -610,12 +618,12 @@ namespace {
 enum : quint16 { LABEL5 = 0x0204, WINDOW2_5 = 0x023E, CODEPAGE_GBK = 936 };
 constexpr int kMaxLabel5 = 255;
 
-QByteArray Gbk(const QString& text, const QString& where) {
+QByteArray Gbk(QStringView text, const QString& where) {
     QStringEncoder gbk("GBK");
     QByteArray bytes = gbk.encode(text);
     if (gbk.hasError())
         throw XlsError(QStringLiteral("%1的文字“%2”含有GBK编码不能表示的字符，不能保存为Excel 5.0/95格式。")
-                           .arg(where, text));
+                           .arg(where, text.toString()));
     return bytes;
 }
 
@@ -675,7 +683,7 @@ QByteArray BookSheet(const Sheet& s, const std::vector<int>& xf, bool first) {
         for (const Sheet::Cell& cell : s.RowCells(r)) {
             if (cell.kind == CellKind::Text) {
                 const QByteArray text =
-                    Gbk(s.CellString(cell),
+                    Gbk(s.CellString(cell).toString(),
                         QStringLiteral("工作表“%1”的单元格%2").arg(s.Name(), Range::Cell(r, cell.column).ToText()));
                 if (text.size() > kMaxLabel5)
                     throw XlsError(QStringLiteral("工作表“%1”的单元格%2的文字超过%3个字节，不能保存为Excel 5.0/95格式。")
@@ -693,14 +701,14 @@ QByteArray BookSheet(const Sheet& s, const std::vector<int>& xf, bool first) {
                 b.U16(quint16(r));
                 b.U16(quint16(cell.column));
                 b.U16(quint16(xf[cell.style]));
-                b.F64(cell.number);
+                b.F64(s.CellNumber(cell));
                 b.End();
             } else if (cell.kind == CellKind::Boolean) {
                 b.Begin(BOOLERR);
                 b.U16(quint16(r));
                 b.U16(quint16(cell.column));
                 b.U16(quint16(xf[cell.style]));
-                b.U8(cell.number != 0 ? 1 : 0);
+                b.U8(s.CellNumber(cell) != 0 ? 1 : 0);
                 b.U8(0);
                 b.End();
             }
