@@ -84,16 +84,20 @@ const QStringList& MadeColumns() {
     return columns;
 }
 
-// Stages the ID numbers of the rows taken (lsxx) and the rows left out
-// (skipped), with the planner's statistics.
+// Stages the ID numbers of the rows taken (lsxx, one column without a key:
+// it is only looked into) and the rows left out (skipped). The look-ups
+// join it by hash, which needs no figures of the planner's; SQLite gathers
+// them for its own plans.
 void StageIds(db::Connection& c, const common::ScreenedRows& rows) {
     const int id = Staged("身份证号");
-    std::vector<QStringList> ids;
-    ids.reserve(rows.taken.size());
-    for (const QStringList& row : rows.taken) ids.push_back({row[id]});
-    CreateWorkTable(c, "lsxx", {"身份证号"});
-    StageRows(c, "lsxx", {"身份证号"}, ids);
-    c.Exec("ANALYZE lsxx");
+    c.Exec("DROP TABLE IF EXISTS lsxx");
+    c.Exec("CREATE TEMP TABLE lsxx (\"身份证号\" TEXT)");
+    {
+        db::BulkLoad ids(c, "lsxx", {"\"身份证号\""}, {"身份证号"});
+        for (const QStringList& row : rows.taken) ids.Add({row[id]});
+        ids.Finish();
+    }
+    if (!c.IsPostgres()) c.Exec("ANALYZE lsxx");
     std::vector<QStringList> skipped;
     skipped.reserve(rows.leftOut.size());
     for (const common::LeftOutRow& r : rows.leftOut)
