@@ -84,16 +84,20 @@ const QStringList& MadeColumns() {
     return columns;
 }
 
-// Stages the ID numbers of the rows taken (lsxx) and the rows left out
-// (skipped), with the planner's statistics.
+// Stages the ID numbers of the rows taken (lsxx, one column without a key:
+// it is only looked into) and the rows left out (skipped). The look-ups
+// join it by hash, which needs no figures of the planner's; SQLite gathers
+// them for its own plans.
 void StageIds(db::Connection& c, const common::ScreenedRows& rows) {
     const int id = Staged("身份证号");
-    std::vector<QStringList> ids;
-    ids.reserve(rows.taken.size());
-    for (const QStringList& row : rows.taken) ids.push_back({row[id]});
-    CreateWorkTable(c, "lsxx", {"身份证号"});
-    StageRows(c, "lsxx", {"身份证号"}, ids);
-    c.Exec("ANALYZE lsxx");
+    c.Exec("DROP TABLE IF EXISTS lsxx");
+    c.Exec("CREATE TEMP TABLE lsxx (\"身份证号\" TEXT)");
+    {
+        db::BulkLoad ids(c, "lsxx", {"\"身份证号\""}, {"身份证号"});
+        for (const QStringList& row : rows.taken) ids.Add({row[id]});
+        ids.Finish();
+    }
+    if (!c.IsPostgres()) c.Exec("ANALYZE lsxx");
     std::vector<QStringList> skipped;
     skipped.reserve(rows.leftOut.size());
     for (const common::LeftOutRow& r : rows.leftOut)
@@ -106,7 +110,7 @@ void StageIds(db::Connection& c, const common::ScreenedRows& rows) {
 // A register row as the result list shows it, with its sort keys: the
 // major and class numbers (no value as "") by code point, then the row's key.
 struct Listed {
-    QByteArray major, klass;
+    QString major, klass;
     qint64 key;
     QStringList row;
 };
@@ -117,8 +121,57 @@ std::optional<Listed> ListedRow(const QString& year, const QString& id, const QS
                                 const QString& stuname, const QString& professionno, const QString& admissiondate,
                                 const QString& classno, qint64 key) {
     if (admissiondate != year) return std::nullopt;  // null and "" alike
-    return Listed{professionno.toUtf8(), classno.toUtf8(), key,
+    return Listed{professionno, classno, key,
                   {id, stutestno, stuno, stuname, professionno, admissiondate, QStringLiteral("")}};
+}
+
+// The places of texts in the order of their code points (the bytes of their
+// UTF-8), each distinct text ranked once: a college has a few hundred majors
+// and classes for many thousands of rows.
+class CodePointRanks {
+public:
+    void Add(const QString& text) { ranks_.insert(text, 0); }
+    void Rank() {
+        std::vector<std::pair<QByteArray, QString>> texts;
+        texts.reserve(size_t(ranks_.size()));
+        for (auto it = ranks_.cbegin(); it != ranks_.cend(); ++it) texts.emplace_back(it.key().toUtf8(), it.key());
+        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < texts.size(); ++i) ranks_[texts[i].second] = int(i);
+    }
+    int Of(const QString& text) const { return ranks_.value(text); }
+
+private:
+    QHash<QString, int> ranks_;  // null and "" alike
+};
+
+// The rows in the list's order: by major number, class number, then key.
+void SortListed(std::vector<Listed>& listed) {
+    CodePointRanks majors, classes;
+    for (const Listed& l : listed) {
+        majors.Add(l.major);
+        classes.Add(l.klass);
+    }
+    majors.Rank();
+    classes.Rank();
+    struct Place {
+        int major, klass;
+        qint64 key;
+        size_t row;
+    };
+    std::vector<Place> places;
+    places.reserve(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i)
+        places.push_back({majors.Of(listed[i].major), classes.Of(listed[i].klass), listed[i].key, i});
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        if (a.major != b.major) return a.major < b.major;
+        if (a.klass != b.klass) return a.klass < b.klass;
+        if (a.key != b.key) return a.key < b.key;
+        return a.row < b.row;
+    });
+    std::vector<Listed> sorted;
+    sorted.reserve(listed.size());
+    for (const Place& p : places) sorted.push_back(std::move(listed[p.row]));
+    listed = std::move(sorted);
 }
 
 // The rows read and worked out: the registered students' rows that change,
@@ -163,6 +216,9 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
             if (RefreshedColumns()[k].column == QLatin1String(name)) return int(k);
         return -1;
     };
+    const int classColumn = column("classname"), testNoColumn = column("stutestno"), stuNoColumn = column("stuno"),
+              nameColumn = column("stuname"), majorColumn = column("professionno"),
+              gradeColumn = column("admissiondate");
     for (int r = 0; r < registered.RecordCount(); ++r) {
         const int i = byId.value(registered.Value(r, 0).toString(), -1);
         if (i < 0) continue;
@@ -187,25 +243,25 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
         const int i = student[size_t(r)];
         if (i < 0) continue;
         const bool refreshed = kLevels.contains(registered.Value(r, 2).toString());
-        auto value = [&](const char* name) {
-            const int k = column(name);
+        auto value = [&](int k) {
             return refreshed ? Value(RefreshedColumns()[size_t(k)], reg.taken[size_t(i)])
                              : registered.Value(r, k + kFirstRefreshed).toString();
         };
         QString classno = registered.Value(r, 3).toString();
         if (classno.isEmpty()) {
-            const QVariant code = CodeOf(classes, value("classname"));
+            const QVariant code = CodeOf(classes, value(classColumn));
             if (!code.isNull()) classno = code.toString();
         }
         const qint64 key = registered.Value(r, 1).toLongLong();
         lastKey = std::max(lastKey, key);
-        if (auto row = ListedRow(year, registered.Value(r, 0).toString(), value("stutestno"), value("stuno"),
-                                 value("stuname"), value("professionno"), value("admissiondate"), classno, key))
+        if (auto row = ListedRow(year, registered.Value(r, 0).toString(), value(testNoColumn), value(stuNoColumn),
+                                 value(nameColumn), value(majorColumn), value(gradeColumn), classno, key))
             listed.push_back(std::move(*row));
     }
 
     const int level = Staged("层次"), grade = Staged("年级"), category = Staged("学生类别"),
-              className = Staged("行政班"), department = Staged("学院");
+              className = Staged("行政班"), department = Staged("学院"), testNo = Staged("考生号"),
+              stuNo = Staged("学号"), name = Staged("姓名"), major = Staged("专业代码");
     const QString transfer = QStringLiteral("三二分段"), college = QStringLiteral("大学专科");
     for (size_t i = 0; i < reg.taken.size(); ++i) {
         const QStringList& row = reg.taken[i];
@@ -223,29 +279,24 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                 educationname = college;
             }
             const QVariant classno = CodeOf(classes, row[className]);
-            QVariantList made = {educationname, row[id], bankno, classno, CodeOf(departments, row[department])};
+            QVariantList made;
             made.reserve(MadeColumns().size());
+            made << educationname << row[id] << bankno << classno << CodeOf(departments, row[department]);
             for (const Refreshed& r : RefreshedColumns()) made << Value(r, row);
             reg.made.push_back(std::move(made));
             // new rows get keys above every key there is, in file order
-            if (auto listedRow = ListedRow(year, row[id], row[Staged("考生号")], row[Staged("学号")],
-                                           row[Staged("姓名")], row[Staged("专业代码")], row[grade],
+            if (auto listedRow = ListedRow(year, row[id], row[testNo], row[stuNo], row[name], row[major], row[grade],
                                            classno.toString(), lastKey + qint64(reg.made.size())))
                 listed.push_back(std::move(*listedRow));
         }
         tick();
     }
 
-    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-        if (const int c = a.major.compare(b.major)) return c < 0;
-        if (const int c = a.klass.compare(b.klass)) return c < 0;
-        return a.key < b.key;
-    });
+    SortListed(listed);
     reg.listed.reserve(listed.size() + rows.leftOut.size());
     for (Listed& l : listed) reg.listed.push_back(std::move(l.row));
     for (const common::LeftOutRow& r : rows.leftOut)
-        reg.listed.push_back({r.row[id], r.row[Staged("考生号")], r.row[Staged("学号")], r.row[Staged("姓名")],
-                              r.row[Staged("专业代码")], r.row[Staged("年级")], r.reason});
+        reg.listed.push_back({r.row[id], r.row[testNo], r.row[stuNo], r.row[name], r.row[major], r.row[grade], r.reason});
 }
 
 }  // namespace

@@ -223,6 +223,29 @@ private slots:
         QCOMPARE(Row(t, "student", "sclassname, Educationname", c), QString("普通全日制|"));
     }
 
+    // The result list sorts major and class numbers by their code points as
+    // the list's statement does, also where the order of UTF-16 units is
+    // another (a character beyond U+FFFF against a full-width one) and where
+    // letter case differs; rows alike keep their keys' order.
+    void registrationListInCodePointOrder() {
+        TestDb t;
+        t.conn().Exec("INSERT INTO class (classno, classname) VALUES ('C', '甲'), ('ｃ', '乙'), ('𠀁', '丙')");
+        // major number and class name of each row, in file order
+        const QList<std::pair<QString, QString>> rows = {{"𠀀", "甲"}, {"b", "乙"}, {"Ａ", ""}, {"b", "甲"},
+                                                          {"B", "丙"}, {"b", "丙"}, {"", "乙"}, {"b", "乙"}};
+        QList<QStringList> sheet = {{"学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号", "学生类别", "层次",
+                                     "学院", "专业代码", "专业名称", "入学日期"}};
+        for (int i = 0; i < rows.size(); ++i)
+            sheet << QStringList{QStringLiteral("S%1").arg(i + 1), "生", "男", QStringLiteral("K%1").arg(i + 1),
+                                 rows[i].second, "2013", Id(31 + i), "", "", "", rows[i].first, "", ""};
+        const students::ImportCounts counts = Import(t, students::StudentWorkbook::Registration, Book(sheet));
+        QCOMPARE(counts.made, 8);
+        QStringList expected{"身份证号|考生号|学号|学生姓名|专业编号|级次|说明"};
+        for (const int i : {7, 5, 4, 2, 8, 6, 3, 1})
+            expected << QStringLiteral("%1|K%2|S%2|生|%3|2013|").arg(Id(30 + i)).arg(i).arg(rows[i - 1].first);
+        QCOMPARE(RegistrationList(t, counts), expected);
+    }
+
     // The register is held from the registration import's look-ups on:
     // another workstation cannot register a student the import has found
     // new before his row is in, and is free again afterwards.
