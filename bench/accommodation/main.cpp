@@ -1,11 +1,14 @@
 // The accommodation fees of a college of 20,000 students, each with a
-// ledger row of 2013: "导入" of a 20,000-row declaration workbook (read,
-// checked and loaded into saccommodation) plus "记账" (the ledger's
-// accommodation due and the marks), next to a bulk load of the same rows
-// into saccommodation plus one set-based update of the ledger. Each figure
-// is measured three times (min, median, max, and the load average); each
-// run starts on a clean saccommodation (PostgreSQL: vacuumed; SQLite: the
-// file rebuilt) and a ledger whose due is back at 0.
+// ledger row of 2013, driven through the window as the operator's clicks
+// run them (file chosen, boxes answered): "导入" of a 20,000-row
+// declaration workbook (file to closing message: read, checked, loaded
+// into saccommodation, listed) next to the raw load of the rows it made
+// into saccommodation (libpq's COPY of their text on an open connection, or
+// one prepared sqlite3 insert, in one transaction); "记账" (the ledger's
+// accommodation due and the marks) next to one set-based UPDATE of the
+// ledger and one of the marks in one transaction. Each figure is measured
+// five times (min, median, max, and the load average); each side starts on
+// clean tables (PostgreSQL: vacuumed; SQLite: the file rebuilt).
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_accommodation
 #include <QApplication>
@@ -14,9 +17,11 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "aid/Accommodation.h"
+#include "aid/Zsfdr.h"
+#include "common/Jd.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 #include "platform/xls/XlsWriter.h"
@@ -56,82 +61,84 @@ void Fill(db::Connection& c) {
     c.Exec("ANALYZE");
 }
 
-// Back to before the import: no declarations, the due 0.
+// Back to before the import: no declarations, the due 0, clean tables.
 void Reset(db::Connection& c) {
     c.Exec("DELETE FROM saccommodation");
     c.Exec("UPDATE costdata SET accommodationstandard = 0");
     bench::Clean(c, "saccommodation");
+    bench::Clean(c, "costdata");
 }
 
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& workbook) {
     db::Connection c;
-    c.Open(settings);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, settings);
     Fill(c);
+    bench::Client client(c.Settings());
+    zsfsb = new Tzsfsb;
+    zsfsb->FormShow();
+    zsfsb->show();
+    QApplication::processEvents();
+    zsfsb->ComboBox1->setEditText(kYear);
+    zsfsb->Edit2->setText(QStringLiteral("2013-09-01"));
+    auto import = [&] {
+        return bench::Click([] { zsfsb->ToolButton2Click(); }, workbook, {ui::Answer::Yes, ui::Answer::Ok},
+                            QStringLiteral("共导入%1行数据，导入成功。").arg(kStudents));
+    };
 
-    const QDate date(2013, 9, 1);
-    QList<QVariantList> made;
-    made.reserve(kStudents);
-    for (int i = 0; i < kStudents; ++i) made << QVariantList{Id(i), Name(i), Standard(i).ToBind(), kYear, date, 0};
-    bench::Runs import, post, both, bulk, update, baseline;
+    bench::Runs imported, raw;
+    int rows = 0;
     for (int run = 0; run < bench::kRuns; ++run) {
         Reset(c);
-        QElapsedTimer t;
-        t.start();
-        {
-            const std::vector<aid::Declaration> rows = aid::ReadDeclarations(workbook).rows;
-            db::Transaction tx(&c);
-            aid::ImportDeclarations(c, rows, kYear, date);
-            tx.Commit();
-        }
-        const double imported = t.nsecsElapsed() / 1e6;
-        t.restart();
-        int written = 0;
-        {
-            db::Transaction tx(&c);
-            written = aid::PostDeclarations(c, kYear);
-            tx.Commit();
-        }
-        const double posted = t.nsecsElapsed() / 1e6;
-        if (written != kStudents)
-            std::printf("%s: 记账 wrote %d ledger rows, not %d\n", qPrintable(backend), written, kStudents);
-        import.Add(imported);
-        post.Add(posted);
-        both.Add(imported + posted);
-
-        Reset(c);
-        t.restart();
-        {
-            db::Transaction tx(&c);
-            db::BulkInsert(c, "saccommodation",
-                           {"idnum", "stuname", "accommodationstandard", "schoolyear", "paydate", "rmark"}, made);
-            tx.Commit();
-        }
-        const double loaded = t.nsecsElapsed() / 1e6;
-        t.restart();
-        {
-            db::Transaction tx(&c);
-            c.Exec("UPDATE costdata SET accommodationstandard = (SELECT s.accommodationstandard FROM saccommodation s "
-                   "WHERE s.idnum = costdata.idnum AND s.stuname = costdata.stuname AND s.schoolyear = "
-                   "costdata.schoolyear) WHERE schoolyear = ?",
-                   {kYear});
-            tx.Commit();
-        }
-        const double updated = t.nsecsElapsed() / 1e6;
-        bulk.Add(loaded);
-        update.Add(updated);
-        baseline.Add(loaded + updated);
+        imported.Add(import());
+        raw.Add(bench::LoadAgain(c, client, "saccommodation", "xid", 0, &rows));
     }
-    std::printf("%s: 导入 of %d declarations (read, checked, loaded): %s\n", qPrintable(backend), kStudents,
-                qPrintable(import.Text()));
-    std::printf("%s: 记账 of %d ledger rows with the marks: %s\n", qPrintable(backend), kStudents,
-                qPrintable(post.Text()));
-    std::printf("%s: 导入 plus 记账: %s\n", qPrintable(backend), qPrintable(both.Text()));
-    std::printf("%s:   bulk load of the same rows: %s; one set-based ledger update: %s\n", qPrintable(backend),
-                qPrintable(bulk.Text()), qPrintable(update.Text()));
-    std::printf("%s:   the two together: %s; 导入 plus 记账 took %s; %s\n", qPrintable(backend),
-                qPrintable(baseline.Text()), qPrintable(bench::Ratio(both, baseline)), qPrintable(bench::LoadAverage()));
+    bench::Print(qPrintable(backend), "导入 of 20000 declarations (file to closing message: read, checked, loaded, listed)",
+                 imported.Text());
+    bench::Print(qPrintable(backend), "  raw load",
+                 QStringLiteral("by %1, of the %2 rows it made into saccommodation, on a clean table: %3; the import "
+                                "took %4; %5")
+                     .arg(c.IsPostgres() ? "libpq COPY on an open connection" : "one prepared sqlite3 insert")
+                     .arg(rows)
+                     .arg(raw.Text(), bench::Ratio(imported, raw), bench::LoadAverage()));
+
+    // the posting of the imported declarations
+    Reset(c);
+    import();
+    bench::PostingVsBare(
+        qPrintable(backend),
+        {.reset =
+             [&] {
+                 c.Exec("UPDATE saccommodation SET rmark = 0");
+                 c.Exec("UPDATE costdata SET accommodationstandard = 0");
+                 bench::Clean(c, "saccommodation");
+                 bench::Clean(c, "costdata");
+             },
+         .post =
+             [&] {
+                 ui::testing::QueueAnswer(ui::Answer::Ok);
+                 zsfsb->ToolButton6Click();
+             },
+         .check =
+             [&] {
+                 const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
+                 if (said.isEmpty() || said.last().text != QStringLiteral("记账完成。") ||
+                     c.Scalar("SELECT COUNT(*) FROM saccommodation WHERE rmark = 1").toInt() != kStudents)
+                     throw db::DbError(QStringLiteral("记账没有完成：") + (said.isEmpty() ? QString() : said.last().text));
+             },
+         .prepare = {},
+         .bare =
+             [&] {
+                 db::Transaction tx(&c);
+                 c.Exec("UPDATE costdata SET accommodationstandard = s.accommodationstandard FROM saccommodation s "
+                        "WHERE s.rmark = 0 AND s.idnum = costdata.idnum AND s.stuname = costdata.stuname AND "
+                        "s.schoolyear = costdata.schoolyear AND costdata.schoolyear = ?",
+                        {kYear});
+                 c.Exec("UPDATE saccommodation SET rmark = 1 WHERE rmark = 0 AND schoolyear = ?", {kYear});
+                 tx.Commit();
+             },
+         .runs = bench::kRuns});
+    delete zsfsb;
+    zsfsb = nullptr;
     db::Connection::SetMain(nullptr);
 }
 
@@ -142,9 +149,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::testing::EnableRecording();
     ui::testing::EnableScriptedDialogs();
+    jd = new Tjd;
     QTemporaryDir dir;
     QString workbook;
-    return bench::OnEachBackend(
+    const int code = bench::OnEachBackend(
         "accommodation", dir.path(), [&] { workbook = WriteWorkbook(dir.path()); },
         [&](const QString& backend, const db::ConnectionSettings& s) { Bench(backend, s, workbook); });
+    delete jd;
+    return code;
 }

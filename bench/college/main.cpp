@@ -185,31 +185,6 @@ Run Import(QRadioButton* kind, const QString& path, Repaints& paints) {
     return {ms, std::max(paints.longest, ms - paints.last), paints.count};
 }
 
-// The rows an import made in `table` (keys above `before`) taken out and,
-// on the table cleaned of them, loaded back raw, indexes and all: the time
-// of the load and its commit.
-double LoadAgain(db::Connection& c, bench::Client& client, const QString& table, const QString& key, qint64 before,
-                 int* count) {
-    QSqlQuery q = c.Exec(QStringLiteral("SELECT * FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, key), {before});
-    QStringList columns;
-    for (int i = 0; i < q.record().count(); ++i) columns << q.record().fieldName(i);
-    QList<QVariantList> rows;
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < columns.size(); ++i) row << q.value(i);
-        rows << row;
-    }
-    q = QSqlQuery();
-    *count = int(rows.size());
-    c.Exec(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(table, key), {before});
-    bench::Clean(c, table);
-    return client.Load(table, columns, rows);
-}
-
-qint64 LastKey(db::Connection& c, const QString& table, const QString& key) {
-    return c.Scalar(QStringLiteral("SELECT COALESCE(MAX(%2), 0) FROM %1").arg(table, key)).toLongLong();
-}
-
 // The figures of one kind of import over the runs.
 struct Figures {
     bench::Runs first, again, raw;
@@ -258,8 +233,10 @@ void RegistrationParts(db::Connection& c, Parts& parts) {
             }
             db::DataSet shown(nullptr, &c);
             t.restart();
-            shown.Open(students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
-                       students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
+            // as the window opens it: on the rows the import worked out
+            shown.OpenWithRows({students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
+                                students::StudentResultBinds(students::StudentWorkbook::Registration, "2013")},
+                               students::StudentResultFields(), counts.listed.value());
             list += Ms(t);
             if (shown.RecordCount() != rows.read) throw db::DbError("the result list lacks rows");
         }
@@ -289,8 +266,8 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
         // every import starts on clean tables
         bench::Clean(c, "costdata");
         bench::Clean(c, "student");
-        const qint64 ledgerBefore = LastKey(c, "costdata", "idno");
-        const qint64 registerBefore = LastKey(c, "student", "xid");
+        const qint64 ledgerBefore = bench::LastKey(c, "costdata", "idno");
+        const qint64 registerBefore = bench::LastKey(c, "student", "xid");
         // each file imported, then each again; the times of the files added
         auto take = [&](Figures& f, QRadioButton* kind, const QStringList& paths) {
             for (bench::Runs* runs : {&f.first, &f.again}) {
@@ -308,8 +285,8 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
         RegistrationParts(c, parts);
         take(registration, newstuinfo->RadioButton2, registrationFiles);
         // the rows each import made, loaded raw into the same tables
-        admission.raw.Add(LoadAgain(c, client, "costdata", "idno", ledgerBefore, &admission.rows));
-        registration.raw.Add(LoadAgain(c, client, "student", "xid", registerBefore, &registration.rows));
+        admission.raw.Add(bench::LoadAgain(c, client, "costdata", "idno", ledgerBefore, &admission.rows));
+        registration.raw.Add(bench::LoadAgain(c, client, "student", "xid", registerBefore, &registration.rows));
         // and gone again for the next run
         c.Exec("DELETE FROM costdata WHERE idno > ?", {ledgerBefore});
         c.Exec("DELETE FROM student WHERE xid > ?", {registerBefore});
@@ -332,7 +309,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     for (size_t i = 0; i < parts.steps.size(); ++i)
         named.append({QStringLiteral("step %1 «%2»").arg(i + 1).arg(parts.texts[i]), &parts.steps[i]});
     named.append({"the result list", &parts.list});
-    bench::PrintParts(backend, named, registration.raw);
+    bench::PrintParts(qPrintable(backend), named, registration.raw, "the raw load");
     std::printf("%s: peak memory %ld MB\n", qPrintable(backend), PeakMb());
     std::fflush(stdout);
 

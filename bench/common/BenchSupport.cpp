@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 #include "schema/Schema.h"
 
@@ -243,6 +246,63 @@ double Client::Load(const QString& table, const QStringList& columns, const QLis
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+double LoadAgain(db::Connection& c, Client& client, const QString& table, const QString& key, qint64 before,
+                 int* count) {
+    QSqlQuery q = c.Exec(QStringLiteral("SELECT * FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, key), {before});
+    QStringList columns;
+    for (int i = 0; i < q.record().count(); ++i) columns << q.record().fieldName(i);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns.size(); ++i) row << q.value(i);
+        rows << row;
+    }
+    q = QSqlQuery();
+    *count = int(rows.size());
+    c.Exec(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(table, key), {before});
+    Clean(c, table);
+    return client.Load(table, columns, rows);
+}
+
+qint64 LastKey(db::Connection& c, const QString& table, const QString& key) {
+    return c.Scalar(QStringLiteral("SELECT COALESCE(MAX(%2), 0) FROM %1").arg(table, key)).toLongLong();
+}
+
+void PrintParts(const char* backend, const QList<std::pair<QString, const Runs*>>& parts, const Runs& baseline,
+                const QString& baselineName) {
+    Runs sum;
+    const int runs = parts.isEmpty() ? 0 : parts.first().second->Count();
+    for (int i = 0; i < runs; ++i) {
+        double total = 0;
+        for (const auto& part : parts) total += part.second->At(i);
+        sum.Add(total);
+    }
+    const QByteArray named = baselineName.toUtf8();
+    std::printf("%s:   its parts timed alone, together %s (%s %s):\n", backend, qPrintable(sum.Text()),
+                qPrintable(Ratio(sum, baseline)), named.constData());
+    for (const auto& [name, part] : parts)
+        std::printf("%s:     %s: %s, %.0f%% of the parts, %.2fx %s\n", backend, qPrintable(name),
+                    qPrintable(part->Text()), sum.Median() > 0 ? 100 * part->Median() / sum.Median() : 0.0,
+                    baseline.Median() > 0 ? part->Median() / baseline.Median() : 0.0, named.constData());
+    std::fflush(stdout);
+}
+
+double Click(const std::function<void()>& handler, const QString& path, const QList<ui::Answer>& answers,
+             const QString& done) {
+    ui::testing::ClearMessages();
+    if (!path.isEmpty()) ui::testing::QueuePath(path);
+    for (const ui::Answer a : answers) ui::testing::QueueAnswer(a);
+    QElapsedTimer t;
+    t.start();
+    handler();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
+    if (said.isEmpty() || said.last().text != done)
+        throw db::DbError(done + QStringLiteral(" was not said: ") + (said.isEmpty() ? QString() : said.last().text),
+                          said.isEmpty() ? QString() : said.last().detail);
+    return ms;
+}
+
 namespace {
 
 // Runs `body`; a failure is printed. Returns the exit code.
@@ -316,21 +376,6 @@ void PostingVsBare(const char* backend, const PostingRun& run) {
     Print(backend, "记账", posting.Text());
     Print(backend, "bare set-based UPDATE", bare.Text());
     Print(backend, "记账 / bare", Ratio(posting, bare) + "; " + LoadAverage());
-}
-
-void PrintParts(const QString& backend, const QList<std::pair<QString, const Runs*>>& parts, const Runs& raw) {
-    Runs sum;
-    for (int i = 0; i < kRuns; ++i) {
-        double total = 0;
-        for (const auto& part : parts) total += part.second->At(i);
-        sum.Add(total);
-    }
-    std::printf("%s:   its parts timed alone, together %s (%s the raw load):\n", qPrintable(backend),
-                qPrintable(sum.Text()), qPrintable(Ratio(sum, raw)));
-    for (const auto& [name, runs] : parts)
-        std::printf("%s:     %s: %s, %.0f%% of the parts, %.2fx the raw load\n", qPrintable(backend), qPrintable(name),
-                    qPrintable(runs->Text()), 100 * runs->Median() / sum.Median(), runs->Median() / raw.Median());
-    std::fflush(stdout);
 }
 
 void Print(const char* backend, const char* what, const QString& text) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/ui/Messages.h"
+
 struct pg_conn;
 struct sqlite3;
 
@@ -26,6 +28,7 @@ public:
     void Add(double ms) { ms_ << ms; }
     // The time of run i, in the order added.
     double At(int i) const { return ms_.at(i); }
+    int Count() const { return int(ms_.size()); }
     double Min() const;
     double Median() const;
     double Max() const;
@@ -78,6 +81,29 @@ private:
     sqlite3* lite_ = nullptr;
 };
 
+// The rows an import made in `table` (keys above `before`) taken out and,
+// on the table cleaned of them (Clean), loaded back by client.Load, indexes
+// and all: the time of the load and its commit. *count is set to the rows.
+double LoadAgain(db::Connection& c, Client& client, const QString& table, const QString& key, qint64 before,
+                 int* count);
+
+// The highest key of a table, 0 when it is empty.
+qint64 LastKey(db::Connection& c, const QString& table, const QString& key);
+
+// The parts of a piece of work, each timed alone over the same runs, and
+// the baseline the work is measured against ("the raw load"): prints their
+// sum next to the baseline, then each part with its share of the sum and its
+// ratio to the baseline (by medians), under "  its parts timed alone".
+void PrintParts(const char* backend, const QList<std::pair<QString, const Runs*>>& parts, const Runs& baseline,
+                const QString& baselineName);
+
+// A window's handler as the operator's click runs it: the file dialog
+// answers `path` (when not empty), the message boxes take `answers` in
+// order. Throws db::DbError unless the last box says `done`. Returns the
+// time of the handler in ms.
+double Click(const std::function<void()>& handler, const QString& path, const QList<ui::Answer>& answers,
+             const QString& done);
+
 // Runs `prepare` once, then `bench` on SQLite (the file `name`.db in `dir`)
 // and, when VELDOR_TEST_PG names a server, on a fresh PostgreSQL database
 // veldor_bench_`name`. A failure is printed; returns the exit code.
@@ -106,12 +132,6 @@ struct PostingRun {
     int runs = kRuns;
 };
 void PostingVsBare(const char* backend, const PostingRun& run);
-
-// Prints the parts of a run timed alone, each with its share of their sum
-// (by medians) and its ratio to `raw`, the baseline of the whole run:
-//   backend:   its parts timed alone, together … (…x the raw load):
-//   backend:     reading the file: …, 12% of the parts, 0.20x the raw load
-void PrintParts(const QString& backend, const QList<std::pair<QString, const Runs*>>& parts, const Runs& raw);
 
 // Opens `c` on `s`, makes it the program's main connection and makes the
 // tables of an empty database.

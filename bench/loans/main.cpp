@@ -1,19 +1,21 @@
 // The student loans of a college of 20,000 students, each with ledger rows
-// of 2012 and 2013 and a register row: the import of a 20,000-line transfer
-// workbook (read, checked, set against the arrears and loaded into `loan`)
-// next to a bulk load of the same rows into `loan`, and the distribution
-// ("分配" of the window, in one transaction with its progress bar) next to
-// the bare twelve statements run one by one; the posting ("记账" of the
-// window) next to a bare set-based UPDATE of the same sums. Each figure is
-// measured three times, the posting five (min, median, max, and the load
-// average); each import starts on a clean `loan` (PostgreSQL: vacuumed;
-// SQLite: the file rebuilt).
+// of 2012 and 2013 and a register row, driven through the loan windows as
+// the operator's clicks run them (file chosen, boxes answered): "导入" of a
+// 20,000-line transfer workbook (file to closing message: read, checked,
+// set against the arrears, loaded into `loan`, the list shown) next to the
+// raw load of the rows it made into `loan` (libpq's COPY of their text on
+// an open connection, or one prepared sqlite3 insert, in one transaction),
+// with the share of each part of the import timed alone; the posting
+// ("记账") next to a bare set-based UPDATE of the same sums and flags; the
+// distribution ("分配" of its window, in one transaction with its progress
+// bar) next to its bare twelve statements in one transaction. Each figure
+// is measured five times (min, median, max, and the load average); each
+// side starts on clean tables (PostgreSQL: vacuumed; SQLite: the file
+// rebuilt).
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_loans
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -24,6 +26,7 @@
 #include "common/Jd.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
@@ -77,17 +80,80 @@ void Fill(db::Connection& c) {
     c.Exec("ANALYZE");
 }
 
-// "记账" of the imported loans, the window's handler as the operator's
-// click runs it, next to one set-based UPDATE of the same sums into the
-// ledger and one of the flags, in one transaction.
-void BenchPosting(const QString& backend, db::Connection& c) {
-    zxdk = new Tzxdk;
-    zxdk->FormShow();
-    zxdk->ComboBox1->setEditText(kYear);
+// The parts of the import, each timed alone, in a transaction rolled back:
+// reading the workbook, each step of the transaction, and the total and
+// the list the window shows.
+struct Parts {
+    bench::Runs read, list;
+    std::vector<bench::Runs> steps;
+};
+
+double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void ImportParts(db::Connection& c, const QString& workbook, Parts& parts) {
+    {
+        QElapsedTimer t;
+        t.start();
+        const aid::TransferList list = aid::ReadTransfers(workbook);
+        parts.read.Add(Ms(t));
+        db::Transaction tx(&c);
+        int made = 0;
+        const std::vector<common::ImportStep> steps = aid::TransferSteps(c, kYear, list, made);
+        parts.steps.resize(steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            t.restart();
+            steps[i].run([] {});
+            parts.steps[i].Add(Ms(t));
+        }
+        if (made != kStudents) throw db::DbError(QStringLiteral("the import made %1 rows").arg(made));
+        t.restart();
+        aid::ImportedTotal(c, kYear);
+        db::DataSet shown(nullptr, &c);
+        shown.Open(aid::LoanListSql(kYear));
+        parts.list.Add(Ms(t));
+    }
+    bench::Clean(c, "loan");
+}
+
+void BenchImport(const char* backend, db::Connection& c, bench::Client& client, const QString& workbook) {
     zxdk->RadioButton1->setChecked(true);
+    zxdk->ComboBox1->setEditText(kYear);
+    bench::Runs import, raw;
+    Parts parts;
+    int rows = 0;
+    for (int run = 0; run < bench::kRuns; ++run) {
+        ImportParts(c, workbook, parts);
+        import.Add(bench::Click([] { zxdk->ToolButton5Click(); }, workbook, {ui::Answer::Yes, ui::Answer::Ok},
+                                QStringLiteral("共导入%1行数据，导入成功。").arg(kStudents)));
+        raw.Add(bench::LoadAgain(c, client, "loan", "xid", 0, &rows));
+        c.Exec("DELETE FROM loan");
+        bench::Clean(c, "loan");
+    }
+    bench::Print(backend, "导入 of 20000 transfers (file to closing message: read, checked, set against the arrears, "
+                          "loaded, listed)",
+                 import.Text());
+    bench::Print(backend, "  raw load",
+                 QStringLiteral("by %1, of the %2 rows it made into loan, on a clean table: %3; the import took %4; %5")
+                     .arg(c.IsPostgres() ? "libpq COPY on an open connection" : "one prepared sqlite3 insert")
+                     .arg(rows)
+                     .arg(raw.Text(), bench::Ratio(import, raw), bench::LoadAverage()));
+    QList<std::pair<QString, const bench::Runs*>> named = {{"reading the workbook", &parts.read}};
+    const QStringList steps = {"staging the list", "making the loan rows"};
+    for (size_t i = 0; i < parts.steps.size(); ++i)
+        named.append({QStringLiteral("step %1, %2").arg(i + 1).arg(steps.value(int(i))), &parts.steps[i]});
+    named.append({"the total and the list", &parts.list});
+    bench::PrintParts(backend, named, raw, "the raw load");
+}
+
+// "记账" of the imported loans, the window's handler as the operator's
+// click runs it, next to one set-based UPDATE of the same sums and flags
+// into the ledger and one of the transfers' marks, in one transaction.
+void BenchPosting(const char* backend, db::Connection& c) {
+    zxdk->RadioButton1->setChecked(true);
+    zxdk->ComboBox1->setEditText(kYear);
     const QString unposted = QStringLiteral("schoolyear = ? AND rmark = 0 AND loan IS NOT NULL");
     bench::PostingVsBare(
-        qPrintable(backend),
+        backend,
         {.reset =
              [&] {
                  c.Exec("UPDATE loan SET rmark = 0");
@@ -95,7 +161,11 @@ void BenchPosting(const QString& backend, db::Connection& c) {
                  bench::Clean(c, "loan");
                  bench::Clean(c, "costdata");
              },
-         .post = [&] { zxdk->ToolButton6Click(); },
+         .post =
+             [&] {
+                 ui::testing::QueueAnswer(ui::Answer::Ok);
+                 zxdk->ToolButton6Click();
+             },
          .check =
              [&] {
                  const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
@@ -103,10 +173,11 @@ void BenchPosting(const QString& backend, db::Connection& c) {
                      c.Scalar("SELECT COUNT(*) FROM loan WHERE rmark = 1").toInt() != kStudents)
                      throw db::DbError(QStringLiteral("记账没有完成：") + (said.isEmpty() ? QString() : said.last().text));
              },
+         .prepare = {},
          .bare =
              [&] {
                  db::Transaction tx(&c);
-                 c.Exec("UPDATE costdata SET loan = s.amount FROM (SELECT idnum, schoolyear, " +
+                 c.Exec("UPDATE costdata SET loan = s.amount, loanbz = 1 FROM (SELECT idnum, schoolyear, " +
                             db::MoneySql("SUM(loan)") + " AS amount FROM loan WHERE " + unposted +
                             " GROUP BY idnum, schoolyear) s WHERE costdata.idnum = s.idnum AND "
                             "costdata.schoolyear = s.schoolyear",
@@ -114,90 +185,63 @@ void BenchPosting(const QString& backend, db::Connection& c) {
                  c.Exec("UPDATE loan SET rmark = 1 WHERE " + unposted, {kYear});
                  tx.Commit();
              },
-         .runs = 5});
-    delete zxdk;
-    zxdk = nullptr;
+         .runs = bench::kRuns});
+}
+
+// "分配" of its window next to its twelve statements in one transaction,
+// each on a clean ledger.
+void BenchDistribution(const char* backend, db::Connection& c) {
+    const std::vector<db::Statement> statements = aid::DistributionStatements(kYear, aid::DefaultLoanOrder());
+    bench::Runs window, bare;
+    dkfp = new Tdkfp;
+    dkfp->FormShow();
+    dkfp->show();
+    dkfp->Edit1->setText(kYear);
+    for (int run = 0; run < bench::kRuns; ++run) {
+        bench::Clean(c, "costdata");
+        window.Add(bench::Click([] { dkfp->Button1Click(); }, QString(), {ui::Answer::Ok}, QStringLiteral("分配完毕。")));
+        bench::Clean(c, "costdata");
+        QElapsedTimer t;
+        t.start();
+        {
+            db::Transaction tx(&c);
+            for (const db::Statement& s : statements) c.Exec(s);
+            tx.Commit();
+        }
+        bare.Add(Ms(t));
+    }
+    delete dkfp;
+    dkfp = nullptr;
+    bench::Print(backend, "分配 of 20000 ledger rows with a loan", window.Text());
+    bench::Print(backend, "  the bare twelve statements in one transaction",
+                 bare.Text() + "; 分配 took " + bench::Ratio(window, bare) + "; " + bench::LoadAverage());
 }
 
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& workbook) {
     db::Connection c;
-    c.Open(settings);
-    db::Connection::SetMain(&c);
-    schema::Ensure(c);
+    bench::OpenMain(c, settings);
     Fill(c);
+    bench::Client client(c.Settings());
+    zxdk = new Tzxdk;
+    zxdk->FormShow();
+    zxdk->show();
+    QApplication::processEvents();
 
-    const QStringList columns{"type", "schoolyear", "idnum", "stuname", "studentloan", "rmark", "stuno", "bankno",
-                              "stutestno", "departno", "professionno", "classno", "Arrears", "refund", "loan"};
-    bench::Runs read, import, bulk;
-    QList<QVariantList> made;
-    for (int run = 0; run < bench::kRuns; ++run) {
-        c.Exec("DELETE FROM loan");
-        bench::Clean(c, "loan");
-        QElapsedTimer t;
-        t.start();
-        aid::ReadTransfers(workbook);
-        read.Add(t.nsecsElapsed() / 1e6);
-        t.restart();
-        {
-            const aid::TransferList list = aid::ReadTransfers(workbook);
-            db::Transaction tx(&c);
-            aid::ImportTransfers(c, kYear, list);
-            tx.Commit();
-        }
-        import.Add(t.nsecsElapsed() / 1e6);
-
-        made.clear();
-        QSqlQuery q = c.Exec("SELECT " + columns.join(", ") + " FROM loan ORDER BY xid");
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < columns.size(); ++i) row << q.value(i);
-            for (int i : {4, 12, 13, 14}) row[i] = db::Money::FromVariant(row[i]).ToBind();
-            made << row;
-        }
-        c.Exec("DELETE FROM loan");
-        bench::Clean(c, "loan");
-        t.restart();
-        {
-            db::Transaction tx(&c);
-            db::BulkInsert(c, "loan", columns, made);
-            tx.Commit();
-        }
-        bulk.Add(t.nsecsElapsed() / 1e6);
-    }
-    std::printf("%s: import of %d transfers (read, checked, set against the arrears, loaded): %s\n",
-                qPrintable(backend), kStudents, qPrintable(import.Text()));
-    std::printf("%s:   of which the workbook read and checked: %s\n", qPrintable(backend), qPrintable(read.Text()));
-    std::printf("%s:   bulk load of the same rows into loan, on a clean table: %s; the import took %s; %s\n",
-                qPrintable(backend), qPrintable(bulk.Text()), qPrintable(bench::Ratio(import, bulk)),
-                qPrintable(bench::LoadAverage()));
-
-    BenchPosting(backend, c);
+    BenchImport(qPrintable(backend), c, client, workbook);
+    ui::testing::QueuePath(workbook);
+    ui::testing::QueueAnswer(ui::Answer::Yes);
+    ui::testing::QueueAnswer(ui::Answer::Ok);
+    zxdk->ToolButton5Click();
+    ui::testing::ClearMessages();
+    BenchPosting(qPrintable(backend), c);
     {
         db::Transaction tx(&c);
         aid::PostLoans(c, kYear);
         tx.Commit();
     }
-    const std::vector<db::Statement> statements = aid::DistributionStatements(kYear, aid::DefaultLoanOrder());
-    bench::Runs window, bare;
-    dkfp = new Tdkfp;
-    dkfp->FormShow();
-    dkfp->Edit1->setText(kYear);
-    for (int run = 0; run < bench::kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        dkfp->Button1Click();
-        window.Add(t.nsecsElapsed() / 1e6);
-        ui::testing::ClearMessages();
-        t.restart();
-        for (const db::Statement& s : statements) c.Exec(s);
-        bare.Add(t.nsecsElapsed() / 1e6);
-    }
-    delete dkfp;
-    dkfp = nullptr;
-    std::printf("%s: 分配 of %d ledger rows with a loan: %s\n", qPrintable(backend), kStudents,
-                qPrintable(window.Text()));
-    std::printf("%s:   the bare twelve statements one by one: %s; 分配 took %s; %s\n", qPrintable(backend),
-                qPrintable(bare.Text()), qPrintable(bench::Ratio(window, bare)), qPrintable(bench::LoadAverage()));
+    BenchDistribution(qPrintable(backend), c);
+    delete zxdk;
+    zxdk = nullptr;
     db::Connection::SetMain(nullptr);
 }
 

@@ -199,7 +199,7 @@ void PrintParts(const QString& backend, const Parts& parts, const bench::Runs& r
     QList<std::pair<QString, const bench::Runs*>> named = {{"reading the file", &parts.read}};
     for (size_t i = 0; i < parts.steps.size(); ++i) named.append({parts.names[int(i)], &parts.steps[i]});
     named.append({"the list of the students not found", &parts.list});
-    bench::PrintParts(backend, named, raw);
+    bench::PrintParts(qPrintable(backend), named, raw, "the raw load");
 }
 
 bench::Runs BenchImport(const QString& backend, db::Connection& c, bench::Client& client, BankImportWindow* w,

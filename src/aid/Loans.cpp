@@ -76,7 +76,7 @@ void StageTransfers(db::Connection& c, const TransferList& list, const std::func
         if (tick) tick();
     }
     load.Finish();
-    db::Analyze(c, "dloan");
+    db::Analyze(c, "dloan", {"idnum"});
 }
 
 // One loan row per staged transfer, in sheet order, in one statement: the
@@ -157,15 +157,30 @@ bool LoanYearImported(db::Connection& c, const QString& year) {
     return c.Scalar("SELECT 1 FROM loan WHERE schoolyear = ? LIMIT 1", {year}).isValid();
 }
 
+std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& year, const TransferList& list,
+                                              int& made) {
+    auto stage = [&c, year, &list](const std::function<void()>& tick) {
+        db::LockTable(c, "loan");
+        if (LoanYearImported(c, year)) throw db::DbError(kLoanYearImported);
+        StageTransfers(c, list, tick);
+    };
+    auto make = [&c, year, &made](const std::function<void()>&) {
+        // the year's ledger rows may have been made a moment ago, unknown to the statistics
+        made = db::JoinedByHash(c, [&] { return c.ExecAffected(ImportSql(), {year, year, year}); });
+        c.Exec("DROP TABLE dloan");
+    };
+    return {{.text = QStringLiteral("开始导入数据到原始表。"),
+             .count = int(list.rows.size()),
+             .tickText = QStringLiteral("导入第%1条记录"),
+             .run = stage},
+            {.run = make}};
+}
+
 int ImportTransfers(db::Connection& c, const QString& year, const TransferList& list,
                     const std::function<void()>& tick) {
+    int made = 0;
     db::Transaction tx(&c);
-    db::LockTable(c, "loan");
-    if (LoanYearImported(c, year)) throw db::DbError(kLoanYearImported);
-    StageTransfers(c, list, tick);
-    // the year's ledger rows may have been made a moment ago, unknown to the statistics
-    const int made = db::JoinedByHash(c, [&] { return c.ExecAffected(ImportSql(), {year, year, year}); });
-    c.Exec("DROP TABLE dloan");
+    common::RunSteps(TransferSteps(c, year, list, made), tick);
     tx.Commit();
     return made;
 }

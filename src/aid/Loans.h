@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/ImportRunner.h"
 #include "platform/db/Money.h"
 #include "platform/db/Statement.h"
 
@@ -59,16 +60,22 @@ TransferList ReadTransfers(const QString& path);
 // Whether the year already has transfers.
 bool LoanYearImported(db::Connection& c, const QString& year);
 
-// The import of a read list, inside the caller's transaction: the year is
-// refused (kLoanYearImported) when it has transfers, tested under a lock of
-// `loan` so that two workstations cannot both import it; then one `loan` row
-// per transfer, in sheet order, with the student's ledger data of the year
-// and his register's codes (the first register row by key). A student with
-// a ledger row of the year gets his cumulative arrears up to the year as
-// `Arrears`, less what the rows before his in the list book; `refund` is
-// the transfer less that, `loan` what is booked: the arrears when the
-// transfer covers them, else the transfer. Without a ledger row the three
-// stay NULL. `tick` is told of each transfer staged. Returns the rows made.
+// The import of a read list as steps of one transaction (the caller's):
+// first the year is refused (kLoanYearImported) when it has transfers,
+// tested under a lock of `loan` so that two workstations cannot both import
+// it, and the list is staged, one tick per transfer; then one `loan` row is
+// made per transfer, in sheet order, with the student's ledger data of the
+// year and his register's codes (the first register row by key), and
+// `made` set to their count. A student with a ledger row of the year gets
+// his cumulative arrears up to the year as `Arrears`, less what the rows
+// before his in the list book; `refund` is the transfer less that, `loan`
+// what is booked: the arrears when the transfer covers them, else the
+// transfer. Without a ledger row the three stay NULL.
+std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& year, const TransferList& list,
+                                              int& made);
+
+// The same steps in one transaction (the caller's, when it has one), `tick`
+// told of each transfer staged. Returns the rows made.
 int ImportTransfers(db::Connection& c, const QString& year, const TransferList& list,
                     const std::function<void()>& tick = {});
 

@@ -204,16 +204,12 @@ void Tzxdk::ImportTransfers(const QString& year, const QString& path) {
     }
     int made = 0;
     db::Money total;
-    const bool done = run.Write(
-        {{.text = QStringLiteral("开始导入数据到原始表。"),
-          .count = int(list.rows.size()),
-          .tickText = QStringLiteral("导入第%1条记录"),
-          .run = [&](const auto& tick) { made = aid::ImportTransfers(*WindowConnection(), year, list, tick); }},
-         {.text = QStringLiteral("正在更新学生贷款信息..."), .run = [&](const auto&) {
-              total = aid::ImportedTotal(*WindowConnection(), year);
-              ShowLoans(year);
-          }}});
-    if (!done) return;
+    std::vector<common::ImportStep> steps = aid::TransferSteps(*WindowConnection(), year, list, made);
+    steps.push_back({.text = QStringLiteral("正在更新学生贷款信息..."), .run = [&](const auto&) {
+                         total = aid::ImportedTotal(*WindowConnection(), year);
+                         ShowLoans(year);
+                     }});
+    if (!run.Write(steps)) return;
     SetPanel(QStringLiteral("应导入助学贷款金额%1元。实际导入金额%2元").arg(Amount(list.total), Amount(total)));
     ToolButton6->setEnabled(true);
     run.Close(QStringLiteral("共导入%1行数据，导入成功。").arg(made));

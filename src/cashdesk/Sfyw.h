@@ -35,7 +35,7 @@ struct CashPosting {
 };
 CashPosting PostCashVouchers(db::Connection& c, const QString& year);
 
-class Tsfyw : public ui::Window {
+class Tsfyw : public ui::Window, public common::PayerEdits {
     Q_OBJECT
 public:
     explicit Tsfyw(QWidget* parent = nullptr);
@@ -57,14 +57,7 @@ public:
 
     // "查找条件": the payer and the vouchers to browse
     QGroupBox* GroupBox1;
-    QLineEdit* Edit1;  // examinee number
-    QLineEdit* Edit2;  // ID number
-    QLineEdit* Edit3;  // student number
-    QLineEdit* Edit4;  // name
-    QLineEdit* Edit5;  // grade
-    QLineEdit* Edit6;  // department
-    QLineEdit* Edit7;  // major
-    QLineEdit* Edit8;  // class
+    // Edit1 to Edit8: the payer boxes (common::PayerEdits)
     QComboBox* ComboBox1;  // fee year
     QComboBox* ComboBox2;  // education level
     QDateEdit* DateTimePicker4;

@@ -184,14 +184,7 @@ void Tsfyw::BuildSearchGroup(QWidget* panel) {
     GroupBox1->setObjectName("GroupBox1");
     ADOQuery1 = new db::DataSet(this);
     Payer.In(GroupBox1, ADOQuery1)
-        .Key("Edit1", PayerFact::ExamineeNo, Edit1)
-        .Key("Edit2", PayerFact::IdNumber, Edit2)
-        .Key("Edit3", PayerFact::StudentNo, Edit3)
-        .Key("Edit4", PayerFact::Name, Edit4)
-        .Box("Edit5", PayerFact::Grade, Edit5)
-        .Box("Edit6", PayerFact::Department, Edit6)
-        .Box("Edit7", PayerFact::Major, Edit7)
-        .Box("Edit8", PayerFact::Class, Edit8)
+        .Standard(*this, PayerFact::StudentNo)
         .OnKeyLeft([this](QLineEdit* key) { Lookup(key); });
     ComboBox1 = new QComboBox(GroupBox1);  // chosen from the list, never typed
     ComboBox1->setObjectName("ComboBox1");

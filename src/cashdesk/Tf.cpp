@@ -162,14 +162,7 @@ Ttf::Ttf(QWidget* parent)
 void Ttf::BuildQueryGroup() {
     GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
     Payer.In(GroupBox1, ADOQuery1)
-        .Key("Edit1", PayerFact::ExamineeNo, Edit1)
-        .Key("Edit2", PayerFact::IdNumber, Edit2)
-        .Key("Edit3", PayerFact::StudentNo, Edit3)
-        .Key("Edit4", PayerFact::Name, Edit4)
-        .Box("Edit5", PayerFact::Grade, Edit5)
-        .Box("Edit6", PayerFact::Department, Edit6)
-        .Box("Edit7", PayerFact::Major, Edit7)
-        .Box("Edit8", PayerFact::Class, Edit8)
+        .Standard(*this, PayerFact::StudentNo)
         .Box("Edit18", PayerFact::BankCard, Edit18)
         .OnKeyLeft([this](QLineEdit* key) { PayerExit(Payer.Keys().indexOf(key) + 1); });
     ComboBox1 = ui::NewNamedPickList(GroupBox1, "ComboBox1");

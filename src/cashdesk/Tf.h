@@ -23,7 +23,7 @@
 // the registers or the ledger, a voucher is entered line by line ("增加",
 // "增行", "保存"), changed ("修改", "删行") or deleted ("删除"), found by date
 // and payer ("查询") and paged through ("向上", "向下").
-class Ttf : public ui::Window {
+class Ttf : public ui::Window, public common::PayerEdits {
     Q_OBJECT
 public:
     explicit Ttf(QWidget* parent = nullptr);
@@ -47,14 +47,7 @@ public:
 
     // 查询条件: the payer and the conditions of queries and postings
     QGroupBox* GroupBox1;
-    QLineEdit* Edit1;  // examinee number
-    QLineEdit* Edit2;  // ID number
-    QLineEdit* Edit3;  // student number
-    QLineEdit* Edit4;  // name
-    QLineEdit* Edit5;  // grade
-    QLineEdit* Edit6;  // department
-    QLineEdit* Edit7;  // major
-    QLineEdit* Edit8;  // class
+    // Edit1 to Edit8: the payer boxes (common::PayerEdits)
     QComboBox* ComboBox1;  // refund year
     QComboBox* ComboBox2;  // education level
     QDateEdit* DateTimePicker4;  // first voucher date

@@ -50,6 +50,17 @@ PayerPanel& PayerPanel::Key(const char* name, PayerFact fact, QLineEdit*& box) {
     return Add(name, fact, box, QString(), true);
 }
 
+PayerPanel& PayerPanel::Standard(PayerEdits& e, PayerFact thirdKey) {
+    return Key("Edit1", PayerFact::ExamineeNo, e.Edit1)
+        .Key("Edit2", PayerFact::IdNumber, e.Edit2)
+        .Key("Edit3", thirdKey, e.Edit3)
+        .Key("Edit4", PayerFact::Name, e.Edit4)
+        .Box("Edit5", PayerFact::Grade, e.Edit5)
+        .Box("Edit6", PayerFact::Department, e.Edit6)
+        .Box("Edit7", PayerFact::Major, e.Edit7)
+        .Box("Edit8", PayerFact::Class, e.Edit8);
+}
+
 PayerPanel& PayerPanel::OnKeyLeft(std::function<void(QLineEdit* key)> left) {
     for (QLineEdit* key : Keys()) ui::OnFocusLeave(key, [left, key] { left(key); });
     return *this;

@@ -20,15 +20,28 @@ namespace common {
 // ledger (costdata) both hold.
 enum class PayerFact { ExamineeNo, IdNumber, StudentNo, BankCard, Name, Grade, Department, Major, Class };
 
+// The eight payer boxes that the cash desk, the refund window and the
+// adjustment window share under the same names: a window holding them
+// derives from this and declares them with PayerPanel::Standard.
+struct PayerEdits {
+    QLineEdit* Edit1 = nullptr;  // examinee number
+    QLineEdit* Edit2 = nullptr;  // ID number
+    QLineEdit* Edit3 = nullptr;  // the third key: student number or bank card
+    QLineEdit* Edit4 = nullptr;  // name
+    QLineEdit* Edit5 = nullptr;  // grade
+    QLineEdit* Edit6 = nullptr;  // department
+    QLineEdit* Edit7 = nullptr;  // major
+    QLineEdit* Edit8 = nullptr;  // class
+};
+
 // The payer boxes of a window, declared once: each declaration makes the box,
 // named as the window names it, with its caption and the fact it shows; a
 // key box is also a lookup key. A lookup finds the payer in the register,
 // then in the ledger, and every box shows the row found.
 //
 //   Payer.In(GroupBox1, ADOQuery1)
-//       .Key("Edit1", PayerFact::ExamineeNo, Edit1)
-//       .Key("Edit2", PayerFact::IdNumber, Edit2)
-//       .Box("Edit5", PayerFact::Grade, Edit5)
+//       .Standard(*this, PayerFact::StudentNo)
+//       .Box("Edit18", PayerFact::BankCard, Edit18)
 //       .OnKeyLeft([this](QLineEdit* key) { Lookup(key); });
 //   if (Payer.Find(Edit2)) Payer.Show();
 class PayerPanel {
@@ -40,6 +53,9 @@ public:
     PayerPanel& Box(const char* name, PayerFact fact, QLineEdit*& box, const QString& caption = QString());
     // The same, and a lookup key.
     PayerPanel& Key(const char* name, PayerFact fact, QLineEdit*& box);
+    // Edit1 to Edit8: the keys examinee number, ID number, `thirdKey` and
+    // name, then grade, department, major and class.
+    PayerPanel& Standard(PayerEdits& edits, PayerFact thirdKey);
     // Calls `left` with the key box the focus leaves.
     PayerPanel& OnKeyLeft(std::function<void(QLineEdit* key)> left);
 

@@ -55,6 +55,11 @@ int SumPerLedgerRow(db::Connection& c, const Posting& p) {
                                                    "(SELECT %5 FROM %6) GROUP BY %2")
                                         .arg(kSums, grouped.join(", "), sums.join(", "), payments, key, kKeys),
                                     binds);
+    // the payments left without a ledger row are found through it, one
+    // look-up per payment (SQLite would otherwise read every sum for each)
+    QStringList matched;
+    for (qsizetype i = 0; i < p.match.size(); ++i) matched << QStringLiteral("m%1").arg(i);
+    c.Exec(QStringLiteral("CREATE INDEX %1_match ON %1 (%2)").arg(kSums, matched.join(", ")));
     db::Analyze(c, kSums);
     // one look-up of the ledger's index per sum
     c.Exec(QStringLiteral("UPDATE %1 SET hits = (SELECT COUNT(*) FROM %2 l WHERE %3)")

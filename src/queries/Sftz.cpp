@@ -70,14 +70,7 @@ Tsftz::Tsftz(QWidget* parent) : ui::Window(parent) {
     GroupBox1 = new QGroupBox(QStringLiteral("检索条件"), this);
     ADOQuery1 = new db::DataSet(this);
     Payer.In(GroupBox1, ADOQuery1)
-        .Key("Edit1", PayerFact::ExamineeNo, Edit1)
-        .Key("Edit2", PayerFact::IdNumber, Edit2)
-        .Key("Edit3", PayerFact::BankCard, Edit3)
-        .Key("Edit4", PayerFact::Name, Edit4)
-        .Box("Edit5", PayerFact::Grade, Edit5)
-        .Box("Edit6", PayerFact::Department, Edit6)
-        .Box("Edit7", PayerFact::Major, Edit7)
-        .Box("Edit8", PayerFact::Class, Edit8)
+        .Standard(*this, PayerFact::BankCard)
         .OnKeyLeft([this](QLineEdit* key) { FindAdjustStudent(key); });
     ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");
     DateTimePicker1 = ui::NewNamedDate(GroupBox1, "DateTimePicker1");

@@ -23,7 +23,7 @@ struct FeeItem;
 // side and moves money he paid from a row of the one (调出) to a row of the
 // other (调入), the ledger and the adjustment log following in the same
 // transaction. Only for an operator of full rights.
-class Tsftz : public ui::Window {
+class Tsftz : public ui::Window, public common::PayerEdits {
     Q_OBJECT
 public:
     explicit Tsftz(QWidget* parent = nullptr);
@@ -33,14 +33,7 @@ public:
     QToolButton* ToolButton10;  // 退出
 
     QGroupBox* GroupBox1;  // 检索条件
-    QLineEdit* Edit1;      // examinee number
-    QLineEdit* Edit2;      // ID number
-    QLineEdit* Edit3;      // bank card number
-    QLineEdit* Edit4;      // name
-    QLineEdit* Edit5;      // grade
-    QLineEdit* Edit6;      // department name
-    QLineEdit* Edit7;      // major name
-    QLineEdit* Edit8;      // class name
+    // Edit1 to Edit8: the payer boxes (common::PayerEdits)
     QComboBox* ComboBox2;  // education level
     QDateEdit* DateTimePicker1;  // import dates from
     QDateEdit* DateTimePicker2;  // … to

@@ -183,7 +183,10 @@ void Tnewstuinfo::RemoveStatusBar() {
 common::ImportStep Tnewstuinfo::ResultStep(const QString& sql, const QVariantList& binds,
                                            const students::ImportCounts& counts) {
     return {.run = [=, this, &counts](const std::function<void()>&) {
-        ADOQuery1->Open(sql, binds);
+        if (counts.listed)
+            ADOQuery1->OpenWithRows({sql, binds}, students::StudentResultFields(), *counts.listed);
+        else
+            ADOQuery1->Open(sql, binds);
         // the column saying why a row was left out, when the import left any out
         ADOQuery1->SetFieldVisible(QStringLiteral("说明"), counts.skipped > 0);
         DBGridEh1->Refresh();

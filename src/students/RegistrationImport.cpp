@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Claim.h"
@@ -70,6 +72,7 @@ struct Registration {
     std::vector<QStringList> taken;    // the rows taken, their major numbers filled
     std::vector<QStringList> changed;  // of students whose register row they change
     QList<QVariantList> made;          // the new students' register rows
+    std::vector<QStringList> listed;   // the result list
 };
 
 const QStringList& MadeColumns() {
@@ -100,47 +103,106 @@ void StageIds(db::Connection& c, const common::ScreenedRows& rows) {
     StageRows(c, "skipped", SkippedColumns(), skipped);
 }
 
+// A register row as the result list shows it, with its sort keys: the
+// major and class numbers (no value as "") by code point, then the row's key.
+struct Listed {
+    QByteArray major, klass;
+    qint64 key;
+    QStringList row;
+};
+
+// The result list's row of a register row, or none when the row is of
+// another grade (the list shows the grade's rows).
+std::optional<Listed> ListedRow(const QString& year, const QString& id, const QString& stutestno, const QString& stuno,
+                                const QString& stuname, const QString& professionno, const QString& admissiondate,
+                                const QString& classno, qint64 key) {
+    if (admissiondate != year) return std::nullopt;  // null and "" alike
+    return Listed{professionno.toUtf8(), classno.toUtf8(), key,
+                  {id, stutestno, stuno, stuname, professionno, admissiondate, QStringLiteral("")}};
+}
+
 // The rows read and worked out: the registered students' rows that change,
-// and the new students' rows.
-void WorkOut(db::Connection& c, Registration& reg, const QString& year, const std::function<void()>& tick) {
+// the new students' rows, and the result list as the register will then
+// hold it (the rows of the grade, then the rows left out).
+void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& rows, const QString& year,
+             const std::function<void()>& tick) {
     const int id = Staged("身份证号");
     QHash<QString, int> byId;
     byId.reserve(qsizetype(reg.taken.size()));
     for (size_t i = 0; i < reg.taken.size(); ++i) byId.insert(reg.taken[i][id], int(i));
 
-    // each staged student's register rows, and his ledger row of grade and
-    // fee year `year`: the ID number, the register row's key, level and
-    // refreshed columns, the ledger row's level and bank number
-    QStringList columns = {"l.身份证号", "t.xid", "t.Educationname"};
-    for (const Refreshed& r : RefreshedColumns()) columns << "t." + r.column;
-    const int ledgerLevel = int(columns.size());
-    columns << "d.Educationname" << "d.bankno";
-    db::DataSet found(nullptr, &c);
+    // the staged students' register rows: ID number, key, level, class
+    // number and the refreshed columns
+    QStringList columns = {"idnum", "xid", "Educationname", "classno"};
+    constexpr int kFirstRefreshed = 4;
+    for (const Refreshed& r : RefreshedColumns()) columns << r.column;
+    db::DataSet registered(nullptr, &c);
     db::JoinedByHash(c, [&] {
-        found.Open(QStringLiteral("SELECT %1 FROM lsxx l LEFT JOIN student t ON t.idnum = l.身份证号 "
-                                  "LEFT JOIN costdata d ON d.idnum = l.身份证号 AND d.Educationname IN (%2) "
-                                  "AND d.schoolyear = ? AND COALESCE(d.admissiondate, '') = ?")
-                       .arg(columns.join(", "), kLevelList),
-                   {year, year});
+        registered.Open(QStringLiteral("SELECT %1 FROM student WHERE idnum IN (SELECT 身份证号 FROM lsxx)")
+                            .arg(columns.join(", ")));
         return 0;
     });
-    std::vector<char> known(reg.taken.size(), 0), changes(reg.taken.size(), 0);
+    // their ledger rows of grade and fee year `year` at the two levels
+    db::DataSet ledgers(nullptr, &c);
+    db::JoinedByHash(c, [&] {
+        ledgers.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM costdata WHERE idnum IN "
+                                    "(SELECT 身份证号 FROM lsxx) AND Educationname IN (%1) AND schoolyear = ? "
+                                    "AND COALESCE(admissiondate, '') = ?")
+                         .arg(kLevelList),
+                     {year, year});
+        return 0;
+    });
     std::vector<int> ledger(reg.taken.size(), -1);
-    for (int r = 0; r < found.RecordCount(); ++r) {
-        const int i = byId.value(found.Value(r, 0).toString(), -1);
+    for (int r = 0; r < ledgers.RecordCount(); ++r)
+        if (const int i = byId.value(ledgers.Value(r, 0).toString(), -1); i >= 0) ledger[size_t(i)] = r;
+
+    std::vector<char> known(reg.taken.size(), 0), changes(reg.taken.size(), 0);
+    std::vector<int> student(size_t(registered.RecordCount()), -1);
+    auto column = [](const char* name) {
+        for (size_t k = 0; k < RefreshedColumns().size(); ++k)
+            if (RefreshedColumns()[k].column == QLatin1String(name)) return int(k);
+        return -1;
+    };
+    for (int r = 0; r < registered.RecordCount(); ++r) {
+        const int i = byId.value(registered.Value(r, 0).toString(), -1);
         if (i < 0) continue;
-        if (!found.Value(r, ledgerLevel).isNull()) ledger[size_t(i)] = r;
-        if (found.Value(r, 1).isNull()) continue;  // no register row
+        student[size_t(r)] = i;
         known[size_t(i)] = 1;
-        if (!kLevels.contains(found.Value(r, 2).toString())) continue;
+        if (!kLevels.contains(registered.Value(r, 2).toString())) continue;
         // null and "" count as equal, as the refresh compares them
         for (size_t k = 0; k < RefreshedColumns().size() && !changes[size_t(i)]; ++k)
-            if (found.Value(r, int(k) + 3).toString() != Value(RefreshedColumns()[k], reg.taken[size_t(i)]))
+            if (registered.Value(r, int(k) + kFirstRefreshed).toString() !=
+                Value(RefreshedColumns()[k], reg.taken[size_t(i)]))
                 changes[size_t(i)] = 1;
     }
 
     ClassAndDepartmentCodes(c, QString());
     const QHash<QString, QString> classes = Codes(c, "classcodes"), departments = Codes(c, "departcodes");
+
+    // the registered rows of the grade as the refresh and the class numbers
+    // by name leave them
+    std::vector<Listed> listed;
+    qint64 lastKey = 0;
+    for (int r = 0; r < registered.RecordCount(); ++r) {
+        const int i = student[size_t(r)];
+        if (i < 0) continue;
+        const bool refreshed = kLevels.contains(registered.Value(r, 2).toString());
+        auto value = [&](const char* name) {
+            const int k = column(name);
+            return refreshed ? Value(RefreshedColumns()[size_t(k)], reg.taken[size_t(i)])
+                             : registered.Value(r, k + kFirstRefreshed).toString();
+        };
+        QString classno = registered.Value(r, 3).toString();
+        if (classno.isEmpty()) {
+            const QVariant code = CodeOf(classes, value("classname"));
+            if (!code.isNull()) classno = code.toString();
+        }
+        const qint64 key = registered.Value(r, 1).toLongLong();
+        lastKey = std::max(lastKey, key);
+        if (auto row = ListedRow(year, registered.Value(r, 0).toString(), value("stutestno"), value("stuno"),
+                                 value("stuname"), value("professionno"), value("admissiondate"), classno, key))
+            listed.push_back(std::move(*row));
+    }
 
     const int level = Staged("层次"), grade = Staged("年级"), category = Staged("学生类别"),
               className = Staged("行政班"), department = Staged("学院");
@@ -154,20 +216,36 @@ void WorkOut(db::Connection& c, Registration& reg, const QString& year, const st
             // student of the grade without a level is 大学专科
             QVariant educationname = row[level], bankno = QString();
             if (ledger[i] >= 0) {
-                educationname = found.Value(ledger[i], ledgerLevel).toString();
-                const QString bank = found.Value(ledger[i], ledgerLevel + 1).toString();
+                educationname = ledgers.Value(ledger[i], 1).toString();
+                const QString bank = ledgers.Value(ledger[i], 2).toString();
                 if (!bank.isEmpty()) bankno = bank;
             } else if (row[level].isEmpty() && row[grade] == year && row[category] == transfer) {
                 educationname = college;
             }
-            QVariantList made = {educationname, row[id], bankno, CodeOf(classes, row[className]),
-                                 CodeOf(departments, row[department])};
+            const QVariant classno = CodeOf(classes, row[className]);
+            QVariantList made = {educationname, row[id], bankno, classno, CodeOf(departments, row[department])};
             made.reserve(MadeColumns().size());
             for (const Refreshed& r : RefreshedColumns()) made << Value(r, row);
             reg.made.push_back(std::move(made));
+            // new rows get keys above every key there is, in file order
+            if (auto listedRow = ListedRow(year, row[id], row[Staged("考生号")], row[Staged("学号")],
+                                           row[Staged("姓名")], row[Staged("专业代码")], row[grade],
+                                           classno.toString(), lastKey + qint64(reg.made.size())))
+                listed.push_back(std::move(*listedRow));
         }
         tick();
     }
+
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (const int c = a.major.compare(b.major)) return c < 0;
+        if (const int c = a.klass.compare(b.klass)) return c < 0;
+        return a.key < b.key;
+    });
+    reg.listed.reserve(listed.size() + rows.leftOut.size());
+    for (Listed& l : listed) reg.listed.push_back(std::move(l.row));
+    for (const common::LeftOutRow& r : rows.leftOut)
+        reg.listed.push_back({r.row[id], r.row[Staged("考生号")], r.row[Staged("学号")], r.row[Staged("姓名")],
+                              r.row[Staged("专业代码")], r.row[Staged("年级")], r.reason});
 }
 
 }  // namespace
@@ -184,7 +262,8 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
         reg->taken = WithMajorNumbers(c, rows.taken);
         StageIds(c, rows);
         for (size_t i = 0; i < rows.leftOut.size(); ++i) tick();
-        WorkOut(c, *reg, year, tick);
+        WorkOut(c, *reg, rows, year, tick);
+        counts.listed = std::move(reg->listed);
     };
     auto update = [&c, year, &counts, reg](const std::function<void()>&) {
         int& changed = counts.changed;

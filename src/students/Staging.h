@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/ImportRows.h"
@@ -92,6 +93,9 @@ struct ImportCounts {
     int changed = 0;
     int skipped = 0;  // rows of the file left out
     QStringList notes;  // rows imported with a remark ("第N行：层次“X”不存在")
+    // The rows of the result list (StudentResultFields), when the import
+    // worked them out as the list's statement would read them afterwards.
+    std::optional<std::vector<QStringList>> listed;
 };
 
 // Rows of `table` set from source rows: `columns` take `values` from the

@@ -287,6 +287,11 @@ QString StudentResultSql(StudentWorkbook kind, db::Backend backend) {
     return ResultSql("zstudent", QString(), backend);
 }
 
+const QStringList& StudentResultFields() {
+    static const QStringList fields = {"身份证号", "考生号", "学号", "学生姓名", "专业编号", "级次", "说明"};
+    return fields;
+}
+
 QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year) {
     if (kind == StudentWorkbook::Registration) return {year};
     return {};

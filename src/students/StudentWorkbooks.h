@@ -72,6 +72,8 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
 // with why ("说明"); major and class numbers sorted by code point on
 // both back ends.
 QString StudentResultSql(StudentWorkbook kind, db::Backend backend);
+// Its columns.
+const QStringList& StudentResultFields();
 QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year);
 
 }  // namespace students

@@ -32,6 +32,18 @@ QStringList Lines(const QString& sql, const QVariantList& binds) {
     return lines;
 }
 
+// The registration import's result list as its statement reads it, after
+// checking that the list the import worked out in memory is the same.
+QStringList RegistrationList(TestDb& t, const students::ImportCounts& counts) {
+    const QStringList read = Lines(students::StudentResultSql(students::StudentWorkbook::Registration, t.conn().backend()),
+                                   students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
+    QStringList listed{students::StudentResultFields().join('|')};
+    if (counts.listed)
+        for (const QStringList& row : *counts.listed) listed << row.join('|');
+    if (listed != read) qWarning() << "worked out:" << listed << "read:" << read;
+    return listed == read ? read : QStringList{};
+}
+
 students::ImportCounts Import(TestDb& t, students::StudentWorkbook kind, xls::Workbook book) {
     students::CleanStudentSheet(book);
     return students::ImportStudentWorkbook(t.conn(), kind, students::ReadStudentSheet(book, kind), "2013");
@@ -172,8 +184,7 @@ private slots:
                  QString("普通全日制|大学本科|8888|C1|别人"));
         QCOMPARE(Row(t, "student", "sclassname, Educationname, bankno", o2), QString("||"));
 
-        QCOMPARE(Lines(students::StudentResultSql(students::StudentWorkbook::Registration, t.conn().backend()),
-                       students::StudentResultBinds(students::StudentWorkbook::Registration, "2013")),
+        QCOMPARE(RegistrationList(t, counts),
                  (QStringList{"身份证号|考生号|学号|学生姓名|专业编号|级次|说明", e2 + "|||旧名||2013|",
                               n4 + "|K4|S4|本科生||2013|", n1 + "|K1|S1|新生|M01|2013|", e1 + "|K2|S2|新名|M09|2013|",
                               "|K5|S5|无证||2013|没有身份证号", n5 + "|K6|S6|又一个||2013|身份证号在文件中重复",
@@ -183,6 +194,7 @@ private slots:
         const students::ImportCounts again = Import(t, students::StudentWorkbook::Registration, book);
         QCOMPARE(again.made, 0);
         QCOMPARE(again.changed, 0);
+        QCOMPARE(RegistrationList(t, again).size(), 8);
         QCOMPARE(Row(t, "student", "sclassname", n1), QString("普通全日制"));
     }
 
@@ -202,7 +214,9 @@ private slots:
             {"S2", "往届生", "女", "K2", "无此班", "2012", b, "", "", "", "", "", ""},
             {"S3", "本级生", "女", "K3", "", "2013", c, "", "", "", "", "", ""},
         });
-        QCOMPARE(Import(t, students::StudentWorkbook::Registration, book).made, 3);
+        const students::ImportCounts counts = Import(t, students::StudentWorkbook::Registration, book);
+        QCOMPARE(counts.made, 3);
+        QCOMPARE(RegistrationList(t, counts).size(), 3);  // the heading, a and c
         QCOMPARE(Row(t, "student", "sclassname, Educationname, classno, departno, bankno", a),
                  QString("三二分段|大学专科|C0||"));
         QCOMPARE(Row(t, "student", "sclassname, Educationname, classno, departno", b), QString("|||"));

@@ -596,6 +596,29 @@ void DataSet::OpenInFieldOrderOf(const Statement& select, const DataSet& rows, c
     TakeRowsOf(select, rows, *order);
 }
 
+void DataSet::OpenWithRows(const Statement& select, const QStringList& fields, const std::vector<QStringList>& rows) {
+    Close();
+    SetSql(select.text, select.binds);
+    Connection* c = connection();
+    Result r;
+    for (const QString& field : fields) r.AddField(field, QMetaType::QString);
+    r.cells = CellStore(int(fields.size()));
+    for (const QStringList& row : rows) {
+        if (row.size() != fields.size()) throw DbError(QStringLiteral("数据行的列数不对。"));
+        for (const QString& text : row) {
+            if (text.isNull()) {
+                r.cells.AddNull(QMetaType::QString);
+                continue;
+            }
+            const QByteArray utf8 = text.toUtf8();
+            r.cells.AddText(utf8.constData(), std::size_t(utf8.size()));
+        }
+    }
+    r.rows = int(rows.size());
+    Take(r);
+    StartOn(c);
+}
+
 void DataSet::TakeRowsOf(const Statement& select, const DataSet& rows, const std::vector<int>& order) {
     Close();
     SetSql(select.text, select.binds);

@@ -90,6 +90,10 @@ public:
         bool descending = false;
     };
     void OpenInFieldOrderOf(const Statement& select, const DataSet& rows, const QList<SortField>& fields);
+    // Opens on the statement with rows of texts its caller already knows it
+    // would read now (a null text a null value), in its order: nothing is
+    // read. Requery reads the statement.
+    void OpenWithRows(const Statement& select, const QStringList& fields, const std::vector<QStringList>& rows);
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row
