@@ -11,12 +11,12 @@
 // transaction rolled back, and printed with their shares of their sum.
 // Then the posting ("网银代扣记账" of those 20,000 unposted rows, gathering
 // to "记账完成。") next to the two set-based statements of the same effect
-// (one adding the sums to the ledger rows, one setting the flags). Last,
+// (one adding the sums to the ledger rows, one setting the flags). Then
 // both imports right after the year's ledger rows were made in bulk, with
 // the ledger's statistics of before (no ANALYZE), next to the same imports
-// above. Last, the statement import with the ledger holding five fee
-// years of the students. Each figure is measured five times (min, median, max, and the load
-// average), each run on clean tables.
+// above. Last, the statement import with the ledger holding five fee years
+// of the students. Each figure is measured five times (min, median, max,
+// and the load average), each run on clean tables.
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_withholding
 #include <QApplication>
