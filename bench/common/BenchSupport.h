@@ -133,7 +133,6 @@ struct PostingRun {
 };
 void PostingVsBare(const char* backend, const PostingRun& run);
 
-
 // Opens `c` on `s`, makes it the program's main connection and makes the
 // tables of an empty database.
 void OpenMain(db::Connection& c, const db::ConnectionSettings& s);

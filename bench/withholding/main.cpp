@@ -11,11 +11,12 @@
 // transaction rolled back, and printed with their shares of their sum.
 // Then the posting ("网银代扣记账" of those 20,000 unposted rows, gathering
 // to "记账完成。") next to the two set-based statements of the same effect
-// (one adding the sums to the ledger rows, one setting the flags). Last,
+// (one adding the sums to the ledger rows, one setting the flags). Then
 // both imports right after the year's ledger rows were made in bulk, with
 // the ledger's statistics of before (no ANALYZE), next to the same imports
-// above. Each figure is measured five times (min, median, max, and the load
-// average), each run on clean tables.
+// above. Last, the statement import with the ledger holding five fee years
+// of the students. Each figure is measured five times (min, median, max,
+// and the load average), each run on clean tables.
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_withholding
 #include <QApplication>
@@ -260,6 +261,26 @@ void BenchStaleLedger(const QString& backend, db::Connection& c, BankImportWindo
                 qPrintable(bench::Ratio(import, fresh)), qPrintable(bench::LoadAverage()));
 }
 
+// The statement import with the ledger holding five fee years of the
+// students (2022 to 2026), next to its raw load and to the same import with
+// one fee year.
+void BenchSeveralYears(const QString& backend, db::Connection& c, bench::Client& client, const QString& path,
+                       const bench::Runs& oneYear) {
+    for (const char* year : {"2022", "2023", "2024", "2025"})
+        if (c.Scalar("SELECT COUNT(*) FROM costdata WHERE schoolyear = ?", {QString::fromLatin1(year)}).toInt() == 0)
+            MakeLedger(c, QString::fromLatin1(year));
+    c.Exec("ANALYZE costdata");
+    const schema::FeeItem& tuition = schema::FeeItemByCode("1");
+    dbsfsj->show();
+    const bench::Runs import =
+        BenchImport(backend, c, client, dbsfsj, path, QStringLiteral("单笔收费数据导入, the ledger of five fee years,"),
+                    [&] { return std::make_unique<bank::StatementImport>(c, tuition, kYear, bank::ReadStatement(path)); });
+    dbsfsj->close();
+    std::printf("%s:   %s of the same import with a ledger of one fee year; %s\n", qPrintable(backend),
+                qPrintable(bench::Ratio(import, oneYear)), qPrintable(bench::LoadAverage()));
+    std::fflush(stdout);
+}
+
 void Unpost(db::Connection& c) {
     c.Exec("UPDATE ktuition SET rmark = 0");
     c.Exec("UPDATE costdata SET tuition = 0");
@@ -338,6 +359,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     plsf->show();
     BenchStaleLedger(backend, c, plsf, files.batch, QStringLiteral("批量收费数据导入"), batch);
     plsf->close();
+    BenchSeveralYears(backend, c, client, files.statement, statement);
     delete jfjz;
     delete dbsfsj;
     delete plsf;

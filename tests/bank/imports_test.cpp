@@ -304,17 +304,18 @@ private slots:
 
     // a statement line's education level: the latest register row of its
     // card and ID number with a level, else the ledger's of the fee year,
-    // else of the latest year
+    // else of the latest year with one; a card held by another ID number in
+    // any year identifies no one
     void statementEducationLevel() {
         Program p;
         auto reg = [&](int n, const QVariant& level) {
             p.Exec("INSERT INTO student (idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, ?)",
                    {S(n).id, S(n).name, S(n).card, level});
         };
-        auto ledger = [&](int n, const QString& year, const QString& level) {
+        auto ledger = [&](int n, const QString& year, const QVariant& level, const QString& card = QString()) {
             p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname, departname, classname) "
                    "VALUES (?, ?, ?, ?, ?, '计算机系', '计算1班')",
-                   {year, S(n).id, S(n).name, S(n).card, level});
+                   {year, S(n).id, S(n).name, card.isEmpty() ? S(n).card : card, level});
         };
         reg(1, "大学专科");
         reg(1, "大学本科");
@@ -325,20 +326,31 @@ private slots:
         ledger(3, "2026", "大学本科");
         ledger(4, "2024", "大学专科");
         ledger(4, "2025", "硕士研究生");
+        // five fee years; the latest of them with a level decides
+        ledger(5, "2022", "大学专科");
+        ledger(5, "2023", "硕士研究生");
+        ledger(5, "2024", "大学本科");
+        ledger(5, "2025", QVariant());
+        ledger(5, "2026", QVariant());
+        ledger(6, "2024", "大学本科");
+        ledger(6, "2026", "大学本科");
+        ledger(2, "2022", "大学专科", S(6).card);
         QTemporaryDir dir;
         const QString path = dir.filePath("statement.xls");
         QList<QVariantList> lines;
-        for (int n = 1; n <= 4; ++n)
+        for (int n = 1; n <= 6; ++n)
             lines << StatementRow(QDate(2026, 10, 12), QTime(9, 30, n), 10.0 * n, S(n).name, S(n).card);
         SaveBook(StatementHead() + lines, path);
         dbsfsj->show();
         Import(dbsfsj, path);
-        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入4行数据，导入成功。")}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入6行数据，导入成功。")}));
         QCOMPARE(Rows(p.t),
                  (QStringList{S(1).card + "|" + S(1).id + "|张一|10.00|10.00|10.00|待定|待定|大学本科|单笔|2026-10-12|09:30:01|2026|0",
                               S(2).card + "|" + S(2).id + "|王二|20.00|20.00|20.00|待定|待定|大学本科|单笔|2026-10-12|09:30:02|2026|0",
                               S(3).card + "|" + S(3).id + "|李三|30.00|30.00|30.00|计算机系|计算1班|大学本科|单笔|2026-10-12|09:30:03|2026|0",
-                              S(4).card + "|" + S(4).id + "|赵四|40.00|40.00|40.00|待定|待定|硕士研究生|单笔|2026-10-12|09:30:04|2026|0"}));
+                              S(4).card + "|" + S(4).id + "|赵四|40.00|40.00|40.00|待定|待定|硕士研究生|单笔|2026-10-12|09:30:04|2026|0",
+                              S(5).card + "|" + S(5).id + "|钱五|50.00|50.00|50.00|计算机系|计算1班|大学本科|单笔|2026-10-12|09:30:05|2026|0",
+                              S(6).card + "||孙六|60.00|60.00|60.00|待定|待定||单笔|2026-10-12|09:30:06|2026|0"}));
         dbsfsj->close();
     }
 

@@ -2,6 +2,8 @@
 // and its type, the same after an edit is cancelled, after a post and after
 // a neighbour row is deleted; a read that fails part-way keeps no rows;
 // whole numbers and amounts compare exactly.
+#include <QSqlQuery>
+
 #include "platform/db/CellStore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
@@ -162,6 +164,31 @@ private slots:
         const QVariant v = ds.Value(0, 0);
         QCOMPARE(v.typeId(), type);
         QCOMPARE(db::DefaultText(v), text);
+    }
+
+    // Timestamps read from the server's rows are the values Qt's driver
+    // gives, a run of equal ones and a NULL among them included.
+    void timestampsReadAsTheDriverReadsThem() {
+        TestDb t;
+        MakeKinds(t);
+        const QString sql = "SELECT CAST(born AS TIMESTAMP) + CAST(n AS INTEGER) * INTERVAL '1 second' AS v FROM kinds "
+                            "UNION ALL SELECT CAST(born AS TIMESTAMP) FROM kinds UNION ALL SELECT CAST(NULL AS TIMESTAMP) "
+                            "UNION ALL SELECT TIMESTAMP '1999-12-31 23:59:59.25' UNION ALL SELECT CAST(born AS "
+                            "TIMESTAMP) FROM kinds";
+        if (Sqlite()) return;
+        db::DataSet ds;
+        ds.Open(sql);
+        QSqlQuery q = t.conn().Exec(sql);
+        int r = 0;
+        for (; q.next(); ++r) {
+            const QVariant mine = ds.Value(r, 0), driver = q.value(0);
+            QCOMPARE(mine.typeId(), driver.typeId());
+            QCOMPARE(mine.isNull(), driver.isNull());
+            QCOMPARE(mine.toDateTime(), driver.toDateTime());
+            QCOMPARE(mine.toDateTime().timeSpec(), driver.toDateTime().timeSpec());
+            QCOMPARE(db::DefaultText(mine), db::DefaultText(driver));
+        }
+        QCOMPARE(r, ds.RecordCount());
     }
 
     // A statement the server refuses is the engine's failure, with its own

@@ -355,6 +355,7 @@ struct DataSet::Result {
     // of a type only Qt's driver reads.
     std::vector<int> pgTypes;
     std::vector<unsigned> pgOids;
+    std::vector<std::pair<QByteArray, QVariant>> timestamps;  // of each column, the last read and its value
     bool PostgresColumns(const PGresult* result) {
         const int n = PQnfields(result);
         for (int i = 0; i < n; ++i)
@@ -391,12 +392,24 @@ struct DataSet::Result {
             return Add(column, text[0] == '-' ? QVariant(bytes.toLongLong()) : QVariant(bytes.toULongLong()));
         case QMetaType::QDate:
             return Add(column, QVariant(QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate)));
+        case QMetaType::QDateTime: return AddPgTimestamp(column, bytes);
         case QMetaType::Double:
             if (oid == kPgNumeric) return AddPgNumeric(column, text, size);
             return Add(column, PgDouble(bytes));
         default:
             return cells.AddText(text, std::size_t(size));
         }
+    }
+    // A timestamp without zone as the driver gives it; a run of equal ones,
+    // as a list of one bill date holds, made once.
+    void AddPgTimestamp(int column, const QByteArray& text) {
+        if (timestamps.size() <= std::size_t(column)) timestamps.resize(std::size_t(column) + 1);
+        auto& [last, value] = timestamps[std::size_t(column)];
+        if (last != text || value.isNull()) {
+            last = QByteArray(text.constData(), text.size());
+            value = QVariant(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
+        }
+        Add(column, value);
     }
     // NUMERIC as the driver gives it, its exact text; a whole number of fen
     // becomes the amount without making the text.

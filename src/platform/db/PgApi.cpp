@@ -96,7 +96,8 @@ int PgColumnType(unsigned oid) {
 
 bool PgReadsDirectly(unsigned oid) {
     switch (PgColumnType(oid)) {
-    case QMetaType::QTime: case QMetaType::QDateTime: case QMetaType::QByteArray: return false;
+    case QMetaType::QDateTime: return oid == kTimestamp;
+    case QMetaType::QTime: case QMetaType::QByteArray: return false;
     default: return oid != kAbstime && oid != kReltime;
     }
 }

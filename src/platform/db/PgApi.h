@@ -42,7 +42,8 @@ constexpr unsigned kPgNumeric = 1700;
 int PgColumnType(unsigned oid);
 
 // Whether a data set reads a column of this type straight from the result's
-// text; for any other (times, bytes) the statement is read through the driver.
+// text; for any other (times of day, timestamps with a zone, bytes) the
+// statement is read through the driver.
 bool PgReadsDirectly(unsigned oid);
 
 }  // namespace db
