@@ -119,12 +119,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
                  zsfsb->ToolButton6Click();
              },
          .check =
-             [&] {
-                 const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
-                 if (said.isEmpty() || said.last().text != QStringLiteral("记账完成。") ||
-                     c.Scalar("SELECT COUNT(*) FROM saccommodation WHERE rmark = 1").toInt() != kStudents)
-                     throw db::DbError(QStringLiteral("记账没有完成：") + (said.isEmpty() ? QString() : said.last().text));
-             },
+[&] { bench::ExpectPosted(c, "saccommodation", QStringLiteral("记账完成。"), kStudents); },
          .prepare = {},
          .bare =
              [&] {

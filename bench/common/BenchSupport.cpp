@@ -303,6 +303,13 @@ double Click(const std::function<void()>& handler, const QString& path, const QL
     return ms;
 }
 
+void ExpectPosted(db::Connection& c, const QString& table, const QString& done, int rows) {
+    const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
+    if (said.isEmpty() || said.last().text != done ||
+        c.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE rmark = 1").arg(table)).toInt() != rows)
+        throw db::DbError(QStringLiteral("记账没有完成：") + (said.isEmpty() ? QString() : said.last().text));
+}
+
 namespace {
 
 // Runs `body`; a failure is printed. Returns the exit code.

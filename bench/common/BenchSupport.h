@@ -104,6 +104,10 @@ void PrintParts(const char* backend, const QList<std::pair<QString, const Runs*>
 double Click(const std::function<void()>& handler, const QString& path, const QList<ui::Answer>& answers,
              const QString& done);
 
+// After a posting's handler: throws db::DbError unless the last message box
+// said `done` and `rows` rows of `table` are marked posted (rmark = 1).
+void ExpectPosted(db::Connection& c, const QString& table, const QString& done, int rows);
+
 // Runs `prepare` once, then `bench` on SQLite (the file `name`.db in `dir`)
 // and, when VELDOR_TEST_PG names a server, on a fresh PostgreSQL database
 // veldor_bench_`name`. A failure is printed; returns the exit code.

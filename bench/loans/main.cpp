@@ -167,12 +167,7 @@ void BenchPosting(const char* backend, db::Connection& c) {
                  zxdk->ToolButton6Click();
              },
          .check =
-             [&] {
-                 const QList<ui::RecordedMessage> said = ui::testing::TakeMessages();
-                 if (said.isEmpty() || said.last().text != QStringLiteral("本次记账完成。") ||
-                     c.Scalar("SELECT COUNT(*) FROM loan WHERE rmark = 1").toInt() != kStudents)
-                     throw db::DbError(QStringLiteral("记账没有完成：") + (said.isEmpty() ? QString() : said.last().text));
-             },
+[&] { bench::ExpectPosted(c, "loan", QStringLiteral("本次记账完成。"), kStudents); },
          .prepare = {},
          .bare =
              [&] {
