@@ -10,8 +10,8 @@ TsysCover::TsysCover(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     Image1 = new QLabel(this);
     Image1->setGeometry(0, 0, 535, 350);
     Image1->setScaledContents(true);
-    const QImage picture = ui::LoadJpeg(":/pictures/splash.jpg");
-    if (!picture.isNull()) Image1->setPixmap(QPixmap::fromImage(picture));
+    const QPixmap picture = ui::JpegPixmap(":/pictures/splash.jpg");
+    if (!picture.isNull()) Image1->setPixmap(picture);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }

@@ -50,8 +50,8 @@ TuserReg::TuserReg(QWidget* parent) : ui::Window(parent) {
     Image1->setObjectName("Image1");
     Image1->setGeometry(0, 0, 354, 72);
     Image1->setScaledContents(true);
-    const QImage banner = ui::LoadJpeg(":/pictures/login.jpg");
-    if (!banner.isNull()) Image1->setPixmap(QPixmap::fromImage(banner));
+    const QPixmap banner = ui::JpegPixmap(":/pictures/login.jpg");
+    if (!banner.isNull()) Image1->setPixmap(banner);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName("GroupBox1");

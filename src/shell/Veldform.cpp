@@ -32,7 +32,7 @@ namespace {
 // The tool bar's band with its background picture stretched over it.
 class CoolBar : public QToolBar {
 public:
-    CoolBar(const QImage& picture, QWidget* parent) : QToolBar(parent), picture_(QPixmap::fromImage(picture)) {}
+    CoolBar(const QPixmap& picture, QWidget* parent) : QToolBar(parent), picture_(picture) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -121,7 +121,7 @@ void Tsfcl::BuildMenu() {
 }
 
 void Tsfcl::BuildToolBar() {
-    ToolBar2 = new CoolBar(ui::LoadJpeg(":/pictures/coolbar.jpg"), this);
+    ToolBar2 = new CoolBar(ui::JpegPixmap(":/pictures/coolbar.jpg"), this);
     ToolBar2->setObjectName("ToolBar2");
     ToolBar2->setMovable(false);
     ToolBar2->setFloatable(false);
@@ -206,8 +206,8 @@ void Tsfcl::showEvent(QShowEvent* event) {
 void Tsfcl::FormShow() {
     if (auto* login = qobject_cast<QDialog*>(shell::FindWindow("userReg")))
         if (login->exec() != QDialog::Accepted) return;  // the login has ended the program
-    const QImage background = ui::LoadJpeg(":/pictures/background.jpg");
-    if (!background.isNull()) Image1->setPixmap(QPixmap::fromImage(background));
+    const QPixmap background = ui::JpegPixmap(":/pictures/background.jpg");
+    if (!background.isNull()) Image1->setPixmap(background);
     // right under the 61 pixels of the tool bar, the screen's width less 2
     // and its height less 158
     if (QScreen* screen = QGuiApplication::primaryScreen())

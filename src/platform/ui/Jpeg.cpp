@@ -1,6 +1,7 @@
 #include "platform/ui/Jpeg.h"
 
 #include <QFile>
+#include <QPixmapCache>
 #include <csetjmp>
 #include <cstdio>
 
@@ -56,6 +57,16 @@ QImage LoadJpeg(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QImage();
     return DecodeJpeg(f.readAll());
+}
+
+QPixmap JpegPixmap(const QString& resource) {
+    QPixmap pixmap;
+    if (QPixmapCache::find(resource, &pixmap)) return pixmap;
+    const QImage image = LoadJpeg(resource);
+    if (image.isNull()) return pixmap;
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(resource, pixmap);
+    return pixmap;
 }
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 #include "platform/ui/Window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHash>
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +22,27 @@ namespace ui {
 namespace {
 
 QPointer<QWidget> g_main;
+
+// The style's pictures for tool buttons, loaded once: the style reads every
+// size of a picture from its files each time it is asked, and the program
+// makes all its windows with their tool bars at start.
+QHash<int, QIcon>* g_standardIcons = nullptr;
+
+void DropStandardIcons() {
+    delete g_standardIcons;
+    g_standardIcons = nullptr;
+}
+
+QIcon StandardIcon(const QStyle* style, QStyle::StandardPixmap picture) {
+    if (style != QApplication::style()) return style->standardIcon(picture);
+    if (!g_standardIcons) {
+        g_standardIcons = new QHash<int, QIcon>;
+        qAddPostRoutine(DropStandardIcons);  // pixmaps go while the application still stands
+    }
+    auto it = g_standardIcons->find(picture);
+    if (it == g_standardIcons->end()) it = g_standardIcons->insert(picture, style->standardIcon(picture));
+    return *it;
+}
 
 }  // namespace
 
@@ -109,7 +132,7 @@ QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& ca
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(caption);
-    b->setIcon(bar->style()->standardIcon(picture));
+    b->setIcon(StandardIcon(bar->style(), picture));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     b->setMinimumWidth(48);
