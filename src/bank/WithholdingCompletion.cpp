@@ -131,22 +131,16 @@ CardCompletion::CardCompletion(db::Connection& c, const QString& staging, const 
     : registered_(std::make_unique<db::DataSet>(nullptr, &c)), ledger_(std::make_unique<db::DataSet>(nullptr, &c)) {
     const QString cards = " WHERE x.bankno IN (SELECT " + column + " FROM " + staging +
                           ") AND x.idnum IS NOT NULL AND x.idnum <> ''";
-    // the register rows of the cards, and their ledger rows: those of the
-    // fee year with their study data, and of the other years per card and
-    // ID number the one the level would come from (the latest year with a
-    // level, a year missing placed as "schoolyear DESC" places it), else
-    // one without a level, which still tells the card's holder
+    // the register rows of the cards, and all their ledger rows, the study
+    // data of those of the fee year alone: the rows to keep are picked below
     QString study;
-    for (const QString& c : kStudyColumns) study += ", CASE WHEN x.feeyear = 1 THEN x." + c + " END";
-    const QString feeYear = QStringLiteral("CASE WHEN x.schoolyear = ? THEN 1 ELSE 0 END");
+    for (const QString& c : kStudyColumns) study += ", CASE WHEN x.schoolyear = ? THEN x." + c + " END";
+    const QVariantList years(kStudyColumns.size() + 1, year);
     db::JoinedByHash(c, [&] {
         registered_->Open("SELECT x.bankno, x.idnum, x.xid, x.Educationname FROM student x" + cards);
-        ledger_->Open("SELECT x.bankno, x.idnum, x.schoolyear, x.Educationname, CASE WHEN x.feeyear = 1 THEN 1 END" +
-                          study + " FROM (SELECT x.bankno, x.idnum, x.schoolyear, x.Educationname, x." + kStudyColumns.join(", x.") + ", " + feeYear + " AS feeyear, ROW_NUMBER() OVER (PARTITION BY " +
-                          "x.bankno, x.idnum, " + feeYear + " ORDER BY CASE WHEN x.Educationname IS NULL THEN 1 " +
-                          "ELSE 0 END, x.schoolyear DESC) AS latest FROM costdata x" + cards +
-                          ") x WHERE x.feeyear = 1 OR x.latest = 1",
-                      {year, year});
+        ledger_->Open("SELECT x.bankno, x.idnum, x.schoolyear, x.Educationname, CASE WHEN x.schoolyear = ? THEN 1 END" +
+                          study + " FROM costdata x" + cards,
+                      years);
         return 0;
     });
 
