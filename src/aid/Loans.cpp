@@ -225,20 +225,22 @@ LoanPosting PostLoans(db::Connection& c, const QString& year) {
     db::Transaction tx(&c);
     LoanPosting result;
     result.due = c.ScalarMoney("SELECT " + db::MoneySql("SUM(loan)") + " FROM loan WHERE schoolyear = ?", {year});
-    c.Exec("UPDATE costdata SET loanbz = 0 WHERE schoolyear = ?", {year});
-
     const QVariantList keys = UnpostedKeys(c, year);
     if (!keys.isEmpty()) {
         static const Posting loans{{"loan", "xid", {"rmark"}, kPostingBusy},
                                    "costdata",
                                    {{"idnum", "idnum"}, {"schoolyear", "schoolyear"}},
                                    {{"loan", "loan"}},
-                                   true};
+                                   true,
+                                   "loanbz"};
         result.posted = Post(c, loans, keys).posted;
     }
-    // the flag follows every posted transfer of the year, also those of an earlier posting
-    c.Exec("UPDATE costdata SET loanbz = 1 WHERE schoolyear = ? AND EXISTS (SELECT 1 FROM loan l WHERE "
-           "l.idnum = costdata.idnum AND l.schoolyear = costdata.schoolyear AND l.rmark = 1)",
+    // the flag of each ledger row of the year tells whether a transfer of the year is posted to it, also one
+    // of an earlier posting; the rows just posted to have it already, only the others that differ are written
+    const QString posted = "CASE WHEN EXISTS (SELECT 1 FROM loan l WHERE l.idnum = costdata.idnum AND "
+                           "l.schoolyear = costdata.schoolyear AND l.rmark = 1) THEN 1 ELSE 0 END";
+    c.Exec("UPDATE costdata SET loanbz = " + posted + " WHERE schoolyear = ? AND (loanbz IS NULL OR loanbz <> " +
+               posted + ")",
            {year});
     result.booked = c.ScalarMoney("SELECT " + db::MoneySql("SUM(l.loan)") +
                                       " FROM loan l WHERE l.schoolyear = ? AND EXISTS (SELECT 1 FROM costdata a "

@@ -87,12 +87,12 @@ db::Statement LoanListSql(const QString& year);      // 导入的贷款学生信
 db::Statement UnpostedListSql(const QString& year);  // 本次未记账的学生
 db::Statement RefundListSql(const QString& year);    // 退费学生信息
 
-// The posting of a year, inside the caller's transaction: the loan flag of
-// the year's ledger rows is cleared; the unposted transfers that have a
-// loan are claimed (rmark 0 to 1, so two workstations never book one
-// twice) and each ledger row of the year takes the sum of its student's as
-// its `loan`; transfers without a ledger row stay unposted; every ledger
-// row of the year with a posted transfer gets the flag 1 again.
+// The posting of a year, inside the caller's transaction: the unposted
+// transfers that have a loan are claimed (rmark 0 to 1, so two workstations
+// never book one twice) and each ledger row of the year takes the sum of
+// its student's as its `loan`; transfers without a ledger row stay
+// unposted; in the end the loan flag of each ledger row of the year is 1
+// when a transfer of the year is posted to it, else 0.
 struct LoanPosting {
     db::Money due;     // the sum of the year's loans
     db::Money booked;  // the sum of the loans of transfers with a ledger row of the year

@@ -105,6 +105,7 @@ PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys
         const QString to = db::Identifier(p.add[i].to), sum = QStringLiteral("s.a%1").arg(i);
         sets << to + " = " + (p.replace ? sum : db::MoneySql("COALESCE(" + ledger + "." + to + ", 0) + " + sum));
     }
+    if (!p.flag.isEmpty()) sets << db::Identifier(p.flag) + " = 1";
     result.ledgerRows = c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE s.hits = 1 AND %4")
                                            .arg(ledger, sets.join(", "), kSums, SameRow(p, "s", ledger)));
     if (result.ledgerRows != c.Scalar("SELECT COUNT(*) FROM " + kSums + " WHERE hits = 1").toInt())

@@ -47,6 +47,9 @@ struct Posting {
     // The ledger's amounts become the sums instead of growing by them (a
     // payment that is the ledger row's whole amount, as a loan of a year).
     bool replace = false;
+    // A ledger column set to 1 on each ledger row a sum goes to (a flag
+    // such as loanbz), in the same write. Empty: none.
+    QString flag = {};
 };
 
 struct PostingResult {
