@@ -1,9 +1,11 @@
 #include "platform/xls/CellStores.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 
+#include "platform/files/LargePages.h"
 #include "platform/xls/Workbook.h"
 
 namespace xls {
@@ -15,9 +17,18 @@ namespace {
 // of a large import take.
 constexpr size_t kKept = 1024;
 
+// The blocks come from one area of that size in large pages where the
+// system offers them: the pages of a workbook's cells are then supplied
+// 2 MB at a time instead of 4 KB at a time, what most of a first reading
+// would cost. The area is taken at the first block and never given back;
+// its blocks are all kept. Elsewhere blocks come from the C library, and
+// those given back are kept as long as there is room.
 struct Kept {
     std::mutex lock;
     std::vector<void*> free;
+    bool reserved = false;   // the area was asked for
+    char* area = nullptr;    // null when there is none
+    size_t carved = 0;       // bytes of the area handed out so far
 };
 
 // Never destroyed, so that a store that outlives the others at exit still
@@ -25,6 +36,14 @@ struct Kept {
 Kept& Shelf() {
     static Kept* kept = new Kept;
     return *kept;
+}
+
+constexpr size_t kArea = kKept * kBytes;
+static_assert(kArea % files::kLargePage == 0, "the area is whole large pages");
+
+bool InArea(const Kept& k, const void* p) {
+    const auto at = reinterpret_cast<std::uintptr_t>(p), start = reinterpret_cast<std::uintptr_t>(k.area);
+    return k.area && at >= start && at < start + kArea;
 }
 
 }  // namespace
@@ -39,6 +58,15 @@ void* Take(size_t bytes) {
             return p;
         }
         k.free.reserve(kKept);  // room to keep it later without allocating then
+        if (!k.reserved) {
+            k.reserved = true;
+            k.area = static_cast<char*>(files::ReserveLargePages(kArea));
+        }
+        if (k.area && k.carved < kArea) {
+            void* p = k.area + k.carved;
+            k.carved += kBytes;
+            return p;
+        }
     }
     return ::operator new(bytes);
 }
@@ -47,7 +75,8 @@ void Give(void* p, size_t bytes) noexcept {
     if (p && bytes == kBytes) {
         Kept& k = Shelf();
         const std::lock_guard<std::mutex> guard(k.lock);
-        if (k.free.size() < k.free.capacity()) {
+        // the area's blocks always fit: there are no more of them than kKept
+        if (InArea(k, p) || (!k.area && k.free.size() < k.free.capacity())) {
             k.free.push_back(p);
             return;
         }
