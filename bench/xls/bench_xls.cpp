@@ -5,10 +5,13 @@
 // - a text-heavy sheet of 65,536 rows x 10 columns (five texts, five
 //   amounts) that xlwt writes.
 // Each reader reads each file three times in a process of its own, so that
-// each peak memory (getrusage ru_maxrss) is its own; the figures are the CPU
-// time and the elapsed time of the first reading and of the best one, and
-// the readers are compared on CPU time, which other work on the machine
-// disturbs least.
+// each peak memory (getrusage ru_maxrss) is its own, and does so in five
+// processes: the first reading of a process is the one an import makes, in
+// a process that has not read a workbook before, and it costs most (the
+// system supplies the memory the model takes page by page); its figure is
+// the median of the five first readings, the best reading the best of all.
+// The figures are the CPU time and the elapsed time, and the readers are
+// compared on CPU time, which other work on the machine disturbs least.
 //
 //   bench_xls [FILE]              all steps, the report written to FILE
 //   bench_xls export FILE         the export alone
@@ -41,7 +44,8 @@ namespace {
 
 constexpr int kRows = 30000;
 constexpr int kColumns = 36;
-constexpr int kReadings = 3;  // readings of the file by each reader
+constexpr int kReadings = 3;   // readings of the file in one process
+constexpr int kProcesses = 5;  // processes of each reader on each file
 
 // The machine's load average (1, 5 and 15 minutes) where the system tells it.
 QString LoadAverage() {
@@ -56,6 +60,15 @@ double PeakMb() {
     return u.ru_maxrss / 1024.0;
 }
 
+// Page faults of the process so far that the system served without
+// reading a file: most of them are pages of memory supplied for the first
+// time.
+long Faults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 // CPU time of the process so far, in milliseconds.
 double CpuMs() {
     rusage u{};
@@ -67,20 +80,23 @@ double CpuMs() {
 // table, as an import does (the title rows above the headings removed
 // first). The last line gives the figures of the model alone for the
 // comparison: "rows columns records first-ms best-ms first-cpu-ms
-// best-cpu-ms peak-MB". The first reading is the one an import in a fresh
+// best-cpu-ms peak-MB"; the line before it, the page faults of the first
+// reading (pages the system supplied). The first reading is the one an import in a fresh
 // process makes; later ones reuse memory the process already has, and the
 // best of them is the least disturbed by other work on a busy machine.
 int ReadBack(const QString& path, int titleRows) {
     QElapsedTimer t;
     qint64 firstMs = -1, bestMs = -1;
     double firstCpu = -1, bestCpu = -1;
+    long firstFaults = 0;
     for (int i = 0; i < kReadings; ++i) {
         const double cpu = CpuMs();
+        const long faults = Faults();
         t.start();
         const xls::Workbook once = xls::ReadWorkbook(path);
         const qint64 ms = t.elapsed();
         const double cpuMs = CpuMs() - cpu;
-        if (i == 0) firstMs = ms, firstCpu = cpuMs;
+        if (i == 0) firstMs = ms, firstCpu = cpuMs, firstFaults = Faults() - faults;
         bestMs = bestMs < 0 ? ms : std::min(bestMs, ms);
         bestCpu = bestCpu < 0 ? cpuMs : std::min(bestCpu, cpuMs);
     }
@@ -117,6 +133,7 @@ int ReadBack(const QString& path, int titleRows) {
                 records, columns, static_cast<long long>(cells), qPrintable(spread(asText)),
                 double(asText[asText.size() / 2]) / double(std::max<qint64>(1, alone[alone.size() / 2])),
                 qPrintable(LoadAverage()));
+    std::printf("  first reading: %ld page faults\n", firstFaults);
     std::printf("%d %d %d %lld %lld %.1f %.1f %.1f\n", rows, columns, records, static_cast<long long>(firstMs),
                 static_cast<long long>(bestMs), firstCpu, bestCpu, readPeak);
     return 0;
@@ -189,35 +206,82 @@ std::optional<Figures> ParseFigures(const QByteArray& output) {
     return Figures{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
 }
 
-// Both readers on one file, each in a process of its own; whether both
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A reader's figures from kProcesses processes: the first reading and the
+// peak memory as the median of the processes, the best reading as the best
+// of all; the output of the first process (its lines before the figures).
+struct Runs {
+    Figures f;
+    std::vector<double> firstCpu;  // of each process
+    QByteArray lines;
+};
+std::optional<Runs> RunReader(const QString& program, const QStringList& args) {
+    Runs runs;
+    std::vector<double> firstMs, peak;
+    for (int i = 0; i < kProcesses; ++i) {
+        QByteArray output;
+        if (!Run(program, args, &output)) return std::nullopt;
+        const std::optional<Figures> f = ParseFigures(output);
+        if (!f) return std::nullopt;
+        if (i == 0) {
+            runs.f = *f;
+            runs.lines = output.left(output.lastIndexOf('\n', output.size() - 2) + 1);
+        }
+        runs.f.bestMs = std::min(runs.f.bestMs, f->bestMs);
+        runs.f.bestCpu = std::min(runs.f.bestCpu, f->bestCpu);
+        firstMs.push_back(f->firstMs);
+        runs.firstCpu.push_back(f->firstCpu);
+        peak.push_back(f->peak);
+    }
+    runs.f.firstMs = Median(firstMs);
+    runs.f.firstCpu = Median(runs.firstCpu);
+    runs.f.peak = Median(peak);
+    return runs;
+}
+
+QString Each(const std::vector<double>& ms) {
+    QStringList parts;
+    for (double m : ms) parts << QString::number(m, 'f', 0);
+    return parts.join(QStringLiteral(", "));
+}
+
+// Both readers on one file, each in processes of its own; whether both
 // read the records expected.
 bool Compare(const QString& what, const QString& path, int titleRows, int records) {
-    QByteArray ours, theirs;
     const QString self = QCoreApplication::applicationFilePath();
-    const bool read = Run(self, {QStringLiteral("read"), path, QString::number(titleRows)}, &ours) &&
-                      Run(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral(BENCH_XLS_DIR "/xlrd_read.py"), path, QString::number(titleRows)}, &theirs);
-    const std::optional<Figures> a = ParseFigures(ours), b = ParseFigures(theirs);
-    if (!read || !a || !b) {
+    const std::optional<Runs> ours = RunReader(self, {QStringLiteral("read"), path, QString::number(titleRows)});
+    const std::optional<Runs> theirs =
+        ours ? RunReader(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(BENCH_XLS_DIR "/xlrd_read.py"), path, QString::number(titleRows)})
+             : std::nullopt;
+    if (!ours || !theirs) {
         std::printf("reading %s failed\n", qPrintable(what));
         return false;
     }
-    std::printf("reading %s (%.0f rows x %.0f columns, %.1f MB), %d readings by each reader:\n", qPrintable(what),
-                a->rows, a->columns, QFileInfo(path).size() / 1048576.0, kReadings);
-    std::printf("  our reader: first %.0f ms (CPU %.0f ms), best %.0f ms (CPU %.0f ms), peak memory %.1f MB\n",
-                a->firstMs, a->firstCpu, a->bestMs, a->bestCpu, a->peak);
-    std::fputs(ours.left(ours.lastIndexOf('\n', ours.size() - 2) + 1).constData(), stdout);
-    std::printf("  xlrd:       first %.0f ms (CPU %.0f ms), best %.0f ms (CPU %.0f ms), peak memory %.1f MB "
-                "(%.0f rows x %.0f columns)\n",
-                b->firstMs, b->firstCpu, b->bestMs, b->bestCpu, b->peak, b->rows, b->columns);
-    std::printf("  our reader takes 1/%.1f of xlrd's CPU time at the first reading and 1/%.1f at the best "
-                "(elapsed: 1/%.1f and 1/%.1f), and %.2fx its peak memory; load average %s\n",
-                b->firstCpu / std::max(1.0, a->firstCpu), b->bestCpu / std::max(1.0, a->bestCpu),
-                b->firstMs / std::max(1.0, a->firstMs), b->bestMs / std::max(1.0, a->bestMs), a->peak / b->peak,
+    const Figures& a = ours->f;
+    const Figures& b = theirs->f;
+    std::printf("reading %s (%.0f rows x %.0f columns, %.1f MB), %d readings by each reader in each of %d "
+                "processes:\n",
+                qPrintable(what), a.rows, a.columns, QFileInfo(path).size() / 1048576.0, kReadings, kProcesses);
+    std::printf("  our reader: first %.0f ms (CPU %.0f ms; each process: %s), best %.0f ms (CPU %.0f ms), "
+                "peak memory %.1f MB\n",
+                a.firstMs, a.firstCpu, qPrintable(Each(ours->firstCpu)), a.bestMs, a.bestCpu, a.peak);
+    std::fputs(ours->lines.constData(), stdout);
+    std::printf("  xlrd:       first %.0f ms (CPU %.0f ms; each process: %s), best %.0f ms (CPU %.0f ms), "
+                "peak memory %.1f MB (%.0f rows x %.0f columns)\n",
+                b.firstMs, b.firstCpu, qPrintable(Each(theirs->firstCpu)), b.bestMs, b.bestCpu, b.peak, b.rows,
+                b.columns);
+    std::printf("  our reader takes 1/%.1f of xlrd's CPU time at the first reading (medians) and 1/%.1f at the "
+                "best (elapsed: 1/%.1f and 1/%.1f), and %.2fx its peak memory; load average %s\n",
+                b.firstCpu / std::max(1.0, a.firstCpu), b.bestCpu / std::max(1.0, a.bestCpu),
+                b.firstMs / std::max(1.0, a.firstMs), b.bestMs / std::max(1.0, a.bestMs), a.peak / b.peak,
                 qPrintable(LoadAverage()));
-    const bool complete = int(a->records) == records && int(b->records) == records;
-    if (!complete)
-        std::printf("  the readers found %.0f and %.0f records, not %d\n", a->records, b->records, records);
+    const bool complete = int(a.records) == records && int(b.records) == records;
+    if (!complete) std::printf("  the readers found %.0f and %.0f records, not %d\n", a.records, b.records, records);
     return complete;
 }
 

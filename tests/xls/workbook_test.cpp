@@ -443,6 +443,54 @@ private slots:
         QCOMPARE(again.sheet(1).Text(0, 1), QString("shared"));
     }
 
+    // Texts of every kind of character, set, replaced by one another in
+    // place and saved, read back as they were set, also as shared strings
+    // of a file; the longest text a cell may hold is saved whatever the
+    // characters, and one longer is refused.
+    void textsOfAnyCharactersReadBackAsSet_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("8-bit") << QStringLiteral("café S2013000001");
+        QTest::newRow("Chinese") << QStringLiteral("王伟芳");
+        QTest::newRow("Chinese among Latin") << QStringLiteral("第12345号 remark 86415, paid at desk 6");
+        QTest::newRow("Cyrillic and Greek") << QStringLiteral("Привет world αβγ");
+        QTest::newRow("outside the basic plane") << QStringLiteral("receipt 😀 for 𠀋 fees, 2013级");
+        QString lone = QStringLiteral("a lone half of a pair: x y, and more ordinary text 学费");
+        lone[23] = QChar(0xD800);
+        QTest::newRow("lone surrogate") << lone;
+        QTest::newRow("empty") << QString();
+    }
+    void textsOfAnyCharactersReadBackAsSet() {
+        QFETCH(QString, text);
+        Workbook book;
+        Sheet& s = book.AddSheet("Sheet1");
+        const QStringList others = {QStringLiteral("x"), QStringLiteral("第1号 ab"), QStringLiteral("长长长"),
+                                    QStringLiteral("a much longer text than any other one, 收费 ok")};
+        for (int c = 0; c < others.size(); ++c) {
+            s.SetText(0, c, others[c]);
+            s.SetText(0, c, text);  // in place when it fits, else anew
+            s.SetText(1, c, text);
+            s.SetText(1, c, others[c]);
+            QCOMPARE(s.Text(0, c), text);
+            QCOMPARE(s.Text(1, c), others[c]);
+        }
+        const QString path = dir.filePath(QStringLiteral("texts.xls"));
+        SaveWorkbook(book, path);
+        const Workbook read = ReadWorkbook(path);
+        for (int c = 0; c < others.size(); ++c) {
+            QCOMPARE(read.sheet(0).Text(0, c), text);
+            QCOMPARE(read.sheet(0).Text(1, c), others[c]);
+        }
+
+        const QString longest = text.isEmpty() ? QString(32767, QChar('z'))
+                                               : text.repeated(32767 / text.size() + 1).left(32767);
+        Workbook full;
+        full.AddSheet("Sheet1").SetText(0, 0, longest.at(32766).isHighSurrogate() ? longest.left(32766) + 'z' : longest);
+        SaveWorkbook(full, path);
+        QCOMPARE(ReadWorkbook(path).sheet(0).Text(0, 0).size(), 32767);
+        full.sheet(0).SetText(0, 0, longest + 'z');
+        QVERIFY_THROWS_EXCEPTION(XlsError, SaveWorkbook(full, path));
+    }
+
     // Thousands of texts and numbers kept aside, more than a block of the
     // sheet's stores holds: each cell keeps its own, also a text made longer
     // when the last block of texts is just full (its new copy starts a block

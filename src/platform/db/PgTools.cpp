@@ -11,18 +11,12 @@
 #include <algorithm>
 #include <utility>
 
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#include <unistd.h>
-
-#include <csignal>
-#endif
-
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/OwnerOnly.h"
+#include "platform/files/System.h"
 
 namespace db::pg {
 namespace {
@@ -86,14 +80,7 @@ Output Run(const QString& program, const QStringList& args, const ConnectionSett
     p.setProcessEnvironment(Environment(settings, serverMajor));
     p.setStandardInputFile(QProcess::nullDevice());
     if (!keepOutput) p.setStandardOutputFile(QProcess::nullDevice());
-#ifdef Q_OS_LINUX
-    // killed with this program, however it ends (runs in the child after fork)
-    const pid_t parent = ::getpid();
-    p.setChildProcessModifier([parent] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-    });
-#endif
+    files::EndWithThisProgram(p);
     const QString name = QFileInfo(program).fileName();
     p.start();
     if (!p.waitForStarted(-1))

@@ -2,6 +2,7 @@
 #include <QAnyStringView>
 #include <QLatin1StringView>
 #include <QStringView>
+#include <QUtf8StringView>
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -82,18 +83,21 @@ private:
 // Texts kept in a few large blocks, each text a slice of a block known by
 // its number: no allocation and no string header per text. As in the file,
 // a text whose characters all fit in 8 bits (Latin-1: digits, ID and card
-// numbers, Western text) takes a byte per character, any other one UTF-16;
-// which of the two depends on the text alone, so that equal texts are
-// stored alike. A view of a text stays valid until the store changes.
+// numbers, Western text) takes a byte per character; any other one is kept
+// in UTF-8 when that takes fewer bytes than UTF-16 (a remark of a few
+// Chinese characters among digits and Latin letters), else in UTF-16.
+// Which form depends on the text alone, so that equal texts are stored
+// alike. A view of a text stays valid until the store changes.
 class TextStore {
 public:
     int Count() const { return int(slices_.Count()); }
     QAnyStringView View(int id) const {
         const Slice s = slices_[size_t(id)];
-        const std::uint32_t length = s.length & ~kWide;
+        const std::uint32_t length = s.length & kLengthMask;
         if (length == 0) return QLatin1StringView();
         const char16_t* at = blocks_[s.start >> kOffsetBits].data() + (s.start & kOffsetMask);
         if (s.length & kWide) return QStringView(at, qsizetype(length));
+        if (s.length & kUtf8) return QUtf8StringView(reinterpret_cast<const char*>(at), qsizetype(length));
         return QLatin1StringView(reinterpret_cast<const char*>(at), qsizetype(length));
     }
     // A new text; its number.
@@ -103,7 +107,8 @@ public:
     // shows before it changes the store again.
     char* AppendLatin1(qsizetype length);
     char16_t* AppendUtf16(qsizetype length);
-    // Keeps the last text in 8 bits when all its characters fit.
+    // Keeps the last text in 8 bits when all its characters fit, else in
+    // UTF-8 when that is shorter.
     void Narrow();
     // Drops the last text (one whose characters could not all be read).
     void RemoveLast();
@@ -117,20 +122,33 @@ private:
     // unit in the block in the low ones (8-bit texts fill their units two
     // characters to a unit). A block holds up to 16,384 units (32 KB, a
     // block kept for the next store); a longer text has a block of its own.
-    // The length's high bit marks UTF-16.
+    // The length's high bit marks UTF-16, the next one UTF-8; the length
+    // counts UTF-16 units or bytes.
     static constexpr int kOffsetBits = 14;
     static constexpr std::uint32_t kOffsetMask = (1u << kOffsetBits) - 1;
     static constexpr size_t kBlock = size_t(1) << kOffsetBits;
     static constexpr std::uint32_t kWide = 1u << 31;
+    static constexpr std::uint32_t kUtf8 = 1u << 30;
+    static constexpr std::uint32_t kLengthMask = kUtf8 - 1;
     struct Slice {
         std::uint32_t start = 0;
         std::uint32_t length = 0;
     };
     // Room for a new text of `units` units and that length (with its mark).
     char16_t* Room(size_t units, std::uint32_t length);
+    // A text's form (its length with its mark) and the units it takes.
+    static std::uint32_t Form(QStringView text, size_t& units);
+    // Writes a text in its form at `to`, which has room for it.
+    static void Write(QStringView text, std::uint32_t form, char16_t* to);
     std::vector<Block<char16_t>> blocks_;
     Items<Slice> slices_;
 };
+
+// How a view holds its text.
+enum class Encoding : std::uint8_t { Latin1, Utf8, Utf16 };
+Encoding EncodingOf(QAnyStringView text);
+// The UTF-16 units of a text (its length in a QString).
+qsizetype Utf16Size(QAnyStringView text);
 
 // Throws XlsError: a sheet holds more cells than the model can.
 [[noreturn]] void TooManyCells();

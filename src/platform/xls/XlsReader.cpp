@@ -286,46 +286,57 @@ double RkValue(quint32 rk) {
 }
 
 // 8-bit texts: Latin-1 in BIFF8 (the low bytes of UTF-16), the workbook's
-// code page in BIFF5.
+// code page in BIFF5. The converter is made when a text is first decoded:
+// a BIFF8 file needs none, and one costs the process more than a megabyte.
 class CodePage {
 public:
     void Set(quint16 codePage) {
         codePage_ = codePage;
-        const char* name = nullptr;
-        switch (codePage) {
-        case 367: case 1252: case 32769: name = "windows-1252"; break;
-        case 437: name = "IBM437"; break;
-        case 850: name = "IBM850"; break;
-        case 874: name = "windows-874"; break;
-        case 932: name = "Shift_JIS"; break;
-        case 936: name = "GBK"; break;
-        case 949: name = "windows-949"; break;
-        case 950: name = "Big5"; break;
-        case 1250: name = "windows-1250"; break;
-        case 1251: name = "windows-1251"; break;
-        case 1253: name = "windows-1253"; break;
-        case 1254: name = "windows-1254"; break;
-        case 1255: name = "windows-1255"; break;
-        case 1256: name = "windows-1256"; break;
-        case 1257: name = "windows-1257"; break;
-        case 1258: name = "windows-1258"; break;
-        case 10000: case 32768: name = "macintosh"; break;
-        default: break;
-        }
-        decoder_ = name ? QStringDecoder(name) : QStringDecoder();
+        decoder_.reset();
     }
-    void Check() const {
-        if (!decoder_.isValid())
+    void Check() {
+        if (!Decoder().isValid())
             throw XlsError(QStringLiteral("文件的字符编码无法识别（代码页%1）").arg(codePage_));
     }
     QString Decode(const uchar* p, int n) {
-        decoder_.resetState();
-        return decoder_.decode(QByteArrayView(p, n));
+        QStringDecoder& decoder = Decoder();
+        decoder.resetState();
+        return decoder.decode(QByteArrayView(p, n));
     }
 
 private:
+    QStringDecoder& Decoder() {
+        if (!decoder_) {
+            const char* name = Name(codePage_);
+            decoder_.emplace(name ? QStringDecoder(name) : QStringDecoder());
+        }
+        return *decoder_;
+    }
+    static const char* Name(quint16 codePage) {
+        switch (codePage) {
+        case 367: case 1252: case 32769: return "windows-1252";
+        case 437: return "IBM437";
+        case 850: return "IBM850";
+        case 874: return "windows-874";
+        case 932: return "Shift_JIS";
+        case 936: return "GBK";
+        case 949: return "windows-949";
+        case 950: return "Big5";
+        case 1250: return "windows-1250";
+        case 1251: return "windows-1251";
+        case 1253: return "windows-1253";
+        case 1254: return "windows-1254";
+        case 1255: return "windows-1255";
+        case 1256: return "windows-1256";
+        case 1257: return "windows-1257";
+        case 1258: return "windows-1258";
+        case 10000: case 32768: return "macintosh";
+        default: return nullptr;
+        }
+    }
+
     quint16 codePage_ = 1252;
-    QStringDecoder decoder_{"windows-1252"};
+    std::optional<QStringDecoder> decoder_;
 };
 
 struct BoundSheet {

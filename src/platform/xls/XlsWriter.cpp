@@ -253,10 +253,14 @@ void WriteSst(Biff& b, const StringTable& st) {
     for (int i = 0; i < n; ++i) {
         const QAnyStringView text = st.strings[i];
         // a text the sheet keeps in 8 bits is written so; UTF-16 otherwise
-        const bool compressed = text.size_bytes() == text.size();
+        const Encoding encoding = EncodingOf(text);
+        const bool compressed = encoding == Encoding::Latin1;
         const char* bytes = static_cast<const char*>(text.data());
-        const QStringView s = compressed ? QStringView() : QStringView(static_cast<const char16_t*>(text.data()), text.size());
-        const int size = int(text.size());
+        const QString decoded = encoding == Encoding::Utf8 ? text.toString() : QString();
+        const QStringView s = compressed                    ? QStringView()
+                              : encoding == Encoding::Utf8 ? QStringView(decoded)
+                                                           : QStringView(static_cast<const char16_t*>(text.data()), text.size());
+        const int size = compressed ? int(text.size()) : int(s.size());
         const int charSize = compressed ? 1 : 2;
         // The header and the first character (two UTF-16 units of a
         // character outside the basic plane) stay in one record.
@@ -412,7 +416,7 @@ void WriteSheet(Biff& b, const Sheet& s, const std::vector<int>& xf, StringTable
                 int len = 6;
                 if (cell.kind == CellKind::Text) {
                     const QAnyStringView text = s.CellString(cell);
-                    if (text.size() > kMaxText)
+                    if (Utf16Size(text) > kMaxText)
                         throw XlsError(QStringLiteral("工作表“%1”的单元格%2的文字超过%3个字符，不能保存。")
                                            .arg(s.Name(), Range::Cell(r, c).ToText())
                                            .arg(kMaxText));
