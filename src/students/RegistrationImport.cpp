@@ -67,11 +67,18 @@ QVariant CodeOf(const QHash<QString, QString>& codes, const QString& name) {
     return found == codes.constEnd() ? QVariant(QString()) : QVariant(*found);
 }
 
+// A new student's register row: the row taken and what it does not hold
+// itself (MadeColumns, in their order).
+struct Made {
+    size_t row;
+    QVariant educationname, bankno, classno, departno;
+};
+
 // What the import works out before it writes.
 struct Registration {
     std::vector<QStringList> taken;    // the rows taken, their major numbers filled
     std::vector<QStringList> changed;  // of students whose register row they change
-    QList<QVariantList> made;          // the new students' register rows
+    std::vector<Made> made;            // the new students' register rows
     std::vector<QStringList> listed;   // the result list
 };
 
@@ -85,8 +92,8 @@ const QStringList& MadeColumns() {
 }
 
 // Stages the ID numbers of the rows taken (lsxx, one column without a key:
-// it is only looked into) and the rows left out (skipped). The look-ups
-// join it by hash, which needs no figures of the planner's; SQLite gathers
+// it is only looked into) and the rows left out (skipped). The register's
+// look-up joins it by hash, which needs no figures of the planner's; SQLite gathers
 // them for its own plans.
 void StageIds(db::Connection& c, const common::ScreenedRows& rows) {
     const int id = Staged("身份证号");
@@ -195,16 +202,14 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                             .arg(columns.join(", ")));
         return 0;
     });
-    // their ledger rows of grade and fee year `year` at the two levels
+    // their ledger rows of grade and fee year `year` at the two levels: the
+    // grade's rows are read whole (one per student and fee year) and the
+    // workbook's students' picked out here
     db::DataSet ledgers(nullptr, &c);
-    db::JoinedByHash(c, [&] {
-        ledgers.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM costdata WHERE idnum IN "
-                                    "(SELECT 身份证号 FROM lsxx) AND Educationname IN (%1) AND schoolyear = ? "
-                                    "AND COALESCE(admissiondate, '') = ?")
-                         .arg(kLevelList),
-                     {year, year});
-        return 0;
-    });
+    ledgers.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM costdata WHERE schoolyear = ? "
+                                "AND COALESCE(admissiondate, '') = ? AND Educationname IN (%1)")
+                     .arg(kLevelList),
+                 {year, year});
     std::vector<int> ledger(reg.taken.size(), -1);
     for (int r = 0; r < ledgers.RecordCount(); ++r)
         if (const int i = byId.value(ledgers.Value(r, 0).toString(), -1); i >= 0) ledger[size_t(i)] = r;
@@ -279,11 +284,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                 educationname = college;
             }
             const QVariant classno = CodeOf(classes, row[className]);
-            QVariantList made;
-            made.reserve(MadeColumns().size());
-            made << educationname << row[id] << bankno << classno << CodeOf(departments, row[department]);
-            for (const Refreshed& r : RefreshedColumns()) made << Value(r, row);
-            reg.made.push_back(std::move(made));
+            reg.made.push_back({i, educationname, bankno, classno, CodeOf(departments, row[department])});
             // new rows get keys above every key there is, in file order
             if (auto listedRow = ListedRow(year, row[id], row[testNo], row[stuNo], row[name], row[major], row[grade],
                                            classno.toString(), lastKey + qint64(reg.made.size())))
@@ -341,10 +342,22 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
     // each written once: those statements, each acting on a row alone, had
     // only the register's other rows to fill.
     auto load = [&c, &counts, reg](const std::function<void()>& tick) {
-        if (reg->made.isEmpty()) return;
+        if (reg->made.empty()) return;
         db::BulkLoad rows(c, "student", MadeColumns());
-        for (const QVariantList& row : reg->made) {
-            rows.Add(row);
+        // nothing else runs on the connection until the rows are in
+        rows.Stream();
+        const int id = Staged("身份证号");
+        QVariantList values(MadeColumns().size());  // one row's, written over for each
+        for (const Made& made : reg->made) {
+            const QStringList& row = reg->taken[made.row];
+            values[0] = made.educationname;
+            values[1] = row[id];
+            values[2] = made.bankno;
+            values[3] = made.classno;
+            values[4] = made.departno;
+            int k = 5;
+            for (const Refreshed& r : RefreshedColumns()) values[k++] = Value(r, row);
+            rows.Add(values);
             tick();
         }
         counts.made = rows.Finish();

@@ -14,7 +14,8 @@ namespace students {
 
 // The registration workbook's import as steps of one transaction, on rows
 // screened in memory. Only their ID numbers are staged (lsxx, for the
-// look-ups and the result list), with the rows left out ("skipped"). The
+// register's look-up and the result list), with the rows left out
+// ("skipped"); the grade's ledger rows are read whole. The
 // register rows the workbook's students have are read: a row at level
 // 大学专科 or 大学本科 that the workbook changes is refreshed. The register's
 // rows of grade `year` are then filled as every registration import fills

@@ -300,6 +300,41 @@ private slots:
         QCOMPARE(t.Count("staging"), int(rows.size()));
         QVERIFY(!t.conn().InTransaction());
     }
+
+    // A streamed load keeps its COPY open over parts of a megabyte: every
+    // row arrives; a refused row, or a load given up between two rows,
+    // leaves nothing and a connection that works on.
+    void streamedBulkLoadStoresOrLeavesNothing() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE staging (xid {ID}, code VARCHAR(10) NOT NULL, name VARCHAR(60))");
+        const int rows = 40000;  // some 1.6 MB
+        auto load = [&](int refused, int givenUp) {
+            db::Transaction tx;
+            t.conn().Exec("INSERT INTO staging (code, name) VALUES ('before', 'x')");
+            db::BulkLoad load(t.conn(), "staging", {"code", "name"});
+            load.Stream();
+            for (int i = 0; i < rows; ++i) {
+                if (i == givenUp) throw db::DbError("given up");
+                load.Add({i == refused ? QVariant() : QVariant(QString::number(i)),
+                          QStringLiteral("学生姓名\t%1 with a longer text").arg(i)});
+            }
+            QCOMPARE(load.Finish(), rows);
+            tx.Commit();
+        };
+        QWidget window;
+        // refused in the first part, while the next are sent, and in the last
+        for (const int refused : {100, 39000}) {
+            QVERIFY(!ui::Guarded(&window, [&] { load(refused, -1); }));
+            QCOMPARE(testsupport::MessageTexts(), QStringList{"必填的数据为空，没有保存。"});
+        }
+        QVERIFY(!ui::Guarded(&window, [&] { load(-1, 35000); }));
+        QCOMPARE(t.Count("staging"), 0);
+        QVERIFY(!t.conn().InTransaction());
+        load(-1, -1);
+        QCOMPARE(t.Count("staging"), rows + 1);
+        QCOMPARE(t.conn().Scalar("SELECT name FROM staging WHERE code = '39999'").toString(),
+                 QStringLiteral("学生姓名\t39999 with a longer text"));
+    }
 };
 
 VELDOR_TEST_MAIN(ConnectionTest)

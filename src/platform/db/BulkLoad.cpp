@@ -147,6 +147,10 @@ BulkLoad::BulkLoad(Connection& connection, const QString& table, const QStringLi
 }
 
 BulkLoad::~BulkLoad() {
+    if (copying_) {
+        QString state, detail;
+        EndCopy("abandoned", state, detail);
+    }
     if (!done_) {
         if (connection_.InTransaction()) connection_.failed_ = true;
         if (ownTransaction_) connection_.Rollback();
@@ -156,6 +160,10 @@ BulkLoad::~BulkLoad() {
 
 void BulkLoad::Fail(const QString& line, const QString& detail) {
     done_ = true;
+    if (copying_) {
+        QString state, ignored;
+        EndCopy("failed", state, ignored);
+    }
     const bool lost = connection_.ConnectionLost();
     if (connection_.InTransaction()) connection_.failed_ = true;
     sqlite3_finalize(Stmt(statement_));
@@ -163,6 +171,8 @@ void BulkLoad::Fail(const QString& line, const QString& detail) {
     if (ownTransaction_) connection_.Rollback();
     throw DbError(lost ? LostConnectionLine(true) : line, detail);
 }
+
+void BulkLoad::Stream() { stream_ = true; }
 
 void BulkLoad::Add(const QVariantList& row) {
     if (done_) throw DbError(QStringLiteral("批量写入已经结束。"));
@@ -190,21 +200,12 @@ void BulkLoad::FailSqlite(sqlite3* db) {
     Fail(EngineFailureLine(Backend::SQLite, e.nativeErrorCode()), e.databaseText());
 }
 
-// Sends the rows gathered so far by one COPY, so that the connection is free
-// for other statements between two rows of the load.
-void BulkLoad::FlushCopy() {
-    if (buffer_.isEmpty()) return;
+bool BulkLoad::EndCopy(const char* abandon, QString& state, QString& detail) {
     PGconn* pg = PgHandle(connection_);
-    PGresult* r = PQexec(pg, copy_.constData());
-    const bool started = PQresultStatus(r) == PGRES_COPY_IN;
-    QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-    PQclear(r);
-    if (!started) Fail(EngineFailureLine(Backend::PostgreSQL, state), QString::fromUtf8(PQerrorMessage(pg)).trimmed());
-    const bool sent = PQputCopyData(pg, buffer_.constData(), int(buffer_.size())) == 1;
-    buffer_.resize(0);  // its room kept for the next rows
-    PQputCopyEnd(pg, sent ? nullptr : "not sent");
-    QString detail = sent ? QString() : QString::fromUtf8(PQerrorMessage(pg)).trimmed();
-    bool ok = sent;
+    copying_ = false;
+    bool ok = PQputCopyEnd(pg, abandon) == 1;
+    if (!ok) detail = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+    // the server's word on the rows, when it refused one, says most
     while (PGresult* result = PQgetResult(pg)) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK) {
             ok = false;
@@ -213,12 +214,42 @@ void BulkLoad::FlushCopy() {
         }
         PQclear(result);
     }
-    if (!ok) Fail(EngineFailureLine(Backend::PostgreSQL, state), detail);
+    return ok && !abandon;
+}
+
+// Sends the rows gathered so far by one COPY, so that the connection is free
+// for other statements between two rows of the load; a streamed load sends
+// them into its one open COPY, ended by Finish.
+void BulkLoad::FlushCopy() {
+    if (buffer_.isEmpty() && !copying_) return;
+    PGconn* pg = PgHandle(connection_);
+    if (!copying_) {
+        PGresult* r = PQexec(pg, copy_.constData());
+        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+        const QString state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        PQclear(r);
+        if (!started)
+            Fail(EngineFailureLine(Backend::PostgreSQL, state), QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+        copying_ = true;
+    }
+    const bool sent = buffer_.isEmpty() || PQputCopyData(pg, buffer_.constData(), int(buffer_.size())) == 1;
+    buffer_.resize(0);  // its room kept for the next rows
+    QString state, detail;
+    if (!sent) {
+        detail = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+        EndCopy("not sent", state, detail);
+        Fail(EngineFailureLine(Backend::PostgreSQL, state), detail);
+    }
+    if (stream_) return;
+    if (!EndCopy(nullptr, state, detail)) Fail(EngineFailureLine(Backend::PostgreSQL, state), detail);
 }
 
 int BulkLoad::Finish() {
     if (done_) return rows_;
-    if (connection_.IsPostgres()) FlushCopy();
+    if (connection_.IsPostgres()) {
+        stream_ = false;  // the last part ends the COPY
+        FlushCopy();
+    }
     sqlite3_finalize(Stmt(statement_));
     statement_ = nullptr;
     done_ = true;

@@ -41,6 +41,12 @@ public:
     BulkLoad(const BulkLoad&) = delete;
     BulkLoad& operator=(const BulkLoad&) = delete;
 
+    // PostgreSQL: the rows go to the server as one COPY that stays open
+    // until Finish, so that the server stores a part while the next is
+    // written: no other statement may run on the connection meanwhile.
+    // SQLite: nothing changes. Called before the first row.
+    void Stream();
+
     // One row, its values in the order of the columns.
     void Add(const QVariantList& row);
     // Ends the load; returns the number of rows loaded.
@@ -50,11 +56,16 @@ private:
     [[noreturn]] void Fail(const QString& line, const QString& detail);
     [[noreturn]] void FailSqlite(sqlite3* db);
     void FlushCopy();
+    // Ends the open COPY (`abandon`: with an error, so that it stores
+    // nothing); false when the server refused it, with its state and detail.
+    bool EndCopy(const char* abandon, QString& state, QString& detail);
 
     Connection& connection_;
     int columns_;
     bool ownTransaction_ = false;
     bool done_ = false;
+    bool stream_ = false;   // PostgreSQL: one COPY until Finish
+    bool copying_ = false;  // PostgreSQL: a COPY is open
     int rows_ = 0;
     void* statement_ = nullptr;  // SQLite: the prepared INSERT
     QByteArray copy_;            // PostgreSQL: the COPY statement
