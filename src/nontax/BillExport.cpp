@@ -1,7 +1,6 @@
 #include "nontax/BillExport.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <future>
 
 #include "platform/db/Claim.h"
@@ -32,17 +31,17 @@ BillCodes ReadBillCodes(db::Connection& c) {
     return codes;
 }
 
-BillRowReader::BillRowReader(db::Connection& c, ExportSource source, ExportKind kind)
-    : query_(c.Exec(ExportListSql(c.backend(), source, kind, ListOrder::Name))) {
-    const QSqlRecord r = query_.record();
+BillRowReader::BillRowReader(db::Connection& c, ExportSource source, ExportKind kind) : rows_(nullptr, &c) {
+    rows_.Open(ExportListSql(c.backend(), source, kind, ListOrder::Name));
     for (const char* title : {"票号", "身份证号", "姓名", "缴款方式名称", "收缴方式名称", "票据日期", "缴款人账户",
                               "缴款人开户银行", "项目编号", "数量", "金额", "班级名称"})
-        columns_.push_back(r.indexOf(QString::fromUtf8(title)));
+        columns_.push_back(rows_.FieldIndex(QString::fromUtf8(title)));
 }
 
 bool BillRowReader::Next(BillRow& row) {
-    if (!query_.next()) return false;
-    auto value = [&](int n) { return columns_[n] < 0 ? QVariant() : query_.value(columns_[n]); };
+    if (next_ >= rows_.RecordCount()) return false;
+    const int r = next_++;
+    auto value = [&](int n) { return columns_[n] < 0 ? QVariant() : rows_.Value(r, columns_[n]); };
     row = BillRow{value(0).toString(),
                   value(1).toString(),
                   value(2).toString(),

@@ -1,12 +1,12 @@
 #pragma once
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <vector>
 
 #include "nontax/BillPackage.h"
 #include "nontax/ExportList.h"
+#include "platform/db/DataSet.h"
 
 namespace db {
 class Connection;
@@ -33,7 +33,8 @@ public:
     bool Next(BillRow& row);
 
 private:
-    QSqlQuery query_;
+    db::DataSet rows_;
+    int next_ = 0;
     std::vector<int> columns_;  // of the row's fields, in their order; -1 when the list has none
 };
 

@@ -1,6 +1,5 @@
 #include "nontax/ExportList.h"
 
-#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
@@ -612,36 +611,23 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
 
 void MarkListExported(db::Connection& c, const QString& batchNo) {
     for (const Source* s : kSources) {
-        QList<QVariantList> rows;
-        QHash<qlonglong, db::Money> others;  // a bank group's rows after the first
-        QSqlQuery held =
-            c.Exec(QStringLiteral("SELECT srckey, amount, bankno, stuname, grp FROM ntaxheld WHERE src = ?"), {s->id});
-        while (held.next()) {
-            const QVariant amount = held.value(1);
-            rows << QVariantList{held.value(0), amount.isNull() ? QVariant() : db::Money::FromVariant(amount).ToBind(),
-                                 held.value(2), held.value(3)};
-            others[held.value(4).toLongLong()] += db::Money::FromVariant(amount);
-        }
-        held.finish();
-        // a bank group's first row as its list row holds it
-        if (IsWithholding(*s)) {
-            QSqlQuery firsts =
-                c.Exec(QStringLiteral("SELECT grp, amoneys, bankno, stuname FROM ntaxlncome WHERE src = ?"), {s->id});
-            while (firsts.next())
-                rows << QVariantList{firsts.value(0),
-                                     (db::Money::FromVariant(firsts.value(1)) - others.value(firsts.value(0).toLongLong()))
-                                         .ToBind(),
-                                     firsts.value(2), firsts.value(3)};
-        }
-        if (rows.isEmpty()) continue;
-        const QString table = QString::fromLatin1(s->table), key = QString::fromLatin1(s->key);
-        db::ClaimAsRead(c, {table, key, {QString::fromLatin1(s->mark)}, kChanged},
-                        {QString::fromLatin1(s->amount), QStringLiteral("bankno"), QStringLiteral("stuname")}, rows);
-        if (!batchNo.isEmpty() && IsWithholding(*s))
-            c.Exec(QStringLiteral("UPDATE %1 SET batno = ? WHERE %2 IN (SELECT srckey FROM ntaxheld WHERE src = ? "
-                                  "UNION ALL SELECT grp FROM ntaxlncome WHERE src = ?)")
-                       .arg(table, key),
-                   {batchNo, s->id, s->id});
+        // the rows as listed: a bank group's rows after the first, and its
+        // first row as its list row holds it (the group's sum less the others)
+        db::Statement listed{QStringLiteral("SELECT srckey, amount, bankno, stuname FROM ntaxheld WHERE src = ?"), {s->id}};
+        if (IsWithholding(*s))
+            listed += db::Statement{QStringLiteral(" UNION ALL SELECT n.grp, COALESCE(n.amoneys, 0) - COALESCE(o.amount, 0), "
+                                                   "n.bankno, n.stuname FROM ntaxlncome n LEFT JOIN (SELECT grp, "
+                                                   "SUM(amount) AS amount FROM ntaxheld WHERE src = ? GROUP BY grp) o "
+                                                   "ON o.grp = n.grp WHERE n.src = ?"),
+                                    {s->id, s->id}};
+        if (!c.Scalar(db::Statement{"SELECT 1 FROM (" + listed.text + ") x LIMIT 1", listed.binds}).isValid()) continue;
+        const QString table = QString::fromLatin1(s->table), key = QString::fromLatin1(s->key),
+                      amount = QString::fromLatin1(s->amount);
+        // a bank list's rows go out under the batch number
+        std::optional<db::Stamp> batch;
+        if (!batchNo.isEmpty() && IsWithholding(*s)) batch = db::Stamp{QStringLiteral("batno"), batchNo};
+        db::ClaimAsListed(c, {table, key, {QString::fromLatin1(s->mark)}, kChanged},
+                          {amount, QStringLiteral("bankno"), QStringLiteral("stuname")}, {amount}, listed, batch);
     }
     c.Exec(QStringLiteral("UPDATE ntaxlncome SET dcmark = 1"));
 }

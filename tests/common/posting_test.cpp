@@ -215,8 +215,10 @@ private slots:
         QCOMPARE(Ledger(t.conn()), kPostedOnce);
     }
 
-    // A claim of rows as they were read: refused whole when another
-    // workstation changed, deleted or claimed one of them meanwhile.
+    // A claim of rows as they were read, handed over by the program or
+    // listed in a table of the session: refused whole when another
+    // workstation changed, deleted or claimed one of them meanwhile; the
+    // stamp goes only onto the rows claimed.
     void claimAsReadHoldsWhatWasRead() {
         struct Case {
             const char* meanwhile;  // what the other workstation does ("" nothing)
@@ -233,29 +235,39 @@ private slots:
             {"UPDATE payment SET book = 9 WHERE pid = 3", true},  // not held
         };
         const db::ClaimSpec spec{"payment", "pid", {"rmark"}, "数据已被其他工作站修改，请重新查询。"};
-        for (const Case& k : cases) {
-            TestDb t;
-            MakePayments(t);
-            // an amount SQLite holds a few bits off the fen, and a row without an ID
-            t.conn().Exec("UPDATE payment SET amount = 0.1 + 0.2, idnum = NULL WHERE pid = 5");
-            QList<QVariantList> read;
-            QSqlQuery q = t.conn().Exec("SELECT pid, amount, idnum FROM payment WHERE pid <= 5 ORDER BY pid");
-            while (q.next()) read << QVariantList{q.value(0), Money::FromVariant(q.value(1)).ToBind(), q.value(2)};
-            read << read.first();  // a key listed twice counts once
-            db::Connection other;
-            other.Open(t.settings());
-            if (*k.meanwhile) other.Exec(k.meanwhile);
-            const QString before = Marks(t.conn());
-            try {
-                db::ClaimAsRead(t.conn(), spec, {"amount", "idnum"}, read);
-                QVERIFY2(k.claimed, k.meanwhile);
-                QVERIFY(Marks(t.conn()).startsWith("11111"));
-            } catch (const db::DbError& e) {
-                QVERIFY2(!k.claimed, k.meanwhile);
-                QCOMPARE(e.message(), spec.busy);
-                QCOMPARE(Marks(t.conn()), before);
+        for (const bool listed : {false, true})
+            for (const Case& k : cases) {
+                TestDb t;
+                MakePayments(t);
+                // an amount SQLite holds a few bits off the fen, and a row without an ID
+                t.conn().Exec("UPDATE payment SET amount = 0.1 + 0.2, idnum = NULL WHERE pid = 5");
+                const char* const select = "SELECT pid, amount, idnum FROM payment WHERE pid <= 5 ORDER BY pid";
+                QList<QVariantList> read;
+                QSqlQuery q = t.conn().Exec(select);
+                while (q.next()) read << QVariantList{q.value(0), Money::FromVariant(q.value(1)).ToBind(), q.value(2)};
+                read << read.first();  // a key listed twice counts once
+                t.conn().Exec(QStringLiteral("CREATE TEMP TABLE listed AS ") + select);
+                db::Connection other;
+                other.Open(t.settings());
+                if (*k.meanwhile) other.Exec(k.meanwhile);
+                const QString before = Marks(t.conn());
+                const int stamped = t.Count("payment", "book = 7");
+                try {
+                    if (listed)
+                        db::ClaimAsListed(t.conn(), spec, {"amount", "idnum"}, {"amount"},
+                                          {"SELECT pid, amount, idnum FROM listed"}, db::Stamp{"book", 7});
+                    else
+                        db::ClaimAsRead(t.conn(), spec, {"amount", "idnum"}, read);
+                    QVERIFY2(k.claimed, k.meanwhile);
+                    QVERIFY(Marks(t.conn()).startsWith("11111"));
+                    if (listed) QCOMPARE(t.Count("payment", "book = 7"), 5);
+                } catch (const db::DbError& e) {
+                    QVERIFY2(!k.claimed, k.meanwhile);
+                    QCOMPARE(e.message(), spec.busy);
+                    QCOMPARE(Marks(t.conn()), before);
+                    QCOMPARE(t.Count("payment", "book = 7"), stamped);
+                }
             }
-        }
     }
 
     void namesArePlainIdentifiers() {

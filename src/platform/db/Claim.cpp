@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
 #include "platform/db/Money.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 namespace {
@@ -82,20 +83,56 @@ void ClaimMany(Connection& c, const ClaimSpec& spec, const QVariantList& keys, c
     tx.Commit();
 }
 
-void ClaimAsRead(Connection& c, const ClaimSpec& spec, const QStringList& held, const QList<QVariantList>& rows) {
+namespace {
+
+const QString kReadTable = QStringLiteral("claim_as_read");
+
+// The session's table of the rows as read: the key and the held columns, with
+// the types of the table's own, so values compare as the table holds them.
+QStringList MakeReadTable(Connection& c, const ClaimSpec& spec, const QStringList& held) {
     if (spec.marks.isEmpty()) throw DbError(QStringLiteral("没有指定标记字段。"));
-    Transaction tx(&c);
-    const QString table = Identifier(spec.table), key = Identifier(spec.key);
-    const QString read = QStringLiteral("claim_as_read");
-    QStringList columns{key};
+    QStringList columns{Identifier(spec.key)};
     for (const QString& h : held) columns << Identifier(h);
-    // the columns take the types of the table's own, so values compare as the table holds them
-    c.Exec("DROP TABLE IF EXISTS " + read);
-    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0").arg(read, columns.join(", "), table));
+    c.Exec("DROP TABLE IF EXISTS " + kReadTable);
+    c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
+               .arg(kReadTable, columns.join(", "), Identifier(spec.table)));
+    return columns;
+}
+
+// Claims, in one update, the rows of the read table that the table still
+// holds as read; all `expected` of them or none.
+void ClaimStillHeld(Connection& c, const ClaimSpec& spec, const QStringList& columns, const QList<bool>& amounts,
+                    int expected, const std::optional<Stamp>& stamp = {}) {
+    const QString table = Identifier(spec.table), key = columns[0];
+    QStringList same{QStringLiteral("t.%1 = r.%1").arg(key)};
+    for (qsizetype i = 1; i < columns.size(); ++i) {
+        const QString& col = columns[i];
+        const QString mine = amounts[i - 1] ? MoneySql("t." + col) : "t." + col;
+        const QString theirs = amounts[i - 1] ? MoneySql("r." + col) : "r." + col;
+        same << QStringLiteral("(%1 = %2 OR (t.%3 IS NULL AND r.%3 IS NULL))").arg(mine, theirs, col);
+    }
+    QString set = Flags(spec.marks, 1, ", ");
+    QVariantList binds;
+    if (stamp) {
+        set += ", " + Identifier(stamp->column) + " = ?";
+        binds << stamp->value;
+    }
+    const int claimed =
+        c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 IN (SELECT t.%4 FROM %5 r JOIN %1 t ON %6)")
+                           .arg(table, set, Flags(spec.marks, 0, " AND "), key, kReadTable, same.join(" AND ")),
+                       binds);
+    if (claimed != expected) throw DbError(spec.busy);
+}
+
+}  // namespace
+
+void ClaimAsRead(Connection& c, const ClaimSpec& spec, const QStringList& held, const QList<QVariantList>& rows) {
+    Transaction tx(&c);
+    const QStringList columns = MakeReadTable(c, spec, held);
     QList<bool> amounts(held.size(), false);
     QSet<QString> seen;
     {
-        BulkLoad load(c, read, columns);
+        BulkLoad load(c, kReadTable, columns);
         for (const QVariantList& row : rows) {
             if (row.size() != held.size() + 1) throw DbError(QStringLiteral("认领的记录与字段数不符。"));
             if (seen.contains(row[0].toString())) continue;
@@ -106,18 +143,20 @@ void ClaimAsRead(Connection& c, const ClaimSpec& spec, const QStringList& held, 
         }
         load.Finish();
     }
-    QStringList same{QStringLiteral("t.%1 = r.%1").arg(key)};
-    for (qsizetype i = 0; i < held.size(); ++i) {
-        const QString col = columns[i + 1];
-        const QString mine = amounts[i] ? MoneySql("t." + col) : "t." + col;
-        const QString theirs = amounts[i] ? MoneySql("r." + col) : "r." + col;
-        same << QStringLiteral("(%1 = %2 OR (t.%3 IS NULL AND r.%3 IS NULL))").arg(mine, theirs, col);
-    }
-    const int claimed =
-        c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 IN (SELECT t.%4 FROM %5 r JOIN %1 t ON %6)")
-                           .arg(table, Flags(spec.marks, 1, ", "), Flags(spec.marks, 0, " AND "), key, read,
-                                same.join(" AND ")));
-    if (claimed != seen.size()) throw DbError(spec.busy);
+    ClaimStillHeld(c, spec, columns, amounts, int(seen.size()));
+    tx.Commit();
+}
+
+void ClaimAsListed(Connection& c, const ClaimSpec& spec, const QStringList& held, const QStringList& amounts,
+                   const Statement& rows, const std::optional<Stamp>& stamp) {
+    Transaction tx(&c);
+    const QStringList columns = MakeReadTable(c, spec, held);
+    const int listed =
+        c.ExecAffected(Statement{QStringLiteral("INSERT INTO %1 (%2) ").arg(kReadTable, columns.join(", ")) + rows.text,
+                                 rows.binds});
+    QList<bool> isAmount;
+    for (const QString& h : held) isAmount << amounts.contains(h);
+    ClaimStillHeld(c, spec, columns, isAmount, listed, stamp);
     tx.Commit();
 }
 

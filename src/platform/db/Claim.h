@@ -2,10 +2,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace db {
 
 class Connection;
+struct Statement;
 
 // Claims rows for one workstation: sets the caller's flag columns of the rows
 // with the given keys from 0 to 1 in one conditional update per few hundred
@@ -40,6 +42,20 @@ void Claim(Connection& connection, const ClaimSpec& spec, const QVariantList& ke
 // DbError(busy). A key listed twice counts once (its first values).
 void ClaimAsRead(Connection& connection, const ClaimSpec& spec, const QStringList& held,
                  const QList<QVariantList>& rows);
+// db::ClaimAsRead of rows a list of the session still holds: `rows` selects,
+// from the session's own tables, each row's key once, followed by the values
+// of `held` as the list read them; the `amounts` among `held` compare to the
+// fen. Spares the list's round trip through the program. A `stamp` is a
+// column the same update sets on the rows it claims (the batch they go out
+// under).
+//   db::ClaimAsListed(c, spec, {"amount", "bankno"}, {"amount"},
+//                     {"SELECT srckey, amount, bankno FROM listed WHERE src = ?", {src}}, {{"batno", batch}});
+struct Stamp {
+    QString column;
+    QVariant value;
+};
+void ClaimAsListed(Connection& connection, const ClaimSpec& spec, const QStringList& held,
+                   const QStringList& amounts, const Statement& rows, const std::optional<Stamp>& stamp = {});
 // Sets the flag columns of these keys back to 0 (rows claimed in the same
 // transaction that turned out not to be postable).
 void Release(Connection& connection, const ClaimSpec& spec, const QVariantList& keys);
