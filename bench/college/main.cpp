@@ -235,7 +235,7 @@ void RegistrationParts(db::Connection& c, Parts& parts) {
             t.restart();
             // as the window opens it: on the rows the import worked out
             shown.OpenWithRows({students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
-                                students::StudentResultBinds(students::StudentWorkbook::Registration, "2013")},
+                                students::StudentResultBinds(students::StudentWorkbook::Registration, "2013", rows)},
                                students::StudentResultFields(), counts.listed.value());
             list += Ms(t);
             if (shown.RecordCount() != rows.read) throw db::DbError("the result list lacks rows");
