@@ -88,6 +88,9 @@ private slots:
             students::ImportAdmissions(t.conn(), files, "2013", false, [&] { ++steps; });
         QCOMPARE(counts.made, 2);
         QCOMPARE(counts.skipped, 5);
+        // level and major of the two new rows (2 each), of the old student's two rows (2 each), and the
+        // level codes of the other student's rows of 2013 and 2010
+        QCOMPARE(counts.changed, 10);
         QCOMPARE(steps, 8 + 2 + 1 + 4);
         QCOMPARE(t.Count("costdata", "idnum IN (?, ?, ?, ?)", {e, short17, b, long20}), 0);
         QCOMPARE(t.Count("costdata", "idnum = ?", {a}), 1);
