@@ -181,7 +181,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
     byId.reserve(qsizetype(reg.taken.size()));
     for (size_t i = 0; i < reg.taken.size(); ++i) byId.insert(reg.taken[i][id], int(i));
 
-    // the staged students' register rows: ID number, key, level, class
+    // the workbook's students' register rows: ID number, key, level, class
     // number and the refreshed columns
     QStringList columns = {"idnum", "xid", "Educationname", "classno"};
     constexpr int kFirstRefreshed = 4;
