@@ -224,39 +224,31 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
         }
 
         // the rows of the staged students, in every fee year
-        auto staged = [](const QString& table) { return QStringLiteral("%1.idnum IN (SELECT sfzh FROM lqxx)").arg(table); };
-        const QString table = QStringLiteral("costdata"), key = KeyOf(table);
+        const QString staged = QStringLiteral("costdata.idnum IN (SELECT sfzh FROM lqxx)");
+        // the ledger rows' level, from the first source row
+        auto levelFrom = [](const QString& value, const QString& from, const QString& match, const QString& order,
+                            const QString& where) {
+            return Refresh{.table = "costdata", .key = KeyOf("costdata"), .columns = {"Educationname"},
+                           .values = {value}, .from = from, .match = match, .order = order, .where = where};
+        };
         // the level of the student's batch
-        const Refresh level{.table = table,
-                            .key = key,
-                            .columns = {"Educationname"},
-                            .values = {"p.level"},
-                            .from = "lqxx x, lqcc p",
-                            .match = QStringLiteral("p.pcdm = x.pcdm AND x.sfzh = %1.idnum").arg(table),
-                            .order = "p.xid",
-                            .where = staged(table)};
+        const Refresh level =
+            levelFrom("p.level", "lqxx x, lqcc p", "p.pcdm = x.pcdm AND x.sfzh = costdata.idnum", "p.xid", staged);
         // any ledger row, of whichever student and fee year, whose level is still
         // held as its one-character code gets the level's name
-        const Refresh levelCode{.table = table,
-                                .key = key,
-                                .columns = {"Educationname"},
-                                .values = {"e.educationname"},
-                                .from = "education e",
-                                .match = QStringLiteral("SUBSTR(e.ecode, 2, 1) = RTRIM(%1.Educationname)").arg(table),
-                                .order = "e.ecode",
-                                .where = QStringLiteral("LENGTH(RTRIM(%1.Educationname)) = 1").arg(table)};
+        const Refresh levelCode = levelFrom("e.educationname", "education e",
+                                            "SUBSTR(e.ecode, 2, 1) = RTRIM(costdata.Educationname)", "e.ecode",
+                                            "LENGTH(RTRIM(costdata.Educationname)) = 1");
         // the plan's major where the row still holds the plan code
-        const Refresh major{
-            .table = table,
-            .key = key,
-            .columns = {"professionno", "professionname"},
-            .values = {"z.zydm", "z.zymc"},
-            .from = "lqxx x, lqzy z",
-            .match = QStringLiteral("x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
-                                    "AND %1.professionname = z.zydh AND x.sfzh = %1.idnum")
-                         .arg(table),
-            .order = "z.xid",
-            .where = staged(table)};
+        const Refresh major{.table = "costdata",
+                            .key = KeyOf("costdata"),
+                            .columns = {"professionno", "professionname"},
+                            .values = {"z.zydm", "z.zymc"},
+                            .from = "lqxx x, lqzy z",
+                            .match = "x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
+                                     "AND costdata.professionname = z.zydh AND x.sfzh = costdata.idnum",
+                            .order = "z.xid",
+                            .where = staged};
         // the rows there are, before the new ones go in
         for (const Refresh& statement : {level, levelCode, major}) {
             counts.changed += UpdateChanged(c, statement);
