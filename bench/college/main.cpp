@@ -7,10 +7,9 @@
 // twice (the second finds everyone), next to the raw load of the rows the
 // import made into the same table, cleaned of them first (PostgreSQL:
 // vacuumed; SQLite: the file rebuilt): libpq's COPY of their text on an
-// open connection, or one prepared sqlite3 insert, in one transaction. The
-// registration import's parts are timed alone (reading the workbooks, each
-// step of the transaction, the result list) and printed with their shares
-// of their sum.
+// open connection, or one prepared sqlite3 insert, in one transaction. Each
+// import's parts are timed alone (reading its files, each step of the
+// transaction, the result list) and printed with their shares of their sum.
 // Each figure is measured five times (min, median, max, and the load
 // average); each run starts on clean tables. Prints also the longest time
 // the window went without repainting its progress, and the peak memory. The
@@ -39,6 +38,7 @@
 #include "platform/xls/XlsWriter.h"
 #include "schema/Schema.h"
 #include "common/Jd.h"
+#include "students/AdmissionImport.h"
 #include "students/Newxx.h"
 #include "students/Staging.h"
 #include "students/StudentWorkbooks.h"
@@ -192,13 +192,38 @@ struct Figures {
     int rows = 0;
 };
 
-// The parts of the registration import, each timed alone: reading the
-// workbooks into screened rows, each step of the transaction, and reading
-// the result list the window shows.
+// The parts of an import, each timed alone: reading its files into
+// screened rows, each step of the transaction, and the result list the
+// window shows.
 struct Parts {
     bench::Runs read, list;
     std::vector<bench::Runs> steps;
     QStringList texts;  // of the steps
+};
+
+// The times of one run's parts, added up over the files of the run.
+struct PartTimes {
+    double read = 0, list = 0;
+    std::vector<double> steps;
+
+    // Runs the steps, each timed.
+    void Steps(const std::vector<common::ImportStep>& run, Parts& parts) {
+        steps.resize(run.size());
+        if (parts.texts.isEmpty())
+            for (const common::ImportStep& step : run) parts.texts << step.text;
+        for (size_t i = 0; i < run.size(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (run[i].run) run[i].run([] {});
+            steps[i] += double(t.nsecsElapsed()) / 1e6;
+        }
+    }
+    void AddTo(Parts& parts) const {
+        parts.read.Add(read);
+        parts.list.Add(list);
+        parts.steps.resize(steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) parts.steps[i].Add(steps[i]);
+    }
 };
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -207,8 +232,7 @@ double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 // rolled back, the register cleaned afterwards; the times of the workbooks
 // added.
 void RegistrationParts(db::Connection& c, Parts& parts) {
-    double read = 0, list = 0;
-    std::vector<double> steps;
+    PartTimes times;
     {
         db::Transaction tx(&c);
         for (const QString& path : registrationFiles) {
@@ -219,33 +243,43 @@ void RegistrationParts(db::Connection& c, Parts& parts) {
             const common::ScreenedRows rows = students::ScreenStudents(
                 students::ReadStudentSheet(book, students::StudentWorkbook::Registration, removed),
                 students::StudentWorkbook::Registration, "2013");
-            read += Ms(t);
+            times.read += Ms(t);
             students::ImportCounts counts;
-            const std::vector<common::ImportStep> run =
-                students::StudentWorkbookSteps(c, students::StudentWorkbook::Registration, rows, "2013", counts);
-            steps.resize(run.size());
-            if (parts.texts.isEmpty())
-                for (const common::ImportStep& step : run) parts.texts << step.text;
-            for (size_t i = 0; i < run.size(); ++i) {
-                t.restart();
-                if (run[i].run) run[i].run([] {});
-                steps[i] += Ms(t);
-            }
+            times.Steps(students::StudentWorkbookSteps(c, students::StudentWorkbook::Registration, rows, "2013", counts),
+                        parts);
             db::DataSet shown(nullptr, &c);
             t.restart();
             // as the window opens it: on the rows the import worked out
             shown.OpenWithRows({students::StudentResultSql(students::StudentWorkbook::Registration, c.backend()),
-                                students::StudentResultBinds(students::StudentWorkbook::Registration, "2013")},
+                                students::StudentResultBinds(students::StudentWorkbook::Registration, "2013", rows)},
                                students::StudentResultFields(), counts.listed.value());
-            list += Ms(t);
+            times.list += Ms(t);
             if (shown.RecordCount() != rows.read) throw db::DbError("the result list lacks rows");
         }
     }
     bench::Clean(c, "student");
-    parts.read.Add(read);
-    parts.list.Add(list);
-    parts.steps.resize(steps.size());
-    for (size_t i = 0; i < steps.size(); ++i) parts.steps[i].Add(steps[i]);
+    times.AddTo(parts);
+}
+
+// The same of the admission files, the ledger cleaned afterwards.
+void AdmissionParts(db::Connection& c, const QString& path, Parts& parts) {
+    PartTimes times;
+    {
+        db::Transaction tx(&c);
+        QElapsedTimer t;
+        t.start();
+        const students::AdmissionFiles files = students::ReadAdmissionFiles(path);
+        const common::ScreenedRows admitted = students::ScreenAdmissions(files);
+        times.read += Ms(t);
+        students::ImportCounts counts;
+        times.Steps(students::AdmissionSteps(c, files, admitted, "2013", false, counts), parts);
+        db::DataSet shown(nullptr, &c);
+        t.restart();
+        shown.Open(students::AdmissionResultSql(), students::AdmissionResultBinds("2013"));
+        times.list += Ms(t);
+    }
+    bench::Clean(c, "costdata");
+    times.AddTo(parts);
 }
 
 void Bench(const QString& backend, const db::ConnectionSettings& settings, const QString& files) {
@@ -261,7 +295,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     qApp->installEventFilter(&paints);
 
     Figures admission, registration;
-    Parts parts;
+    Parts admissionParts, registrationParts;
     for (int run = 0; run < bench::kRuns; ++run) {
         // every import starts on clean tables
         bench::Clean(c, "costdata");
@@ -280,9 +314,10 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
                 runs->Add(ms);
             }
         };
+        // each import's parts, on the tables it starts from
+        AdmissionParts(c, files + "/T_TDD.DBF", admissionParts);
         take(admission, newstuinfo->RadioButton1, {files + "/T_TDD.DBF"});
-        // the registration import's parts, on the tables it starts from
-        RegistrationParts(c, parts);
+        RegistrationParts(c, registrationParts);
         take(registration, newstuinfo->RadioButton2, registrationFiles);
         // the rows each import made, loaded raw into the same tables
         admission.raw.Add(bench::LoadAgain(c, client, "costdata", "idno", ledgerBefore, &admission.rows));
@@ -302,14 +337,18 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
                     f.rows, table, qPrintable(f.raw.Text()), qPrintable(bench::Ratio(f.first, f.raw)),
                     qPrintable(bench::LoadAverage()));
     };
-    print("admission files", "costdata", admission);
-    print("registration workbook", "student", registration);
     // each part's share of their sum, by medians
-    QList<std::pair<QString, const bench::Runs*>> named = {{"reading the workbooks", &parts.read}};
-    for (size_t i = 0; i < parts.steps.size(); ++i)
-        named.append({QStringLiteral("step %1 «%2»").arg(i + 1).arg(parts.texts[i]), &parts.steps[i]});
-    named.append({"the result list", &parts.list});
-    bench::PrintParts(qPrintable(backend), named, registration.raw, "the raw load");
+    auto printParts = [&](const Figures& f, const Parts& parts, const char* reading) {
+        QList<std::pair<QString, const bench::Runs*>> named = {{reading, &parts.read}};
+        for (size_t i = 0; i < parts.steps.size(); ++i)
+            named.append({QStringLiteral("step %1 «%2»").arg(i + 1).arg(parts.texts[i]), &parts.steps[i]});
+        named.append({"the result list", &parts.list});
+        bench::PrintParts(qPrintable(backend), named, f.raw, "the raw load");
+    };
+    print("admission files", "costdata", admission);
+    printParts(admission, admissionParts, "reading the files");
+    print("registration workbook", "student", registration);
+    printParts(registration, registrationParts, "reading the workbooks");
     std::printf("%s: peak memory %ld MB\n", qPrintable(backend), PeakMb());
     std::fflush(stdout);
 

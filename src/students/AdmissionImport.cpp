@@ -1,10 +1,14 @@
 #include "students/AdmissionImport.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
+#include <memory>
 
+#include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Planner.h"
 #include "common/ImportRunner.h"
 #include "students/Staging.h"
 
@@ -28,6 +32,89 @@ const Major* MongolianMajor(const std::vector<Major>& majors, const QString& pla
     for (const Major& m : majors)
         if (m.name.startsWith(planName) && m.name.indexOf(QStringLiteral("蒙"), planName.size()) >= 0) return &m;
     return nullptr;
+}
+
+// SQL's equality of two texts: no value equals nothing.
+bool SqlEqual(const QString& a, const QString& b) { return !a.isNull() && !b.isNull() && a == b; }
+
+// The text without its trailing blanks (RTRIM), no value as none.
+QString RightTrimmed(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == u' ') --n;
+    return text.isNull() ? text : text.left(n);
+}
+
+// The level table in the order of its codes, each code's second character
+// (SUBSTR(ecode, 2, 1)) with its name.
+struct Level {
+    QString code, name;
+};
+
+std::vector<Level> LevelsByCode(db::Connection& c) {
+    std::vector<Level> levels;
+    QSqlQuery q = c.Exec("SELECT ecode, educationname FROM education ORDER BY ecode");
+    while (q.next()) {
+        const QVariant ecode = q.value(0);
+        QString code;
+        if (!ecode.isNull()) {
+            const QList<uint> points = ecode.toString().toUcs4();
+            code = points.size() >= 2 ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&points[1]), 1)
+                                      : QStringLiteral("");
+        }
+        levels.push_back({code, q.value(1).toString()});
+    }
+    return levels;
+}
+
+// The name of the first level (by code) whose code's second character is
+// `code`, or none.
+const Level* LevelOfCode(const std::vector<Level>& levels, const QString& code) {
+    for (const Level& l : levels)
+        if (SqlEqual(l.code, code)) return &l;
+    return nullptr;
+}
+
+// A new ledger row's level and major as the statements that follow the
+// rows leave them (each acting on a row alone), and how many of them
+// changed it.
+struct NewLedgerRow {
+    QString level, majorNo, major;
+    int changes = 0;
+};
+
+// Works out a new ledger row of an admitted student (AdmittedStudentFields):
+// made with the batch code as its level and the plan code as its major,
+// it takes the level of its batch (batches: the first of its code, with
+// their levels), a level still held as its one-character code takes the
+// level's name, and the plan's major where the row holds the plan code.
+NewLedgerRow WorkOutNewRow(const QStringList& student, const std::vector<std::pair<QString, QString>>& batchLevels,
+                           const std::vector<Level>& levels, const std::vector<QStringList>& plan) {
+    NewLedgerRow row{student[3], QString(), student[4]};
+    for (const auto& [pcdm, level] : batchLevels)
+        if (SqlEqual(pcdm, student[3])) {
+            if (row.level != level) {
+                row.level = level;
+                ++row.changes;
+            }
+            break;
+        }
+    const QString code = RightTrimmed(row.level);
+    if (!code.isNull() && code.toUcs4().size() == 1)
+        if (const Level* l = LevelOfCode(levels, code); l && row.level != l->name) {
+            row.level = l->name;
+            ++row.changes;
+        }
+    for (const QStringList& z : plan)
+        if (SqlEqual(student[3], z[4]) && SqlEqual(student[4], z[0]) && SqlEqual(student[6], z[5]) &&
+            SqlEqual(student[5], z[3]) && SqlEqual(row.major, z[0])) {
+            if (row.majorNo != z[1] || row.major != z[2]) {
+                row.majorNo = z[1];
+                row.major = z[2];
+                ++row.changes;
+            }
+            break;
+        }
+    return row;
 }
 
 }  // namespace
@@ -78,13 +165,16 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
             c, "lqxx", AdmittedStudentFields(), admitted, 0,
             [](const QStringList& r) { return QStringList{r[0], r[1], QString(), r[2], QString(), QString()}; }, tick);
     };
-    auto plan = [&c, &files, mongolian](const std::function<void()>& tick) {
+    // the plan as staged, its majors turned into the college's where asked
+    auto planRows = std::make_shared<std::vector<QStringList>>();
+    auto plan = [&c, &files, mongolian, planRows](const std::function<void()>& tick) {
         std::vector<Major> majors;
         if (mongolian) {
             QSqlQuery q = c.Exec("SELECT professionno, professionname FROM profession ORDER BY professionno");
             while (q.next()) majors.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
         }
-        std::vector<QStringList> rows;
+        std::vector<QStringList>& rows = *planRows;
+        rows.clear();
         for (QStringList row : files.plan.rows) {
             if (mongolian) {
                 if (const Major* m = MongolianMajor(majors, row[2])) {
@@ -99,7 +189,7 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
         IndexWorkTable(c, "lqzy", "zydh");
         for (size_t i = 0; i < rows.size(); ++i) tick();
     };
-    auto ledgerRows = [&c, &files, &counts, year](const std::function<void()>& tick) {
+    auto ledgerRows = [&c, &files, &admitted, &counts, year, planRows](const std::function<void()>& tick) {
         CreateWorkTable(c, "lqpc", BatchFields());
         StageRows(c, "lqpc", BatchFields(), files.batches.rows);
         IndexWorkTable(c, "lqpc", "pcdm");
@@ -110,61 +200,76 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
                           "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' "
                           "AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level FROM lqpc p");
 
-        // one ledger row per ID number that has none in any fee year
-        NewRows ledger(c, "costdata", "newcost", {"professionno"});
-        counts.made = ledger.Make({"idnum", "sclassname", "state", "stutestno", "stuname", "gender", "Educationname",
-                                   "professionname", "schoolyear", "admissiondate", "tuition", "accommodation", "bookfee",
-                                   "loan", "refund1", "refund", "tloan", "aloan", "bloan", "loanbz"},
-                                  {"sfzh", "'普通全日制'", "'在读'", "ksh", "xm", "xbdm", "pcdm", "lqzy", "?", "?", "0", "0",
-                                   "0", "0", "0", "0", "0", "0", "0", "0"},
-                                  "FROM lqxx WHERE NOT EXISTS (SELECT 1 FROM costdata c WHERE c.idnum = lqxx.sfzh)", "xid",
-                                  {year, year});
-        tick();
+        // the staged students with a ledger row in any fee year; the others
+        // get one, worked out here as the statements below would leave it
+        QSet<QString> known;
+        db::JoinedByHash(c, [&] {
+            QSqlQuery q = c.Exec("SELECT DISTINCT idnum FROM costdata WHERE idnum IN (SELECT sfzh FROM lqxx)");
+            while (q.next()) known.insert(q.value(0).toString());
+            return 0;
+        });
+        const std::vector<Level> levels = LevelsByCode(c);
+        std::vector<std::pair<QString, QString>> batchLevels;
+        for (const QStringList& p : files.batches.rows) {
+            const Level* l = p[3].isEmpty() ? nullptr : LevelOfCode(levels, p[3]);
+            batchLevels.emplace_back(p[0], l && !l->name.isNull() ? l->name : p[3]);
+        }
+        std::vector<const QStringList*> made;
+        std::vector<NewLedgerRow> worked;
+        for (const QStringList& student : admitted.taken) {
+            if (known.contains(student[0])) continue;
+            made.push_back(&student);
+            worked.push_back(WorkOutNewRow(student, batchLevels, levels, *planRows));
+            counts.changed += worked.back().changes;
+        }
 
         // the rows of the staged students, in every fee year
-        auto staged = [](const QString& table) { return QStringLiteral("%1.idnum IN (SELECT sfzh FROM lqxx)").arg(table); };
-        // the level of the student's batch
-        auto level = [&](const QString& table) -> Refresh {
-            return {.table = table,
-                    .key = ledger.Key(table),
-                    .columns = {"Educationname"},
-                    .values = {"p.level"},
-                    .from = "lqxx x, lqcc p",
-                    .match = QStringLiteral("p.pcdm = x.pcdm AND x.sfzh = %1.idnum").arg(table),
-                    .order = "p.xid",
-                    .where = staged(table)};
+        const QString staged = QStringLiteral("costdata.idnum IN (SELECT sfzh FROM lqxx)");
+        // the ledger rows' level, from the first source row
+        auto levelFrom = [](const QString& value, const QString& from, const QString& match, const QString& order,
+                            const QString& where) {
+            return Refresh{.table = "costdata", .key = KeyOf("costdata"), .columns = {"Educationname"},
+                           .values = {value}, .from = from, .match = match, .order = order, .where = where};
         };
+        // the level of the student's batch
+        const Refresh level =
+            levelFrom("p.level", "lqxx x, lqcc p", "p.pcdm = x.pcdm AND x.sfzh = costdata.idnum", "p.xid", staged);
         // any ledger row, of whichever student and fee year, whose level is still
         // held as its one-character code gets the level's name
-        auto levelCode = [&](const QString& table) -> Refresh {
-            return {.table = table,
-                    .key = ledger.Key(table),
-                    .columns = {"Educationname"},
-                    .values = {"e.educationname"},
-                    .from = "education e",
-                    .match = QStringLiteral("SUBSTR(e.ecode, 2, 1) = RTRIM(%1.Educationname)").arg(table),
-                    .order = "e.ecode",
-                    .where = QStringLiteral("LENGTH(RTRIM(%1.Educationname)) = 1").arg(table)};
-        };
+        const Refresh levelCode = levelFrom("e.educationname", "education e",
+                                            "SUBSTR(e.ecode, 2, 1) = RTRIM(costdata.Educationname)", "e.ecode",
+                                            "LENGTH(RTRIM(costdata.Educationname)) = 1");
         // the plan's major where the row still holds the plan code
-        auto major = [&](const QString& table) -> Refresh {
-            return {.table = table,
-                    .key = ledger.Key(table),
-                    .columns = {"professionno", "professionname"},
-                    .values = {"z.zydm", "z.zymc"},
-                    .from = "lqxx x, lqzy z",
-                    .match = QStringLiteral("x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
-                                            "AND %1.professionname = z.zydh AND x.sfzh = %1.idnum")
-                                 .arg(table),
-                    .order = "z.xid",
-                    .where = staged(table)};
-        };
-        const std::function<Refresh(const QString&)> statements[] = {level, levelCode, major};
-        for (const auto& statement : statements) {
-            for (const QString& table : ledger.Tables()) counts.changed += UpdateChanged(c, statement(table));
+        const Refresh major{.table = "costdata",
+                            .key = KeyOf("costdata"),
+                            .columns = {"professionno", "professionname"},
+                            .values = {"z.zydm", "z.zymc"},
+                            .from = "lqxx x, lqzy z",
+                            .match = "x.pcdm = z.pcdm AND x.lqzy = z.zydh AND x.kldm = z.kldm AND x.tddw = z.tddw "
+                                     "AND costdata.professionname = z.zydh AND x.sfzh = costdata.idnum",
+                            .order = "z.xid",
+                            .where = staged};
+        // the rows there are, before the new ones go in
+        for (const Refresh& statement : {level, levelCode, major}) {
+            counts.changed += UpdateChanged(c, statement);
             tick();
         }
-        ledger.Finish();
+
+        // one ledger row per ID number that has none in any fee year
+        db::BulkLoad rows(c, "costdata",
+                          {"idnum", "sclassname", "state", "stutestno", "stuname", "gender", "Educationname",
+                           "professionno", "professionname", "schoolyear", "admissiondate", "tuition", "accommodation",
+                           "bookfee", "loan", "refund1", "refund", "tloan", "aloan", "bloan", "loanbz"});
+        rows.Stream();  // nothing else runs on the connection until the rows are in
+        const QString category = QStringLiteral("普通全日制"), enrolled = QStringLiteral("在读");
+        for (size_t i = 0; i < made.size(); ++i) {
+            const QStringList& x = *made[i];
+            const NewLedgerRow& w = worked[i];
+            rows.Add({x[0], category, enrolled, x[1], x[2], x[7], w.level, w.majorNo, w.major, year, year, 0, 0, 0, 0,
+                      0, 0, 0, 0, 0, 0});
+        }
+        counts.made = rows.Finish();
+        tick();
     };
     return {{.count = int(admitted.taken.size() + admitted.leftOut.size()), .run = students},
             {.count = files.plan.RowCount(), .run = plan},

@@ -42,7 +42,9 @@ common::ScreenedRows ScreenAdmissions(const AdmissionFiles& files);
 // for every staged student whose ID number has no ledger row yet; the
 // level and major of the staged students' rows of every fee year follow
 // the batch and the plan, and any ledger row whose level is still a
-// one-character code gets the level's name. With `mongolian` the plan's
+// one-character code gets the level's name. The new rows are worked out in
+// memory as those statements would leave them and go into the ledger by
+// bulk load, after the statements have run on the rows there were. With `mongolian` the plan's
 // majors become the college's majors taught in Mongolian. `counts` is
 // filled as the steps run (`made`: the ledger rows made); the steps tick
 // once per row of each file and once per statement.

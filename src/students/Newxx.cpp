@@ -239,7 +239,7 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
     students::ImportCounts counts;
     std::vector<common::ImportStep> steps = students::StudentWorkbookSteps(*WindowConnection(), kind, rows, year, counts);
     steps.push_back(ResultStep(students::StudentResultSql(kind, WindowConnection()->backend()),
-                               students::StudentResultBinds(kind, year), counts));
+                               students::StudentResultBinds(kind, year, rows), counts));
     if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
     run.List(counts.notes);
     run.Close(WorkbookMessage(counts));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/db/BoundTexts.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
@@ -91,20 +92,9 @@ const QStringList& MadeColumns() {
     return columns;
 }
 
-// Stages the ID numbers of the rows taken (lsxx, one column without a key:
-// it is only looked into) and the rows left out (skipped). The register's
-// look-up joins it by hash, which needs no figures of the planner's; SQLite gathers
-// them for its own plans.
-void StageIds(db::Connection& c, const common::ScreenedRows& rows) {
+// Stages the rows left out (skipped), for the result list's statement.
+void StageLeftOut(db::Connection& c, const common::ScreenedRows& rows) {
     const int id = Staged("身份证号");
-    c.Exec("DROP TABLE IF EXISTS lsxx");
-    c.Exec("CREATE TEMP TABLE lsxx (\"身份证号\" TEXT)");
-    {
-        db::BulkLoad ids(c, "lsxx", {"\"身份证号\""}, {"身份证号"});
-        for (const QStringList& row : rows.taken) ids.Add({row[id]});
-        ids.Finish();
-    }
-    if (!c.IsPostgres()) c.Exec("ANALYZE lsxx");
     std::vector<QStringList> skipped;
     skipped.reserve(rows.leftOut.size());
     for (const common::LeftOutRow& r : rows.leftOut)
@@ -191,15 +181,16 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
     byId.reserve(qsizetype(reg.taken.size()));
     for (size_t i = 0; i < reg.taken.size(); ++i) byId.insert(reg.taken[i][id], int(i));
 
-    // the staged students' register rows: ID number, key, level, class
+    // the workbook's students' register rows: ID number, key, level, class
     // number and the refreshed columns
     QStringList columns = {"idnum", "xid", "Educationname", "classno"};
     constexpr int kFirstRefreshed = 4;
     for (const Refreshed& r : RefreshedColumns()) columns << r.column;
     db::DataSet registered(nullptr, &c);
     db::JoinedByHash(c, [&] {
-        registered.Open(QStringLiteral("SELECT %1 FROM student WHERE idnum IN (SELECT 身份证号 FROM lsxx)")
-                            .arg(columns.join(", ")));
+        registered.Open(QStringLiteral("SELECT %1 FROM student WHERE idnum IN (%2)")
+                            .arg(columns.join(", "), db::BoundTexts(c.backend())),
+                        {TakenIds(rows)});
         return 0;
     });
     // their ledger rows of grade and fee year `year` at the two levels: the
@@ -312,7 +303,7 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
         db::LockTable(c, "student");
         counts.notes = UnknownCodes(c, StudentWorkbook::Registration, rows);
         reg->taken = WithMajorNumbers(c, rows.taken);
-        StageIds(c, rows);
+        StageLeftOut(c, rows);
         for (size_t i = 0; i < rows.leftOut.size(); ++i) tick();
         WorkOut(c, *reg, rows, year, tick);
         counts.listed = std::move(reg->listed);

@@ -13,10 +13,10 @@ class Connection;
 namespace students {
 
 // The registration workbook's import as steps of one transaction, on rows
-// screened in memory. Only their ID numbers are staged (lsxx, for the
-// register's look-up and the result list), with the rows left out
-// ("skipped"); the grade's ledger rows are read whole. The
-// register rows the workbook's students have are read: a row at level
+// screened in memory. The register rows the workbook's students have are
+// read by their ID numbers, bound as one value; only the rows left out are
+// staged ("skipped", for the result list's statement); the grade's ledger
+// rows are read whole. A register row at level
 // 大学专科 or 大学本科 that the workbook changes is refreshed. The register's
 // rows of grade `year` are then filled as every registration import fills
 // them, and last the new students' rows, made in memory as those

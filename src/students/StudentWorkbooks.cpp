@@ -2,6 +2,7 @@
 
 
 #include "common/WorkbookPreparation.h"
+#include "platform/db/BoundTexts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/TextMatch.h"
 #include "platform/xls/SheetTable.h"
@@ -278,8 +279,9 @@ QString StudentResultSql(StudentWorkbook kind, db::Backend backend) {
     case StudentWorkbook::Registration:
         // the grade as an expression the planner keeps no statistics of: right
         // after an import those of the register know none of its rows, and
-        // the staged ID numbers would be looked up row by row
-        return ResultSql("student", " WHERE COALESCE(admissiondate, '') = ? AND idnum IN (SELECT 身份证号 FROM lsxx)",
+        // the ID numbers would be looked up row by row
+        return ResultSql("student",
+                         " WHERE COALESCE(admissiondate, '') = ? AND idnum IN (" + db::BoundTexts(backend) + ")",
                          backend);
     case StudentWorkbook::Transfer: return ResultSql("student", QString(), backend);
     case StudentWorkbook::Secondary: break;
@@ -292,9 +294,17 @@ const QStringList& StudentResultFields() {
     return fields;
 }
 
-QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year) {
-    if (kind == StudentWorkbook::Registration) return {year};
+QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year, const common::ScreenedRows& rows) {
+    if (kind == StudentWorkbook::Registration) return {year, TakenIds(rows)};
     return {};
+}
+
+QString TakenIds(const common::ScreenedRows& rows) {
+    const int id = int(StagedStudentColumns().indexOf("身份证号"));
+    std::vector<QString> ids;
+    ids.reserve(rows.taken.size());
+    for (const QStringList& row : rows.taken) ids.push_back(row[id]);
+    return db::TextsValue(ids);
 }
 
 }  // namespace students

@@ -70,10 +70,15 @@ ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, cons
 
 // The result list after an import of that kind, then the rows left out,
 // with why ("说明"); major and class numbers sorted by code point on
-// both back ends.
+// both back ends. The registration's list holds the register's rows of the
+// grade whose ID number a row taken has.
 QString StudentResultSql(StudentWorkbook kind, db::Backend backend);
 // Its columns.
 const QStringList& StudentResultFields();
-QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year);
+// Its values, for the rows of the file screened.
+QVariantList StudentResultBinds(StudentWorkbook kind, const QString& year, const common::ScreenedRows& rows);
+
+// The ID numbers of the rows taken, as one bound value (db::BoundTexts).
+QString TakenIds(const common::ScreenedRows& rows);
 
 }  // namespace students

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "common/ExecCountedSql.h"
+#include "platform/db/BoundTexts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TextMatch.h"
@@ -465,6 +466,26 @@ private slots:
         MakeCodes(t);
         t.conn().Exec("CREATE TABLE empty_src (code VARCHAR(10), name VARCHAR(40))");
         QCOMPARE(ExecCountedSql(sql, binds), count);
+    }
+
+    // Texts bound as one value pick exactly their rows, whatever
+    // characters they hold: quotes, a backslash, JSON's own signs, a
+    // character beyond U+FFFF, the empty text; a text the list lacks, or
+    // differs from by letter case or a blank, picks none.
+    void boundTextsPickTheirRows() {
+        TestDb t;
+        const std::vector<QString> texts = {"it's", "say \"hi\"", "a\\b", "[1, {\"x\": 2}]", "𠀀学", "", "tab\there"};
+        t.conn().Exec("CREATE TABLE picked (xid INTEGER, name VARCHAR(40))");
+        QStringList stored = {"IT'S", "𠀀学 ", "none"};
+        for (const QString& text : texts) stored << text;
+        for (int i = 0; i < stored.size(); ++i)
+            t.conn().Exec("INSERT INTO picked (xid, name) VALUES (?, ?)", {i, stored[i]});
+        db::DataSet rows;
+        rows.Open("SELECT name FROM picked WHERE name IN (" + db::BoundTexts(t.conn().backend()) + ") ORDER BY xid",
+                  {db::TextsValue(texts)});
+        std::vector<QString> found;
+        for (int r = 0; r < rows.RecordCount(); ++r) found.push_back(rows.Value(r, 0).toString());
+        QCOMPARE(found, texts);
     }
 
     void countedStatementErrorsReachTheCaller() {

@@ -34,9 +34,12 @@ QStringList Lines(const QString& sql, const QVariantList& binds) {
 
 // The registration import's result list as its statement reads it, after
 // checking that the list the import worked out in memory is the same.
-QStringList RegistrationList(TestDb& t, const students::ImportCounts& counts) {
-    const QStringList read = Lines(students::StudentResultSql(students::StudentWorkbook::Registration, t.conn().backend()),
-                                   students::StudentResultBinds(students::StudentWorkbook::Registration, "2013"));
+QStringList RegistrationList(TestDb& t, const students::ImportCounts& counts, xls::Workbook book) {
+    const auto kind = students::StudentWorkbook::Registration;
+    students::CleanStudentSheet(book);
+    const common::ScreenedRows rows = students::ScreenStudents(students::ReadStudentSheet(book, kind), kind, "2013");
+    const QStringList read = Lines(students::StudentResultSql(kind, t.conn().backend()),
+                                   students::StudentResultBinds(kind, "2013", rows));
     QStringList listed{students::StudentResultFields().join('|')};
     if (counts.listed)
         for (const QStringList& row : *counts.listed) listed << row.join('|');
@@ -85,6 +88,9 @@ private slots:
             students::ImportAdmissions(t.conn(), files, "2013", false, [&] { ++steps; });
         QCOMPARE(counts.made, 2);
         QCOMPARE(counts.skipped, 5);
+        // level and major of the two new rows (2 each), of the old student's two rows (2 each), and the
+        // level codes of the other student's rows of 2013 and 2010
+        QCOMPARE(counts.changed, 10);
         QCOMPARE(steps, 8 + 2 + 1 + 4);
         QCOMPARE(t.Count("costdata", "idnum IN (?, ?, ?, ?)", {e, short17, b, long20}), 0);
         QCOMPARE(t.Count("costdata", "idnum = ?", {a}), 1);
@@ -184,7 +190,7 @@ private slots:
                  QString("普通全日制|大学本科|8888|C1|别人"));
         QCOMPARE(Row(t, "student", "sclassname, Educationname, bankno", o2), QString("||"));
 
-        QCOMPARE(RegistrationList(t, counts),
+        QCOMPARE(RegistrationList(t, counts, book),
                  (QStringList{"身份证号|考生号|学号|学生姓名|专业编号|级次|说明", e2 + "|||旧名||2013|",
                               n4 + "|K4|S4|本科生||2013|", n1 + "|K1|S1|新生|M01|2013|", e1 + "|K2|S2|新名|M09|2013|",
                               "|K5|S5|无证||2013|没有身份证号", n5 + "|K6|S6|又一个||2013|身份证号在文件中重复",
@@ -194,7 +200,7 @@ private slots:
         const students::ImportCounts again = Import(t, students::StudentWorkbook::Registration, book);
         QCOMPARE(again.made, 0);
         QCOMPARE(again.changed, 0);
-        QCOMPARE(RegistrationList(t, again).size(), 8);
+        QCOMPARE(RegistrationList(t, again, book).size(), 8);
         QCOMPARE(Row(t, "student", "sclassname", n1), QString("普通全日制"));
     }
 
@@ -216,7 +222,7 @@ private slots:
         });
         const students::ImportCounts counts = Import(t, students::StudentWorkbook::Registration, book);
         QCOMPARE(counts.made, 3);
-        QCOMPARE(RegistrationList(t, counts).size(), 3);  // the heading, a and c
+        QCOMPARE(RegistrationList(t, counts, book).size(), 3);  // the heading, a and c
         QCOMPARE(Row(t, "student", "sclassname, Educationname, classno, departno, bankno", a),
                  QString("三二分段|大学专科|C0||"));
         QCOMPARE(Row(t, "student", "sclassname, Educationname, classno, departno", b), QString("|||"));
@@ -238,12 +244,13 @@ private slots:
         for (int i = 0; i < rows.size(); ++i)
             sheet << QStringList{QStringLiteral("S%1").arg(i + 1), "生", "男", QStringLiteral("K%1").arg(i + 1),
                                  rows[i].second, "2013", Id(31 + i), "", "", "", rows[i].first, "", ""};
-        const students::ImportCounts counts = Import(t, students::StudentWorkbook::Registration, Book(sheet));
+        const xls::Workbook book = Book(sheet);
+        const students::ImportCounts counts = Import(t, students::StudentWorkbook::Registration, book);
         QCOMPARE(counts.made, 8);
         QStringList expected{"身份证号|考生号|学号|学生姓名|专业编号|级次|说明"};
         for (const int i : {7, 5, 4, 2, 8, 6, 3, 1})
             expected << QStringLiteral("%1|K%2|S%2|生|%3|2013|").arg(Id(30 + i)).arg(i).arg(rows[i - 1].first);
-        QCOMPARE(RegistrationList(t, counts), expected);
+        QCOMPARE(RegistrationList(t, counts, book), expected);
     }
 
     // The register is held from the registration import's look-ups on:
