@@ -128,27 +128,34 @@ void MarkUndecided(db::Connection& c, const FeeItem& item) {
 
 CardCompletion::CardCompletion(db::Connection& c, const QString& staging, const QString& column,
                                const QString& year)
-    : registered_(std::make_unique<db::DataSet>(nullptr, &c)), ledger_(std::make_unique<db::DataSet>(nullptr, &c)) {
+    : registered_(std::make_unique<db::DataSet>(nullptr, &c)),
+      feeYear_(std::make_unique<db::DataSet>(nullptr, &c)),
+      otherYears_(std::make_unique<db::DataSet>(nullptr, &c)) {
     const QString cards = " WHERE x.bankno IN (SELECT " + column + " FROM " + staging +
                           ") AND x.idnum IS NOT NULL AND x.idnum <> ''";
-    // the register rows of the cards, and all their ledger rows, the study
-    // data of those of the fee year alone: the rows to keep are picked below
-    QString study;
-    for (const QString& c : kStudyColumns) study += ", CASE WHEN x.schoolyear = ? THEN x." + c + " END";
-    const QVariantList years(kStudyColumns.size() + 1, year);
+    // the register rows of the cards, their ledger rows of the fee year with
+    // the study data, and of their ledger rows of the other years what tells
+    // the holder and the level; the rows to keep are picked below. A row of
+    // another year whose ID number holds the card in the fee year too, on a
+    // row with a level, tells nothing that row does not: it is not read
+    const QString study = ", x." + kStudyColumns.join(", x.");
     db::JoinedByHash(c, [&] {
         registered_->Open("SELECT x.bankno, x.idnum, x.xid, x.Educationname FROM student x" + cards);
-        ledger_->Open("SELECT x.bankno, x.idnum, x.schoolyear, x.Educationname, CASE WHEN x.schoolyear = ? THEN 1 END" +
-                          study + " FROM costdata x" + cards,
-                      years);
+        feeYear_->Open("SELECT x.bankno, x.idnum, x.Educationname" + study + " FROM costdata x" + cards +
+                           " AND x.schoolyear = ?",
+                       {year});
+        otherYears_->Open("SELECT x.bankno, x.idnum, x.schoolyear, x.Educationname FROM costdata x" + cards +
+                              " AND (x.schoolyear IS NULL OR x.schoolyear <> ?) AND NOT EXISTS (SELECT 1 FROM costdata "
+                              "f WHERE f.idnum = x.idnum AND f.schoolyear = ? AND f.bankno = x.bankno AND "
+                              "f.Educationname IS NOT NULL)",
+                          {year, year});
         return 0;
     });
 
     // each card's ID numbers (one, or several), its latest register row with
-    // a level, the ledger row giving the level otherwise (of the fee year,
-    // else of the latest year; a NULL year sorts as the back end sorts it)
-    // and its ledger row of the fee year: all rows of a card of one holder
-    // are his
+    // a level, its ledger row of the fee year, and the ledger row of the
+    // latest other year with a level (a NULL year sorts as the back end
+    // sorts it): all rows of a card of one holder are his
     auto hold = [this](const db::DataSet& rows, int r) -> Card& {
         Card& k = cards_[rows.Value(r, 0).toString()];
         const QString id = rows.Value(r, 1).toString();
@@ -165,25 +172,19 @@ CardCompletion::CardCompletion(db::Connection& c, const QString& staging, const 
         k.registered = r;
         k.registeredKey = key;
     }
-    const db::DataSet& ledger = *ledger_;
+    for (int r = 0; r < feeYear_->RecordCount(); ++r) hold(*feeYear_, r).feeYear = r;
+    const db::DataSet& other = *otherYears_;
     const bool nullYearFirst = c.IsPostgres();  // in "schoolyear DESC"
-    for (int r = 0; r < ledger.RecordCount(); ++r) {
-        Card& k = hold(ledger, r);
-        const bool feeYear = !ledger.Value(r, 4).isNull();
-        if (feeYear) k.feeYear = r;
-        if (ledger.Value(r, 3).isNull() || k.levelRank == 0) continue;
-        // 0: the fee year's; 1: of a later year than the row kept, or the first
-        int rank = 1;
-        if (feeYear) {
-            rank = 0;
-        } else if (k.level >= 0) {
-            const QVariant year = ledger.Value(r, 2), kept = ledger.Value(k.level, 2);
+    for (int r = 0; r < other.RecordCount(); ++r) {
+        Card& k = hold(other, r);
+        if (other.Value(r, 3).isNull()) continue;
+        if (k.level >= 0) {
+            const QVariant year = other.Value(r, 2), kept = other.Value(k.level, 2);
             const bool later = year.isNull() || kept.isNull()
                                    ? year.isNull() != kept.isNull() && year.isNull() == nullYearFirst
                                    : year.toString() > kept.toString();
             if (!later) continue;
         }
-        k.levelRank = rank;
         k.level = r;
     }
 }
@@ -200,10 +201,13 @@ void CardCompletion::Append(const QString& card, QVariantList& row) const {
     const Card none;
     const Card& k = found == cards_.constEnd() || found->several ? none : *found;
     row << (k.id.isEmpty() ? QVariant() : QVariant(k.id));
-    row << (k.registered >= 0 ? registered_->Value(k.registered, 3)
-            : k.level >= 0    ? ledger_->Value(k.level, 3)
-                              : QVariant());
-    for (int i = 0; i < kStudyColumns.size(); ++i) row << (k.feeYear >= 0 ? ledger_->Value(k.feeYear, 5 + i) : QVariant());
+    // the level: the register's, else the fee year's ledger row's, else the latest other year's
+    QVariant level;
+    if (k.registered >= 0) level = registered_->Value(k.registered, 3);
+    if (level.isNull() && k.feeYear >= 0) level = feeYear_->Value(k.feeYear, 2);
+    if (level.isNull() && k.level >= 0) level = otherYears_->Value(k.level, 3);
+    row << level;
+    for (int i = 0; i < kStudyColumns.size(); ++i) row << (k.feeYear >= 0 ? feeYear_->Value(k.feeYear, 3 + i) : QVariant());
 }
 
 }  // namespace bank

@@ -62,7 +62,8 @@ void CreateCardHolders(db::Connection& c, const QString& cards);
 
 // The completion of new rows of the fee year of the cards staged in the
 // table `staging` (its column `column`), worked out in memory from one read
-// of the register rows and one of the ledger rows of those cards: a row
+// of the register rows of those cards and one of their ledger rows of each of
+// the fee year and the other years: a row
 // gets the ID number that holds its card when exactly one does in the
 // registers and the ledger together (as cardholders), and then what
 // CompletionOnInsert gives a row of that ID number and card (the education
@@ -86,11 +87,10 @@ private:
         bool several = false;  // more than one ID number holds it: it identifies none
         int registered = -1;   // the latest register row with a level
         qlonglong registeredKey = 0;  // and its key
-        int level = -1;        // the ledger row giving the level otherwise
-        int levelRank = -1;    // of it: 0 of the fee year, 1 of another
         int feeYear = -1;      // the ledger row of the fee year
+        int level = -1;        // the ledger row of the latest other year with a level
     };
-    std::unique_ptr<db::DataSet> registered_, ledger_;
+    std::unique_ptr<db::DataSet> registered_, feeYear_, otherYears_;
     QHash<QString, Card> cards_;
 };
 

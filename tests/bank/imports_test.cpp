@@ -62,6 +62,12 @@ QString BatchFile(const QTemporaryDir& dir, const QList<QVariantList>& lines, co
     return path;
 }
 
+QString StatementFile(const QTemporaryDir& dir, const QList<QVariantList>& lines) {
+    const QString path = dir.filePath("statement.xls");
+    SaveBook(StatementHead() + lines, path);
+    return path;
+}
+
 // The first file of the batch tests: A's line (1234.56 as text, its memo
 // "<ID number>学费", whose first 18 characters are the ID number), B's failed
 // line, an account "0", an unknown card, C with no ledger row of 2026.
@@ -351,6 +357,33 @@ private slots:
                               S(4).card + "|" + S(4).id + "|赵四|40.00|40.00|40.00|待定|待定|硕士研究生|单笔|2026-10-12|09:30:04|2026|0",
                               S(5).card + "|" + S(5).id + "|钱五|50.00|50.00|50.00|计算机系|计算1班|大学本科|单笔|2026-10-12|09:30:05|2026|0",
                               S(6).card + "||孙六|60.00|60.00|60.00|待定|待定||单笔|2026-10-12|09:30:06|2026|0"}));
+        dbsfsj->close();
+    }
+
+    // a student who changed cards: his old card, now another student's, has
+    // two holders, though his rows of the fee year name the new card and
+    // their level
+    void statementCardOfAnEarlierHolder() {
+        Program p;
+        auto ledger = [&](int n, const QString& year, const QString& card) {
+            p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname, departname, classname) "
+                   "VALUES (?, ?, ?, ?, '大学本科', '计算机系', '计算1班')",
+                   {year, S(n).id, S(n).name, card});
+        };
+        for (int n = 1; n <= 2; ++n)
+            p.Exec("INSERT INTO student (idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, '大学本科')",
+                   {S(n).id, S(n).name, S(n).card});
+        ledger(1, "2025", S(2).card);
+        ledger(1, "2026", S(1).card);
+        ledger(2, "2026", S(2).card);
+        QTemporaryDir dir;
+        dbsfsj->show();
+        Import(dbsfsj, StatementFile(dir, {StatementRow(QDate(2026, 10, 12), QTime(9, 30, 1), 10.0, S(1).name, S(1).card),
+                                           StatementRow(QDate(2026, 10, 12), QTime(9, 30, 2), 20.0, S(2).name, S(2).card)}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
+        QCOMPARE(Rows(p.t),
+                 (QStringList{S(1).card + "|" + S(1).id + "|张一|10.00|10.00|10.00|计算机系|计算1班|大学本科|单笔|2026-10-12|09:30:01|2026|0",
+                              S(2).card + "||王二|20.00|20.00|20.00|待定|待定||单笔|2026-10-12|09:30:02|2026|0"}));
         dbsfsj->close();
     }
 
