@@ -51,10 +51,11 @@ const QString kArrears = QStringLiteral(
 // what the lines before it left of A, so those lines booked, in all,
 // min(sofar, A - fall): `sofar` the sum of his transfers on them, `fall` how
 // far that sum lies below the highest it reached on them (NULL on his first
-// line, before which nothing is booked).
+// line, before which nothing is booked). The line keys the table, so that
+// the statement below groups by it alone.
 void StageTransfers(db::Connection& c, const TransferList& list, const std::function<void()>& tick) {
     c.Exec("DROP TABLE IF EXISTS dloan");
-    c.Exec("CREATE TEMP TABLE dloan (line INTEGER, idnum VARCHAR(18), stuname VARCHAR(60), amount NUMERIC(14,2), "
+    c.Exec("CREATE TEMP TABLE dloan (line INTEGER PRIMARY KEY, idnum VARCHAR(18), stuname VARCHAR(60), amount NUMERIC(14,2), "
            "sofar NUMERIC(16,2), fall NUMERIC(16,2))");
     struct Running {
         db::Money sum, peak;
@@ -79,31 +80,30 @@ void StageTransfers(db::Connection& c, const TransferList& list, const std::func
     db::Analyze(c, "dloan", {"idnum"});
 }
 
-// One loan row per staged transfer, in sheet order, in one statement: the
-// student's ledger row of the year and his cumulative arrears up to the year
-// (none without a ledger row of the year), the codes of his first register
-// row, and each line's arrears, refund and loan.
+// One loan row per staged transfer, in sheet order, in one statement. Each
+// line is grouped with the student's ledger rows up to the year, read once:
+// they give his cumulative arrears (none without a ledger row of the year)
+// and that row's numbers; the codes come from his first register row. A
+// line's arrears, refund and loan follow from them.
 QString ImportSql() {
+    const QString ofYear = QStringLiteral("MAX(CASE WHEN a.schoolyear = ? THEN a.%1 END) AS %1");
     // a student's first line is set against his whole arrears
-    const QString arrears = "CASE WHEN d.fall IS NULL THEN s.due ELSE " +
-                            db::MoneySql("s.due - CASE WHEN d.sofar < s.due - d.fall THEN d.sofar ELSE s.due - d.fall END") +
+    const QString arrears = "CASE WHEN g.fall IS NULL THEN g.due ELSE " +
+                            db::MoneySql("g.due - CASE WHEN g.sofar < g.due - g.fall THEN g.sofar ELSE g.due - g.fall END") +
                             " END";
     return "INSERT INTO loan (type, schoolyear, idnum, stuname, studentloan, rmark, stuno, bankno, stutestno, "
            "departno, professionno, classno, Arrears, refund, loan) "
-           "SELECT '1', ?, t.idnum, t.stuname, t.amount, 0, t.stuno, t.bankno, t.stutestno, r.departno, "
-           "r.professionno, r.classno, t.arrears, " + db::MoneySql("t.amount - t.arrears") +
-           ", CASE WHEN t.amount < t.arrears THEN t.amount ELSE t.arrears END "
-           "FROM (SELECT d.line, d.idnum, d.stuname, d.amount, l.stuno, l.bankno, l.stutestno, f.first, " + arrears +
-           " AS arrears FROM dloan d "
-           "LEFT JOIN costdata l ON l.idnum = d.idnum AND l.schoolyear = ? AND d.idnum <> '' "
-           "LEFT JOIN (SELECT a.idnum, " + kArrears + " AS due FROM costdata a "
-           "WHERE a.schoolyear <= ? AND a.idnum IN (SELECT idnum FROM dloan) GROUP BY a.idnum) s "
-           "ON s.idnum = l.idnum "
-           "LEFT JOIN (SELECT x.idnum, MIN(x.xid) AS first FROM student x "
-           "WHERE x.idnum IN (SELECT idnum FROM dloan WHERE idnum <> '') GROUP BY x.idnum) f "
-           "ON f.idnum = d.idnum) t "
-           "LEFT JOIN student r ON r.xid = t.first "
-           "ORDER BY t.line";
+           "SELECT '1', ?, g.idnum, g.stuname, g.amount, 0, g.stuno, g.bankno, g.stutestno, r.departno, "
+           "r.professionno, r.classno, " + arrears + ", " + db::MoneySql("g.amount - (" + arrears + ")") +
+           ", CASE WHEN g.amount < " + arrears + " THEN g.amount ELSE " + arrears + " END "
+           "FROM (SELECT d.line, d.idnum, d.stuname, d.amount, d.sofar, d.fall, " + ofYear.arg("stuno") + ", " +
+           ofYear.arg("bankno") + ", " + ofYear.arg("stutestno") +
+           ", CASE WHEN MAX(CASE WHEN a.schoolyear = ? THEN 1 END) = 1 THEN " + kArrears + " END AS due "
+           "FROM dloan d LEFT JOIN costdata a ON a.idnum = d.idnum AND a.schoolyear <= ? AND d.idnum <> '' "
+           "GROUP BY d.line) g "
+           "LEFT JOIN student r ON r.idnum = g.idnum AND g.idnum <> '' AND NOT EXISTS "
+           "(SELECT 1 FROM student x WHERE x.idnum = r.idnum AND x.xid < r.xid) "
+           "ORDER BY g.line";
 }
 
 }  // namespace
@@ -165,8 +165,9 @@ std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& 
         StageTransfers(c, list, tick);
     };
     auto make = [&c, year, &made](const std::function<void()>&) {
+        db::RoomToSortInMemory(c);
         // the year's ledger rows may have been made a moment ago, unknown to the statistics
-        made = db::JoinedByHash(c, [&] { return c.ExecAffected(ImportSql(), {year, year, year}); });
+        made = db::JoinedByHash(c, [&] { return c.ExecAffected(ImportSql(), QVariantList(6, year)); });
         c.Exec("DROP TABLE dloan");
     };
     return {{.text = QStringLiteral("开始导入数据到原始表。"),

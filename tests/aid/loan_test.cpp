@@ -164,6 +164,26 @@ private slots:
                               "B|0.05|0|0.05|0", "D|2000|1400|600|1400", "D|100|0|100|0"}));
     }
 
+    // a student whose ledger rows are all of other years has no arrears,
+    // also on his second line, and no ledger numbers, only his register's
+    // codes
+    void noArrearsWithoutLedgerRowOfTheYear() {
+        Program p;
+        AddLedger(p, Id(31), "2012", "1000");
+        AddLedger(p, Id(32), "2014", "1000");
+        p.Exec("INSERT INTO student (idnum, departno, professionno, classno) VALUES (?, '03', 'M3', 'C3')", {Id(31)});
+        QTemporaryDir dir;
+        const aid::TransferList list = aid::ReadTransfers(
+            WriteTransfers(dir, {{"E", 500.0, Id(31)}, {"F", 600.0, Id(32)}, {"E", 700.0, Id(31)}}));
+        db::Transaction tx(&p.t.conn());
+        QCOMPARE(aid::ImportTransfers(p.t.conn(), "2013", list), 3);
+        tx.Commit();
+        QCOMPARE(Rows(p, "SELECT stuname, studentloan, Arrears, refund, loan, stuno, bankno, departno FROM loan "
+                         "ORDER BY xid", {1, 2, 3, 4}),
+                 (QStringList{"E|500|null|null|null|null|null|03", "F|600|null|null|null|null|null|null",
+                              "E|700|null|null|null|null|null|03"}));
+    }
+
     // the lender's workbook as xlwt writes it, "高校到账明细" its second
     // sheet: the first sheet is read; the file is never changed
     void firstSheetReadFileUnchanged() {
