@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
+#include "platform/db/Planner.h"
 
 namespace nontax {
 
@@ -127,6 +128,8 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
     // made afresh each run: the rows a run leaves cost the next nothing;
     // only the session's own tables of these names go
     const QString own = c.IsPostgres() ? QStringLiteral("pg_temp.") : QStringLiteral("temp.");
+    // a year's lines are grouped per student: in memory, not in parts on disk
+    db::RoomToSortInMemory(c);
     for (const char* table : {"checktable", "dcdzlines", "dcdzpaid", "dcdzbatches"})
         c.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + own + table);
     for (const char* ddl : {kResultDdl, kLinesDdl, kPaidDdl, kBatchesDdl}) c.Exec(QString::fromLatin1(ddl));
