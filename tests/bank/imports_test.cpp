@@ -360,6 +360,35 @@ private slots:
         dbsfsj->close();
     }
 
+    // a ledger row of the fee year without a card, or without an ID number,
+    // holds no card: the card's rows of the other years tell its holder and
+    // level
+    void statementFeeYearRowWithoutCardOrId() {
+        Program p;
+        auto ledger = [&](const QString& year, const QVariant& id, const QString& name, const QVariant& card,
+                          const QString& level) {
+            p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, ?, ?)",
+                   {year, id, name, card, level});
+        };
+        ledger("2026", S(1).id, S(1).name, QVariant(), "大学本科");
+        ledger("2025", S(1).id, S(1).name, S(1).card, "大学专科");
+        ledger("2026", QVariant(), S(2).name, S(2).card, "大学本科");
+        ledger("2025", S(2).id, S(2).name, S(2).card, "大学专科");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("statement.xls");
+        SaveBook(StatementHead() + QList<QVariantList>{
+                                       StatementRow(QDate(2026, 10, 12), QTime(9, 30, 1), 10.0, S(1).name, S(1).card),
+                                       StatementRow(QDate(2026, 10, 12), QTime(9, 30, 2), 20.0, S(2).name, S(2).card)},
+                 path);
+        dbsfsj->show();
+        Import(dbsfsj, path);
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
+        QCOMPARE(Rows(p.t),
+                 (QStringList{S(1).card + "|" + S(1).id + "|张一|10.00|10.00|10.00|待定|待定|大学专科|单笔|2026-10-12|09:30:01|2026|0",
+                              S(2).card + "|" + S(2).id + "|王二|20.00|20.00|20.00|待定|待定|大学专科|单笔|2026-10-12|09:30:02|2026|0"}));
+        dbsfsj->close();
+    }
+
     // a student who changed cards: his old card, now another student's, has
     // two holders, though his rows of the fee year name the new card and
     // their level
