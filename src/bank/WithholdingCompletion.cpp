@@ -1,5 +1,7 @@
 #include "bank/WithholdingCompletion.h"
 
+#include <algorithm>
+
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Money.h"
@@ -139,15 +141,24 @@ CardCompletion::CardCompletion(db::Connection& c, const QString& staging, const 
     // another year whose ID number holds the card in the fee year too, on a
     // row with a level, tells nothing that row does not: it is not read
     const QString study = ", x." + kStudyColumns.join(", x.");
-    db::JoinedByHash(c, [&] {
+    // PostgreSQL leaves those rows out with one hash of the fee year's rows
+    // (an anti join); SQLite, asked NOT EXISTS, would look each row up in the
+    // ledger's index and then in its table, where a list of the fee year's
+    // pairs, made once, answers without either
+    const QString settled =
+        c.IsPostgres()
+            ? QStringLiteral("NOT EXISTS (SELECT 1 FROM costdata f WHERE f.idnum = x.idnum AND f.schoolyear = ? AND "
+                             "f.bankno = x.bankno AND f.Educationname IS NOT NULL)")
+            : QStringLiteral("(x.idnum, x.bankno) NOT IN (SELECT f.idnum, f.bankno FROM costdata f WHERE "
+                             "f.schoolyear = ? AND f.Educationname IS NOT NULL AND f.idnum IS NOT NULL AND "
+                             "f.bankno IS NOT NULL)");
+    db::JoinedByHashInOneProcess(c, [&] {
         registered_->Open("SELECT x.bankno, x.idnum, x.xid, x.Educationname FROM student x" + cards);
         feeYear_->Open("SELECT x.bankno, x.idnum, x.Educationname" + study + " FROM costdata x" + cards +
                            " AND x.schoolyear = ?",
                        {year});
         otherYears_->Open("SELECT x.bankno, x.idnum, x.schoolyear, x.Educationname FROM costdata x" + cards +
-                              " AND (x.schoolyear IS NULL OR x.schoolyear <> ?) AND NOT EXISTS (SELECT 1 FROM costdata "
-                              "f WHERE f.idnum = x.idnum AND f.schoolyear = ? AND f.bankno = x.bankno AND "
-                              "f.Educationname IS NOT NULL)",
+                              " AND (x.schoolyear IS NULL OR x.schoolyear <> ?) AND " + settled,
                           {year, year});
         return 0;
     });
@@ -164,6 +175,7 @@ CardCompletion::CardCompletion(db::Connection& c, const QString& staging, const 
         return k;
     };
     const db::DataSet& registered = *registered_;
+    cards_.reserve(std::max(registered.RecordCount(), feeYear_->RecordCount()));
     for (int r = 0; r < registered.RecordCount(); ++r) {
         Card& k = hold(registered, r);
         if (registered.Value(r, 3).isNull()) continue;

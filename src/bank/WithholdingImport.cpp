@@ -45,17 +45,21 @@ int WithholdingImport::Insert(const QString& staging, const QStringList& columns
 
 common::ImportStep WithholdingImport::StagingStep(
     const schema::Table& staging, const QStringList& columns, int count,
-    const std::function<void(db::BulkLoad&, const std::function<void()>&)>& rows) {
+    const std::function<void(db::BulkLoad&, const std::function<void()>&)>& rows, const QString& lookedUp) {
     return {.text = QStringLiteral("开始导入数据到原始表。"),
             .count = count,
             .tickText = QStringLiteral("导入第%1条记录"),
-            .run = [this, staging, columns, rows](const std::function<void()>& tick) {
+            .run = [this, staging, columns, rows, lookedUp](const std::function<void()>& tick) {
                 // the table's turn first: the steps then see every other import's rows
                 Lock();
                 schema::CreateStaging(c_, staging);
                 db::BulkLoad load(c_, staging.name, columns);
                 rows(load, tick);
                 load.Finish();
+                // SQLite would build a list of the column's values for every
+                // statement that looks rows up in it; PostgreSQL hashes them
+                if (!lookedUp.isEmpty() && !c_.IsPostgres())
+                    c_.Exec(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)").arg(staging.name, lookedUp));
                 db::Analyze(c_, staging.name);
             }};
 }
@@ -196,6 +200,7 @@ void StatementImport::LoadRows() {
     const QVariant zero = db::Money().ToBind();
     const QVariant year = year_, mode = schema::kSingleMode;
     db::BulkLoad load(c_, item_.table, columns);
+    load.Stream();  // nothing else runs on the connection until the rows are in
     QVariantList row;
     row.reserve(columns.size());
     for (const int i : taken_) {
@@ -231,7 +236,8 @@ std::vector<common::ImportStep> StatementImport::Steps() {
                             }
                             tick();
                         }
-                    }),
+                    },
+                    "f2"),
         {.text = QStringLiteral("正在更新学生银行卡收费信息..."),
          .run =
              [this](const std::function<void()>&) {

@@ -52,9 +52,12 @@ protected:
     // Takes the table's turn and notes the highest key.
     void Lock();
     // The first step: the table's turn taken, the staging table made afresh
-    // and filled by `rows`, a tick per line of the file.
+    // and filled by `rows`, a tick per line of the file; its column
+    // `lookedUp`, when given, indexed for the look-ups of the steps that
+    // follow.
     common::ImportStep StagingStep(const schema::Table& staging, const QStringList& columns, int count,
-                                   const std::function<void(db::BulkLoad&, const std::function<void()>&)>& rows);
+                                   const std::function<void(db::BulkLoad&, const std::function<void()>&)>& rows,
+                                   const QString& lookedUp = {});
     // Inserts the staged rows (the staging table as "st"): the columns
     // given, X from f4, 0 in the other amounts and the posted flag, and what
     // the completion gives a row of ID number `id` (CompletionOnInsert); the

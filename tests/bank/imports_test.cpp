@@ -68,6 +68,16 @@ QString StatementFile(const QTemporaryDir& dir, const QList<QVariantList>& lines
     return path;
 }
 
+// Imports through the statement window, shown, a line of 10.00 of the first
+// student and one of 20.00 of the second, on 2026-10-12 at 09:30:01 and
+// 09:30:02.
+void ImportFirstTwoStudents() {
+    QTemporaryDir dir;
+    dbsfsj->show();
+    Import(dbsfsj, StatementFile(dir, {StatementRow(QDate(2026, 10, 12), QTime(9, 30, 1), 10.0, S(1).name, S(1).card),
+                                       StatementRow(QDate(2026, 10, 12), QTime(9, 30, 2), 20.0, S(2).name, S(2).card)}));
+}
+
 // The first file of the batch tests: A's line (1234.56 as text, its memo
 // "<ID number>学费", whose first 18 characters are the ID number), B's failed
 // line, an account "0", an unknown card, C with no ledger row of 2026.
@@ -360,6 +370,26 @@ private slots:
         dbsfsj->close();
     }
 
+    // a ledger row of the fee year without a card, or without an ID number,
+    // holds no card: the card's rows of the other years tell its holder and
+    // level
+    void statementFeeYearRowWithoutCardOrId() {
+        Program p;
+        // fee year, ID number, name, card, level
+        for (const QVariantList& row : QList<QVariantList>{{"2026", S(1).id, S(1).name, QVariant(), "大学本科"},
+                                                           {"2025", S(1).id, S(1).name, S(1).card, "大学专科"},
+                                                           {"2026", QVariant(), S(2).name, S(2).card, "大学本科"},
+                                                           {"2025", S(2).id, S(2).name, S(2).card, "大学专科"}})
+            p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, ?, ?)",
+                   row);
+        ImportFirstTwoStudents();
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
+        QCOMPARE(Rows(p.t),
+                 (QStringList{S(1).card + "|" + S(1).id + "|张一|10.00|10.00|10.00|待定|待定|大学专科|单笔|2026-10-12|09:30:01|2026|0",
+                              S(2).card + "|" + S(2).id + "|王二|20.00|20.00|20.00|待定|待定|大学专科|单笔|2026-10-12|09:30:02|2026|0"}));
+        dbsfsj->close();
+    }
+
     // a student who changed cards: his old card, now another student's, has
     // two holders, though his rows of the fee year name the new card and
     // their level
@@ -376,10 +406,7 @@ private slots:
         ledger(1, "2025", S(2).card);
         ledger(1, "2026", S(1).card);
         ledger(2, "2026", S(2).card);
-        QTemporaryDir dir;
-        dbsfsj->show();
-        Import(dbsfsj, StatementFile(dir, {StatementRow(QDate(2026, 10, 12), QTime(9, 30, 1), 10.0, S(1).name, S(1).card),
-                                           StatementRow(QDate(2026, 10, 12), QTime(9, 30, 2), 20.0, S(2).name, S(2).card)}));
+        ImportFirstTwoStudents();
         QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入2行数据，导入成功。")}));
         QCOMPARE(Rows(p.t),
                  (QStringList{S(1).card + "|" + S(1).id + "|张一|10.00|10.00|10.00|计算机系|计算1班|大学本科|单笔|2026-10-12|09:30:01|2026|0",

@@ -22,16 +22,40 @@ void Analyze(Connection& c, const QString& table, const QStringList& columns) {
     c.Exec(sql);
 }
 
+namespace {
+
+// Runs `statement` with the planner's settings given, then restores each as
+// it was in the caller's transaction.
+int WithSettings(Connection& c, const QList<std::pair<QString, QString>>& settings,
+                 const std::function<int()>& statement) {
+    QStringList read, restore;
+    for (const auto& s : settings) {
+        read << "current_setting('" + s.first + "')";
+        restore << "set_config('" + s.first + "', ?, true)";
+    }
+    QSqlQuery before = c.Exec("SELECT " + read.join(", "));
+    before.next();
+    QVariantList was;
+    for (int i = 0; i < int(settings.size()); ++i) was << before.value(i);
+    for (const auto& s : settings) c.Exec("SET LOCAL " + s.first + " = " + s.second);
+    const int count = statement();
+    c.Exec("SELECT " + restore.join(", "), was);
+    return count;
+}
+
+const QList<std::pair<QString, QString>> kHashJoins = {{"enable_nestloop", "off"}, {"enable_mergejoin", "off"}};
+
+}  // namespace
+
 int JoinedByHash(Connection& c, const std::function<int()>& statement) {
     if (!c.IsPostgres()) return statement();
-    QSqlQuery before = c.Exec("SELECT current_setting('enable_nestloop'), current_setting('enable_mergejoin')");
-    before.next();
-    const QVariantList settings = {before.value(0), before.value(1)};
-    c.Exec("SET LOCAL enable_nestloop = off");
-    c.Exec("SET LOCAL enable_mergejoin = off");
-    const int count = statement();
-    c.Exec("SELECT set_config('enable_nestloop', ?, true), set_config('enable_mergejoin', ?, true)", settings);
-    return count;
+    return WithSettings(c, kHashJoins, statement);
+}
+
+int JoinedByHashInOneProcess(Connection& c, const std::function<int()>& statement) {
+    if (!c.IsPostgres()) return statement();
+    return WithSettings(c, kHashJoins + QList<std::pair<QString, QString>>{{"max_parallel_workers_per_gather", "0"}},
+                        statement);
 }
 
 }  // namespace db

@@ -33,4 +33,10 @@ void Analyze(Connection& c, const QString& table, const QStringList& columns = {
 // once whatever the statistics say. SQLite just runs it.
 int JoinedByHash(Connection& c, const std::function<int()>& statement);
 
+// The same without the server's parallel workers: for SELECTs that read some
+// tens of thousands of rows whole, where starting the workers and gathering
+// their rows costs more than their share of the scan saves (several times
+// more on a busy machine).
+int JoinedByHashInOneProcess(Connection& c, const std::function<int()>& statement);
+
 }  // namespace db
