@@ -44,11 +44,16 @@ QString IdCellText(const xls::Table& table, int row, int column, const QString& 
 // What a ledger row `a` adds to the student's cumulative arrears, in whole
 // fen: due less collected, less the loan parts, plus the refunds of the
 // items and the ledger's loan refund. Whole fen are exact on both back ends
-// and are summed here, not by the server.
-const QString kArrearsFen = QStringLiteral(
-    "CAST(ROUND((a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - "
-    "a.tuition - a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
-    "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund) * 100) AS BIGINT)");
+// and are summed here, not by the server. PostgreSQL's cast rounds its
+// exact NUMERIC to the nearest whole; SQLite's cuts its REAL toward zero,
+// so there it is rounded first.
+QString ArrearsFen(const db::Connection& c) {
+    const QString arrears = QStringLiteral(
+        "(a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - a.tuition - "
+        "a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
+        "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund) * 100");
+    return c.IsPostgres() ? "CAST(" + arrears + " AS BIGINT)" : "CAST(ROUND(" + arrears + ") AS BIGINT)";
+}
 
 // A student of the list and what his lines take from the database.
 struct Student {
@@ -98,7 +103,7 @@ Students ReadStudents(db::Connection& c, const QString& year, const TransferList
     db::DataSet ledger(nullptr, &c), registered(nullptr, &c);
     db::JoinedByHash(c, [&] {
         ledger.Open("SELECT a.idnum, CASE WHEN a.schoolyear = ? THEN 1 END, " + ofYear.arg("stuno") + ", " +
-                        ofYear.arg("bankno") + ", " + ofYear.arg("stutestno") + ", " + kArrearsFen +
+                        ofYear.arg("bankno") + ", " + ofYear.arg("stutestno") + ", " + ArrearsFen(c) +
                         " FROM costdata a WHERE a.schoolyear <= ? AND a.idnum IN (" + db::BoundTexts(c.backend()) +
                         ")",
                     {year, year, year, year, year, bound});
