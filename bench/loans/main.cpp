@@ -138,7 +138,7 @@ void BenchImport(const char* backend, db::Connection& c, bench::Client& client, 
                      .arg(rows)
                      .arg(raw.Text(), bench::Ratio(import, raw), bench::LoadAverage()));
     QList<std::pair<QString, const bench::Runs*>> named = {{"reading the workbook", &parts.read}};
-    const QStringList steps = {"staging the list", "making the loan rows"};
+    const QStringList steps = {"reading the students' ledger and register rows", "loading the loan rows"};
     for (size_t i = 0; i < parts.steps.size(); ++i)
         named.append({QStringLiteral("step %1, %2").arg(i + 1).arg(steps.value(int(i))), &parts.steps[i]});
     named.append({"the total and the list", &parts.list});

@@ -4,13 +4,18 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "common/ImportRows.h"
 #include "common/Posting.h"
 #include "common/WorkbookPreparation.h"
+#include "platform/db/BoundTexts.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Planner.h"
 #include "platform/xls/SheetTable.h"
@@ -36,74 +41,144 @@ QString IdCellText(const xls::Table& table, int row, int column, const QString& 
     return text;
 }
 
-// The student's cumulative arrears over his ledger rows `a` up to the year:
-// due less collected, less the loan parts, plus the refunds of the items
-// and the ledger's loan refund. Summed as whole fen, which is exact on both
-// back ends and spares PostgreSQL a NUMERIC sum per student.
-const QString kArrears = QStringLiteral(
-    "SUM(CAST(ROUND((a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - "
-    "a.tuition - a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
-    "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund) * 100) AS BIGINT)) / 100.0");
-
-// The transfer list staged in the session's work table dloan, in sheet
-// order, with what is needed to set a student listed more than once against
-// his arrears A line by line. Each line books the least of its transfer and
-// what the lines before it left of A, so those lines booked, in all,
-// min(sofar, A - fall): `sofar` the sum of his transfers on them, `fall` how
-// far that sum lies below the highest it reached on them (NULL on his first
-// line, before which nothing is booked). The line keys the table, so that
-// the statement below groups by it alone.
-void StageTransfers(db::Connection& c, const TransferList& list, const std::function<void()>& tick) {
-    c.Exec("DROP TABLE IF EXISTS dloan");
-    c.Exec("CREATE TEMP TABLE dloan (line INTEGER PRIMARY KEY, idnum VARCHAR(18), stuname VARCHAR(60), amount NUMERIC(14,2), "
-           "sofar NUMERIC(16,2), fall NUMERIC(16,2))");
-    struct Running {
-        db::Money sum, peak;
-    };
-    QHash<QString, Running> running;
-    db::BulkLoad load(c, "dloan", {"line", "idnum", "stuname", "amount", "sofar", "fall"});
-    int line = 0;
-    for (const Transfer& t : list.rows) {
-        const auto found = running.find(t.idnum);
-        if (found == running.end()) {
-            load.Add({++line, t.idnum, t.stuname, t.amount.ToBind(), db::Money().ToBind(), QVariant()});
-            running.insert(t.idnum, {t.amount, t.amount});
-        } else {
-            Running& r = *found;
-            load.Add({++line, t.idnum, t.stuname, t.amount.ToBind(), r.sum.ToBind(), (r.peak - r.sum).ToBind()});
-            r.sum += t.amount;
-            if (r.peak < r.sum) r.peak = r.sum;
-        }
-        if (tick) tick();
-    }
-    load.Finish();
-    db::Analyze(c, "dloan", {"idnum"});
+// What a ledger row `a` adds to the student's cumulative arrears, in whole
+// fen: due less collected, less the loan parts, plus the refunds of the
+// items and the ledger's loan refund. Whole fen are exact on both back ends
+// and are summed here, not by the server. PostgreSQL's cast rounds its
+// exact NUMERIC to the nearest whole; SQLite's cuts its REAL toward zero,
+// so there it is rounded first.
+QString ArrearsFen(const db::Connection& c) {
+    const QString arrears = QStringLiteral(
+        "(a.tuitionstandard + a.accommodationstandard + a.bookfeestandard + a.Mitrainingstandard - a.tuition - "
+        "a.accommodation - a.bookfee - a.Mitraining - a.tloan - a.aloan - a.bloan - a.mloan + a.r_tuition + "
+        "a.r_accommodation + a.r_bookfee + a.r_Mitraining + a.refund) * 100");
+    return c.IsPostgres() ? "CAST(" + arrears + " AS BIGINT)" : "CAST(ROUND(" + arrears + ") AS BIGINT)";
 }
 
-// One loan row per staged transfer, in sheet order, in one statement. Each
-// line is grouped with the student's ledger rows up to the year, read once:
-// they give his cumulative arrears (none without a ledger row of the year)
-// and that row's numbers; the codes come from his first register row. A
-// line's arrears, refund and loan follow from them.
-QString ImportSql() {
-    const QString ofYear = QStringLiteral("MAX(CASE WHEN a.schoolyear = ? THEN a.%1 END) AS %1");
-    // a student's first line is set against his whole arrears
-    const QString arrears = "CASE WHEN g.fall IS NULL THEN g.due ELSE " +
-                            db::MoneySql("g.due - CASE WHEN g.sofar < g.due - g.fall THEN g.sofar ELSE g.due - g.fall END") +
-                            " END";
-    return "INSERT INTO loan (type, schoolyear, idnum, stuname, studentloan, rmark, stuno, bankno, stutestno, "
-           "departno, professionno, classno, Arrears, refund, loan) "
-           "SELECT '1', ?, g.idnum, g.stuname, g.amount, 0, g.stuno, g.bankno, g.stutestno, r.departno, "
-           "r.professionno, r.classno, " + arrears + ", " + db::MoneySql("g.amount - (" + arrears + ")") +
-           ", CASE WHEN g.amount < " + arrears + " THEN g.amount ELSE " + arrears + " END "
-           "FROM (SELECT d.line, d.idnum, d.stuname, d.amount, d.sofar, d.fall, " + ofYear.arg("stuno") + ", " +
-           ofYear.arg("bankno") + ", " + ofYear.arg("stutestno") +
-           ", CASE WHEN MAX(CASE WHEN a.schoolyear = ? THEN 1 END) = 1 THEN " + kArrears + " END AS due "
-           "FROM dloan d LEFT JOIN costdata a ON a.idnum = d.idnum AND a.schoolyear <= ? AND d.idnum <> '' "
-           "GROUP BY d.line) g "
-           "LEFT JOIN student r ON r.idnum = g.idnum AND g.idnum <> '' AND NOT EXISTS "
-           "(SELECT 1 FROM student x WHERE x.idnum = r.idnum AND x.xid < r.xid) "
-           "ORDER BY g.line";
+// A student of the list and what his lines take from the database.
+struct Student {
+    bool ofYear = false;  // he has a ledger row of the year
+    bool summed = false;  // a ledger row of his up to the year has all of its amounts
+    qint64 arrearsFen = 0;
+    QVariant stuno, bankno, stutestno;         // of his ledger row of the year
+    QVariant departno, professionno, classno;  // of his first register row by key
+    qlonglong registerKey = 0;                 // that row's key; 0: none read yet
+    // his transfers on the lines so far: their sum, and the highest it reached
+    db::Money sofar, peak;
+    bool listed = false;  // a line of his was loaded
+};
+
+// The students of the list, each once, and the student of each line (-1
+// for an empty ID number, which matches no row).
+struct Students {
+    std::vector<Student> each;
+    std::vector<int> ofLine;
+};
+
+// The list's students with their ledger rows up to the year and their
+// register rows, each row read once. The ledger holds one row per student
+// and fee year (a unique index keeps it so).
+Students ReadStudents(db::Connection& c, const QString& year, const TransferList& list) {
+    Students students;
+    QHash<QString, int> index;
+    index.reserve(qsizetype(list.rows.size()));
+    std::vector<QString> ids;
+    students.ofLine.reserve(list.rows.size());
+    for (const Transfer& t : list.rows) {
+        if (t.idnum.isEmpty()) {
+            students.ofLine.push_back(-1);
+            continue;
+        }
+        auto found = index.constFind(t.idnum);
+        if (found == index.cend()) {
+            found = index.insert(t.idnum, int(ids.size()));
+            ids.push_back(t.idnum);
+        }
+        students.ofLine.push_back(*found);
+    }
+    students.each.resize(ids.size());
+    if (ids.empty()) return students;
+    const QVariant bound = db::TextsValue(ids);
+    const QString ofYear = QStringLiteral("CASE WHEN a.schoolyear = ? THEN a.%1 END");
+    db::DataSet ledger(nullptr, &c), registered(nullptr, &c);
+    db::JoinedByHash(c, [&] {
+        ledger.Open("SELECT a.idnum, CASE WHEN a.schoolyear = ? THEN 1 END, " + ofYear.arg("stuno") + ", " +
+                        ofYear.arg("bankno") + ", " + ofYear.arg("stutestno") + ", " + ArrearsFen(c) +
+                        " FROM costdata a WHERE a.schoolyear <= ? AND a.idnum IN (" + db::BoundTexts(c.backend()) +
+                        ")",
+                    {year, year, year, year, year, bound});
+        registered.Open("SELECT idnum, xid, departno, professionno, classno FROM student WHERE idnum IN (" +
+                            db::BoundTexts(c.backend()) + ")",
+                        {bound});
+        return 0;
+    });
+    for (int r = 0; r < ledger.RecordCount(); ++r) {
+        Student& s = students.each[size_t(index.value(ledger.Value(r, 0).toString()))];
+        if (!ledger.Value(r, 1).isNull()) {
+            s.ofYear = true;
+            s.stuno = ledger.Value(r, 2);
+            s.bankno = ledger.Value(r, 3);
+            s.stutestno = ledger.Value(r, 4);
+        }
+        if (const QVariant fen = ledger.Value(r, 5); !fen.isNull()) {
+            s.summed = true;
+            s.arrearsFen += fen.toLongLong();
+        }
+    }
+    for (int r = 0; r < registered.RecordCount(); ++r) {
+        Student& s = students.each[size_t(index.value(registered.Value(r, 0).toString()))];
+        const qlonglong key = registered.Value(r, 1).toLongLong();
+        if (s.registerKey != 0 && s.registerKey < key) continue;
+        s.registerKey = key;
+        s.departno = registered.Value(r, 2);
+        s.professionno = registered.Value(r, 3);
+        s.classno = registered.Value(r, 4);
+    }
+    return students;
+}
+
+QVariant Bound(const std::optional<db::Money>& m) { return m ? m->ToBind() : QVariant(); }
+
+// One loan row per transfer, in sheet order, loaded at once. A student with
+// a ledger row of the year has arrears A (none without one). Listed more
+// than once, he is set against A line by line: each line books the least of
+// its transfer and what the lines before it left of A, so those lines
+// booked, in all, min(sofar, A - fall): `sofar` the sum of his transfers on
+// them, `fall` how far that sum lies below the highest it reached on them.
+// His first line is set against the whole of A. A line's refund is its
+// transfer less its arrears, its loan the lesser of the two.
+int LoadLoans(db::Connection& c, const QString& year, const TransferList& list, Students& students,
+              const std::function<void()>& tick) {
+    const Student none;
+    db::BulkLoad load(c, "loan",
+                      {"type", "schoolyear", "idnum", "stuname", "studentloan", "rmark", "stuno", "bankno",
+                       "stutestno", "departno", "professionno", "classno", "Arrears", "refund", "loan"});
+    load.Stream();
+    for (size_t line = 0; line < list.rows.size(); ++line) {
+        const Transfer& t = list.rows[line];
+        const int k = students.ofLine[line];
+        Student* s = k < 0 ? nullptr : &students.each[size_t(k)];
+        std::optional<db::Money> arrears, refund, loan;
+        if (s && s->ofYear && s->summed) {
+            const db::Money due = db::Money::FromFen(s->arrearsFen);
+            arrears = s->listed ? due - std::min(s->sofar, due - (s->peak - s->sofar)) : due;
+            refund = t.amount - *arrears;
+            loan = std::min(t.amount, *arrears);
+        }
+        if (s && !s->listed) {
+            s->listed = true;
+            s->sofar = s->peak = t.amount;
+        } else if (s) {
+            s->sofar += t.amount;
+            if (s->peak < s->sofar) s->peak = s->sofar;
+        }
+        const Student& of = s ? *s : none;
+        load.Add({QStringLiteral("1"), year, t.idnum, t.stuname, t.amount.ToBind(), 0, of.stuno, of.bankno,
+                  of.stutestno, of.departno, of.professionno, of.classno, Bound(arrears), Bound(refund),
+                  Bound(loan)});
+        if (tick) tick();
+    }
+    return load.Finish();
 }
 
 }  // namespace
@@ -159,22 +234,19 @@ bool LoanYearImported(db::Connection& c, const QString& year) {
 
 std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& year, const TransferList& list,
                                               int& made) {
-    auto stage = [&c, year, &list](const std::function<void()>& tick) {
+    auto students = std::make_shared<Students>();
+    auto read = [&c, year, &list, students](const std::function<void()>&) {
         db::LockTable(c, "loan");
         if (LoanYearImported(c, year)) throw db::DbError(kLoanYearImported);
-        StageTransfers(c, list, tick);
-    };
-    auto make = [&c, year, &made](const std::function<void()>&) {
         db::RoomToSortInMemory(c);
-        // the year's ledger rows may have been made a moment ago, unknown to the statistics
-        made = db::JoinedByHash(c, [&] { return c.ExecAffected(ImportSql(), QVariantList(6, year)); });
-        c.Exec("DROP TABLE dloan");
+        *students = ReadStudents(c, year, list);
     };
-    return {{.text = QStringLiteral("开始导入数据到原始表。"),
-             .count = int(list.rows.size()),
-             .tickText = QStringLiteral("导入第%1条记录"),
-             .run = stage},
-            {.run = make}};
+    auto make = [&c, year, &list, &made, students](const std::function<void()>& tick) {
+        made = LoadLoans(c, year, list, *students, tick);
+        *students = Students();
+    };
+    return {{.text = QStringLiteral("开始导入数据到原始表。"), .run = read},
+            {.count = int(list.rows.size()), .tickText = QStringLiteral("导入第%1条记录"), .run = make}};
 }
 
 int ImportTransfers(db::Connection& c, const QString& year, const TransferList& list,

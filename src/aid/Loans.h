@@ -63,8 +63,8 @@ bool LoanYearImported(db::Connection& c, const QString& year);
 // The import of a read list as steps of one transaction (the caller's):
 // first the year is refused (kLoanYearImported) when it has transfers,
 // tested under a lock of `loan` so that two workstations cannot both import
-// it, and the list is staged, one tick per transfer; then one `loan` row is
-// made per transfer, in sheet order, with the student's ledger data of the
+// it, and the list's students' ledger and register rows are read; then one
+// `loan` row is made per transfer, one tick each, in sheet order, with the student's ledger data of the
 // year and his register's codes (the first register row by key), and
 // `made` set to their count. A student with a ledger row of the year gets
 // his cumulative arrears up to the year as `Arrears`, less what the rows
@@ -75,7 +75,7 @@ std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& 
                                               int& made);
 
 // The same steps in one transaction (the caller's, when it has one), `tick`
-// told of each transfer staged. Returns the rows made.
+// told of each transfer loaded. Returns the rows made.
 int ImportTransfers(db::Connection& c, const QString& year, const TransferList& list,
                     const std::function<void()>& tick = {});
 
