@@ -18,8 +18,8 @@ void NameCodes(db::Connection& c, const QString& map, const QString& table, cons
                const QString& condition = QString()) {
     CreateWorkTableAs(c, map,
                       QStringLiteral("SELECT %2 AS name, MIN(%3) AS code FROM %1 WHERE %3 <> ''%4 GROUP BY %2")
-                          .arg(table, name, code, condition));
-    IndexWorkTable(c, map, "name");
+                          .arg(table, name, code, condition),
+                      {}, "name");
 }
 
 }  // namespace

@@ -61,18 +61,19 @@ QHash<QString, QString> Codes(db::Connection& c, const QString& table) {
     return byName;
 }
 
-// The code of a staged name, NULL when none: a NULL name matches no name.
-QVariant CodeOf(const QHash<QString, QString>& codes, const QString& name) {
-    if (name.isNull()) return QVariant(QString());
+// The code of a staged name, null (NULL) when none: a NULL name matches no
+// name.
+QString CodeOf(const QHash<QString, QString>& codes, const QString& name) {
+    if (name.isNull()) return QString();
     const auto found = codes.constFind(name);
-    return found == codes.constEnd() ? QVariant(QString()) : QVariant(*found);
+    return found == codes.constEnd() ? QString() : *found;
 }
 
 // A new student's register row: the row taken and what it does not hold
-// itself (MadeColumns, in their order).
+// itself (MadeColumns, in their order), a null text NULL.
 struct Made {
     size_t row;
-    QVariant educationname, bankno, classno, departno;
+    QString educationname, bankno, classno, departno;
 };
 
 // What the import works out before it writes.
@@ -245,8 +246,8 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
         };
         QString classno = registered.Value(r, 3).toString();
         if (classno.isEmpty()) {
-            const QVariant code = CodeOf(classes, value(classColumn));
-            if (!code.isNull()) classno = code.toString();
+            const QString code = CodeOf(classes, value(classColumn));
+            if (!code.isNull()) classno = code;
         }
         const qint64 key = registered.Value(r, 1).toLongLong();
         lastKey = std::max(lastKey, key);
@@ -266,7 +267,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
         } else {
             // the level and bank number of the ledger row, else a 三二分段
             // student of the grade without a level is 大学专科
-            QVariant educationname = row[level], bankno = QString();
+            QString educationname = row[level], bankno;
             if (ledger[i] >= 0) {
                 educationname = ledgers.Value(ledger[i], 1).toString();
                 const QString bank = ledgers.Value(ledger[i], 2).toString();
@@ -274,11 +275,11 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
             } else if (row[level].isEmpty() && row[grade] == year && row[category] == transfer) {
                 educationname = college;
             }
-            const QVariant classno = CodeOf(classes, row[className]);
+            const QString classno = CodeOf(classes, row[className]);
             reg.made.push_back({i, educationname, bankno, classno, CodeOf(departments, row[department])});
             // new rows get keys above every key there is, in file order
             if (auto listedRow = ListedRow(year, row[id], row[testNo], row[stuNo], row[name], row[major], row[grade],
-                                           classno.toString(), lastKey + qint64(reg.made.size())))
+                                           classno, lastKey + qint64(reg.made.size())))
                 listed.push_back(std::move(*listedRow));
         }
         tick();
@@ -338,7 +339,7 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
         // nothing else runs on the connection until the rows are in
         rows.Stream();
         const int id = Staged("身份证号");
-        QVariantList values(MadeColumns().size());  // one row's, written over for each
+        std::vector<QStringView> values(size_t(MadeColumns().size()));  // one row's, written over for each
         for (const Made& made : reg->made) {
             const QStringList& row = reg->taken[made.row];
             values[0] = made.educationname;
@@ -346,9 +347,9 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
             values[2] = made.bankno;
             values[3] = made.classno;
             values[4] = made.departno;
-            int k = 5;
+            size_t k = 5;
             for (const Refreshed& r : RefreshedColumns()) values[k++] = Value(r, row);
-            rows.Add(values);
+            rows.AddTexts(values);
             tick();
         }
         counts.made = rows.Finish();

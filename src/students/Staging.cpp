@@ -69,9 +69,11 @@ void IndexWorkTable(db::Connection& c, const QString& table, const QString& colu
     c.Exec(c.IsPostgres() ? QStringLiteral("ANALYZE %1 (%2)").arg(table, column) : QStringLiteral("ANALYZE %1").arg(table));
 }
 
-void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& select, const QVariantList& binds) {
+void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& select, const QVariantList& binds,
+                       const QString& indexed) {
     c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
     c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(table, select), binds);
+    if (!indexed.isEmpty()) c.Exec(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)").arg(table, indexed));
     c.Exec(QStringLiteral("ANALYZE %1").arg(table));
 }
 

@@ -28,10 +28,10 @@ void StageRows(db::Connection& c, const QString& table, const QStringList& colum
 // up, and the table's statistics for the planner.
 void IndexWorkTable(db::Connection& c, const QString& table, const QString& column);
 
-// A fresh work table made by a SELECT (its bound values given), with the
-// planner's statistics.
+// A fresh work table made by a SELECT (its bound values given), indexed on
+// the column `indexed` when one is named, with the planner's statistics.
 void CreateWorkTableAs(db::Connection& c, const QString& table, const QString& select,
-                       const QVariantList& binds = {});
+                       const QVariantList& binds = {}, const QString& indexed = QString());
 
 // The key of the ledger (idno) or of a register (xid).
 QString KeyOf(const QString& table);

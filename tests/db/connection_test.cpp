@@ -301,6 +301,34 @@ private slots:
         QVERIFY(!t.conn().InTransaction());
     }
 
+    // Texts loaded as views arrive as they are, a null one as NULL and an
+    // empty one as ''.
+    void bulkLoadOfTextsKeepsEveryText() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE staging (xid {ID}, code VARCHAR(10) NOT NULL, name VARCHAR(40))");
+        const QList<QStringList> rows = {{"1", "tab\there"},
+                                         {"2", "line\nbreak\r"},
+                                         {"3", "back\\slash \\N"},
+                                         {"4", QStringLiteral("引号'\"中文𠀀")},
+                                         {"5", ""},
+                                         {"6", QString()}};
+        {
+            db::BulkLoad load(t.conn(), "staging", {"code", "name"});
+            for (const QStringList& row : rows) load.AddTexts({row[0], row[1]});
+            QCOMPARE(load.Finish(), int(rows.size()));
+        }
+        db::DataSet ds;
+        ds.Open("SELECT code, name FROM staging ORDER BY code");
+        QCOMPARE(ds.RecordCount(), int(rows.size()));
+        for (int r = 0; r < ds.RecordCount(); ++r) {
+            QCOMPARE(ds.Value(r, 1).isNull(), rows[r][1].isNull());
+            QCOMPARE(ds.Value(r, 1).toString(), rows[r][1]);
+        }
+        QCOMPARE(t.Count("staging", "name = ''"), 1);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::BulkLoad(t.conn(), "staging", {"code", "name"}).AddTexts({u"x"}));
+        QVERIFY(!t.conn().InTransaction());
+    }
+
     // A streamed load keeps its COPY open over parts of a megabyte: every
     // row arrives; a refused row, or a load given up between two rows,
     // leaves nothing and a connection that works on.

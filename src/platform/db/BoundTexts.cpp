@@ -7,34 +7,38 @@ QString BoundTexts(Backend backend) {
                                           : QStringLiteral("SELECT value FROM json_each(?)");
 }
 
-// Written here rather than through QJsonArray: a list of tens of thousands
-// of ID numbers is made in a fraction of the time.
+// Written here rather than through QJsonArray, straight into a string of
+// its size: a list of tens of thousands of ID numbers is made in a fraction
+// of the time.
 QString TextsValue(const std::vector<QString>& texts) {
     static const char hex[] = "0123456789abcdef";
-    qsizetype size = 2;
-    for (const QString& text : texts) size += text.size() + 3;
-    QString json;
-    json.reserve(size);
-    json += u'[';
+    qsizetype size = 2 + qsizetype(texts.size()) * 3;  // [], the quotes and commas
+    for (const QString& text : texts)
+        for (const QChar ch : text) size += ch == u'"' || ch == u'\\' ? 2 : ch.unicode() < 0x20 ? 6 : 1;
+    QString json(size, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(json.data());
+    char16_t* const start = p;
+    *p++ = u'[';
     for (const QString& text : texts) {
-        if (json.size() > 1) json += u',';
-        json += u'"';
+        if (p - start > 1) *p++ = u',';
+        *p++ = u'"';
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();
             if (u == u'"' || u == u'\\') {
-                json += u'\\';
-                json += ch;
+                *p++ = u'\\';
+                *p++ = u;
             } else if (u < 0x20) {
-                json += QStringLiteral("\\u00");
-                json += QChar(hex[u >> 4]);
-                json += QChar(hex[u & 0xf]);
+                for (const char16_t c : {u'\\', u'u', u'0', u'0'}) *p++ = c;
+                *p++ = char16_t(hex[u >> 4]);
+                *p++ = char16_t(hex[u & 0xf]);
             } else {
-                json += ch;
+                *p++ = u;
             }
         }
-        json += u'"';
+        *p++ = u'"';
     }
-    json += u']';
+    *p++ = u']';
+    json.truncate(p - start);
     return json;
 }
 

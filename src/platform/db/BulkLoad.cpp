@@ -74,6 +74,20 @@ void AppendFen(QByteArray& out, qint64 fen) {
     out += digits[0];
 }
 
+void AppendCopyValue(QByteArray& out, QStringView text) {
+    if (text.isNull()) out += "\\N";
+    else AppendCopyText(out, text);
+}
+
+// A text bound as the connection's statements bind a QString; the caller's
+// text lives until the statement has run.
+int Bind(sqlite3_stmt* s, int i, QStringView text) {
+    if (text.isNull()) return sqlite3_bind_null(s, i);
+    return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+}
+
+int Bind(sqlite3_stmt* s, int i, const QVariant& v) { return BindSqlite(s, i, v); }
+
 void AppendCopyValue(QByteArray& out, const QVariant& v) {
     static const int moneyType = qMetaTypeId<Money>();
     if (IsNullValue(v)) {
@@ -174,10 +188,15 @@ void BulkLoad::Fail(const QString& line, const QString& detail) {
 
 void BulkLoad::Stream() { stream_ = true; }
 
-void BulkLoad::Add(const QVariantList& row) {
+void BulkLoad::Add(const QVariantList& row) { Put(row); }
+
+void BulkLoad::AddTexts(const std::vector<QStringView>& row) { Put(row); }
+
+template <typename Row>
+void BulkLoad::Put(const Row& row) {
     if (done_) throw DbError(QStringLiteral("批量写入已经结束。"));
-    if (row.size() != columns_)
-        throw DbError(QStringLiteral("批量写入的一行有%1个值，应为%2个。").arg(row.size()).arg(columns_));
+    if (qsizetype(row.size()) != columns_)
+        throw DbError(QStringLiteral("批量写入的一行有%1个值，应为%2个。").arg(qsizetype(row.size())).arg(columns_));
     if (connection_.IsPostgres()) {
         for (int i = 0; i < columns_; ++i) {
             if (i) buffer_ += '\t';
@@ -187,7 +206,7 @@ void BulkLoad::Add(const QVariantList& row) {
         if (buffer_.size() >= kCopyChunk) FlushCopy();
     } else {
         sqlite3_stmt* s = Stmt(statement_);
-        for (int i = 0; i < columns_; ++i) BindSqlite(s, i + 1, row[i]);
+        for (int i = 0; i < columns_; ++i) Bind(s, i + 1, row[i]);
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         if (rc != SQLITE_DONE) FailSqlite(sqlite3_db_handle(s));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <vector>
 
 struct sqlite3;
 
@@ -49,10 +50,15 @@ public:
 
     // One row, its values in the order of the columns.
     void Add(const QVariantList& row);
+    // The same of a row of texts, none made a value first: a null view (of
+    // a null QString) is NULL. The texts need live only during the call.
+    void AddTexts(const std::vector<QStringView>& row);
     // Ends the load; returns the number of rows loaded.
     int Finish();
 
 private:
+    template <typename Row>
+    void Put(const Row& row);
     [[noreturn]] void Fail(const QString& line, const QString& detail);
     [[noreturn]] void FailSqlite(sqlite3* db);
     void FlushCopy();

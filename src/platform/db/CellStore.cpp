@@ -106,6 +106,30 @@ void CellStore::AddEmptyRow() {
     for (int i = 0; i < columns_; ++i) Push(Kind::Null, QMetaType::UnknownType);
 }
 
+bool CellStore::PutUtf8(QStringView text, std::uint64_t& payload) {
+    if (!text.isValidUtf16()) return false;
+    if (text.isEmpty()) {
+        payload = TakeText(0);
+        return true;
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    if (!ArenaRoom(std::size_t(encoder.requiredSpace(text.size())))) return false;
+    char* start = arena_ + arenaSize_;
+    const char* end = encoder.appendToBuffer(start, text);
+    payload = TakeText(std::size_t(end - start));
+    return true;
+}
+
+void CellStore::AddText(QStringView text) {
+    std::uint64_t payload = 0;
+    if (PutUtf8(text, payload)) {
+        Push(Kind::Text, payload);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();  // a lone surrogate as '?'
+    AddText(utf8.constData(), std::size_t(utf8.size()));
+}
+
 CellStore::Cell CellStore::Encoded(const QVariant& v) {
     const int type = v.typeId();
     if (v.isNull()) return {Kind::Null, std::uint64_t(type)};
@@ -120,13 +144,9 @@ CellStore::Cell CellStore::Encoded(const QVariant& v) {
     case QMetaType::QString: {
         // a null text and one that UTF-8 cannot carry unchanged stay as they are
         const QString& text = *static_cast<const QString*>(v.constData());
-        if (text.isNull() || !QStringView(text).isValidUtf16()) break;
-        if (text.isEmpty()) return {Kind::Text, TakeText(0)};
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        if (!ArenaRoom(std::size_t(encoder.requiredSpace(text.size())))) break;
-        char* start = arena_ + arenaSize_;
-        const char* end = encoder.appendToBuffer(start, text);
-        return {Kind::Text, TakeText(std::size_t(end - start))};
+        std::uint64_t payload = 0;
+        if (!text.isNull() && PutUtf8(text, payload)) return {Kind::Text, payload};
+        break;
     }
     default:
         break;

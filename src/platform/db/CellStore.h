@@ -31,6 +31,9 @@ public:
     void AddDouble(double value);
     void AddMoneyFen(std::int64_t fen) { Push(Kind::Money, std::uint64_t(fen)); }
     void AddText(const char* utf8, std::size_t size);
+    // A text as its UTF-8 (a lone surrogate as '?', as QString::toUtf8
+    // writes it).
+    void AddText(QStringView text);
     void AddValue(const QVariant& value);
     // A row of cells that hold no value (invalid QVariants).
     void AddEmptyRow();
@@ -79,6 +82,9 @@ private:
     // Makes room for size more bytes at the arena's end; false when the
     // arena would pass what 32-bit offsets reach.
     bool ArenaRoom(std::size_t size);
+    // Writes the UTF-8 of a text that UTF-8 carries unchanged at the arena's
+    // end, with its payload; false for another, or when the arena is full.
+    bool PutUtf8(QStringView text, std::uint64_t& payload);
     // The payload of the size bytes just written at the arena's end.
     std::uint64_t TakeText(std::size_t size);
     void Release() noexcept;

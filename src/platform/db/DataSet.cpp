@@ -623,8 +623,7 @@ void DataSet::OpenWithRows(const Statement& select, const QStringList& fields, c
                 r.cells.AddNull(QMetaType::QString);
                 continue;
             }
-            const QByteArray utf8 = text.toUtf8();
-            r.cells.AddText(utf8.constData(), std::size_t(utf8.size()));
+            r.cells.AddText(QStringView(text));
         }
     }
     r.rows = int(rows.size());
