@@ -43,6 +43,12 @@ DBFHandle OpenExactly(const QString& path) {
     return DBFOpenLL(chosenFile.constData(), "rb", &hooks);
 }
 
+bool IsAscii(QByteArrayView bytes) {
+    for (const char b : bytes)
+        if (uchar(b) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 QString TableFile(const QString& folder, const QString& table) {
@@ -105,8 +111,13 @@ DbfTable ReadTable(const QString& path, const QStringList& fields) {
             // each field on its own: a text cut inside a character at the
             // end of its field loses that character and never the start of
             // the next field
+            const QByteArrayView bytes(raw);
+            if (IsAscii(bytes)) {
+                row << QString::fromLatin1(bytes).trimmed();  // GB18030 reads ASCII as itself
+                continue;
+            }
             decoder.resetState();
-            row << QString(decoder.decode(QByteArrayView(raw))).trimmed();
+            row << QString(decoder.decode(bytes)).trimmed();
         }
         table.rows.push_back(std::move(row));
     }
