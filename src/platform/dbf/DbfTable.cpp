@@ -4,16 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cstdio>
 #include <shapefil.h>
 
 namespace dbf {
 namespace {
+
+// The bytes of the table file open: shapelib seeks to each record it
+// reads, which on a file costs two calls of the system per record.
+thread_local QByteArray fileBytes;
 
 // Closes the handle whatever happens.
 struct Handle {
     DBFHandle h = nullptr;
     ~Handle() {
         if (h) DBFClose(h);
+        fileBytes = QByteArray();
     }
 };
 
@@ -28,6 +34,13 @@ SAHooks defaultHooks;
 SAFile OpenChosen(const char* name, const char* access) {
     const QByteArray n(name);
     if (!n.toLower().endsWith(".dbf")) return nullptr;
+    QFile file(QFile::decodeName(chosenFile));
+    if (QByteArrayView(access) == "rb" && file.open(QIODevice::ReadOnly)) {
+        fileBytes = file.readAll();
+        if (!fileBytes.isEmpty())
+            if (FILE* memory = fmemopen(fileBytes.data(), size_t(fileBytes.size()), "rb"))
+                return reinterpret_cast<SAFile>(memory);
+    }
     return defaultHooks.FOpen(chosenFile.constData(), access);
 }
 
