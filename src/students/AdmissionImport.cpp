@@ -224,16 +224,6 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
         for (size_t i = 0; i < rows.size(); ++i) tick();
     };
     auto ledgerRows = [&c, &files, &admitted, &counts, year, planRows](const std::function<void()>& tick) {
-        CreateWorkTable(c, "lqpc", BatchFields());
-        StageRows(c, "lqpc", BatchFields(), files.batches.rows);
-        IndexWorkTable(c, "lqpc", "pcdm");
-        for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
-
-        // the level of each batch: its name, or its code where no level has that code
-        CreateWorkTableAs(c, "lqcc",
-                          "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' "
-                          "AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level FROM lqpc p");
-
         // the staged students with a ledger row in any fee year; the others
         // get one, worked out here as the statements below would leave it
         QSet<QString> known;
@@ -242,6 +232,20 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
             while (q.next()) known.insert(q.value(0).toString());
             return 0;
         });
+
+        // the batches, and the level of each: its name, or its code where
+        // no level has that code (read by the statement over the staged
+        // students' rows only)
+        if (!known.isEmpty()) {
+            CreateWorkTable(c, "lqpc", BatchFields());
+            StageRows(c, "lqpc", BatchFields(), files.batches.rows);
+            IndexWorkTable(c, "lqpc", "pcdm");
+            CreateWorkTableAs(c, "lqcc",
+                              "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> "
+                              "'' AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level "
+                              "FROM lqpc p");
+        }
+        for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
         const std::vector<Level> levels = LevelsByCode(c);
         std::vector<std::pair<QString, QString>> batchLevels;
         for (const QStringList& p : files.batches.rows) {
