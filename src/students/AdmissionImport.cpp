@@ -1,6 +1,7 @@
 #include "students/AdmissionImport.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <memory>
@@ -74,6 +75,42 @@ const Level* LevelOfCode(const std::vector<Level>& levels, const QString& code) 
     return nullptr;
 }
 
+// Whether a text holds one character (a pair of surrogates is one, a lone
+// surrogate too).
+bool OneCharacter(const QString& text) {
+    return text.size() == 1 ||
+           (text.size() == 2 && QChar::isHighSurrogate(text[0].unicode()) && QChar::isLowSurrogate(text[1].unicode()));
+}
+
+// The plan rows of a student's batch, major code, category and unit, looked
+// up at once: the first such row (in the plan's order) of each, where none
+// of the four is missing (SQL's equality matches no missing value).
+class PlanMajors {
+public:
+    explicit PlanMajors(const std::vector<QStringList>& plan) {
+        for (const QStringList& z : plan) {
+            const Key key{z[4], z[0], z[5], z[3]};
+            if (Complete(key) && !first_.contains(key)) first_.insert(key, &z);
+        }
+    }
+    // The plan row of an admitted student (AdmittedStudentFields), or none.
+    const QStringList* Of(const QStringList& student) const {
+        const Key key{student[3], student[4], student[6], student[5]};
+        return Complete(key) ? first_.value(key, nullptr) : nullptr;
+    }
+
+private:
+    struct Key {
+        QString batch, major, category, unit;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, k.batch, k.major, k.category, k.unit); }
+    };
+    static bool Complete(const Key& k) {
+        return !k.batch.isNull() && !k.major.isNull() && !k.category.isNull() && !k.unit.isNull();
+    }
+    QHash<Key, const QStringList*> first_;
+};
+
 // A new ledger row's level and major as the statements that follow the
 // rows leave them (each acting on a row alone), and how many of them
 // changed it.
@@ -88,7 +125,7 @@ struct NewLedgerRow {
 // their levels), a level still held as its one-character code takes the
 // level's name, and the plan's major where the row holds the plan code.
 NewLedgerRow WorkOutNewRow(const QStringList& student, const std::vector<std::pair<QString, QString>>& batchLevels,
-                           const std::vector<Level>& levels, const std::vector<QStringList>& plan) {
+                           const std::vector<Level>& levels, const PlanMajors& plan) {
     NewLedgerRow row{student[3], QString(), student[4]};
     for (const auto& [pcdm, level] : batchLevels)
         if (SqlEqual(pcdm, student[3])) {
@@ -99,21 +136,18 @@ NewLedgerRow WorkOutNewRow(const QStringList& student, const std::vector<std::pa
             break;
         }
     const QString code = RightTrimmed(row.level);
-    if (!code.isNull() && code.toUcs4().size() == 1)
+    if (!code.isNull() && OneCharacter(code))
         if (const Level* l = LevelOfCode(levels, code); l && row.level != l->name) {
             row.level = l->name;
             ++row.changes;
         }
-    for (const QStringList& z : plan)
-        if (SqlEqual(student[3], z[4]) && SqlEqual(student[4], z[0]) && SqlEqual(student[6], z[5]) &&
-            SqlEqual(student[5], z[3]) && SqlEqual(row.major, z[0])) {
-            if (row.majorNo != z[1] || row.major != z[2]) {
-                row.majorNo = z[1];
-                row.major = z[2];
-                ++row.changes;
-            }
-            break;
+    if (const QStringList* z = plan.Of(student)) {
+        if (row.majorNo != (*z)[1] || row.major != (*z)[2]) {
+            row.majorNo = (*z)[1];
+            row.major = (*z)[2];
+            ++row.changes;
         }
+    }
     return row;
 }
 
@@ -190,16 +224,6 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
         for (size_t i = 0; i < rows.size(); ++i) tick();
     };
     auto ledgerRows = [&c, &files, &admitted, &counts, year, planRows](const std::function<void()>& tick) {
-        CreateWorkTable(c, "lqpc", BatchFields());
-        StageRows(c, "lqpc", BatchFields(), files.batches.rows);
-        IndexWorkTable(c, "lqpc", "pcdm");
-        for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
-
-        // the level of each batch: its name, or its code where no level has that code
-        CreateWorkTableAs(c, "lqcc",
-                          "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> '' "
-                          "AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level FROM lqpc p");
-
         // the staged students with a ledger row in any fee year; the others
         // get one, worked out here as the statements below would leave it
         QSet<QString> known;
@@ -208,18 +232,35 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
             while (q.next()) known.insert(q.value(0).toString());
             return 0;
         });
+
+        // the batches, and the level of each: its name, or its code where
+        // no level has that code (read by the statement over the staged
+        // students' rows only)
+        if (!known.isEmpty()) {
+            CreateWorkTable(c, "lqpc", BatchFields());
+            StageRows(c, "lqpc", BatchFields(), files.batches.rows);
+            IndexWorkTable(c, "lqpc", "pcdm");
+            CreateWorkTableAs(c, "lqcc",
+                              "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> "
+                              "'' AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level "
+                              "FROM lqpc p");
+        }
+        for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
         const std::vector<Level> levels = LevelsByCode(c);
         std::vector<std::pair<QString, QString>> batchLevels;
         for (const QStringList& p : files.batches.rows) {
             const Level* l = p[3].isEmpty() ? nullptr : LevelOfCode(levels, p[3]);
             batchLevels.emplace_back(p[0], l && !l->name.isNull() ? l->name : p[3]);
         }
+        const PlanMajors plan(*planRows);
         std::vector<const QStringList*> made;
         std::vector<NewLedgerRow> worked;
+        made.reserve(admitted.taken.size());
+        worked.reserve(made.capacity());
         for (const QStringList& student : admitted.taken) {
             if (known.contains(student[0])) continue;
             made.push_back(&student);
-            worked.push_back(WorkOutNewRow(student, batchLevels, levels, *planRows));
+            worked.push_back(WorkOutNewRow(student, batchLevels, levels, plan));
             counts.changed += worked.back().changes;
         }
 
@@ -249,9 +290,12 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
                                      "AND costdata.professionname = z.zydh AND x.sfzh = costdata.idnum",
                             .order = "z.xid",
                             .where = staged};
-        // the rows there are, before the new ones go in
-        for (const Refresh& statement : {level, levelCode, major}) {
-            counts.changed += UpdateChanged(c, statement);
+        // the rows there are, before the new ones go in; the level of the
+        // batch and the plan's major act on the staged students' rows only,
+        // which none of them has when all are new
+        for (const auto& [statement, anyStudents] :
+             {std::pair{&level, false}, std::pair{&levelCode, true}, std::pair{&major, false}}) {
+            if (anyStudents || !known.isEmpty()) counts.changed += UpdateChanged(c, *statement);
             tick();
         }
 

@@ -23,9 +23,8 @@ QStringList Named(const QStringList& columns) {
 }
 
 // Rows from..to of `rows`, keyed from+1 on.
-void StageRange(db::Connection& c, const QString& table, const QStringList& columns,
-                const std::vector<QStringList>& rows, size_t from, size_t to) {
-    db::BulkLoad load(c, table, QStringList{"xid"} + Named(columns), columns);
+void StageRange(db::BulkLoad& load, const QStringList& columns, const std::vector<QStringList>& rows, size_t from,
+                size_t to) {
     QVariantList values;
     values.reserve(columns.size() + 1);
     for (size_t r = from; r < to; ++r) {
@@ -34,17 +33,22 @@ void StageRange(db::Connection& c, const QString& table, const QStringList& colu
         for (int i = 0; i < columns.size(); ++i) values << rows[r].value(i);
         load.Add(values);
     }
-    load.Finish();
 }
 
+// The rows go in by one load, the server storing a part while the next is
+// written; the progress is reported between pieces (which runs nothing on
+// the connection).
 void StageInPieces(db::Connection& c, const QString& table, const QStringList& columns,
                    const std::vector<QStringList>& rows, const std::function<void()>& step) {
+    db::BulkLoad load(c, table, QStringList{"xid"} + Named(columns), columns);
+    load.Stream();
     for (size_t from = 0; from < rows.size(); from += kPiece) {
         const size_t to = std::min(rows.size(), from + kPiece);
-        StageRange(c, table, columns, rows, from, to);
+        StageRange(load, columns, rows, from, to);
         if (step)
             for (size_t i = from; i < to; ++i) step();
     }
+    load.Finish();
 }
 
 }  // namespace
@@ -60,7 +64,7 @@ void CreateWorkTable(db::Connection& c, const QString& table, const QStringList&
 
 void StageRows(db::Connection& c, const QString& table, const QStringList& columns,
                const std::vector<QStringList>& rows) {
-    StageRange(c, table, columns, rows, 0, rows.size());
+    StageInPieces(c, table, columns, rows, {});
 }
 
 void IndexWorkTable(db::Connection& c, const QString& table, const QString& column) {

@@ -329,7 +329,7 @@ private slots:
         QVERIFY(!t.conn().InTransaction());
     }
 
-    // A streamed load keeps its COPY open over parts of a megabyte: every
+    // A streamed load keeps its COPY open over its many parts: every
     // row arrives; a refused row, or a load given up between two rows,
     // leaves nothing and a connection that works on.
     void streamedBulkLoadStoresOrLeavesNothing() {

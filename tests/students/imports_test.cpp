@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "students/AdmissionImport.h"
 #include "students/StudentWorkbooks.h"
+#include "support/DbfWriter.h"
 
 using namespace studentfiles;
 using testsupport::TestDb;
@@ -124,6 +125,37 @@ private slots:
         QCOMPARE(again.made, 0);
         QCOMPARE(again.changed, 0);
         QCOMPARE(t.Count("costdata"), 7);
+    }
+
+    // Students none of whom has a ledger row yet: a one-character level of
+    // another student's row still gets its name, and of two plan rows of
+    // the same batch, major code, category and unit the first gives the
+    // major.
+    void admissionOfNewStudentsOnly() {
+        TestDb t;
+        Codes(t);
+        const QString other = Id(4);
+        t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, professionname) VALUES "
+                      "(?, '2012', '2012', '1 ', '01')",
+                      {other});
+        QTemporaryDir dir;
+        WriteAdmissionFiles(dir.path(), {{Id(1), "13150101", "张三", "1", "01", "T1", "5", "1"},
+                                         {Id(2), "13150102", "李四", "1", "02", "T1", "5", "2"}});
+        testsupport::WriteDbf(dir.filePath("t_qbjhk.dbf"),
+                              {{"ZYDH", 4}, {"ZYDM", 6}, {"ZYMC", 20}, {"TDDW", 4}, {"PCDM", 2}, {"KLDM", 2}},
+                              {{"02", "P02", "网络技术", "T1", "1", "5"},
+                               {"02", "P03", "别的专业", "T1", "1", "5"},
+                               {"01", "P01", "计算机应用", "T1", "1", "5"}});
+        const students::ImportCounts counts =
+            students::ImportAdmissions(t.conn(), students::ReadAdmissionFiles(dir.filePath("T_TDD.DBF")), "2013", false);
+        QCOMPARE(counts.made, 2);
+        // level and major of each new row, and the other student's level code
+        QCOMPARE(counts.changed, 5);
+        QCOMPARE(Row(t, "costdata", "Educationname, professionno, professionname", Id(1)),
+                 QString("大学专科|P01|计算机应用"));
+        QCOMPARE(Row(t, "costdata", "Educationname, professionno, professionname", Id(2)),
+                 QString("大学专科|P02|网络技术"));
+        QCOMPARE(Row(t, "costdata", "Educationname, professionname", other), QString("大学本科|01"));
     }
 
     void mongolianMajorsAndTableNames() {

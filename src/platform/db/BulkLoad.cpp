@@ -18,6 +18,9 @@ namespace db {
 namespace {
 
 constexpr qsizetype kCopyChunk = 1 << 20;
+// A streamed load sends smaller parts, so that the server starts on the rows
+// soon after the first and stores them while the rest are written.
+constexpr qsizetype kStreamChunk = 1 << 16;
 
 PGconn* PgHandle(Connection& c) {
     const QVariant v = c.Database().driver()->handle();
@@ -203,7 +206,7 @@ void BulkLoad::Put(const Row& row) {
             AppendCopyValue(buffer_, row[i]);
         }
         buffer_ += '\n';
-        if (buffer_.size() >= kCopyChunk) FlushCopy();
+        if (buffer_.size() >= (stream_ ? kStreamChunk : kCopyChunk)) FlushCopy();
     } else {
         sqlite3_stmt* s = Stmt(statement_);
         for (int i = 0; i < columns_; ++i) Bind(s, i + 1, row[i]);

@@ -43,8 +43,9 @@ public:
     BulkLoad& operator=(const BulkLoad&) = delete;
 
     // PostgreSQL: the rows go to the server as one COPY that stays open
-    // until Finish, so that the server stores a part while the next is
-    // written: no other statement may run on the connection meanwhile.
+    // until Finish, in parts of 64 kB, so that the server stores a part
+    // while the next is written: no other statement may run on the
+    // connection meanwhile.
     // SQLite: nothing changes. Called before the first row.
     void Stream();
 

@@ -4,16 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cstdio>
 #include <shapefil.h>
 
 namespace dbf {
 namespace {
+
+// The bytes of the table file open: shapelib seeks to each record it
+// reads, which on a file costs two calls of the system per record.
+thread_local QByteArray fileBytes;
 
 // Closes the handle whatever happens.
 struct Handle {
     DBFHandle h = nullptr;
     ~Handle() {
         if (h) DBFClose(h);
+        fileBytes = QByteArray();
     }
 };
 
@@ -28,6 +34,13 @@ SAHooks defaultHooks;
 SAFile OpenChosen(const char* name, const char* access) {
     const QByteArray n(name);
     if (!n.toLower().endsWith(".dbf")) return nullptr;
+    QFile file(QFile::decodeName(chosenFile));
+    if (QByteArrayView(access) == "rb" && file.open(QIODevice::ReadOnly)) {
+        fileBytes = file.readAll();
+        if (!fileBytes.isEmpty())
+            if (FILE* memory = fmemopen(fileBytes.data(), size_t(fileBytes.size()), "rb"))
+                return reinterpret_cast<SAFile>(memory);
+    }
     return defaultHooks.FOpen(chosenFile.constData(), access);
 }
 
@@ -41,6 +54,12 @@ DBFHandle OpenExactly(const QString& path) {
     hooks.FOpen = OpenChosen;
     chosenFile = QFile::encodeName(path);
     return DBFOpenLL(chosenFile.constData(), "rb", &hooks);
+}
+
+bool IsAscii(QByteArrayView bytes) {
+    for (const char b : bytes)
+        if (uchar(b) >= 0x80) return false;
+    return true;
 }
 
 }  // namespace
@@ -105,8 +124,13 @@ DbfTable ReadTable(const QString& path, const QStringList& fields) {
             // each field on its own: a text cut inside a character at the
             // end of its field loses that character and never the start of
             // the next field
+            const QByteArrayView bytes(raw);
+            if (IsAscii(bytes)) {
+                row << QString::fromLatin1(bytes).trimmed();  // GB18030 reads ASCII as itself
+                continue;
+            }
             decoder.resetState();
-            row << QString(decoder.decode(QByteArrayView(raw))).trimmed();
+            row << QString(decoder.decode(bytes)).trimmed();
         }
         table.rows.push_back(std::move(row));
     }
