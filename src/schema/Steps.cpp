@@ -28,6 +28,7 @@ const QList<Step>& AllSteps() {
         {50, "bank card changes", CreateAdminBank},
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
+        {53, "register rows with gaps to fill", IndexRegisterGaps},
         {60, "cash vouchers", CreateReceipt},
         {61, "posted lines of other payers", CreateQtReceipt},
         {65, "refund vouchers", CreateRefundVouchers},

@@ -56,4 +56,18 @@ void MakeLedgerRowsUnique(db::Connection& c) {
     ExecDdl(c, "CREATE UNIQUE INDEX costdata_idnum_year ON costdata (idnum, schoolyear)");
 }
 
+void IndexRegisterGaps(db::Connection& c) {
+    const std::pair<const char*, const char*> gaps[] = {{"sclassname", "admissiondate"},
+                                                        {"Educationname", "admissiondate"},
+                                                        {"classno", "classname"},
+                                                        {"departno", "departname"}};
+    for (const auto& [gap, key] : gaps)
+        ExecDdl(c, QStringLiteral("CREATE INDEX student_no_%1 ON student (%2) WHERE %3")
+                       .arg(QString::fromLatin1(gap).toLower(), QString::fromLatin1(key), RegisterGap(gap)));
+}
+
+QString RegisterGap(const QString& column, const QString& prefix) {
+    return QStringLiteral("(%1%2 IS NULL OR %1%2 = '')").arg(prefix, column);
+}
+
 }  // namespace schema

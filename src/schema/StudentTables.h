@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 namespace db {
 class Connection;
@@ -16,5 +17,15 @@ void CreateStudentTables(db::Connection& c);
 void CreateAdminBank(db::Connection& c);
 // One ledger row per ID number and fee year, kept by the database.
 void MakeLedgerRowsUnique(db::Connection& c);
+
+// The register rows that lack their category, level, class number or
+// department number, indexed apart: once filled they are few or none, and
+// the imports' fills of them look up those few instead of reading the whole
+// register. The fills name them by RegisterGap, for each database's planner
+// uses such an index only for a statement that states its condition.
+void IndexRegisterGaps(db::Connection& c);
+
+// "(p.column IS NULL OR p.column = '')" of prefix "p." (or none).
+QString RegisterGap(const QString& column, const QString& prefix = QString());
 
 }  // namespace schema

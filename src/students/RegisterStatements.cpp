@@ -5,22 +5,23 @@
 #include <QSqlQuery>
 
 #include "platform/db/Connection.h"
+#include "schema/StudentTables.h"
 #include "students/Staging.h"
 #include "students/StudentWorkbooks.h"
 
 namespace students {
 namespace {
 
-// The smallest number of each name of a code table (names without a number
-// left out), as a work table indexed on the name: the look-ups of thousands
-// of staged rows then cost one index search each.
-void NameCodes(db::Connection& c, const QString& map, const QString& table, const QString& name, const QString& code,
-               const QString& condition = QString()) {
-    CreateWorkTableAs(c, map,
-                      QStringLiteral("SELECT %2 AS name, MIN(%3) AS code FROM %1 WHERE %3 <> ''%4 GROUP BY %2")
-                          .arg(table, name, code, condition),
-                      {}, "name");
+// The smallest number of each name of a code table, names without a number
+// left out.
+QString NameCodesSql(const QString& table, const QString& name, const QString& code, const QString& condition = QString()) {
+    return QStringLiteral("SELECT %2 AS name, MIN(%3) AS code FROM %1 WHERE %3 <> ''%4 GROUP BY %2")
+        .arg(table, name, code, condition);
 }
+
+// Those as a work table indexed on the name: the look-ups of thousands of
+// staged rows then cost one index search each.
+void NameCodes(db::Connection& c, const QString& map, const QString& sql) { CreateWorkTableAs(c, map, sql, {}, "name"); }
 
 }  // namespace
 
@@ -41,20 +42,27 @@ int RefreshFromStaged(db::Connection& c, const QString& table, const QStringList
 // or not, takes the value.
 int FillEmpty(db::Connection& c, const QString& table, const QString& column, const QString& value,
               const QString& year, const QString& where) {
-    return c.ExecAffected(
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE (%2 IS NULL OR %2 = '') AND admissiondate = ?%3").arg(table, column, where),
-        {value, year});
+    return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 AND admissiondate = ?%4")
+                              .arg(table, column, schema::RegisterGap(column), where),
+                          {value, year});
 }
 
 // The class and department numbers of each name, for FillCodes.
+QString ClassCodesSql(const QString& classCondition) {
+    return NameCodesSql("class", "classname", "classno", classCondition);
+}
+
+QString DepartmentCodesSql() { return NameCodesSql("department", "departname", "departno"); }
+
 void ClassAndDepartmentCodes(db::Connection& c, const QString& classCondition) {
-    NameCodes(c, "classcodes", "class", "classname", "classno", classCondition);
-    NameCodes(c, "departcodes", "department", "departname", "departno");
+    NameCodes(c, "classcodes", ClassCodesSql(classCondition));
+    NameCodes(c, "departcodes", DepartmentCodesSql());
 }
 
 // Empty class and department numbers of the register taken from the classes
 // and departments of the same name.
-int FillCodes(db::Connection& c, const QString& table, const QString& key) {
+int FillCodes(db::Connection& c, const QString& table, const QString& key, const QString& classes,
+              const QString& departments) {
     auto fill = [&](const QString& column, const QString& codes, const QString& name) {
         return UpdateChanged(c, {.table = table,
                                  .key = key,
@@ -62,10 +70,10 @@ int FillCodes(db::Connection& c, const QString& table, const QString& key) {
                                  .values = {"k.code"},
                                  .from = codes + " k",
                                  .match = QStringLiteral("k.name = %1.%2").arg(table, name),
-                                 .where = QStringLiteral("%1.%2 = '' OR %1.%2 IS NULL").arg(table, column),
+                                 .where = schema::RegisterGap(column, table + "."),
                                  .unique = true});  // one code per name
     };
-    return fill("classno", "classcodes", "classname") + fill("departno", "departcodes", "departname");
+    return fill("classno", classes, "classname") + fill("departno", departments, "departname");
 }
 
 // Every register row with a ledger row of grade and fee year `year` (at one

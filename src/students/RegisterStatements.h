@@ -32,10 +32,15 @@ int FillEmpty(db::Connection& c, const QString& table, const QString& column, co
 // number left out), as the work tables classcodes and departcodes (name,
 // code), for FillCodes; `classCondition` (" AND …") narrows the classes.
 void ClassAndDepartmentCodes(db::Connection& c, const QString& classCondition);
+// Their statements, each giving name and code.
+QString ClassCodesSql(const QString& classCondition);
+QString DepartmentCodesSql();
 
 // Empty class and department numbers of the register taken from the
-// classes and departments of the same name.
-int FillCodes(db::Connection& c, const QString& table, const QString& key);
+// classes and departments of the same name: by the work tables, or by the
+// tables or parenthesised statements given (of name and code).
+int FillCodes(db::Connection& c, const QString& table, const QString& key, const QString& classes = "classcodes",
+              const QString& departments = "departcodes");
 
 // Every register row with a ledger row of grade and fee year `year` (at one
 // of `levels`) takes its level (or `level`) and bank number; a ledger row

@@ -50,11 +50,11 @@ const QString& Value(const Refreshed& r, const QStringList& row) { return r.from
 const QStringList kLevels = {QStringLiteral("大学专科"), QStringLiteral("大学本科")};
 const QString kLevelList = QStringLiteral("'大学专科','大学本科'");
 
-// A name -> code table of the session (classcodes, departcodes) in memory;
-// a name the table has as NULL matches nothing.
-QHash<QString, QString> Codes(db::Connection& c, const QString& table) {
+// The codes of a statement of name and code in memory; a NULL name matches
+// nothing.
+QHash<QString, QString> Codes(db::Connection& c, const QString& sql) {
     db::DataSet codes(nullptr, &c);
-    codes.Open(QStringLiteral("SELECT name, code FROM %1").arg(table));
+    codes.Open(sql);
     QHash<QString, QString> byName;
     for (int r = 0; r < codes.RecordCount(); ++r)
         if (!codes.Value(r, 0).isNull()) byName.insert(codes.Value(r, 0).toString(), codes.Value(r, 1).toString());
@@ -82,6 +82,7 @@ struct Registration {
     std::vector<QStringList> changed;  // of students whose register row they change
     std::vector<Made> made;            // the new students' register rows
     std::vector<QStringList> listed;   // the result list
+    bool ledgerChanges = false;        // a ledger row changes a register row's level or bank number
 };
 
 const QStringList& MadeColumns() {
@@ -128,18 +129,19 @@ std::optional<Listed> ListedRow(const QString& year, const QString& id, const QS
 // and classes for many thousands of rows.
 class CodePointRanks {
 public:
-    void Add(const QString& text) { ranks_.insert(text, 0); }
+    // the text outlives the ranks
+    void Add(const QString& text) { ranks_.insert(QStringView(text), 0); }
     void Rank() {
-        std::vector<std::pair<QByteArray, QString>> texts;
+        std::vector<std::pair<QByteArray, QStringView>> texts;
         texts.reserve(size_t(ranks_.size()));
         for (auto it = ranks_.cbegin(); it != ranks_.cend(); ++it) texts.emplace_back(it.key().toUtf8(), it.key());
         std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 0; i < texts.size(); ++i) ranks_[texts[i].second] = int(i);
     }
-    int Of(const QString& text) const { return ranks_.value(text); }
+    int Of(const QString& text) const { return ranks_.value(QStringView(text)); }
 
 private:
-    QHash<QString, int> ranks_;  // null and "" alike
+    QHash<QStringView, int> ranks_;  // null and "" alike
 };
 
 // The rows in the list's order: by major number, class number, then key.
@@ -178,14 +180,44 @@ void SortListed(std::vector<Listed>& listed) {
 void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& rows, const QString& year,
              const std::function<void()>& tick) {
     const int id = Staged("身份证号");
-    QHash<QString, int> byId;
+    // the rows taken by ID number, whose texts outlive the look-ups
+    QHash<QStringView, int> byId;
     byId.reserve(qsizetype(reg.taken.size()));
-    for (size_t i = 0; i < reg.taken.size(); ++i) byId.insert(reg.taken[i][id], int(i));
+    for (size_t i = 0; i < reg.taken.size(); ++i) byId.insert(QStringView(reg.taken[i].at(id)), int(i));
+
+    // the ledger rows of grade and fee year `year` at the two levels, read
+    // whole (one per student and fee year): they give the new students their
+    // level and bank number, and the register rows theirs
+    db::DataSet ledgers(nullptr, &c);
+    ledgers.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM costdata WHERE schoolyear = ? "
+                                "AND COALESCE(admissiondate, '') = ? AND Educationname IN (%1)")
+                     .arg(kLevelList),
+                 {year, year});
+    std::vector<int> ledger(reg.taken.size(), -1);
+    QHash<QString, int> outside;  // the ledger rows of students not in the workbook, by ID number
+    for (int r = 0; r < ledgers.RecordCount(); ++r) {
+        const QString idnum = ledgers.Value(r, 0).toString();
+        if (idnum.isNull()) continue;
+        if (const int i = byId.value(idnum, -1); i >= 0)
+            ledger[size_t(i)] = r;
+        else
+            outside.insert(idnum, r);
+    }
+
+    // whether the step that gives register rows the level and bank number of
+    // their ledger row would change this one (refreshing a row changes
+    // neither; an empty level may be filled before, so it counts as changed)
+    auto changedByLedger = [&](int d, const QString& level, const QString& bankno) {
+        if (d < 0) return false;
+        if (level.isEmpty() || level != ledgers.Value(d, 1).toString()) return true;
+        const QString bank = ledgers.Value(d, 2).toString();
+        return !bank.isEmpty() && bank != bankno;
+    };
 
     // the workbook's students' register rows: ID number, key, level, class
-    // number and the refreshed columns
-    QStringList columns = {"idnum", "xid", "Educationname", "classno"};
-    constexpr int kFirstRefreshed = 4;
+    // number, bank number and the refreshed columns
+    QStringList columns = {"idnum", "xid", "Educationname", "classno", "bankno"};
+    constexpr int kFirstRefreshed = 5;
     for (const Refreshed& r : RefreshedColumns()) columns << r.column;
     db::DataSet registered(nullptr, &c);
     db::JoinedByHash(c, [&] {
@@ -194,17 +226,21 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                         {TakenIds(rows)});
         return 0;
     });
-    // their ledger rows of grade and fee year `year` at the two levels: the
-    // grade's rows are read whole (one per student and fee year) and the
-    // workbook's students' picked out here
-    db::DataSet ledgers(nullptr, &c);
-    ledgers.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM costdata WHERE schoolyear = ? "
-                                "AND COALESCE(admissiondate, '') = ? AND Educationname IN (%1)")
-                     .arg(kLevelList),
-                 {year, year});
-    std::vector<int> ledger(reg.taken.size(), -1);
-    for (int r = 0; r < ledgers.RecordCount(); ++r)
-        if (const int i = byId.value(ledgers.Value(r, 0).toString(), -1); i >= 0) ledger[size_t(i)] = r;
+
+    for (int r = 0; r < registered.RecordCount() && !reg.ledgerChanges; ++r)
+        if (const int i = byId.value(registered.Value(r, 0).toString(), -1); i >= 0)
+            reg.ledgerChanges = changedByLedger(ledger[size_t(i)], registered.Value(r, 2).toString(),
+                                                registered.Value(r, 4).toString());
+    // and the register rows of the other students with a ledger row
+    if (!outside.empty() && !reg.ledgerChanges) {
+        db::DataSet others(nullptr, &c);
+        others.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM student WHERE idnum IN (%1)")
+                        .arg(db::BoundTexts(c.backend())),
+                    {db::TextsValue(std::vector<QString>(outside.keyBegin(), outside.keyEnd()))});
+        for (int r = 0; r < others.RecordCount() && !reg.ledgerChanges; ++r)
+            reg.ledgerChanges = changedByLedger(outside.value(others.Value(r, 0).toString(), -1),
+                                                others.Value(r, 1).toString(), others.Value(r, 2).toString());
+    }
 
     std::vector<char> known(reg.taken.size(), 0), changes(reg.taken.size(), 0);
     std::vector<int> student(size_t(registered.RecordCount()), -1);
@@ -229,12 +265,13 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                 changes[size_t(i)] = 1;
     }
 
-    ClassAndDepartmentCodes(c, QString());
-    const QHash<QString, QString> classes = Codes(c, "classcodes"), departments = Codes(c, "departcodes");
+    const QHash<QString, QString> classes = Codes(c, ClassCodesSql(QString())),
+                                  departments = Codes(c, DepartmentCodesSql());
 
     // the registered rows of the grade as the refresh and the class numbers
     // by name leave them
     std::vector<Listed> listed;
+    listed.reserve(reg.taken.size());
     qint64 lastKey = 0;
     for (int r = 0; r < registered.RecordCount(); ++r) {
         const int i = student[size_t(r)];
@@ -327,8 +364,9 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
         }
         changed += FillEmpty(c, "student", "sclassname", "普通全日制", year);
         changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
-        changed += db::JoinedByHash(c, [&] { return LevelAndBankFromLedger(c, "student", "xid", kLevelList, year); });
-        changed += FillCodes(c, "student", "xid");
+        if (reg->ledgerChanges)
+            changed += db::JoinedByHash(c, [&] { return LevelAndBankFromLedger(c, "student", "xid", kLevelList, year); });
+        changed += FillCodes(c, "student", "xid", "(" + ClassCodesSql(QString()) + ")", "(" + DepartmentCodesSql() + ")");
     };
     // The new rows come last, made as the statements above would leave them,
     // each written once: those statements, each acting on a row alone, had

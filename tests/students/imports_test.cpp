@@ -261,6 +261,50 @@ private slots:
         QCOMPARE(Row(t, "student", "sclassname, Educationname", c), QString("普通全日制|"));
     }
 
+    // The ledger's level and card reach the registered students of the grade
+    // outside the workbook too, where either is all that differs; a register
+    // row that agrees with its ledger row, or whose ledger row is of another
+    // grade, is left alone.
+    void registrationTakesTheLedgersLevelOrCardAlone() {
+        TestDb t;
+        const QString same = Id(41), card = Id(42), level = Id(43), other = Id(44), fresh = Id(45);
+        t.conn().Exec("INSERT INTO student (idnum, stuname, Educationname, admissiondate, bankno, sclassname, classno, "
+                      "departno) VALUES (?, '同', '大学本科', '2013', '1111', '普通全日制', 'C', 'D'), "
+                      "(?, '卡', '大学本科', '2013', '2222', '普通全日制', 'C', 'D'), "
+                      "(?, '层', '大学本科', '2013', '3333', '普通全日制', 'C', 'D'), "
+                      "(?, '别级', '大学专科', '2012', NULL, '普通全日制', 'C', 'D')",
+                      {same, card, level, other});
+        t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, bankno) VALUES "
+                      "(?, '2013', '2013', '大学本科', '1111'), (?, '2013', '2013', '大学本科', '9999'), "
+                      "(?, '2013', '2013', '大学专科', ''), (?, '2013', '2012', '大学本科', '8888')",
+                      {same, card, level, other});
+        const xls::Workbook book = Book({{"学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号", "学生类别",
+                                          "层次", "学院", "专业代码", "专业名称", "入学日期"},
+                                         {"S1", "新生", "男", "K1", "", "2013", fresh, "普通全日制", "", "", "", "", ""}});
+        struct Case {
+            const char* name;
+            QString cardBank, levelLevel;  // of the register before the import
+            QString cardRow, levelRow;     // level and card after it
+            int changed;
+        };
+        const Case cases[] = {
+            {"card alone", "2222", "大学专科", "大学本科|9999", "大学专科|3333", 1},
+            {"level alone", "9999", "大学本科", "大学本科|9999", "大学专科|3333", 1},
+            {"nothing", "9999", "大学专科", "大学本科|9999", "大学专科|3333", 0},
+        };
+        for (const Case& c : cases) {
+            t.conn().Exec("UPDATE student SET bankno = ? WHERE idnum = ?", {c.cardBank, card});
+            t.conn().Exec("UPDATE student SET Educationname = ? WHERE idnum = ?", {c.levelLevel, level});
+            const students::ImportCounts counts = Import(t, students::StudentWorkbook::Registration, book);
+            QVERIFY2(counts.changed == c.changed, c.name);
+            QVERIFY2(Row(t, "student", "Educationname, bankno", card) == c.cardRow, c.name);
+            QVERIFY2(Row(t, "student", "Educationname, bankno", level) == c.levelRow, c.name);
+            QCOMPARE(Row(t, "student", "Educationname, bankno", same), QString("大学本科|1111"));
+            QCOMPARE(Row(t, "student", "Educationname, bankno", other), QString("大学专科|"));
+            t.conn().Exec("DELETE FROM student WHERE idnum = ?", {fresh});
+        }
+    }
+
     // The result list sorts major and class numbers by their code points as
     // the list's statement does, also where the order of UTF-16 units is
     // another (a character beyond U+FFFF against a full-width one) and where
