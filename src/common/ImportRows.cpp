@@ -73,6 +73,7 @@ ScreenedRows ScreenById(FileRows rows, int idColumn) {
     std::vector<QString> why(static_cast<size_t>(n));
     // the first row of each number, and whether a later one differs from it
     QHash<QString, int> first;
+    first.reserve(n);
     QHash<QString, bool> differs;
     for (int i = 0; i < n; ++i) {
         QStringList row = std::move(rows.rows[size_t(i)]);

@@ -297,6 +297,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
               className = Staged("行政班"), department = Staged("学院"), testNo = Staged("考生号"),
               stuNo = Staged("学号"), name = Staged("姓名"), major = Staged("专业代码");
     const QString transfer = QStringLiteral("三二分段"), college = QStringLiteral("大学专科");
+    reg.made.reserve(reg.taken.size());
     for (size_t i = 0; i < reg.taken.size(); ++i) {
         const QStringList& row = reg.taken[i];
         if (known[i]) {

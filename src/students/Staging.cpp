@@ -40,6 +40,7 @@ void StageRange(db::BulkLoad& load, const QStringList& columns, const std::vecto
 // the connection).
 void StageInPieces(db::Connection& c, const QString& table, const QStringList& columns,
                    const std::vector<QStringList>& rows, const std::function<void()>& step) {
+    if (rows.empty()) return;  // the table is fresh: nothing to send
     db::BulkLoad load(c, table, QStringList{"xid"} + Named(columns), columns);
     load.Stream();
     for (size_t from = 0; from < rows.size(); from += kPiece) {

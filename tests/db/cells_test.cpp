@@ -291,6 +291,29 @@ private slots:
         QCOMPARE(cells.Compare(1, 0, 0), -order);
     }
 
+    // Texts are kept as UTF-8 and come back as they went in: characters of
+    // one to four bytes, pairs beyond U+FFFF. A lone surrogate cannot be
+    // carried by UTF-8: a text value keeps it, a text added as a view takes
+    // what UTF-8 makes of it, as the driver's texts do.
+    void textsComeBackAsTheyWentIn() {
+        const QChar high(0xD840), low(0xDC00);
+        const QList<QString> texts = {"", "abc", "é ü ß", "学生乙", "𠀀𠀁", "a学é𠀀z", QString(high) + "x",
+                                      QString("x") + low, QString("x") + high, QString(low) + high};
+        for (const QString& text : texts) {
+            db::CellStore cells(2);
+            cells.AddValue(text);
+            cells.AddText(QStringView(text));
+            const QString viewed = text.isValidUtf16() ? text : QString::fromUtf8(text.toUtf8());
+            QCOMPARE(cells.Value(0, 0).toString(), text);
+            QCOMPARE(cells.Value(0, 1).toString(), viewed);
+            std::string_view utf8;
+            if (text.isValidUtf16()) {
+                QCOMPARE(cells.Utf8(0, 1, utf8), db::CellStore::TextCell::Text);
+                QCOMPARE(QByteArray(utf8.data(), qsizetype(utf8.size())), text.toUtf8());
+            }
+        }
+    }
+
     // A row that fails part-way through the read (a number out of range) is
     // an error; the data set keeps none of the rows before it.
     void readFailingPartWayKeepsNoRows() {
