@@ -16,6 +16,7 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/ui/Application.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
@@ -314,6 +315,7 @@ namespace {
 
 // Runs `body`; a failure is printed. Returns the exit code.
 int Guarded(const std::function<void()>& body) {
+    ui::KeepFreedMemory();  // as the program does
     try {
         body();
     } catch (const db::DbError& e) {

@@ -28,6 +28,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Grid.h"
 
 namespace {
@@ -210,6 +211,7 @@ void Run(const QString& connText) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::KeepFreedMemory();  // as the program does
     if (argc < 2) {
         // each back end in a process of its own, so that each peak memory is its own
         QStringList targets = {"Driver=SQLite;Database=bench.db"};
