@@ -16,9 +16,9 @@ public:
 
 // Keeps the memory of large blocks the program frees (the cells of a list,
 // the rows of a file) for its next ones, instead of giving it back to the
-// system and taking fresh pages again, each zero-filled on first touch:
-// reading the same list twice then costs a third less. The program calls it
-// as it starts; so do the benchmarks that run its windows.
+// system and taking fresh pages again, each zero-filled on first touch: a
+// large list read again then costs about a quarter less. The program calls
+// it as it starts; so do the benchmarks that run its windows.
 void KeepFreedMemory();
 
 }  // namespace ui
