@@ -28,7 +28,6 @@ const QList<Step>& AllSteps() {
         {50, "bank card changes", CreateAdminBank},
         {51, "one ledger row per student and fee year", MakeLedgerRowsUnique},
         {52, "class numbers ignore letter case", MakeClassNumbersCaseInsensitive},
-        {53, "register rows with gaps to fill", IndexRegisterGaps},
         {60, "cash vouchers", CreateReceipt},
         {61, "posted lines of other payers", CreateQtReceipt},
         {65, "refund vouchers", CreateRefundVouchers},
@@ -41,6 +40,7 @@ const QList<Step>& AllSteps() {
         {106, "period fee summary rows", CreateSummaryTemplate},
         {120, "non-tax export log", CreateNontaxExportLog},
         {124, "cash voucher dates keep their time of day", KeepVoucherTimes},
+        {126, "register rows with gaps to fill", IndexRegisterGaps},
     };
     return steps;
 }

@@ -194,19 +194,21 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                      .arg(kLevelList),
                  {year, year});
     std::vector<int> ledger(reg.taken.size(), -1);
-    QHash<QString, int> outside;  // the ledger rows of students not in the workbook, by ID number
+    bool outside = false;  // a ledger row of a student not in the workbook
     for (int r = 0; r < ledgers.RecordCount(); ++r) {
         const QString idnum = ledgers.Value(r, 0).toString();
         if (idnum.isNull()) continue;
         if (const int i = byId.value(idnum, -1); i >= 0)
             ledger[size_t(i)] = r;
         else
-            outside.insert(idnum, r);
+            outside = true;
     }
 
     // whether the step that gives register rows the level and bank number of
     // their ledger row would change this one (refreshing a row changes
-    // neither; an empty level may be filled before, so it counts as changed)
+    // neither; an empty level may be filled before, so it counts as changed);
+    // the register rows of students outside the workbook are the step's own
+    // to look at: it runs whenever there are such ledger rows
     auto changedByLedger = [&](int d, const QString& level, const QString& bankno) {
         if (d < 0) return false;
         if (level.isEmpty() || level != ledgers.Value(d, 1).toString()) return true;
@@ -227,20 +229,11 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
         return 0;
     });
 
+    reg.ledgerChanges = outside;
     for (int r = 0; r < registered.RecordCount() && !reg.ledgerChanges; ++r)
         if (const int i = byId.value(registered.Value(r, 0).toString(), -1); i >= 0)
             reg.ledgerChanges = changedByLedger(ledger[size_t(i)], registered.Value(r, 2).toString(),
                                                 registered.Value(r, 4).toString());
-    // and the register rows of the other students with a ledger row
-    if (!outside.empty() && !reg.ledgerChanges) {
-        db::DataSet others(nullptr, &c);
-        others.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM student WHERE idnum IN (%1)")
-                        .arg(db::BoundTexts(c.backend())),
-                    {db::TextsValue(std::vector<QString>(outside.keyBegin(), outside.keyEnd()))});
-        for (int r = 0; r < others.RecordCount() && !reg.ledgerChanges; ++r)
-            reg.ledgerChanges = changedByLedger(outside.value(others.Value(r, 0).toString(), -1),
-                                                others.Value(r, 1).toString(), others.Value(r, 2).toString());
-    }
 
     std::vector<char> known(reg.taken.size(), 0), changes(reg.taken.size(), 0);
     std::vector<int> student(size_t(registered.RecordCount()), -1);
