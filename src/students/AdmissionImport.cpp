@@ -276,7 +276,8 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
         const Refresh level =
             levelFrom("p.level", "lqxx x, lqcc p", "p.pcdm = x.pcdm AND x.sfzh = costdata.idnum", "p.xid", staged);
         // any ledger row, of whichever student and fee year, whose level is still
-        // held as its one-character code gets the level's name
+        // held as its one-character code gets the level's name (the condition
+        // is that of the ledger's index of such rows, costdata_level_code)
         const Refresh levelCode = levelFrom("e.educationname", "education e",
                                             "SUBSTR(e.ecode, 2, 1) = RTRIM(costdata.Educationname)", "e.ecode",
                                             "LENGTH(RTRIM(costdata.Educationname)) = 1");
