@@ -180,11 +180,11 @@ void Tnewstuinfo::RemoveStatusBar() {
     ProgressBar1 = nullptr;
 }
 
-common::ImportStep Tnewstuinfo::ResultStep(const QString& sql, const QVariantList& binds,
+common::ImportStep Tnewstuinfo::ResultStep(const QString& sql, const QVariantList& binds, const QStringList& fields,
                                            const students::ImportCounts& counts) {
     return {.run = [=, this, &counts](const std::function<void()>&) {
         if (counts.listed)
-            ADOQuery1->OpenWithRows({sql, binds}, students::StudentResultFields(), *counts.listed);
+            ADOQuery1->OpenWithRows({sql, binds}, fields, *counts.listed);
         else
             ADOQuery1->Open(sql, binds);
         // the column saying why a row was left out, when the import left any out
@@ -218,7 +218,8 @@ void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year)
     students::ImportCounts counts;
     std::vector<common::ImportStep> steps =
         students::AdmissionSteps(*WindowConnection(), files, admitted, year, RadioButton4->isChecked(), counts);
-    steps.push_back(ResultStep(students::AdmissionResultSql(), students::AdmissionResultBinds(year), counts));
+    steps.push_back(ResultStep(students::AdmissionResultSql(), students::AdmissionResultBinds(year),
+                               students::AdmissionResultFields(), counts));
     // no list of an import that did not happen
     if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
     run.Close(AdmissionMessage(files.students.RowCount(), counts));
@@ -239,7 +240,8 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
     students::ImportCounts counts;
     std::vector<common::ImportStep> steps = students::StudentWorkbookSteps(*WindowConnection(), kind, rows, year, counts);
     steps.push_back(ResultStep(students::StudentResultSql(kind, WindowConnection()->backend()),
-                               students::StudentResultBinds(kind, year, rows), counts));
+                               students::StudentResultBinds(kind, year, rows), students::StudentResultFields(),
+                               counts));
     if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
     run.List(counts.notes);
     run.Close(WorkbookMessage(counts));

@@ -56,7 +56,8 @@ private:
     void ImportAdmissionFiles(const QString& path, const QString& year);
     void ImportWorkbook(students::StudentWorkbook kind, const QString& path, const QString& year);
     // The last step of an import: its result list in the grid.
-    common::ImportStep ResultStep(const QString& sql, const QVariantList& binds, const students::ImportCounts& counts);
+    common::ImportStep ResultStep(const QString& sql, const QVariantList& binds, const QStringList& fields,
+                                  const students::ImportCounts& counts);
     void RemoveStatusBar();
 
     QLabel* panels_[2];
