@@ -180,6 +180,20 @@ void Tnewstuinfo::RemoveStatusBar() {
     ProgressBar1 = nullptr;
 }
 
+// The bar is painted at once, but not twice within a frame of the screen
+// (painting it paints the status bar beneath it, a millisecond each time):
+// what changes within the frame is painted with the next paint, or as soon
+// as the window is idle.
+void Tnewstuinfo::PaintStatusBar() {
+    constexpr qint64 kFrameMs = 16;
+    if (barPainted_.isValid() && barPainted_.elapsed() < kFrameMs) {
+        ProgressBar1->update();
+        return;
+    }
+    barPainted_.start();
+    ProgressBar1->repaint();
+}
+
 common::ImportStep Tnewstuinfo::ResultStep(const QString& sql, const QVariantList& binds, const QStringList& fields,
                                            const students::ImportCounts& counts) {
     return {.run = [=, this, &counts](const std::function<void()>&) {
@@ -203,10 +217,11 @@ void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year)
                                              ProgressBar1 = new ui::ProgressBar(StatusBar1);
                                              ProgressBar1->setObjectName("ProgressBar1");
                                              ProgressBar1->setGeometry(1, 3, 498, 18);
+                                             barPainted_.invalidate();
                                          },
                                      .close = [this] { RemoveStatusBar(); },
                                      .bar = [this] { return ProgressBar1; },
-                                     .paint = [this] { ProgressBar1->repaint(); },
+                                     .paint = [this] { PaintStatusBar(); },
                                      .disablesWindow = false});
     students::AdmissionFiles files;
     common::ScreenedRows admitted;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -59,8 +60,10 @@ private:
     common::ImportStep ResultStep(const QString& sql, const QVariantList& binds, const QStringList& fields,
                                   const students::ImportCounts& counts);
     void RemoveStatusBar();
+    void PaintStatusBar();
 
     QLabel* panels_[2];
+    QElapsedTimer barPainted_;  // since the bar was last painted at once
 };
 
 extern Tnewstuinfo* newstuinfo;
