@@ -275,7 +275,12 @@ void AdmissionParts(db::Connection& c, const QString& path, Parts& parts) {
         times.Steps(students::AdmissionSteps(c, files, admitted, "2013", false, counts), parts);
         db::DataSet shown(nullptr, &c);
         t.restart();
-        shown.Open(students::AdmissionResultSql(), students::AdmissionResultBinds("2013"));
+        // as the window opens it: on the rows the import worked out, when it did
+        if (counts.listed)
+            shown.OpenWithRows({students::AdmissionResultSql(), students::AdmissionResultBinds("2013")},
+                               students::AdmissionResultFields(), *counts.listed);
+        else
+            shown.Open(students::AdmissionResultSql(), students::AdmissionResultBinds("2013"));
         times.list += Ms(t);
     }
     bench::Clean(c, "costdata");

@@ -40,6 +40,7 @@ const QList<Step>& AllSteps() {
         {106, "period fee summary rows", CreateSummaryTemplate},
         {120, "non-tax export log", CreateNontaxExportLog},
         {124, "cash voucher dates keep their time of day", KeepVoucherTimes},
+        {125, "ledger levels still held as their code", IndexLedgerLevelCodes},
         {126, "register rows with gaps to fill", IndexRegisterGaps},
     };
     return steps;

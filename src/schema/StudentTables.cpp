@@ -70,4 +70,10 @@ QString RegisterGap(const QString& column, const QString& prefix) {
     return QStringLiteral("(%1%2 IS NULL OR %1%2 = '')").arg(prefix, column);
 }
 
+void IndexLedgerLevelCodes(db::Connection& c) {
+    // the condition is the one the statement states, so that both back ends
+    // see that the index holds every row it looks for
+    ExecDdl(c, "CREATE INDEX costdata_level_code ON costdata (Educationname) WHERE LENGTH(RTRIM(Educationname)) = 1");
+}
+
 }  // namespace schema

@@ -17,6 +17,9 @@ void CreateStudentTables(db::Connection& c);
 void CreateAdminBank(db::Connection& c);
 // One ledger row per ID number and fee year, kept by the database.
 void MakeLedgerRowsUnique(db::Connection& c);
+// The ledger rows whose level is still held as a one-character code, which
+// every admission import names: found without reading the whole ledger.
+void IndexLedgerLevelCodes(db::Connection& c);
 
 // The register rows that lack their category, level, class number or
 // department number, indexed apart: once filled they are few or none, and

@@ -276,7 +276,8 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
         const Refresh level =
             levelFrom("p.level", "lqxx x, lqcc p", "p.pcdm = x.pcdm AND x.sfzh = costdata.idnum", "p.xid", staged);
         // any ledger row, of whichever student and fee year, whose level is still
-        // held as its one-character code gets the level's name
+        // held as its one-character code gets the level's name (the condition
+        // is that of the ledger's index of such rows, costdata_level_code)
         const Refresh levelCode = levelFrom("e.educationname", "education e",
                                             "SUBSTR(e.ecode, 2, 1) = RTRIM(costdata.Educationname)", "e.ecode",
                                             "LENGTH(RTRIM(costdata.Educationname)) = 1");
@@ -313,6 +314,15 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
                       0, 0, 0, 0, 0, 0});
         }
         counts.made = rows.Finish();
+        // none of the staged students had a ledger row, and each has his row
+        // of the grade and fee year now: the list holds the rows left out
+        // only, as they were staged
+        if (known.isEmpty()) {
+            std::vector<QStringList> listed;
+            listed.reserve(admitted.leftOut.size());
+            for (const common::LeftOutRow& r : admitted.leftOut) listed.push_back({r.row[0], r.row[1], r.row[2], r.reason});
+            counts.listed = std::move(listed);
+        }
         tick();
     };
     return {{.count = int(admitted.taken.size() + admitted.leftOut.size()), .run = students},
@@ -341,5 +351,10 @@ QString AdmissionResultSql() {
 }
 
 QVariantList AdmissionResultBinds(const QString& year) { return {year, year}; }
+
+const QStringList& AdmissionResultFields() {
+    static const QStringList fields = {"身份证号", "考生号", "学生姓名", "说明"};
+    return fields;
+}
 
 }  // namespace students

@@ -46,7 +46,8 @@ common::ScreenedRows ScreenAdmissions(const AdmissionFiles& files);
 // memory as those statements would leave them and go into the ledger by
 // bulk load, after the statements have run on the rows there were. With `mongolian` the plan's
 // majors become the college's majors taught in Mongolian. `counts` is
-// filled as the steps run (`made`: the ledger rows made); the steps tick
+// filled as the steps run (`made`: the ledger rows made; `listed`: the
+// result list, when no staged student had a ledger row); the steps tick
 // once per row of each file and once per statement.
 std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const AdmissionFiles& files,
                                                const common::ScreenedRows& admitted, const QString& year,
@@ -60,5 +61,7 @@ ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, co
 // year `year`, then the students left out, with why ("说明").
 QString AdmissionResultSql();
 QVariantList AdmissionResultBinds(const QString& year);
+// Its fields.
+const QStringList& AdmissionResultFields();
 
 }  // namespace students

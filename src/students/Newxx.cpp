@@ -180,11 +180,25 @@ void Tnewstuinfo::RemoveStatusBar() {
     ProgressBar1 = nullptr;
 }
 
-common::ImportStep Tnewstuinfo::ResultStep(const QString& sql, const QVariantList& binds,
+// The bar is painted at once, but not twice within a frame of the screen
+// (painting it paints the status bar beneath it, a millisecond each time):
+// what changes within the frame is painted with the next paint, or as soon
+// as the window is idle.
+void Tnewstuinfo::PaintStatusBar() {
+    constexpr qint64 kFrameMs = 16;
+    if (barPainted_.isValid() && barPainted_.elapsed() < kFrameMs) {
+        ProgressBar1->update();
+        return;
+    }
+    barPainted_.start();
+    ProgressBar1->repaint();
+}
+
+common::ImportStep Tnewstuinfo::ResultStep(const QString& sql, const QVariantList& binds, const QStringList& fields,
                                            const students::ImportCounts& counts) {
     return {.run = [=, this, &counts](const std::function<void()>&) {
         if (counts.listed)
-            ADOQuery1->OpenWithRows({sql, binds}, students::StudentResultFields(), *counts.listed);
+            ADOQuery1->OpenWithRows({sql, binds}, fields, *counts.listed);
         else
             ADOQuery1->Open(sql, binds);
         // the column saying why a row was left out, when the import left any out
@@ -203,10 +217,11 @@ void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year)
                                              ProgressBar1 = new ui::ProgressBar(StatusBar1);
                                              ProgressBar1->setObjectName("ProgressBar1");
                                              ProgressBar1->setGeometry(1, 3, 498, 18);
+                                             barPainted_.invalidate();
                                          },
                                      .close = [this] { RemoveStatusBar(); },
                                      .bar = [this] { return ProgressBar1; },
-                                     .paint = [this] { ProgressBar1->repaint(); },
+                                     .paint = [this] { PaintStatusBar(); },
                                      .disablesWindow = false});
     students::AdmissionFiles files;
     common::ScreenedRows admitted;
@@ -218,7 +233,8 @@ void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year)
     students::ImportCounts counts;
     std::vector<common::ImportStep> steps =
         students::AdmissionSteps(*WindowConnection(), files, admitted, year, RadioButton4->isChecked(), counts);
-    steps.push_back(ResultStep(students::AdmissionResultSql(), students::AdmissionResultBinds(year), counts));
+    steps.push_back(ResultStep(students::AdmissionResultSql(), students::AdmissionResultBinds(year),
+                               students::AdmissionResultFields(), counts));
     // no list of an import that did not happen
     if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
     run.Close(AdmissionMessage(files.students.RowCount(), counts));
@@ -239,7 +255,8 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
     students::ImportCounts counts;
     std::vector<common::ImportStep> steps = students::StudentWorkbookSteps(*WindowConnection(), kind, rows, year, counts);
     steps.push_back(ResultStep(students::StudentResultSql(kind, WindowConnection()->backend()),
-                               students::StudentResultBinds(kind, year, rows), counts));
+                               students::StudentResultBinds(kind, year, rows), students::StudentResultFields(),
+                               counts));
     if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
     run.List(counts.notes);
     run.Close(WorkbookMessage(counts));

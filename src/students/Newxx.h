@@ -1,5 +1,6 @@
 #pragma once
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -56,10 +57,13 @@ private:
     void ImportAdmissionFiles(const QString& path, const QString& year);
     void ImportWorkbook(students::StudentWorkbook kind, const QString& path, const QString& year);
     // The last step of an import: its result list in the grid.
-    common::ImportStep ResultStep(const QString& sql, const QVariantList& binds, const students::ImportCounts& counts);
+    common::ImportStep ResultStep(const QString& sql, const QVariantList& binds, const QStringList& fields,
+                                  const students::ImportCounts& counts);
     void RemoveStatusBar();
+    void PaintStatusBar();
 
     QLabel* panels_[2];
+    QElapsedTimer barPainted_;  // since the bar was last painted at once
 };
 
 extern Tnewstuinfo* newstuinfo;

@@ -93,7 +93,7 @@ struct ImportCounts {
     int changed = 0;
     int skipped = 0;  // rows of the file left out
     QStringList notes;  // rows imported with a remark ("第N行：层次“X”不存在")
-    // The rows of the result list (StudentResultFields), when the import
+    // The rows of the result list (of the import's result fields), when the import
     // worked them out as the list's statement would read them afterwards.
     std::optional<std::vector<QStringList>> listed;
 };

@@ -48,6 +48,17 @@ QStringList RegistrationList(TestDb& t, const students::ImportCounts& counts, xl
     return listed == read ? read : QStringList{};
 }
 
+// The admission import's result list as its statement reads it, after
+// checking that a list the import worked out in memory is the same.
+QStringList AdmissionList(const students::ImportCounts& counts) {
+    const QStringList read = Lines(students::AdmissionResultSql(), students::AdmissionResultBinds("2013"));
+    if (!counts.listed) return read;
+    QStringList listed{students::AdmissionResultFields().join('|')};
+    for (const QStringList& row : *counts.listed) listed << row.join('|');
+    if (listed != read) qWarning() << "worked out:" << listed << "read:" << read;
+    return listed == read ? read : QStringList{};
+}
+
 students::ImportCounts Import(TestDb& t, students::StudentWorkbook kind, xls::Workbook book) {
     students::CleanStudentSheet(book);
     return students::ImportStudentWorkbook(t.conn(), kind, students::ReadStudentSheet(book, kind), "2013");
@@ -156,6 +167,45 @@ private slots:
         QCOMPARE(Row(t, "costdata", "Educationname, professionno, professionname", Id(2)),
                  QString("大学专科|P02|网络技术"));
         QCOMPARE(Row(t, "costdata", "Educationname, professionname", other), QString("大学本科|01"));
+    }
+
+    // The result list, whether the import works it out or reads it: the
+    // staged students without a row of grade and fee year 2013 (a student
+    // with rows of other years only among them), then the rows left out.
+    void admissionResultList() {
+        const QString known = Id(1), fresh = Id(2), twice = Id(3), long20 = Id(4) + "01";
+        const QStringList leftOut = {long20 + "|13150104|李四|身份证号应是15位或18位", "|13150105|无证|没有身份证号",
+                                     twice + "|13150106|王五|身份证号在文件中重复",
+                                     twice + "|13150107|王五又|身份证号在文件中重复"};
+        struct Case {
+            const char* name;
+            QString ledger;  // fee year and grade of a row already held for `known`, or none
+            QStringList listed;  // before the rows left out
+        };
+        const QList<Case> cases = {
+            {"all new", "", {}},
+            {"one with a row of another year", "2012", {known + "|13150101|张三|"}},
+            {"one with his row of the year", "2013", {}},
+        };
+        for (const Case& c : cases) {
+            TestDb t;
+            Codes(t);
+            if (!c.ledger.isEmpty())
+                t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname) VALUES "
+                              "(?, ?, ?, '大学专科')",
+                              {known, c.ledger, c.ledger});
+            QTemporaryDir dir;
+            WriteAdmissionFiles(dir.path(), {{known, "13150101", "张三", "1", "01", "T1", "5", "1"},
+                                             {fresh, "13150102", "赵六", "1", "01", "T1", "5", "2"},
+                                             {long20, "13150104", "李四", "1", "01", "T1", "5", "2"},
+                                             {"", "13150105", "无证", "1", "01", "T1", "5", "1"},
+                                             {twice, "13150106", "王五", "1", "01", "T1", "5", "1"},
+                                             {twice, "13150107", "王五又", "1", "01", "T1", "5", "1"}});
+            const students::ImportCounts counts = students::ImportAdmissions(
+                t.conn(), students::ReadAdmissionFiles(dir.filePath("T_TDD.DBF")), "2013", false);
+            QCOMPARE(counts.skipped, 4);
+            QVERIFY2(AdmissionList(counts) == QStringList{"身份证号|考生号|学生姓名|说明"} + c.listed + leftOut, c.name);
+        }
     }
 
     void mongolianMajorsAndTableNames() {
