@@ -18,6 +18,10 @@
 // ("贷款申请标志"); books the year's loans into the ledger ("记账"), takes
 // them out again ("恢复"), lists them ("查询") and writes the grid to a
 // workbook ("输出").
+namespace aid {
+struct ImportedLoans;
+}
+
 class Tzxdk : public ui::Window {
     Q_OBJECT
 public:
@@ -64,8 +68,10 @@ private:
     QString Year();
     void ImportTransfers(const QString& year, const QString& path);
     void ImportFlags(const QString& year, const QString& path);
-    void ShowLoans(const QString& year);
+    // The year's transfers; `made` by an import just now: its rows, not read.
+    void ShowLoans(const QString& year, const aid::ImportedLoans* made = nullptr);
     void ShowList(const db::Statement& list, const QString& caption, const QStringList& sums);
+    void ShowFooters(const QString& caption, const QStringList& sums);
     void SetPanel(const QString& text);
 
     QLabel* panels_[2];
