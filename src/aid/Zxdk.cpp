@@ -186,7 +186,8 @@ void Tzxdk::ToolButton5Click() {
         Error(QStringLiteral("没有选定源数据文件，请重新选定。"));
         return;
     }
-    repaint();
+    // no repaint of its own: both imports ask first, and the question's box
+    // repaints the window where the file dialog was
     if (RadioButton1->isChecked()) ImportTransfers(year, path);
     else if (RadioButton3->isChecked()) ImportFlags(year, path);
 }

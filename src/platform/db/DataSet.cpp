@@ -653,7 +653,8 @@ void DataSet::OpenWithRows(const Statement& select, const QStringList& fields, c
             const QVariant& v = row[i];
             if (IsNullValue(v)) r.cells.AddNull(nullType[std::size_t(i)]);
             else if (r.decimal[std::size_t(i)] && v.typeId() == kMoneyType) r.cells.AddMoneyFen(v.value<Money>().Fen());
-            else if (!r.decimal[std::size_t(i)] && v.typeId() == QMetaType::QString) r.cells.AddText(QStringView(*static_cast<const QString*>(v.constData())));
+            else if (!r.decimal[std::size_t(i)] && v.typeId() == QMetaType::QString)
+                r.cells.AddText(QStringView(*static_cast<const QString*>(v.constData())));
             else throw DbError(QStringLiteral("数据行的值类型不对。"));
         }
     }
