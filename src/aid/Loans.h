@@ -75,13 +75,13 @@ struct ImportedLoans {
 // first the year is refused (kLoanYearImported) when it has transfers,
 // tested under a lock of `loan` so that two workstations cannot both import
 // it, and the list's students' ledger and register rows are read; then one
-// `loan` row is made per transfer, one tick each, in sheet order, with the student's ledger data of the
-// year and his register's codes (the first register row by key). A student
-// with a ledger row of the year gets
-// his cumulative arrears up to the year as `Arrears`, less what the rows
-// before his in the list book; `refund` is the transfer less that, `loan`
-// what is booked: the arrears when the transfer covers them, else the
-// transfer. Without a ledger row the three stay NULL.
+// `loan` row is made per transfer, one tick each, in sheet order, with the
+// student's ledger data of the year and his register's codes (the first
+// register row by key), and `made` tells what was made. A student with a
+// ledger row of the year gets his cumulative arrears up to the year as
+// `Arrears`, less what the rows before his in the list book; `refund` is the
+// transfer less that, `loan` what is booked: the arrears when the transfer
+// covers them, else the transfer. Without a ledger row the three stay NULL.
 std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& year, const TransferList& list,
                                               ImportedLoans& made);
 

@@ -13,15 +13,15 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"
 
+namespace aid {
+struct ImportedLoans;
+}
+
 // "助学贷款数据导入": imports the lender's transfer list of a loan year
 // ("贷款"), lists the refunds due ("退费"), imports the loan-applicant flags
 // ("贷款申请标志"); books the year's loans into the ledger ("记账"), takes
 // them out again ("恢复"), lists them ("查询") and writes the grid to a
 // workbook ("输出").
-namespace aid {
-struct ImportedLoans;
-}
-
 class Tzxdk : public ui::Window {
     Q_OBJECT
 public:
