@@ -97,7 +97,7 @@ void ImportParts(db::Connection& c, const QString& workbook, Parts& parts) {
         const aid::TransferList list = aid::ReadTransfers(workbook);
         parts.read.Add(Ms(t));
         db::Transaction tx(&c);
-        int made = 0;
+        aid::ImportedLoans made;
         const std::vector<common::ImportStep> steps = aid::TransferSteps(c, kYear, list, made);
         parts.steps.resize(steps.size());
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -105,11 +105,10 @@ void ImportParts(db::Connection& c, const QString& workbook, Parts& parts) {
             steps[i].run([] {});
             parts.steps[i].Add(Ms(t));
         }
-        if (made != kStudents) throw db::DbError(QStringLiteral("the import made %1 rows").arg(made));
+        if (made.made != kStudents) throw db::DbError(QStringLiteral("the import made %1 rows").arg(made.made));
         t.restart();
-        aid::ImportedTotal(c, kYear);
         db::DataSet shown(nullptr, &c);
-        shown.Open(aid::LoanListSql(kYear));
+        aid::OpenImportedList(c, shown, kYear, made);
         parts.list.Add(Ms(t));
     }
     bench::Clean(c, "loan");

@@ -137,6 +137,23 @@ Students ReadStudents(db::Connection& c, const QString& year, const TransferList
     return students;
 }
 
+// The columns of the list of a year's transfers and their titles, in the
+// order ImportedLoans::listed holds them.
+struct ListedColumn {
+    QString column, title;
+    bool amount;
+};
+const std::vector<ListedColumn>& LoanListColumns() {
+    static const std::vector<ListedColumn> columns = {{"idnum", QStringLiteral("身份证号"), false},
+                                                      {"bankno", QStringLiteral("银行卡号"), false},
+                                                      {"stuname", QStringLiteral("姓名"), false},
+                                                      {"studentloan", QStringLiteral("贷款金额"), true},
+                                                      {"Arrears", QStringLiteral("累计欠费"), true},
+                                                      {"refund", QStringLiteral("应返还贷款金额"), true},
+                                                      {"loan", QStringLiteral("应记账贷款金额"), true}};
+    return columns;
+}
+
 QVariant Bound(const std::optional<db::Money>& m) { return m ? m->ToBind() : QVariant(); }
 
 // One loan row per transfer, in sheet order, loaded at once. A student with
@@ -147,13 +164,15 @@ QVariant Bound(const std::optional<db::Money>& m) { return m ? m->ToBind() : QVa
 // them, `fall` how far that sum lies below the highest it reached on them.
 // His first line is set against the whole of A. A line's refund is its
 // transfer less its arrears, its loan the lesser of the two.
-int LoadLoans(db::Connection& c, const QString& year, const TransferList& list, Students& students,
-              const std::function<void()>& tick) {
+void LoadLoans(db::Connection& c, const QString& year, const TransferList& list, Students& students,
+               ImportedLoans& made, const std::function<void()>& tick) {
     const Student none;
     db::BulkLoad load(c, "loan",
                       {"type", "schoolyear", "idnum", "stuname", "studentloan", "rmark", "stuno", "bankno",
                        "stutestno", "departno", "professionno", "classno", "Arrears", "refund", "loan"});
     load.Stream();
+    made.listed.reserve(list.rows.size());
+    made.departments.reserve(list.rows.size());
     for (size_t line = 0; line < list.rows.size(); ++line) {
         const Transfer& t = list.rows[line];
         const int k = students.ofLine[line];
@@ -173,12 +192,16 @@ int LoadLoans(db::Connection& c, const QString& year, const TransferList& list, 
             if (s->peak < s->sofar) s->peak = s->sofar;
         }
         const Student& of = s ? *s : none;
-        load.Add({QStringLiteral("1"), year, t.idnum, t.stuname, t.amount.ToBind(), 0, of.stuno, of.bankno,
-                  of.stutestno, of.departno, of.professionno, of.classno, Bound(arrears), Bound(refund),
-                  Bound(loan)});
+        const QVariant idnum = t.idnum, stuname = t.stuname, amount = t.amount.ToBind();
+        const QVariant arrearsValue = Bound(arrears), refundValue = Bound(refund), loanValue = Bound(loan);
+        load.Add({QStringLiteral("1"), year, idnum, stuname, amount, 0, of.stuno, of.bankno, of.stutestno,
+                  of.departno, of.professionno, of.classno, arrearsValue, refundValue, loanValue});
+        made.listed.push_back({idnum, of.bankno, stuname, amount, arrearsValue, refundValue, loanValue});
+        made.departments.push_back(of.departno);
+        made.total += t.amount;
         if (tick) tick();
     }
-    return load.Finish();
+    made.made = load.Finish();
 }
 
 }  // namespace
@@ -233,7 +256,7 @@ bool LoanYearImported(db::Connection& c, const QString& year) {
 }
 
 std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& year, const TransferList& list,
-                                              int& made) {
+                                              ImportedLoans& made) {
     auto students = std::make_shared<Students>();
     auto read = [&c, year, &list, students](const std::function<void()>&) {
         db::LockTable(c, "loan");
@@ -242,7 +265,8 @@ std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& 
         *students = ReadStudents(c, year, list);
     };
     auto make = [&c, year, &list, &made, students](const std::function<void()>& tick) {
-        made = LoadLoans(c, year, list, *students, tick);
+        made = ImportedLoans();
+        LoadLoans(c, year, list, *students, made, tick);
         *students = Students();
     };
     return {{.text = QStringLiteral("开始导入数据到原始表。"), .run = read},
@@ -251,21 +275,48 @@ std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& 
 
 int ImportTransfers(db::Connection& c, const QString& year, const TransferList& list,
                     const std::function<void()>& tick) {
-    int made = 0;
+    ImportedLoans made;
     db::Transaction tx(&c);
     common::RunSteps(TransferSteps(c, year, list, made), tick);
     tx.Commit();
-    return made;
+    return made.made;
 }
 
-db::Money ImportedTotal(db::Connection& c, const QString& year) {
-    return c.ScalarMoney("SELECT " + db::MoneySql("SUM(studentloan)") + " FROM loan WHERE schoolyear = ?", {year});
+void OpenImportedList(db::Connection& c, db::DataSet& shown, const QString& year, const ImportedLoans& made) {
+    // the list is ordered by the department code, no code as "", and then
+    // as loaded; the database ranks the codes by its own order of texts
+    std::vector<QString> codes;
+    QHash<QString, int> rank;
+    for (const QVariant& department : made.departments) {
+        const QString code = department.toString();
+        if (!rank.contains(code)) {
+            rank.insert(code, 0);
+            codes.push_back(code);
+        }
+    }
+    QSqlQuery ranked = c.Exec("SELECT * FROM (" + db::BoundTexts(c.backend()) + ") codes ORDER BY 1",
+                              {db::TextsValue(codes)});
+    for (int r = 0; ranked.next(); ++r) rank[ranked.value(0).toString()] = r;
+    std::vector<int> order(made.listed.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::vector<int> rankOf(made.listed.size());
+    for (size_t i = 0; i < order.size(); ++i) rankOf[i] = rank.value(made.departments[i].toString());
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rankOf[size_t(a)] < rankOf[size_t(b)]; });
+    std::vector<QVariantList> rows;
+    rows.reserve(order.size());
+    for (const int i : order) rows.push_back(made.listed[size_t(i)]);
+    QStringList fields, amounts;
+    for (const ListedColumn& column : LoanListColumns()) {
+        fields << column.title;
+        if (column.amount) amounts << column.title;
+    }
+    shown.OpenWithRows(LoanListSql(year), fields, amounts, rows);
 }
 
 db::Statement LoanListSql(const QString& year) {
-    return {"SELECT idnum AS \"身份证号\", bankno AS \"银行卡号\", stuname AS \"姓名\", studentloan AS \"贷款金额\", "
-            "Arrears AS \"累计欠费\", refund AS \"应返还贷款金额\", loan AS \"应记账贷款金额\" FROM loan "
-            "WHERE schoolyear = ? ORDER BY COALESCE(departno, ''), xid",
+    QStringList columns;
+    for (const ListedColumn& c : LoanListColumns()) columns << c.column + " AS \"" + c.title + '"';
+    return {"SELECT " + columns.join(", ") + " FROM loan WHERE schoolyear = ? ORDER BY COALESCE(departno, ''), xid",
             {year}};
 }
 

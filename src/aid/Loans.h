@@ -11,7 +11,8 @@
 
 namespace db {
 class Connection;
-}
+class DataSet;
+}  // namespace db
 namespace xls {
 class Workbook;
 }
@@ -60,27 +61,39 @@ TransferList ReadTransfers(const QString& path);
 // Whether the year already has transfers.
 bool LoanYearImported(db::Connection& c, const QString& year);
 
+// What an import made: the rows, the sum of their transfers, and for each
+// row, in sheet order, what LoanListSql shows of it and the register's
+// department code it is listed by.
+struct ImportedLoans {
+    int made = 0;
+    db::Money total;
+    std::vector<QVariantList> listed;
+    std::vector<QVariant> departments;
+};
+
 // The import of a read list as steps of one transaction (the caller's):
 // first the year is refused (kLoanYearImported) when it has transfers,
 // tested under a lock of `loan` so that two workstations cannot both import
 // it, and the list's students' ledger and register rows are read; then one
-// `loan` row is made per transfer, one tick each, in sheet order, with the student's ledger data of the
-// year and his register's codes (the first register row by key), and
-// `made` set to their count. A student with a ledger row of the year gets
-// his cumulative arrears up to the year as `Arrears`, less what the rows
-// before his in the list book; `refund` is the transfer less that, `loan`
-// what is booked: the arrears when the transfer covers them, else the
-// transfer. Without a ledger row the three stay NULL.
+// `loan` row is made per transfer, one tick each, in sheet order, with the
+// student's ledger data of the year and his register's codes (the first
+// register row by key), and `made` tells what was made. A student with a
+// ledger row of the year gets his cumulative arrears up to the year as
+// `Arrears`, less what the rows before his in the list book; `refund` is the
+// transfer less that, `loan` what is booked: the arrears when the transfer
+// covers them, else the transfer. Without a ledger row the three stay NULL.
 std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& year, const TransferList& list,
-                                              int& made);
+                                              ImportedLoans& made);
 
 // The same steps in one transaction (the caller's, when it has one), `tick`
 // told of each transfer loaded. Returns the rows made.
 int ImportTransfers(db::Connection& c, const QString& year, const TransferList& list,
                     const std::function<void()>& tick = {});
 
-// The sum of the year's transfers.
-db::Money ImportedTotal(db::Connection& c, const QString& year);
+// Opens `shown` on LoanListSql(year) with the rows the import just made in
+// the caller's transaction, which are all of the year's: only the order of
+// their department codes is asked of the database.
+void OpenImportedList(db::Connection& c, db::DataSet& shown, const QString& year, const ImportedLoans& made);
 
 // The lists the loan window shows.
 db::Statement LoanListSql(const QString& year);      // 导入的贷款学生信息

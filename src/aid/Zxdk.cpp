@@ -154,6 +154,10 @@ QString Tzxdk::Year() {
 void Tzxdk::ShowList(const db::Statement& list, const QString& caption, const QStringList& sums) {
     ADOQuery1->Close();
     ADOQuery1->Open(list);
+    ShowFooters(caption, sums);
+}
+
+void Tzxdk::ShowFooters(const QString& caption, const QStringList& sums) {
     DBGridEh1->ClearFooters();
     DBGridEh1->SetFooterRowCount(1);
     DBGridEh1->SetFooter(QStringLiteral("银行卡号"), ui::Grid::FooterKind::Text, QStringLiteral("合计"));
@@ -163,9 +167,13 @@ void Tzxdk::ShowList(const db::Statement& list, const QString& caption, const QS
     GroupBox1->setTitle(caption);
 }
 
-void Tzxdk::ShowLoans(const QString& year) {
-    ShowList(aid::LoanListSql(year), QStringLiteral("导入的贷款学生信息"),
-             {QStringLiteral("贷款金额"), QStringLiteral("累计欠费"), QStringLiteral("应记账贷款金额")});
+void Tzxdk::ShowLoans(const QString& year, const aid::ImportedLoans* made) {
+    const QString caption = QStringLiteral("导入的贷款学生信息");
+    const QStringList sums = {QStringLiteral("贷款金额"), QStringLiteral("累计欠费"), QStringLiteral("应记账贷款金额")};
+    if (!made) return ShowList(aid::LoanListSql(year), caption, sums);
+    ADOQuery1->Close();
+    aid::OpenImportedList(*WindowConnection(), *ADOQuery1, year, *made);
+    ShowFooters(caption, sums);
 }
 
 // --- 导入
@@ -178,7 +186,8 @@ void Tzxdk::ToolButton5Click() {
         Error(QStringLiteral("没有选定源数据文件，请重新选定。"));
         return;
     }
-    repaint();
+    // no repaint of its own: both imports ask first, and the question's box
+    // repaints the window where the file dialog was
     if (RadioButton1->isChecked()) ImportTransfers(year, path);
     else if (RadioButton3->isChecked()) ImportFlags(year, path);
 }
@@ -202,17 +211,15 @@ void Tzxdk::ImportTransfers(const QString& year, const QString& path) {
         run.Close(QStringLiteral("没有更新学生贷款信息，导入失败。"));
         return;
     }
-    int made = 0;
-    db::Money total;
+    aid::ImportedLoans made;
     std::vector<common::ImportStep> steps = aid::TransferSteps(*WindowConnection(), year, list, made);
     steps.push_back({.text = QStringLiteral("正在更新学生贷款信息..."), .run = [&](const auto&) {
-                         total = aid::ImportedTotal(*WindowConnection(), year);
-                         ShowLoans(year);
+                         ShowLoans(year, &made);
                      }});
     if (!run.Write(steps)) return;
-    SetPanel(QStringLiteral("应导入助学贷款金额%1元。实际导入金额%2元").arg(Amount(list.total), Amount(total)));
+    SetPanel(QStringLiteral("应导入助学贷款金额%1元。实际导入金额%2元").arg(Amount(list.total), Amount(made.total)));
     ToolButton6->setEnabled(true);
-    run.Close(QStringLiteral("共导入%1行数据，导入成功。").arg(made));
+    run.Close(QStringLiteral("共导入%1行数据，导入成功。").arg(made.made));
 }
 
 // The applicant list sets (or with "取消标志" clears) the loan flag of the

@@ -13,6 +13,10 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Window.h"
 
+namespace aid {
+struct ImportedLoans;
+}
+
 // "助学贷款数据导入": imports the lender's transfer list of a loan year
 // ("贷款"), lists the refunds due ("退费"), imports the loan-applicant flags
 // ("贷款申请标志"); books the year's loans into the ledger ("记账"), takes
@@ -64,8 +68,10 @@ private:
     QString Year();
     void ImportTransfers(const QString& year, const QString& path);
     void ImportFlags(const QString& year, const QString& path);
-    void ShowLoans(const QString& year);
+    // The year's transfers; `made` by an import just now: its rows, not read.
+    void ShowLoans(const QString& year, const aid::ImportedLoans* made = nullptr);
     void ShowList(const db::Statement& list, const QString& caption, const QStringList& sums);
+    void ShowFooters(const QString& caption, const QStringList& sums);
     void SetPanel(const QString& text);
 
     QLabel* panels_[2];

@@ -483,6 +483,44 @@ private slots:
         QVERIFY(Boxes().isEmpty());
     }
 
+    // the list an import shows holds what the query reads back, cell for
+    // cell and in its order: department codes that sort differently by
+    // bytes, by letter case and by locale, none, an empty one, a student's
+    // lines apart from each other, rows without ledger row or bank card
+    void importedListIsTheQueriedOne() {
+        Program p;
+        Seed(p);
+        AddLedger(p, Id(41), "2013", "700");
+        p.Exec("UPDATE costdata SET bankno = NULL WHERE idnum = ?", {Id(41)});
+        const QStringList departments = {"b", "B", "10", "9", "", "学院", "Z", "a"};
+        for (int i = 0; i < departments.size(); ++i)
+            p.Exec("INSERT INTO student (idnum, departno) VALUES (?, ?)", {Id(50 + i), departments[i]});
+        p.Exec("INSERT INTO student (idnum, departno) VALUES (?, NULL)", {Id(41)});
+        QList<QVariantList> transfers = Transfers();
+        for (int i = 0; i < departments.size(); ++i) transfers.insert(2 * i, {"学生", 100.0 + i, Id(50 + i)});
+        transfers << QVariantList{"学生41", 300.0, Id(41)} << QVariantList{"学生50", 5.0, Id(50)};
+        QTemporaryDir dir;
+        Show();
+        Import(WriteTransfers(dir, transfers));
+        QCOMPARE(Boxes().last(), QStringLiteral("提示信息|exclamation|共导入19行数据，导入成功。"));
+        const auto cells = [] {
+            QStringList all;
+            const db::DataSet& shown = *zxdk->ADOQuery1;
+            for (int r = 0; r < shown.RecordCount(); ++r)
+                for (int c = 0; c < shown.FieldCount(); ++c) {
+                    const QVariant v = shown.Value(r, c);
+                    all << QStringLiteral("%1 %2 %3").arg(v.typeName()).arg(v.isNull()).arg(v.toString());
+                }
+            return all;
+        };
+        const QStringList imported = GridRows(zxdk->DBGridEh1), importedCells = cells();
+        QCOMPARE(imported.size(), 21);
+        Click(zxdk, "ToolButton2");
+        QCOMPARE(GridRows(zxdk->DBGridEh1), imported);
+        QCOMPARE(cells(), importedCells);
+        QVERIFY(Boxes().isEmpty());
+    }
+
     // the applicant list sets, or with "取消标志" clears, the flag of the
     // ledger rows of the year that match ID number and name; an ID number
     // is never cut

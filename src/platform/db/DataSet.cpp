@@ -22,6 +22,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
 #include "platform/db/PgApi.h"
+#include "platform/db/SqliteApi.h"
 
 namespace db {
 
@@ -624,6 +625,37 @@ void DataSet::OpenWithRows(const Statement& select, const QStringList& fields, c
                 continue;
             }
             r.cells.AddText(QStringView(text));
+        }
+    }
+    r.rows = int(rows.size());
+    Take(r);
+    StartOn(c);
+}
+
+void DataSet::OpenWithRows(const Statement& select, const QStringList& fields, const QStringList& amounts,
+                           const std::vector<QVariantList>& rows) {
+    Close();
+    SetSql(select.text, select.binds);
+    Connection* c = connection();
+    Result r;
+    // SQLite reads every NULL as a null text; PostgreSQL as a null of its column's type
+    std::vector<int> nullType;
+    for (const QString& field : fields) {
+        const bool amount = amounts.contains(field);
+        r.AddField(field, amount ? QMetaType::Double : QMetaType::QString,
+                   amount ? AmountColumn::Yes : AmountColumn::Unknown);
+        nullType.push_back(amount && c && c->IsPostgres() ? QMetaType::Double : QMetaType::QString);
+    }
+    r.cells = CellStore(int(fields.size()));
+    for (const QVariantList& row : rows) {
+        if (row.size() != fields.size()) throw DbError(QStringLiteral("数据行的列数不对。"));
+        for (int i = 0; i < int(row.size()); ++i) {
+            const QVariant& v = row[i];
+            if (IsNullValue(v)) r.cells.AddNull(nullType[std::size_t(i)]);
+            else if (r.decimal[std::size_t(i)] && v.typeId() == kMoneyType) r.cells.AddMoneyFen(v.value<Money>().Fen());
+            else if (!r.decimal[std::size_t(i)] && v.typeId() == QMetaType::QString)
+                r.cells.AddText(QStringView(*static_cast<const QString*>(v.constData())));
+            else throw DbError(QStringLiteral("数据行的值类型不对。"));
         }
     }
     r.rows = int(rows.size());

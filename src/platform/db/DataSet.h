@@ -94,6 +94,11 @@ public:
     // would read now (a null text a null value), in its order: nothing is
     // read. Requery reads the statement.
     void OpenWithRows(const Statement& select, const QStringList& fields, const std::vector<QStringList>& rows);
+    // The same with rows of values: texts, and in the fields named in
+    // `amounts` amounts (Money); a null value is what a read gives for a
+    // NULL of such a column. Any other value throws DbError.
+    void OpenWithRows(const Statement& select, const QStringList& fields, const QStringList& amounts,
+                      const std::vector<QVariantList>& rows);
     void Close();
     // Reads the rows again with the same statement and values and stays on
     // the same row (found by its key when the data set has one). A row
