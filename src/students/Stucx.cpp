@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "common/CascadingPickLists.h"
@@ -322,7 +323,12 @@ void Tstuinto::ToolButton10Click() { close(); }
 
 void Tstuinto::OpenGrid(const db::Statement& sql) {
     ADOQuery1->SetBaseTable(LastQueryRegister, {"xid"}, "xid");
-    ADOQuery1->Open(sql);
+    {
+        // the catalogue's widths follow: the rows need not be measured
+        DBGridEh1->SetWidthsGiven(true);
+        const auto measureAgain = qScopeGuard([this] { DBGridEh1->SetWidthsGiven(false); });
+        ADOQuery1->Open(sql);
+    }
     ShowCatalogueColumns(*DBGridEh1, {&schema::Catalogue(LastQueryRegister)});
     for (const char* f : kHiddenColumns) ADOQuery1->SetFieldVisible(QLatin1String(f), false);
 }

@@ -1,7 +1,8 @@
 // What a data set keeps of each value it reads, on each back end: the value
 // and its type, the same after an edit is cancelled, after a post and after
 // a neighbour row is deleted; a read that fails part-way keeps no rows;
-// whole numbers and amounts compare exactly.
+// whole numbers and amounts compare exactly; a data set read again holds
+// only the new rows.
 #include <QSqlQuery>
 
 #include "platform/db/CellStore.h"
@@ -312,6 +313,35 @@ private slots:
                 QCOMPARE(QByteArray(utf8.data(), qsizetype(utf8.size())), text.toUtf8());
             }
         }
+    }
+
+    // A data set read again holds exactly the new rows, whatever it held
+    // before (more columns, more rows, other kinds); the rows another data
+    // set took from it stay as they were.
+    void readingAgainReplacesTheRowsHeld() {
+        TestDb t;
+        MakeKinds(t);
+        db::DataSet ds;
+        ds.Open(kSelect);
+        QList<QStringList> first;
+        for (int r = 0; r < ds.RecordCount(); ++r) first << RowSeen(ds, r);
+        db::DataSet taken;
+        taken.OpenInKeyOrderOf({kSelect, {}}, ds, "xid");
+
+        ds.Open("SELECT name FROM kinds WHERE xid = 2");
+        QCOMPARE(ds.FieldCount(), 1);
+        QCOMPARE(ds.RecordCount(), 1);
+        QCOMPARE(RowSeen(ds, 0), QStringList{"QString:学生乙"});
+        ds.Open("SELECT xid, name FROM kinds WHERE xid = 0");
+        QCOMPARE(ds.RecordCount(), 0);
+        ds.Open(kSelect);
+        QCOMPARE(ds.RecordCount(), first.size());
+        for (int r = 0; r < ds.RecordCount(); ++r) QCOMPARE(RowSeen(ds, r), first[r]);
+
+        ds.Open("SELECT note, name FROM kinds ORDER BY xid DESC");
+        QCOMPARE(RowSeen(ds, 2), (QStringList{"QString:x", "QString:甲"}));
+        QCOMPARE(taken.RecordCount(), first.size());
+        for (int r = 0; r < taken.RecordCount(); ++r) QCOMPARE(RowSeen(taken, r), first[r]);
     }
 
     // A row that fails part-way through the read (a number out of range) is

@@ -287,6 +287,26 @@ private slots:
         stuinto->close();
     }
 
+    // The shown columns are as wide as the register's catalogue makes them,
+    // whatever the rows hold, query after query and in either register.
+    void gridColumnsTakeTheCatalogueWidths() {
+        Program p;
+        SeedStudents(p);
+        p.Exec("update student set stuname = ? where idnum = ?",
+               {QString(60, QChar(0x738B)), kS1});  // wider than its column
+        Open();
+        for (const char* level : {"", "", "3 中专"}) {
+            if (*level) Choose(stuinto->ComboBox10, QString::fromUtf8(level));
+            Query();
+            const schema::Table& table = schema::Catalogue(*level ? "zstudent" : "student");
+            for (int c : stuinto->DBGridEh1->VisibleColumns()) {
+                const QString name = stuinto->ADOQuery1->FieldName(c);
+                QCOMPARE(stuinto->DBGridEh1->ColumnWidth(c), table.Find(name)->GridWidth());
+            }
+        }
+        stuinto->close();
+    }
+
     void addingAStudent() {
         Program p;
         SeedStudents(p);

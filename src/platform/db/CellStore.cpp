@@ -56,6 +56,12 @@ void CellStore::Release() noexcept {
     others_.clear();
 }
 
+void CellStore::Reuse(int columns) {
+    columns_ = columns;
+    cells_ = arenaSize_ = 0;
+    others_.clear();
+}
+
 void CellStore::Clear() {
     Release();
     others_.shrink_to_fit();

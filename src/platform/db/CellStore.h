@@ -54,6 +54,10 @@ public:
     int Compare(int rowA, int rowB, int column) const;
     void RemoveRow(int row);
     void Clear();
+    // Empties the store for rows of `columns` columns, keeping the memory it
+    // has: rows read again take no fresh memory (whose first touch the
+    // system makes costly) and are not copied as the store grows.
+    void Reuse(int columns);
     // A copy holding the given rows of this store, in that order.
     CellStore Reordered(const std::vector<int>& rows) const;
 

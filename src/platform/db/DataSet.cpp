@@ -251,9 +251,12 @@ void DataSet::Open(const QString& sql, const QVariantList& binds) {
 }
 
 void DataSet::Open() {
+    // the rows read before, when no other data set shares them, leave their
+    // memory to the new ones
+    std::shared_ptr<CellStore> spare = cells_.use_count() == 1 ? cells_ : nullptr;
     Close();
     Connection* c = connection();
-    Load(c);
+    Load(c, std::move(spare));
     StartOn(c);
 }
 
@@ -313,6 +316,18 @@ struct DataSet::Result {
     // or the cells of another data set, its rows in this order
     std::shared_ptr<CellStore> shared;
     std::vector<int> sharedRows;
+    // the store of the rows read before, to take these in its memory
+    std::shared_ptr<CellStore> spare;
+
+    void StartCells(int columns) {
+        if (!spare) {
+            cells = CellStore(columns);
+            return;
+        }
+        spare->Reuse(columns);
+        cells = std::move(*spare);
+        spare.reset();
+    }
 
     void AddField(const QString& name, int type, AmountColumn kind = AmountColumn::Unknown) {
         fields << name;
@@ -371,7 +386,7 @@ struct DataSet::Result {
             AddField(QString::fromUtf8(PQfname(result, i)), pgTypes[i],
                      scale == 2 ? AmountColumn::Yes : scale >= 0 ? AmountColumn::No : AmountColumn::Unknown);
         }
-        cells = CellStore(n);
+        StartCells(n);
         return true;
     }
     void PostgresRow(const PGresult* result) {
@@ -681,8 +696,9 @@ void DataSet::TakeRowsOf(const Statement& select, const DataSet& rows, const std
     StartOn(c);
 }
 
-void DataSet::Load(Connection* c) {
+void DataSet::Load(Connection* c, std::shared_ptr<CellStore> spare) {
     Result r;
+    r.spare = std::move(spare);
     if (c->IsPostgres()) {
         const bool read = c->ReadPostgres(
             sql_, binds_, [&](const PGresult* result) { return r.PostgresColumns(result); },
@@ -700,7 +716,7 @@ void DataSet::Load(Connection* c) {
                 r.AddField(f.name(), f.metaType().id(),
                            scale == 2 ? AmountColumn::Yes : scale >= 0 ? AmountColumn::No : AmountColumn::Unknown);
             }
-            r.cells = CellStore(n);
+            r.StartCells(n);
             for (; q.next(); ++r.rows)
                 for (int i = 0; i < n; ++i) r.Add(i, q.value(i));
             // rows that stopped coming are a failure, not the end of the rows
@@ -715,7 +731,7 @@ void DataSet::Load(Connection* c) {
                 for (int i = 0; i < n; ++i)
                     r.AddField(QString::fromUtf8(sqlite3_column_name(s, i)).remove(QLatin1Char('"')),
                                SqliteColumnType(s, i, hasRow), SqliteAmountColumn(s, i));
-                r.cells = CellStore(n);
+                r.StartCells(n);
             },
             [&](sqlite3_stmt* s) {
                 for (int i = 0; i < n; ++i) r.AddSqlite(s, i);

@@ -220,7 +220,7 @@ private:
     void TellEditing(bool wasEditing);
     // Reads the rows of the statement; the data set takes them only when the
     // whole read succeeded.
-    void Load(Connection* connection);
+    void Load(Connection* connection, std::shared_ptr<CellStore> spare = {});
     // The rows just taken: registered on the connection, on the first row.
     void StartOn(Connection* connection);
     // Opens on the statement with the given rows of another data set of the

@@ -155,7 +155,7 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
                 unsorted_.text.chop(keyOrder.size());
             sorted_ = {};
         }
-        FitColumns();
+        if (!widthsGiven_) FitColumns();
     });
     connect(dataSet, &db::DataSet::Closed, this, [this] {
         announced_ = -1;

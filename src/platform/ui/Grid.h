@@ -83,6 +83,10 @@ public:
     void SortOnTitleClick(std::function<bool(int column)> sortable = {}, const QString& keyOrder = {});
     // Sorts as a click on the column's heading does (when sorting is on).
     void SortBy(int column);
+    // The window gives every column its width after each opening: the grid
+    // measures none of the rows read (a window that does so would pay for
+    // widths it then replaces).
+    void SetWidthsGiven(bool given) { widthsGiven_ = given; }
 
     // Frozen leading columns: the first `count` columns of the data set stay
     // in view on the left while the others scroll sideways under them (0:
@@ -156,6 +160,7 @@ private:
     std::function<bool(int)> editable_;
     CellCheck check_;
     bool sorts_ = false;
+    bool widthsGiven_ = false;
     db::Statement unsorted_;  // the statement the data set was last opened with by its window
     db::Statement sorted_;    // the same ordered by the last heading clicked
     int announced_ = -1;      // the row RowChanged last told
