@@ -82,7 +82,7 @@ struct Registration {
     std::vector<QStringList> changed;  // of students whose register row they change
     std::vector<Made> made;            // the new students' register rows
     std::vector<QStringList> listed;   // the result list
-    bool ledgerChanges = false;        // a ledger row changes a register row's level or bank number
+    bool ledgerChanges = false;        // the step giving register rows their ledger row's level and card may change one
 };
 
 const QStringList& MadeColumns() {
