@@ -301,28 +301,39 @@ private slots:
         QVERIFY(!t.conn().InTransaction());
     }
 
-    // Texts loaded as views arrive as they are, a null one as NULL and an
-    // empty one as ''.
+    // Texts loaded as views, or as values, arrive as they are, a null one as
+    // NULL and an empty one as '': each is the text a bound value finds,
+    // whatever the rows before it held.
     void bulkLoadOfTextsKeepsEveryText() {
         TestDb t;
         schema::ExecDdl(t.conn(), "CREATE TABLE staging (xid {ID}, code VARCHAR(10) NOT NULL, name VARCHAR(40))");
-        const QList<QStringList> rows = {{"1", "tab\there"},
-                                         {"2", "line\nbreak\r"},
-                                         {"3", "back\\slash \\N"},
-                                         {"4", QStringLiteral("引号'\"中文𠀀")},
-                                         {"5", ""},
-                                         {"6", QString()}};
+        QList<QStringList> rows = {{"1", "tab\there"},
+                                   {"2", "line\nbreak\r"},
+                                   {"3", "back\\slash \\N"},
+                                   {"4", QStringLiteral("引号'\"中文𠀀")},
+                                   {"5", ""},
+                                   {"6", QString()},
+                                   {"7", QStringLiteral("长的名字长的名字长的名字长的名字长的名字长的名字长的名字长的名字长的名字")},
+                                   {"8", QStringLiteral("é ü ß")},
+                                   {"9", "a"}};
+        // SQLite keeps a surrogate without its pair as a bound text keeps it
+        if (!t.conn().IsPostgres()) rows.append({"10", QString("x") + QChar(0xD840) + "y"});
         {
             db::BulkLoad load(t.conn(), "staging", {"code", "name"});
-            for (const QStringList& row : rows) load.AddTexts({row[0], row[1]});
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                if (i % 2) load.AddTexts({rows[i][0], rows[i][1]});
+                else load.Add({rows[i][0], rows[i][1]});
             QCOMPARE(load.Finish(), int(rows.size()));
         }
         db::DataSet ds;
-        ds.Open("SELECT code, name FROM staging ORDER BY code");
+        ds.Open("SELECT code, name FROM staging ORDER BY xid");
         QCOMPARE(ds.RecordCount(), int(rows.size()));
         for (int r = 0; r < ds.RecordCount(); ++r) {
+            QCOMPARE(ds.Value(r, 0).toString(), rows[r][0]);
             QCOMPARE(ds.Value(r, 1).isNull(), rows[r][1].isNull());
-            QCOMPARE(ds.Value(r, 1).toString(), rows[r][1]);
+            if (rows[r][1].isValidUtf16()) QCOMPARE(ds.Value(r, 1).toString(), rows[r][1]);
+            if (!rows[r][1].isNull())
+                QCOMPARE(t.conn().Scalar("SELECT code FROM staging WHERE name = ?", {rows[r][1]}).toString(), rows[r][0]);
         }
         QCOMPARE(t.Count("staging", "name = ''"), 1);
         QVERIFY_THROWS_EXCEPTION(db::DbError, db::BulkLoad(t.conn(), "staging", {"code", "name"}).AddTexts({u"x"}));

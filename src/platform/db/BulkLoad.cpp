@@ -13,6 +13,7 @@
 #include "platform/db/EngineErrors.h"
 #include "platform/db/Money.h"
 #include "platform/db/SqliteApi.h"
+#include "platform/db/Utf8.h"
 
 namespace db {
 namespace {
@@ -33,32 +34,17 @@ sqlite3_stmt* Stmt(void* p) { return static_cast<sqlite3_stmt*>(p); }
 void AppendCopyText(QByteArray& out, QStringView text) {
     const qsizetype start = out.size();
     out.resize(start + text.size() * 3);  // UTF-8 takes at most three bytes a UTF-16 unit
-    char* p = out.data() + start;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
+    char* const end = WriteUtf8<LoneSurrogate::Write>(
+        text.utf16(), text.utf16() + text.size(), out.data() + start, [](char* p, char16_t c) {
             if (c == '\\' || c == '\t' || c == '\n' || c == '\r') {
                 *p++ = '\\';
                 *p++ = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
             } else {
                 *p++ = char(c);
             }
-        } else if (c < 0x800) {
-            *p++ = char(0xc0 | (c >> 6));
-            *p++ = char(0x80 | (c & 0x3f));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            const char32_t u = QChar::surrogateToUcs4(c, text[++i].unicode());
-            *p++ = char(0xf0 | (u >> 18));
-            *p++ = char(0x80 | ((u >> 12) & 0x3f));
-            *p++ = char(0x80 | ((u >> 6) & 0x3f));
-            *p++ = char(0x80 | (u & 0x3f));
-        } else {
-            *p++ = char(0xe0 | (c >> 12));
-            *p++ = char(0x80 | ((c >> 6) & 0x3f));
-            *p++ = char(0x80 | (c & 0x3f));
-        }
-    }
-    out.resize(p - out.data());
+            return p;
+        });
+    out.resize(end - out.data());
 }
 
 // A whole number of fen as its decimal text with two decimals.
@@ -82,14 +68,30 @@ void AppendCopyValue(QByteArray& out, QStringView text) {
     else AppendCopyText(out, text);
 }
 
-// A text bound as the connection's statements bind a QString; the caller's
-// text lives until the statement has run.
-int Bind(sqlite3_stmt* s, int i, QStringView text) {
-    if (text.isNull()) return sqlite3_bind_null(s, i);
-    return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+// The room a value's UTF-8 may take: three bytes a UTF-16 unit.
+qsizetype Utf8Room(QStringView text) { return text.size() * 3; }
+qsizetype Utf8Room(const QVariant& v) {
+    return v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData())->size() * 3 : 0;
 }
 
-int Bind(sqlite3_stmt* s, int i, const QVariant& v) { return BindSqlite(s, i, v); }
+// A text bound as the connection's statements bind a QString, written as
+// UTF-8 at `next` (moved past it) so that SQLite need not translate it nor
+// copy it; a text UTF-8 cannot carry unchanged goes as it is. The caller's
+// text and `next` live until the statement has run.
+int Bind(sqlite3_stmt* s, int i, QStringView text, char*& next) {
+    if (text.isNull()) return sqlite3_bind_null(s, i);
+    char* const end = WriteUtf8<LoneSurrogate::Stop>(text.utf16(), text.utf16() + text.size(), next);
+    if (!end) return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+    const int rc = sqlite3_bind_text(s, i, next, int(end - next), SQLITE_STATIC);
+    next = end;
+    return rc;
+}
+
+int Bind(sqlite3_stmt* s, int i, const QVariant& v, char*& next) {
+    if (v.typeId() == QMetaType::QString && !IsNullValue(v))
+        return Bind(s, i, QStringView(*static_cast<const QString*>(v.constData())), next);
+    return BindSqlite(s, i, v);
+}
 
 void AppendCopyValue(QByteArray& out, const QVariant& v) {
     static const int moneyType = qMetaTypeId<Money>();
@@ -209,7 +211,11 @@ void BulkLoad::Put(const Row& row) {
         if (buffer_.size() >= (stream_ ? kStreamChunk : kCopyChunk)) FlushCopy();
     } else {
         sqlite3_stmt* s = Stmt(statement_);
-        for (int i = 0; i < columns_; ++i) Bind(s, i + 1, row[i]);
+        qsizetype room = 0;
+        for (int i = 0; i < columns_; ++i) room += Utf8Room(row[i]);
+        if (qsizetype(utf8_.size()) < room) utf8_.resize(size_t(room));
+        char* next = utf8_.data();
+        for (int i = 0; i < columns_; ++i) Bind(s, i + 1, row[i], next);
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         if (rc != SQLITE_DONE) FailSqlite(sqlite3_db_handle(s));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -77,6 +78,7 @@ private:
     void* statement_ = nullptr;  // SQLite: the prepared INSERT
     QByteArray copy_;            // PostgreSQL: the COPY statement
     QByteArray buffer_;          // PostgreSQL: rows not sent yet
+    std::string utf8_;           // SQLite: the texts of the row being bound
 };
 
 // The same in one call, for rows already in memory.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/db/Money.h"
+#include "platform/db/Utf8.h"
 
 namespace db {
 namespace {
@@ -119,31 +120,10 @@ bool CellStore::PutUtf8(QStringView text, std::uint64_t& payload) {
     // three bytes at most for each UTF-16 unit (a pair's four for two);
     // checked and written in one pass over the text
     if (!ArenaRoom(std::size_t(text.size()) * 3)) return false;
-    auto* const start = reinterpret_cast<unsigned char*>(arena_ + arenaSize_);
-    unsigned char* out = start;
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    while (p < end) {
-        const char32_t u = *p++;
-        if (u < 0x80) {
-            *out++ = static_cast<unsigned char>(u);
-        } else if (u < 0x800) {
-            *out++ = static_cast<unsigned char>(0xC0 | (u >> 6));
-            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        } else if (QChar::isSurrogate(u)) {
-            // a pair, or a lone surrogate that UTF-8 cannot carry unchanged
-            if (!QChar::isHighSurrogate(u) || p == end || !QChar::isLowSurrogate(*p)) return false;
-            const char32_t c = QChar::surrogateToUcs4(char16_t(u), *p++);
-            *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
-            *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else {
-            *out++ = static_cast<unsigned char>(0xE0 | (u >> 12));
-            *out++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
-        }
-    }
+    char* const start = arena_ + arenaSize_;
+    const char* const out =
+        WriteUtf8<LoneSurrogate::Stop>(text.utf16(), text.utf16() + text.size(), start);
+    if (!out) return false;
     payload = TakeText(std::size_t(out - start));
     return true;
 }

@@ -326,7 +326,17 @@ QString Table::Text(int row, int column) const {
     if (!cell) return QString();
     switch (cell->kind) {
     case CellKind::Empty: return QString();
-    case CellKind::Text: return sheet_->CellString(*cell).toString();
+    case CellKind::Text: {
+        // a shared string is made into a text once, then shared by every
+        // cell that holds it (a column of a few values repeated over many
+        // rows costs a few texts)
+        const int id = sheet_->SharedTextId(*cell);
+        if (id < 0) return sheet_->CellString(*cell).toString();
+        if (sharedTexts_.empty()) sharedTexts_.resize(size_t(sheet_->SharedTextCount()));
+        QString& text = sharedTexts_[size_t(id)];
+        if (text.isNull()) text = sheet_->CellString(*cell).toString();
+        return text;
+    }
     case CellKind::Boolean: return sheet_->CellNumber(*cell) != 0 ? kTrue : kFalse;
     case CellKind::Number: break;
     }

@@ -105,6 +105,7 @@ private:
     friend Table ReadTable(const Sheet& sheet);
     const Sheet* sheet_ = nullptr;  // read in place, never copied
     std::vector<NumberShape> shapes_;  // by style id of the sheet
+    mutable std::vector<QString> sharedTexts_;  // the shared strings read so far, by number
     int rowCount_ = 0;
 };
 

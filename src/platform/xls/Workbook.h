@@ -224,6 +224,10 @@ public:
         default: return numbers_[cell.value >> 2];
         }
     }
+    // The number of a text cell's shared string, -1 for a text of the
+    // sheet's own; and how many shared strings there are.
+    int SharedTextId(const Cell& cell) const { return std::int32_t(cell.value) >= 0 ? -1 : -2 - std::int32_t(cell.value); }
+    int SharedTextCount() const { return shared_ ? shared_->Count() : 0; }
     // The text of a text cell, valid until the sheet's texts change.
     QAnyStringView CellString(const Cell& cell) const {
         const std::int32_t text = std::int32_t(cell.value);
