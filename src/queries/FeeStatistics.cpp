@@ -92,24 +92,71 @@ QString Having(StatisticsScope scope) {
     return {};
 }
 
-// The register data of each line from one ledger row of the student: of the
-// grade and the fee year when given, the latest fee year otherwise; with
-// the names of its department and class, in the same pass.
-db::Statement RegisterCopy(const StatisticsRun& run) {
-    QStringList columns, picked;
+// The register data of each line from one ledger row `r` of the student:
+// the columns of the line and the values they take, with the names of its
+// department and class.
+void RegisterData(QStringList& columns, QStringList& values) {
     for (const char* c : kRegister) {
         columns << L(c);
-        picked << "r." + L(c);
+        values << "r." + L(c);
     }
     columns << "departname" << "classname";
-    picked << "(SELECT MIN(d.departname) FROM department d WHERE d.departno = r.departno)"
+    values << "(SELECT MIN(d.departname) FROM department d WHERE d.departno = r.departno)"
            << "(SELECT MIN(k.classname) FROM class k WHERE k.classno = r.classno)";
-    db::Statement s{"UPDATE costtotal SET (" + columns.join(", ") + ") = (SELECT " + picked.join(", ") +
-                    " FROM costdata r WHERE r.idnum = costtotal.idnum AND r.stuname = costtotal.stuname"};
+}
+
+// The ledger rows `r` that may give them: of the grade and the fee year when
+// given.
+db::Statement RegisterRowsOf(const StatisticsRun& run) {
+    db::Statement s;
     if (!run.grade.isEmpty()) s += {QStringLiteral(" AND r.admissiondate = ?"), {run.grade}};
     if (!run.lastYear.isEmpty()) s += {QStringLiteral(" AND r.schoolyear = ?"), {run.lastYear}};
-    s += {QStringLiteral(" ORDER BY r.schoolyear DESC, r.idno DESC LIMIT 1)")};
     return s;
+}
+
+// The row that gives them is the student's latest of those: of the latest
+// fee year, the latest made.
+const QString kLatestFirst = QStringLiteral("r.schoolyear DESC, r.idno DESC");
+
+// The lines of the sums, grouped per student as `g`.
+db::Statement GroupedSums(const StatisticsRun& run, QStringList& columns, QStringList& values) {
+    QStringList sums, sumValues, grouped;
+    Sums(sums, sumValues);
+    for (qsizetype i = 0; i < sums.size(); ++i) {
+        grouped << sumValues[i] + " AS " + sums[i];
+        columns << sums[i];
+        values << "g." + sums[i];
+    }
+    return "(SELECT idnum, stuname, " + grouped.join(", ") + " FROM costdata" + run.where +
+           db::Statement{" GROUP BY idnum, stuname" + Having(run.scope) + ") g"};
+}
+
+// PostgreSQL: the lines made with their register data, each line written
+// once (an update would write each again).
+void InsertLinesWithRegisterData(db::Connection& c, const StatisticsRun& run) {
+    QStringList columns = {"idnum", "stuname"}, values = {"g.idnum", "g.stuname"};
+    const db::Statement lines = GroupedSums(run, columns, values);
+    QStringList picked;
+    for (const char* column : kRegister) picked << "r." + L(column);
+    RegisterData(columns, values);
+    c.Exec("INSERT INTO costtotal (" + columns.join(", ") + ") SELECT " + values.join(", ") + " FROM " + lines +
+           db::Statement{" LEFT JOIN (SELECT r.idnum, r.stuname, " + picked.join(", ") +
+                         ", ROW_NUMBER() OVER (PARTITION BY r.idnum, r.stuname ORDER BY " + kLatestFirst +
+                         ") AS n FROM costdata r WHERE 1 = 1"} +
+           RegisterRowsOf(run) + db::Statement{") r ON r.idnum = g.idnum AND r.stuname = g.stuname AND r.n = 1"});
+}
+
+// SQLite, which updates a row in place at less cost than it picks the rows
+// in one pass: the lines, then their register data.
+void InsertLinesThenRegisterData(db::Connection& c, const StatisticsRun& run) {
+    QStringList columns = {"idnum", "stuname"}, values = {"g.idnum", "g.stuname"};
+    const db::Statement lines = GroupedSums(run, columns, values);
+    c.Exec("INSERT INTO costtotal (" + columns.join(", ") + ") SELECT " + values.join(", ") + " FROM " + lines);
+    QStringList registerColumns, registerValues;
+    RegisterData(registerColumns, registerValues);
+    c.Exec("UPDATE costtotal SET (" + registerColumns.join(", ") + ") = (SELECT " + registerValues.join(", ") +
+           " FROM costdata r WHERE r.idnum = costtotal.idnum AND r.stuname = costtotal.stuname" + RegisterRowsOf(run) +
+           db::Statement{" ORDER BY " + kLatestFirst + " LIMIT 1)"});
 }
 
 }  // namespace
@@ -123,13 +170,11 @@ void RunFeeStatistics(db::Connection& c, const StatisticsRun& run, const std::fu
     c.Exec(TableDdl());
     c.Exec("DELETE FROM costtotal");
     done();
-    QStringList columns, values;
-    Sums(columns, values);
-    c.Exec("INSERT INTO costtotal (idnum, stuname, " + columns.join(", ") + ") SELECT idnum, stuname, " +
-           values.join(", ") + " FROM costdata" + run.where +
-           db::Statement{" GROUP BY idnum, stuname" + Having(run.scope)});
+    if (c.IsPostgres())
+        InsertLinesWithRegisterData(c, run);
+    else
+        InsertLinesThenRegisterData(c, run);
     done();
-    c.Exec(RegisterCopy(run));
     done();
     done();
     done();

@@ -296,8 +296,10 @@ private slots:
         other.Close();
     }
 
-    // A statement failing in the middle of a run: the error is shown, the
-    // window usable again, jd gone, and the lines of the run before stay.
+    // A statement failing in the middle of a run (PostgreSQL makes the lines
+    // with their register data, SQLite adds the data to the lines made): the
+    // error is shown, the window usable again, jd gone, and the lines of the
+    // run before stay.
     void aFailedRun() {
         Program p;
         Row(p, "A1", "甲", "2013");
@@ -309,7 +311,7 @@ private slots:
         if (session.IsPostgres()) {
             session.Exec("create function pg_temp.refuse_names() returns trigger as $$ begin raise exception "
                          "'refused'; end $$ language plpgsql");
-            session.Exec("create trigger refuse_names before update on costtotal for each row when (new.departno = "
+            session.Exec("create trigger refuse_names before insert on costtotal for each row when (new.departno = "
                          "'01') execute function pg_temp.refuse_names()");
         } else {
             session.Exec("create temp trigger refuse_names before update on costtotal when new.departno = '01' "
