@@ -66,7 +66,8 @@ const Source& SourceById(int id) {
 
 // The 28 columns of the list, then the source and group of each row (of a
 // bank row on PostgreSQL also the last key and the number of the rows
-// grouped in it). The bill date keeps a voucher's time of day.
+// grouped in it, and of a group of two rows the amount of its last row).
+// The bill date keeps a voucher's time of day.
 const char* const kListColumns =
     "ids {ID}, Educationname VARCHAR(30), nontaxbillid VARCHAR(30), checkno VARCHAR(30), admissiondate VARCHAR(10), "
     "departno VARCHAR(10), departname VARCHAR(60), professionno VARCHAR(20), professionname VARCHAR(60), "
@@ -74,7 +75,7 @@ const char* const kListColumns =
     "code VARCHAR(1), stuname VARCHAR(60), bankno VARCHAR(40), bankname VARCHAR(60), Paymodename VARCHAR(20), "
     "Payinmetname VARCHAR(20), accountnum INTEGER, pcode VARCHAR(30), nums NUMERIC(14,2), amoneys NUMERIC(14,2), "
     "amoneys1 NUMERIC(14,2), amoneys2 NUMERIC(14,2), batno VARCHAR(12), dcmark INTEGER DEFAULT 0, "
-    "src INTEGER, grp INTEGER, lastkey INTEGER, nrows INTEGER";
+    "src INTEGER, grp INTEGER, lastkey INTEGER, nrows INTEGER, lastamount NUMERIC(14,2)";
 
 // The item's code by the level of the row: "CASE col WHEN ? THEN ? … END".
 db::Statement CodeByLevel(const QString& column, const QList<LevelCodes>& codes, QString LevelCodes::*item) {
@@ -210,22 +211,32 @@ db::Statement BankRows(db::Connection& c, const ExportQuery& q, const Source& s,
 // items' groups come by ID number from its index (grouped by sorting, where
 // hashing nine texts costs more), so that they are merged and only each
 // payer's rows are sorted for the numbers and the totals. Each row keeps
-// its group's first and last keys.
+// its group's first and last keys and, of a group of two rows, the amount
+// of the last one, so that no statement reads those rows again.
 void InsertBankRowsAtOnce(db::Connection& c, const ExportQuery& q) {
     c.Exec(QStringLiteral("SET LOCAL enable_hashagg = off"));
     db::RoomToSortInMemory(c);
     auto groups = [&](const Source& s, QString LevelCodes::*item) {
+        // of a group's two rows (a1 at the key x1, a2 at x2 > x1), a2 is
+        // (a1 x1 + a2 x2 - (a1 + a2) x1) / (x2 - x1), exact in NUMERIC
+        const QString amount = QStringLiteral("s.") + s.amount;
+        const QString last =
+            QStringLiteral(", CASE WHEN COUNT(*) = 2 THEN CAST((SUM(%1 * s.xid) - SUM(%1) * MIN(s.xid)) / (MAX(s.xid) - "
+                           "MIN(s.xid)) AS NUMERIC(14,2)) END AS lastamount")
+                .arg(amount);
         return BankGroups(c.backend(), q, s,
                           db::Statement{QStringLiteral("s.idnum, s.stuname, s.bankno, s.Educationname, s.schoolyear, "
                                                        "s.admissiondate, s.departname, s.professionname, s.classname, ")} +
-                              CodeByLevel("s.Educationname", q.codes, item) + db::Statement{QStringLiteral(" AS pcode")});
+                              CodeByLevel("s.Educationname", q.codes, item) +
+                              db::Statement{QStringLiteral(" AS pcode") + last});
     };
-    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxlncome (ids, %1, amoneys1, lastkey, nrows) SELECT ROW_NUMBER() "
+    c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxlncome (ids, %1, amoneys1, lastkey, nrows, lastamount) SELECT "
+                                        "ROW_NUMBER() "
                                         "OVER (ORDER BY g.idnum, g.amoneys DESC, g.src, g.grp), CAST(? AS DATE), '1', "
                                         "g.Educationname, g.admissiondate, g.schoolyear, g.departname, g.professionname, "
                                         "g.classname, SUBSTR(g.idnum, 1, 18), g.stuname, g.bankno, ?, '转账缴款', "
-                                        "'集中汇缴', 0, g.pcode, 1, g.amoneys, 0, g.src, g.grp, %2, g.lastkey, g.nrows "
-                                        "FROM (")
+                                        "'集中汇缴', 0, g.pcode, 1, g.amoneys, 0, g.src, g.grp, %2, g.lastkey, g.nrows, "
+                                        "g.lastamount FROM (")
                              .arg(L(kPayerRowColumns), db::MoneySql(QStringLiteral(
                                                            "SUM(g.amoneys) OVER (PARTITION BY g.idnum)"))),
                          {q.exportDate, q.bankName}} +
@@ -330,13 +341,14 @@ const char* const kPostgresLinks =
     "(SELECT src, srckey, grp FROM ntaxsource UNION ALL SELECT src, grp, grp FROM ntaxlncome WHERE nrows IS NOT NULL "
     "UNION ALL SELECT src, lastkey, grp FROM ntaxlncome WHERE nrows = 2)";
 
-// Of the bank groups, the rows after the first (the last of a group of
-// two, and the further rows of larger groups, linked in ntaxsource).
+// Of the bank groups, the rows after the first that the list rows do not
+// hold: on SQLite the last of a group of two and the further rows of larger
+// groups, linked in ntaxsource; on PostgreSQL, where a list row holds the
+// last row of its group of two, only the further rows of larger groups.
 const char* const kSqliteFurtherBankLinks =
     "(SELECT src, srckey, grp FROM ntaxsource WHERE srckey <> grp UNION ALL SELECT src, lastkey, grp FROM ntaxsource "
     "WHERE nrows = 2)";
-const char* const kPostgresFurtherBankLinks =
-    "(SELECT src, srckey, grp FROM ntaxsource UNION ALL SELECT src, lastkey, grp FROM ntaxlncome WHERE nrows = 2)";
+const char* const kPostgresFurtherBankLinks = "(SELECT src, srckey, grp FROM ntaxsource)";
 
 bool IsWithholding(const Source& s) { return &s == &kTuitionWithholding || &s == &kAccommodationWithholding; }
 
@@ -344,8 +356,9 @@ bool IsWithholding(const Source& s) { return &s == &kTuitionWithholding || &s ==
 // list's statements read them: what its bills write, which the export's
 // claim holds. A bank group's first row is held by its list row: its card
 // and name are the group's, its amount the group's sum less its other
-// rows'. The links name each source row once, so nothing sorts them to make
-// them distinct.
+// rows'; so is, on PostgreSQL, the last row of a group of two, with the
+// amount its list row keeps. The links name each source row once, so
+// nothing sorts them to make them distinct.
 void HoldSourceRows(db::Connection& c, const ExportQuery& q) {
     for (const Source* s : SourcesOf(q)) {
         const QString links = L(IsWithholding(*s) ? (c.IsPostgres() ? kPostgresFurtherBankLinks : kSqliteFurtherBankLinks)
@@ -611,15 +624,18 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
 
 void MarkListExported(db::Connection& c, const QString& batchNo) {
     for (const Source* s : kSources) {
-        // the rows as listed: a bank group's rows after the first, and its
-        // first row as its list row holds it (the group's sum less the others)
+        // the rows as listed: a bank group's rows after the first, its last
+        // row of two as its list row keeps it, and its first row as its list
+        // row holds it (the group's sum less the others)
         db::Statement listed{QStringLiteral("SELECT srckey, amount, bankno, stuname FROM ntaxheld WHERE src = ?"), {s->id}};
         if (IsWithholding(*s))
-            listed += db::Statement{QStringLiteral(" UNION ALL SELECT n.grp, COALESCE(n.amoneys, 0) - COALESCE(o.amount, 0), "
-                                                   "n.bankno, n.stuname FROM ntaxlncome n LEFT JOIN (SELECT grp, "
-                                                   "SUM(amount) AS amount FROM ntaxheld WHERE src = ? GROUP BY grp) o "
-                                                   "ON o.grp = n.grp WHERE n.src = ?"),
-                                    {s->id, s->id}};
+            listed += db::Statement{QStringLiteral(" UNION ALL SELECT n.lastkey, n.lastamount, n.bankno, n.stuname FROM "
+                                                   "ntaxlncome n WHERE n.src = ? AND n.lastamount IS NOT NULL UNION ALL "
+                                                   "SELECT n.grp, COALESCE(n.amoneys, 0) - COALESCE(o.amount, 0) - "
+                                                   "COALESCE(n.lastamount, 0), n.bankno, n.stuname FROM ntaxlncome n LEFT "
+                                                   "JOIN (SELECT grp, SUM(amount) AS amount FROM ntaxheld WHERE src = ? "
+                                                   "GROUP BY grp) o ON o.grp = n.grp WHERE n.src = ?"),
+                                    {s->id, s->id, s->id}};
         if (!c.Scalar(db::Statement{"SELECT 1 FROM (" + listed.text + ") x LIMIT 1", listed.binds}).isValid()) continue;
         const QString table = QString::fromLatin1(s->table), key = QString::fromLatin1(s->key),
                       amount = QString::fromLatin1(s->amount);

@@ -47,12 +47,14 @@ QString LookUpItemCodes(db::Connection& c, ExportQuery& query);
 
 // Makes the session's work tables when missing: ntaxlncome (the list, 28
 // columns, `ids` its key, with the source and group of each row; a bank
-// row also with its group's last key and number of rows), ntaxsource (the
+// row also with its group's last key and number of rows, on PostgreSQL
+// also with the amount of the last row of a group of two), ntaxsource (the
 // rows of the source tables linked to list rows one by one; on SQLite also
 // the bank groups the list is filled from), ntaxpayer (the bank payers'
 // totals while the list is filled) and ntaxheld (every source row behind
 // the list with its amount, card and name as the list read them, but the
-// first row of a bank group, which its list row holds).
+// first row of a bank group and, on PostgreSQL, the last of a group of
+// two, which its list row holds).
 // ListLinksSql gives all source rows behind the list.
 void EnsureExportTables(db::Connection& c);
 
