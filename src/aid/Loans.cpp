@@ -76,8 +76,9 @@ struct Students {
 };
 
 // The list's students with their ledger rows up to the year and their
-// register rows, each row read once. The ledger holds one row per student
-// and fee year (a unique index keeps it so).
+// register rows, each row read once and found by its student's place in the
+// list. The ledger holds one row per student and fee year (a unique index
+// keeps it so).
 Students ReadStudents(db::Connection& c, const QString& year, const TransferList& list) {
     Students students;
     QHash<QString, int> index;
@@ -99,21 +100,24 @@ Students ReadStudents(db::Connection& c, const QString& year, const TransferList
     students.each.resize(ids.size());
     if (ids.empty()) return students;
     const QVariant bound = db::TextsValue(ids);
+    const QString joined = "(" + db::NumberedTexts(c.backend()) + ") j CROSS JOIN ";
     const QString ofYear = QStringLiteral("CASE WHEN a.schoolyear = ? THEN a.%1 END");
     db::DataSet ledger(nullptr, &c), registered(nullptr, &c);
     db::JoinedByHash(c, [&] {
-        ledger.Open("SELECT a.idnum, CASE WHEN a.schoolyear = ? THEN 1 END, " + ofYear.arg("stuno") + ", " +
-                        ofYear.arg("bankno") + ", " + ofYear.arg("stutestno") + ", " + ArrearsFen(c) +
-                        " FROM costdata a WHERE a.schoolyear <= ? AND a.idnum IN (" + db::BoundTexts(c.backend()) +
-                        ")",
-                    {year, year, year, year, year, bound});
-        registered.Open("SELECT idnum, xid, departno, professionno, classno FROM student WHERE idnum IN (" +
-                            db::BoundTexts(c.backend()) + ")",
+        ledger.Open("SELECT j.n, CASE WHEN a.schoolyear = ? THEN 1 END, " + ofYear.arg("stuno") + ", " +
+                        ofYear.arg("bankno") + ", " + ofYear.arg("stutestno") + ", " + ArrearsFen(c) + " FROM " +
+                        joined + "costdata a WHERE a.idnum = j.value AND a.schoolyear <= ?",
+                    {year, year, year, year, bound, year});
+        registered.Open("SELECT j.n, s.xid, s.departno, s.professionno, s.classno FROM " + joined +
+                            "student s WHERE s.idnum = j.value",
                         {bound});
         return 0;
     });
+    auto of = [&](const db::DataSet& rows, int r) -> Student& {
+        return students.each.at(size_t(rows.Value(r, 0).toLongLong()));
+    };
     for (int r = 0; r < ledger.RecordCount(); ++r) {
-        Student& s = students.each[size_t(index.value(ledger.Value(r, 0).toString()))];
+        Student& s = of(ledger, r);
         if (!ledger.Value(r, 1).isNull()) {
             s.ofYear = true;
             s.stuno = ledger.Value(r, 2);
@@ -126,7 +130,7 @@ Students ReadStudents(db::Connection& c, const QString& year, const TransferList
         }
     }
     for (int r = 0; r < registered.RecordCount(); ++r) {
-        Student& s = students.each[size_t(index.value(registered.Value(r, 0).toString()))];
+        Student& s = of(registered, r);
         const qlonglong key = registered.Value(r, 1).toLongLong();
         if (s.registerKey != 0 && s.registerKey < key) continue;
         s.registerKey = key;

@@ -471,7 +471,8 @@ private slots:
     // Texts bound as one value pick exactly their rows, whatever
     // characters they hold: quotes, a backslash, JSON's own signs, a
     // character beyond U+FFFF, the empty text; a text the list lacks, or
-    // differs from by letter case or a blank, picks none.
+    // differs from by letter case or a blank, picks none. Numbered, each
+    // row gets its text's place in the list.
     void boundTextsPickTheirRows() {
         TestDb t;
         const std::vector<QString> texts = {"it's", "say \"hi\"", "a\\b", "[1, {\"x\": 2}]", "𠀀学", "", "tab\there"};
@@ -486,6 +487,16 @@ private slots:
         std::vector<QString> found;
         for (int r = 0; r < rows.RecordCount(); ++r) found.push_back(rows.Value(r, 0).toString());
         QCOMPARE(found, texts);
+
+        // numbered, each row comes with the place of its text in the list
+        rows.Open("SELECT p.name, j.n FROM (" + db::NumberedTexts(t.conn().backend()) +
+                      ") j CROSS JOIN picked p WHERE p.name = j.value ORDER BY p.xid",
+                  {db::TextsValue(texts)});
+        QCOMPARE(rows.RecordCount(), int(texts.size()));
+        for (int r = 0; r < rows.RecordCount(); ++r) {
+            QCOMPARE(rows.Value(r, 0).toString(), texts[size_t(r)]);
+            QCOMPARE(rows.Value(r, 1).toLongLong(), qlonglong(r));
+        }
     }
 
     void countedStatementErrorsReachTheCaller() {

@@ -51,6 +51,12 @@ private slots:
         QTest::newRow("integer yuan") << QVariant(qlonglong(4500)) << qint64(450000);
         QTest::newRow("null") << QVariant() << qint64(0);
         QTest::newRow("exponent") << QVariant(1e-7) << qint64(0);
+        QTest::newRow("double of whole fen") << QVariant(6000.5) << qint64(600050);
+        QTest::newRow("negative double") << QVariant(-1234.56) << qint64(-123456);
+        QTest::newRow("double half a fen") << QVariant(0.125) << qint64(13);
+        QTest::newRow("negative double half a fen") << QVariant(-2.675) << qint64(-268);
+        QTest::newRow("double at the column's end") << QVariant(999999999999.99) << qint64(99999999999999);
+        QTest::newRow("negative zero") << QVariant(-0.0) << qint64(0);
     }
     void readsDatabaseValuesToTheFen() {
         QFETCH(QVariant, value);

@@ -7,6 +7,14 @@ QString BoundTexts(Backend backend) {
                                           : QStringLiteral("SELECT value FROM json_each(?)");
 }
 
+QString NumberedTexts(Backend backend) {
+    // jsonb: PostgreSQL takes a long array apart in half the time of json
+    return backend == Backend::PostgreSQL
+               ? QStringLiteral("SELECT CAST(n AS INTEGER) - 1 AS n, value FROM "
+                                "jsonb_array_elements_text(CAST(? AS jsonb)) WITH ORDINALITY AS t(value, n)")
+               : QStringLiteral("SELECT key AS n, value FROM json_each(?)");
+}
+
 // Written here rather than through QJsonArray, straight into a string made
 // the size of the texts once, each text read once: a list of tens of
 // thousands of ID numbers is made in a fraction of the time. A character

@@ -167,6 +167,13 @@ std::optional<Money> Money::FromDecimal(const QString& text) {
 
 Money Money::FromDouble(double value) {
     if (!std::isfinite(value)) throw DbError(QStringLiteral("金额不是有效的数字。"));
+    // the double nearest to a whole number of fen (most values read) is
+    // that amount without its text: decimals of at most 15 digits never
+    // share a double, so its shortest text is that number of fen
+    if (std::fabs(value) < 1e12) {
+        const double fen = std::round(value * 100);
+        if (fen / 100 == value) return FromFen(std::int64_t(fen));
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     const auto m = FromDecimal(QString::fromLatin1(buf, int(r.ptr - buf)));
