@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/db/BoundTexts.h"
 #include "platform/db/BulkLoad.h"
@@ -12,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Planner.h"
+#include "platform/db/Utf8.h"
 #include "students/RegisterStatements.h"
 #include "students/StudentWorkbooks.h"
 
@@ -174,16 +178,84 @@ void SortListed(std::vector<Listed>& listed) {
     listed = std::move(sorted);
 }
 
+// The rows taken by ID number, found by a data set's cell as the UTF-8 it
+// keeps, so that the many ledger and register rows read are matched without
+// making a text of each. UTF-8 carries every ID number unchanged but one
+// with a surrogate out of its pair, which no text read from the database
+// equals: such a number matches no cell.
+class IdPlaces {
+public:
+    IdPlaces(const std::vector<QStringList>& rows, int column) : rows_(rows), column_(column) {
+        qsizetype room = 0;
+        for (const QStringList& row : rows) room += 3 * row.at(column).size();
+        bytes_.resize(size_t(room));
+        std::vector<std::pair<size_t, size_t>> spans;  // of each row's number; npos: none
+        spans.reserve(rows.size());
+        char* out = bytes_.data();
+        for (const QStringList& row : rows) {
+            const QString& id = row.at(column);
+            const char16_t* units = reinterpret_cast<const char16_t*>(id.utf16());
+            char* end = db::WriteUtf8<db::LoneSurrogate::Stop>(units, units + id.size(), out);
+            spans.emplace_back(end ? size_t(out - bytes_.data()) : std::string_view::npos, end ? size_t(end - out) : 0);
+            if (end) out = end;
+        }
+        places_.reserve(qsizetype(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i)
+            // a number taken twice is the later row's
+            if (spans[i].first != std::string_view::npos)
+                places_.insert(QByteArrayView(bytes_.data() + spans[i].first, qsizetype(spans[i].second)), int(i));
+    }
+
+    // The place of the row whose ID number the cell holds, -1 for none (a
+    // NULL matches none).
+    int Of(const db::DataSet& rows, int row, int column) const {
+        std::string_view utf8;
+        switch (rows.Utf8(row, column, utf8)) {
+        case db::CellStore::TextCell::Null: return -1;
+        case db::CellStore::TextCell::Text: return places_.value(QByteArrayView(utf8.data(), qsizetype(utf8.size())), -1);
+        case db::CellStore::TextCell::Other: break;  // a number SQLite keeps as one
+        }
+        if (!byText_) {
+            byText_.emplace();
+            for (size_t i = 0; i < rows_.size(); ++i) byText_->insert(QStringView(rows_[i].at(column_)), int(i));
+        }
+        return byText_->value(rows.Value(row, column).toString(), -1);
+    }
+
+private:
+    const std::vector<QStringList>& rows_;  // outlives the places
+    int column_;
+    mutable std::optional<QHash<QStringView, int>> byText_;  // made when a cell is not a text
+    std::vector<char> bytes_;  // never grows once the places point into it
+    QHash<QByteArrayView, int> places_;
+};
+
+// The text of a cell, each value made once: a column of a few values
+// repeated over many rows (a level).
+class RepeatedTexts {
+public:
+    QString Of(const db::DataSet& rows, int row, int column) {
+        std::string_view utf8;
+        if (rows.Utf8(row, column, utf8) != db::CellStore::TextCell::Text) return rows.Value(row, column).toString();
+        auto found = texts_.find(utf8);
+        if (found == texts_.end())
+            found = texts_.emplace(utf8, utf8.empty() ? QString(QLatin1String(""))
+                                                      : QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))
+                        .first;
+        return found->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, QString> texts_;  // the cells outlive it
+};
+
 // The rows read and worked out: the registered students' rows that change,
 // the new students' rows, and the result list as the register will then
 // hold it (the rows of the grade, then the rows left out).
 void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& rows, const QString& year,
              const std::function<void()>& tick) {
     const int id = Staged("身份证号");
-    // the rows taken by ID number, whose texts outlive the look-ups
-    QHash<QStringView, int> byId;
-    byId.reserve(qsizetype(reg.taken.size()));
-    for (size_t i = 0; i < reg.taken.size(); ++i) byId.insert(QStringView(reg.taken[i].at(id)), int(i));
+    const IdPlaces byId(reg.taken, id);
 
     // the ledger rows of grade and fee year `year` at the two levels, read
     // whole (one per student and fee year): they give the new students their
@@ -196,9 +268,9 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
     std::vector<int> ledger(reg.taken.size(), -1);
     bool outside = false;  // a ledger row of a student not in the workbook
     for (int r = 0; r < ledgers.RecordCount(); ++r) {
-        const QString idnum = ledgers.Value(r, 0).toString();
-        if (idnum.isNull()) continue;
-        if (const int i = byId.value(idnum, -1); i >= 0)
+        std::string_view utf8;
+        if (ledgers.Utf8(r, 0, utf8) == db::CellStore::TextCell::Null) continue;
+        if (const int i = byId.Of(ledgers, r, 0); i >= 0)
             ledger[size_t(i)] = r;
         else
             outside = true;
@@ -231,7 +303,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
 
     reg.ledgerChanges = outside;
     for (int r = 0; r < registered.RecordCount() && !reg.ledgerChanges; ++r)
-        if (const int i = byId.value(registered.Value(r, 0).toString(), -1); i >= 0)
+        if (const int i = byId.Of(registered, r, 0); i >= 0)
             reg.ledgerChanges = changedByLedger(ledger[size_t(i)], registered.Value(r, 2).toString(),
                                                 registered.Value(r, 4).toString());
 
@@ -246,7 +318,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
               nameColumn = column("stuname"), majorColumn = column("professionno"),
               gradeColumn = column("admissiondate");
     for (int r = 0; r < registered.RecordCount(); ++r) {
-        const int i = byId.value(registered.Value(r, 0).toString(), -1);
+        const int i = byId.Of(registered, r, 0);
         if (i < 0) continue;
         student[size_t(r)] = i;
         known[size_t(i)] = 1;
@@ -290,6 +362,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
               className = Staged("行政班"), department = Staged("学院"), testNo = Staged("考生号"),
               stuNo = Staged("学号"), name = Staged("姓名"), major = Staged("专业代码");
     const QString transfer = QStringLiteral("三二分段"), college = QStringLiteral("大学专科");
+    RepeatedTexts levels;
     reg.made.reserve(reg.taken.size());
     for (size_t i = 0; i < reg.taken.size(); ++i) {
         const QStringList& row = reg.taken[i];
@@ -300,9 +373,15 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
             // student of the grade without a level is 大学专科
             QString educationname = row[level], bankno;
             if (ledger[i] >= 0) {
-                educationname = ledgers.Value(ledger[i], 1).toString();
-                const QString bank = ledgers.Value(ledger[i], 2).toString();
-                if (!bank.isEmpty()) bankno = bank;
+                educationname = levels.Of(ledgers, ledger[i], 1);
+                std::string_view bank;
+                switch (ledgers.Utf8(ledger[i], 2, bank)) {
+                case db::CellStore::TextCell::Null: break;
+                case db::CellStore::TextCell::Text:
+                    if (!bank.empty()) bankno = QString::fromUtf8(bank.data(), qsizetype(bank.size()));
+                    break;
+                case db::CellStore::TextCell::Other: bankno = ledgers.Value(ledger[i], 2).toString(); break;
+                }
             } else if (row[level].isEmpty() && row[grade] == year && row[category] == transfer) {
                 educationname = college;
             }

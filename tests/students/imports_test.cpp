@@ -355,6 +355,33 @@ private slots:
         }
     }
 
+    // A new student's ledger row is found by an ID number of any characters
+    // (more than one byte of UTF-8, a character beyond U+FFFF) and gives him
+    // its level and card; a registered one of the same kind is refreshed,
+    // not made again.
+    void registrationFindsIdNumbersOfAnyCharacters() {
+        TestDb t;
+        const QString cjk = QStringLiteral("京") + Id(51).mid(1), beyond = Id(52).left(16) + QStringLiteral("𠀀"),
+                      known = QStringLiteral("沪") + Id(53).mid(1);
+        t.conn().Exec("INSERT INTO student (idnum, stuname, Educationname, admissiondate) VALUES "
+                      "(?, '旧名', '大学本科', '2013')",
+                      {known});
+        t.conn().Exec("INSERT INTO costdata (idnum, schoolyear, admissiondate, Educationname, bankno) VALUES "
+                      "(?, '2013', '2013', '大学本科', '6222'), (?, '2013', '2013', '大学专科', '6333'), "
+                      "(?, '2013', '2013', '大学本科', NULL)",
+                      {cjk, beyond, known});
+        const xls::Workbook book = Book({{"学号", "姓名", "性别", "考生号", "行政班", "年级", "身份证号", "学生类别",
+                                          "层次", "学院", "专业代码", "专业名称", "入学日期"},
+                                         {"S1", "甲", "男", "K1", "", "2013", cjk, "普通全日制", "", "", "", "", ""},
+                                         {"S2", "乙", "男", "K2", "", "2013", beyond, "普通全日制", "", "", "", "", ""},
+                                         {"S3", "丙", "男", "K3", "", "2013", known, "普通全日制", "", "", "", "", ""}});
+        const students::ImportCounts counts = Import(t, students::StudentWorkbook::Registration, book);
+        QCOMPARE(counts.made, 2);
+        QCOMPARE(Row(t, "student", "Educationname, bankno", cjk), QString("大学本科|6222"));
+        QCOMPARE(Row(t, "student", "Educationname, bankno", beyond), QString("大学专科|6333"));
+        QCOMPARE(Row(t, "student", "stuname, stuno", known), QString("丙|S3"));
+    }
+
     // The result list sorts major and class numbers by their code points as
     // the list's statement does, also where the order of UTF-16 units is
     // another (a character beyond U+FFFF against a full-width one) and where

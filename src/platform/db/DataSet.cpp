@@ -890,6 +890,11 @@ QVariant DataSet::Value(int row, int column) const {
     return Cell(row, column);
 }
 
+CellStore::TextCell DataSet::Utf8(int row, int column, std::string_view& utf8) const {
+    if (row < 0 || row >= rowCount_ || column < 0 || column >= fields_.size()) return CellStore::TextCell::Null;
+    return cells_->Utf8(StoreRow(row), column, utf8);
+}
+
 QVariant DataSet::Value(const QString& field) const {
     const int c = FieldIndex(field);
     RequireField(c, field);

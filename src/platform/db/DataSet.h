@@ -142,6 +142,9 @@ public:
     bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
     QVariant Value(const QString& field) const;
     QVariant Value(int row, int column) const;
+    // A cell as its UTF-8 when it holds a text (`utf8` valid while the rows
+    // are), without making a QString of it: to match many rows' texts.
+    CellStore::TextCell Utf8(int row, int column, std::string_view& utf8) const;
     QString AsString(const QString& field) const;
     // An amount, exact to the fen; NULL is 0. Throws DbError for a value that
     // is not a number.
