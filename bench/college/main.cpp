@@ -240,7 +240,7 @@ void RegistrationParts(db::Connection& c, Parts& parts) {
             t.start();
             xls::Workbook book = xls::ReadWorkbook(path);
             const int removed = students::CleanStudentSheet(book);
-            const common::ScreenedRows rows = students::ScreenStudents(
+            common::ScreenedRows rows = students::ScreenStudents(
                 students::ReadStudentSheet(book, students::StudentWorkbook::Registration, removed),
                 students::StudentWorkbook::Registration, "2013");
             times.read += Ms(t);

@@ -96,9 +96,12 @@ int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QStrin
             .unique = true});  // one ledger row per ID number and fee year
 }
 
-// The staged rows, where a row without a major number takes the number of
-// the major of its major name.
 std::vector<QStringList> WithMajorNumbers(db::Connection& c, std::vector<QStringList> rows) {
+    FillMajorNumbers(c, rows);
+    return rows;
+}
+
+void FillMajorNumbers(db::Connection& c, std::vector<QStringList>& rows) {
     QHash<QString, QString> numbers;
     QSqlQuery q = c.Exec(
         "SELECT professionname, MIN(professionno) FROM profession WHERE professionno <> '' GROUP BY professionname");
@@ -109,7 +112,6 @@ std::vector<QStringList> WithMajorNumbers(db::Connection& c, std::vector<QString
         const auto found = numbers.constFind(row[name]);
         if (found != numbers.constEnd()) row[number] = *found;
     }
-    return rows;
 }
 
 // The rows taken whose level or major number no code-table row has: they

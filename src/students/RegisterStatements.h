@@ -53,6 +53,8 @@ int LevelAndBankFromLedger(db::Connection& c, const QString& table, const QStrin
 // The staged rows, where a row without a major number takes the number of
 // the major of its major name.
 std::vector<QStringList> WithMajorNumbers(db::Connection& c, std::vector<QStringList> rows);
+// The same in the rows themselves.
+void FillMajorNumbers(db::Connection& c, std::vector<QStringList>& rows);
 
 // The rows taken whose level or major number no code-table row has: they
 // are imported as they are, and noted ("第N行：层次“X”不存在").

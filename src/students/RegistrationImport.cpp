@@ -82,7 +82,6 @@ struct Made {
 
 // What the import works out before it writes.
 struct Registration {
-    std::vector<QStringList> taken;    // the rows taken, their major numbers filled
     std::vector<QStringList> changed;  // of students whose register row they change
     std::vector<Made> made;            // the new students' register rows
     std::vector<QStringList> listed;   // the result list
@@ -255,7 +254,8 @@ private:
 void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& rows, const QString& year,
              const std::function<void()>& tick) {
     const int id = Staged("身份证号");
-    const IdPlaces byId(reg.taken, id);
+    const std::vector<QStringList>& taken = rows.taken;
+    const IdPlaces byId(taken, id);
 
     // the ledger rows of grade and fee year `year` at the two levels, read
     // whole (one per student and fee year): they give the new students their
@@ -265,7 +265,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                                 "AND COALESCE(admissiondate, '') = ? AND Educationname IN (%1)")
                      .arg(kLevelList),
                  {year, year});
-    std::vector<int> ledger(reg.taken.size(), -1);
+    std::vector<int> ledger(taken.size(), -1);
     bool outside = false;  // a ledger row of a student not in the workbook
     for (int r = 0; r < ledgers.RecordCount(); ++r) {
         std::string_view utf8;
@@ -307,7 +307,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
             reg.ledgerChanges = changedByLedger(ledger[size_t(i)], registered.Value(r, 2).toString(),
                                                 registered.Value(r, 4).toString());
 
-    std::vector<char> known(reg.taken.size(), 0), changes(reg.taken.size(), 0);
+    std::vector<char> known(taken.size(), 0), changes(taken.size(), 0);
     std::vector<int> student(size_t(registered.RecordCount()), -1);
     auto column = [](const char* name) {
         for (size_t k = 0; k < RefreshedColumns().size(); ++k)
@@ -326,7 +326,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
         // null and "" count as equal, as the refresh compares them
         for (size_t k = 0; k < RefreshedColumns().size() && !changes[size_t(i)]; ++k)
             if (registered.Value(r, int(k) + kFirstRefreshed).toString() !=
-                Value(RefreshedColumns()[k], reg.taken[size_t(i)]))
+                Value(RefreshedColumns()[k], taken[size_t(i)]))
                 changes[size_t(i)] = 1;
     }
 
@@ -336,14 +336,14 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
     // the registered rows of the grade as the refresh and the class numbers
     // by name leave them
     std::vector<Listed> listed;
-    listed.reserve(reg.taken.size());
+    listed.reserve(taken.size());
     qint64 lastKey = 0;
     for (int r = 0; r < registered.RecordCount(); ++r) {
         const int i = student[size_t(r)];
         if (i < 0) continue;
         const bool refreshed = kLevels.contains(registered.Value(r, 2).toString());
         auto value = [&](int k) {
-            return refreshed ? Value(RefreshedColumns()[size_t(k)], reg.taken[size_t(i)])
+            return refreshed ? Value(RefreshedColumns()[size_t(k)], taken[size_t(i)])
                              : registered.Value(r, k + kFirstRefreshed).toString();
         };
         QString classno = registered.Value(r, 3).toString();
@@ -363,9 +363,9 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
               stuNo = Staged("学号"), name = Staged("姓名"), major = Staged("专业代码");
     const QString transfer = QStringLiteral("三二分段"), college = QStringLiteral("大学专科");
     RepeatedTexts levels;
-    reg.made.reserve(reg.taken.size());
-    for (size_t i = 0; i < reg.taken.size(); ++i) {
-        const QStringList& row = reg.taken[i];
+    reg.made.reserve(taken.size());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const QStringList& row = taken[i];
         if (known[i]) {
             if (changes[i]) reg.changed.push_back(row);
         } else {
@@ -404,7 +404,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
 
 }  // namespace
 
-std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const common::ScreenedRows& rows,
+std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, common::ScreenedRows& rows,
                                                   const QString& year, ImportCounts& counts) {
     counts = ImportCounts{};
     counts.skipped = int(rows.leftOut.size());
@@ -413,7 +413,7 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
         // no other workstation registers a student until the new ones are in
         db::LockTable(c, "student");
         counts.notes = UnknownCodes(c, StudentWorkbook::Registration, rows);
-        reg->taken = WithMajorNumbers(c, rows.taken);
+        FillMajorNumbers(c, rows.taken);
         StageLeftOut(c, rows);
         for (size_t i = 0; i < rows.leftOut.size(); ++i) tick();
         WorkOut(c, *reg, rows, year, tick);
@@ -444,15 +444,15 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
     // The new rows come last, made as the statements above would leave them,
     // each written once: those statements, each acting on a row alone, had
     // only the register's other rows to fill.
-    auto load = [&c, &counts, reg](const std::function<void()>& tick) {
+    auto load = [&c, &rows, &counts, reg](const std::function<void()>& tick) {
         if (reg->made.empty()) return;
-        db::BulkLoad rows(c, "student", MadeColumns());
+        db::BulkLoad bulk(c, "student", MadeColumns());
         // nothing else runs on the connection until the rows are in
-        rows.Stream();
+        bulk.Stream();
         const int id = Staged("身份证号");
         std::vector<QStringView> values(size_t(MadeColumns().size()));  // one row's, written over for each
         for (const Made& made : reg->made) {
-            const QStringList& row = reg->taken[made.row];
+            const QStringList& row = rows.taken[made.row];
             values[0] = made.educationname;
             values[1] = row[id];
             values[2] = made.bankno;
@@ -460,10 +460,10 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const commo
             values[4] = made.departno;
             size_t k = 5;
             for (const Refreshed& r : RefreshedColumns()) values[k++] = Value(r, row);
-            rows.AddTexts(values);
+            bulk.AddTexts(values);
             tick();
         }
-        counts.made = rows.Finish();
+        counts.made = bulk.Finish();
     };
     return {{.text = QStringLiteral("开始导入数据到原始表。"),
              .count = int(rows.taken.size() + rows.leftOut.size()),

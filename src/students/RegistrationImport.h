@@ -25,8 +25,9 @@ namespace students {
 // numbers by name), go into the register by bulk load in the workbook's
 // order. The register is held from the look-ups on, so that a student found
 // new is still new when his row goes in. `counts` is filled as the steps
-// run.
-std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, const common::ScreenedRows& rows,
+// run. The rows taken have their empty major numbers filled by major name
+// first, as the import takes them.
+std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, common::ScreenedRows& rows,
                                                   const QString& year, ImportCounts& counts);
 
 }  // namespace students

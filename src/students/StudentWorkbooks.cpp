@@ -165,7 +165,7 @@ common::ScreenedRows ScreenStudents(common::FileRows rows, StudentWorkbook kind,
 }
 
 std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentWorkbook kind,
-                                                     const common::ScreenedRows& rows, const QString& year,
+                                                     common::ScreenedRows& rows, const QString& year,
                                                      ImportCounts& counts) {
     if (kind == StudentWorkbook::Registration) return RegistrationSteps(c, rows, year, counts);
     counts = ImportCounts{};
@@ -266,7 +266,7 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
 
 ImportCounts ImportStudentWorkbook(db::Connection& c, StudentWorkbook kind, const common::FileRows& rows,
                                    const QString& year, const std::function<void()>& step) {
-    const common::ScreenedRows screened = ScreenStudents(rows, kind, year);
+    common::ScreenedRows screened = ScreenStudents(rows, kind, year);
     ImportCounts counts;
     db::Transaction tx(&c);
     common::RunSteps(StudentWorkbookSteps(c, kind, screened, year, counts), step);

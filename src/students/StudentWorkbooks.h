@@ -58,9 +58,10 @@ common::ScreenedRows ScreenStudents(common::FileRows rows, StudentWorkbook kind,
 // bank number. Transfer students' ledger rows of fee year `year` follow the
 // sheet; their rows of earlier fee years stay. Empty class and department
 // numbers of the register are filled by name. `counts` is filled as the
-// steps run (`made`: the register rows made).
+// steps run (`made`: the register rows made). The registration's steps
+// fill the rows' empty major numbers.
 std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentWorkbook kind,
-                                                     const common::ScreenedRows& rows, const QString& year,
+                                                     common::ScreenedRows& rows, const QString& year,
                                                      ImportCounts& counts);
 
 // The whole import in one transaction (the caller's, when it has one),
