@@ -4,7 +4,8 @@
 // printed): the bills formed from the list, the package written and the
 // withholding rows marked and logged in one transaction, next to bare
 // set-based updates of the same withholding rows plus the log's
-// INSERT … SELECT.
+// INSERT … SELECT. The server's statistics of the withholding rows are
+// those of the rows all marked by an earlier export.
 // Usage: bench_nontax_export [students]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +36,15 @@ void Fill(db::Connection& c, int students) {
         load.Finish();
     }
     tx.Commit();
+    // the statistics the server keeps of the rows after the last export,
+    // which marked them all: each export then finds its rows unmarked where
+    // the server expects hardly any (it gathers none in between)
+    c.Exec("UPDATE ktuition SET dcmark = 1");
+    c.Exec("UPDATE kaccommodation SET dcmark = 1");
     c.Exec(c.IsPostgres() ? "VACUUM ANALYZE" : "ANALYZE");
+    if (c.IsPostgres())
+        for (const char* table : {"ktuition", "kaccommodation"})
+            c.Exec(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)").arg(table));
 }
 
 void Unmark(db::Connection& c) {

@@ -90,7 +90,6 @@ Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const Q
     const QString t = item.table, x = item.amount;
     db::Transaction tx(&c);
     db::ClaimMany(c, {t, "xid", {"rmark"}, busy}, keys, kKeys);
-    db::Analyze(c, kKeys);
 
     // the claimed rows as they are now, summed per ledger row
     Temp(c, kClaimed, "bankno VARCHAR(40), idnum VARCHAR(18), amount NUMERIC(14,2)");

@@ -75,7 +75,6 @@ PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys
     const QString ledger = db::Identifier(p.ledger);
     db::Transaction tx(&c);
     db::ClaimMany(c, p.rows, keys, kKeys);
-    db::Analyze(c, kKeys);
     SumPerLedgerRow(c, p);
     if (c.Scalar("SELECT COUNT(*) FROM " + kSums + " WHERE hits > 1").toInt() > 0)
         throw db::DbError(QStringLiteral("收费记录中有重复的记录，没有记账。"));

@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
 #include "platform/db/Money.h"
+#include "platform/db/Planner.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -70,15 +71,27 @@ void ClaimMany(Connection& c, const ClaimSpec& spec, const QVariantList& keys, c
     c.Exec("CREATE TEMP TABLE " + keysName + " (" + key + " INTEGER)");
     BulkLoad load(c, keysName, {key});
     QSet<QString> seen;  // a key listed twice would be counted once by the update
+    QVariantList distinct;
     for (const QVariant& k : keys)
         if (!seen.contains(k.toString())) {
             seen.insert(k.toString());
+            distinct << k;
             load.Add({k});
         }
     load.Finish();
-    const int claimed = c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %4) AND %5")
-                                           .arg(Identifier(spec.table), Flags(spec.marks, 1, ", "), key, keysName,
-                                                Flags(spec.marks, 0, " AND ")));
+    Analyze(c, keysTable);
+    // The server's statistics of the table may be of its rows as an earlier
+    // claim left them (all marked), so that it expects hardly any unmarked
+    // row and would read all the keys again for each of them: a few keys go
+    // by the table's key, many by hash.
+    const int claimed =
+        distinct.size() <= kSlice
+            ? SetFlags(c, spec, distinct, 0, 1)
+            : JoinedByHash(c, [&] {
+                  return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %4) AND %5")
+                                            .arg(Identifier(spec.table), Flags(spec.marks, 1, ", "), key, keysName,
+                                                 Flags(spec.marks, 0, " AND ")));
+              });
     if (claimed != seen.size()) throw DbError(spec.busy);
     tx.Commit();
 }
@@ -117,10 +130,15 @@ void ClaimStillHeld(Connection& c, const ClaimSpec& spec, const QStringList& col
         set += ", " + Identifier(stamp->column) + " = ?";
         binds << stamp->value;
     }
-    const int claimed =
-        c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 IN (SELECT t.%4 FROM %5 r JOIN %1 t ON %6)")
-                           .arg(table, set, Flags(spec.marks, 0, " AND "), key, kReadTable, same.join(" AND ")),
-                       binds);
+    // by hash: the server's statistics of the table may be of its rows as an
+    // earlier claim left them (all marked), and a nested loop would then read
+    // the rows as read again for every row of the table
+    const int claimed = JoinedByHash(c, [&] {
+        return c.ExecAffected(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 IN (SELECT t.%4 FROM %5 r JOIN %1 t ON %6)")
+                .arg(table, set, Flags(spec.marks, 0, " AND "), key, kReadTable, same.join(" AND ")),
+            binds);
+    });
     if (claimed != expected) throw DbError(spec.busy);
 }
 

@@ -11,8 +11,10 @@ namespace db {
 //   UPDATE table SET rmark = 1 WHERE key IN (SELECT key FROM keysTable) AND rmark = 0
 // with the count checked as Claim checks it (DbError(busy), nothing stays
 // claimed). For a posting of tens of thousands of rows, where statements of
-// a few hundred keys each cost more than the posting itself. The keys table
-// stays for the caller's statements until the session ends or the next call.
+// a few hundred keys each cost more than the posting itself; a few hundred
+// keys or fewer are claimed by the table's key, as Claim does. The keys
+// table, analyzed, stays for the caller's statements until the session ends
+// or the next call.
 void ClaimMany(Connection& connection, const ClaimSpec& spec, const QVariantList& keys, const QString& keysTable);
 
 }  // namespace db
