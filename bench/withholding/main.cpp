@@ -11,7 +11,8 @@
 // transaction rolled back, and printed with their shares of their sum.
 // Then the posting ("网银代扣记账" of those 20,000 unposted rows, gathering
 // to "记账完成。") next to the two set-based statements of the same effect
-// (one adding the sums to the ledger rows, one setting the flags). Then
+// (one adding the sums to the ledger rows, one setting the flags), with the
+// server's statistics of the rows as a posting leaves them (all marked). Then
 // both imports right after the year's ledger rows were made in bulk, with
 // the ledger's statistics of before (no ANALYZE), next to the same imports
 // above. Last, the statement import with the ledger holding five fee years
@@ -289,6 +290,12 @@ void Unpost(db::Connection& c) {
 }
 
 void BenchPosting(const QString& backend, db::Connection& c) {
+    // the statistics the server keeps of the rows after the last posting,
+    // which marked them all: each posting then finds its rows unmarked where
+    // the server expects hardly any (it gathers none in between)
+    c.Exec("UPDATE ktuition SET rmark = 1");
+    c.Exec("ANALYZE ktuition");
+    if (c.IsPostgres()) c.Exec("ALTER TABLE ktuition SET (autovacuum_enabled = false)");
     bench::Runs posting, bare;
     jfjz->show();
     jfjz->ComboBox1->setEditText(kYear);
@@ -321,6 +328,7 @@ void BenchPosting(const QString& backend, db::Connection& c) {
         }
         bare.Add(t.nsecsElapsed() / 1e6);
     }
+    if (c.IsPostgres()) c.Exec("ALTER TABLE ktuition RESET (autovacuum_enabled)");
     std::printf("%s: 记账 of %d unposted rows of %d students (gathering to 记账完成。): %s\n", qPrintable(backend),
                 kStudents, kStudents, qPrintable(posting.Text()));
     std::printf("%s:   the two set-based UPDATEs of the same ledger rows and flags: %s; 记账 took %s; %s\n",
