@@ -124,15 +124,7 @@ int ClaimSelected(db::Connection& c, const db::ClaimSpec& rows, const QString& i
     // the keys are mostly those of payments with a ledger row of the year
     const int wanted = db::JoinedByHash(c, [&] { return c.ExecAffected(db::Statement{"INSERT INTO " + table + " (" + key + ") "} + keys); });
     db::Analyze(c, into);
-    QStringList set, unset;
-    for (const QString& m : rows.marks) {
-        set << db::Identifier(m) + " = 1";
-        unset << db::Identifier(m) + " = 0";
-    }
-    const int claimed = c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 IN (SELECT %4 FROM %5)")
-                                           .arg(db::Identifier(rows.table), set.join(", "), unset.join(" AND "), key,
-                                                table));
-    if (claimed != wanted) throw db::DbError(rows.busy);
+    if (db::ClaimKeysIn(c, rows, into) != wanted) throw db::DbError(rows.busy);
     tx.Commit();
     return wanted;
 }

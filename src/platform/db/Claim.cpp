@@ -2,6 +2,7 @@
 #include "platform/db/ClaimMany.h"
 
 #include <QSet>
+#include <QSqlQuery>
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
@@ -80,20 +81,28 @@ void ClaimMany(Connection& c, const ClaimSpec& spec, const QVariantList& keys, c
         }
     load.Finish();
     Analyze(c, keysTable);
+    if (ClaimKeysIn(c, spec, keysTable, distinct.size() <= kSlice ? distinct : QVariantList()) != seen.size())
+        throw DbError(spec.busy);
+    tx.Commit();
+}
+
+int ClaimKeysIn(Connection& c, const ClaimSpec& spec, const QString& keysTable, QVariantList few) {
+    if (spec.marks.isEmpty()) throw DbError(QStringLiteral("没有指定标记字段。"));
+    const QString keysName = Identifier(keysTable), key = Identifier(spec.key);
     // The server's statistics of the table may be of its rows as an earlier
     // claim left them (all marked), so that it expects hardly any unmarked
     // row and would read all the keys again for each of them: a few keys go
     // by the table's key, many by hash.
-    const int claimed =
-        distinct.size() <= kSlice
-            ? SetFlags(c, spec, distinct, 0, 1)
-            : JoinedByHash(c, [&] {
-                  return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %4) AND %5")
-                                            .arg(Identifier(spec.table), Flags(spec.marks, 1, ", "), key, keysName,
-                                                 Flags(spec.marks, 0, " AND ")));
-              });
-    if (claimed != seen.size()) throw DbError(spec.busy);
-    tx.Commit();
+    if (few.isEmpty() && c.Scalar("SELECT COUNT(*) FROM " + keysName).toLongLong() <= kSlice) {
+        QSqlQuery q = c.Exec("SELECT " + key + " FROM " + keysName);
+        while (q.next()) few << q.value(0);
+    }
+    if (!few.isEmpty()) return SetFlags(c, spec, few, 0, 1);
+    return JoinedByHash(c, [&] {
+        return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %4) AND %5")
+                                  .arg(Identifier(spec.table), Flags(spec.marks, 1, ", "), key, keysName,
+                                       Flags(spec.marks, 0, " AND ")));
+    });
 }
 
 namespace {

@@ -17,4 +17,13 @@ namespace db {
 // or the next call.
 void ClaimMany(Connection& connection, const ClaimSpec& spec, const QVariantList& keys, const QString& keysTable);
 
+// Claims the rows of the keys in `keysTable` (a TEMP table the caller
+// filled, of distinct keys, analyzed) in one update; returns how many it
+// claimed, for the caller to check. `few`: the keys themselves, when the
+// caller holds them and they are few. A few hundred keys or fewer go by the
+// table's key, more by hash: the server's statistics of the table may be of
+// its rows all marked by an earlier claim, and any other plan could then read
+// all the keys again for every unmarked row.
+int ClaimKeysIn(Connection& connection, const ClaimSpec& spec, const QString& keysTable, QVariantList few = {});
+
 }  // namespace db
