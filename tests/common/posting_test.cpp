@@ -6,6 +6,7 @@
 
 #include "common/Posting.h"
 #include "platform/db/Claim.h"
+#include "platform/db/ClaimMany.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
@@ -266,6 +267,39 @@ private slots:
                     QCOMPARE(e.message(), spec.busy);
                     QCOMPARE(Marks(t.conn()), before);
                     QCOMPARE(t.Count("payment", "book = 7"), stamped);
+                }
+            }
+    }
+
+    // A claim of many keys, by the table's key (a few hundred or fewer) or
+    // by hash (more), with the statistics of the rows all marked: all the
+    // keys' rows claimed, or none when one of them was claimed before.
+    void claimOfManyKeysByKeyOrByHash() {
+        const db::ClaimSpec spec{"payment", "pid", {"rmark"}, kPostingBusy};
+        for (const int count : {3, 600})
+            for (const bool oneTaken : {false, true}) {
+                TestDb t;
+                schema::ExecDdl(t.conn(), "CREATE TABLE payment (pid INTEGER PRIMARY KEY, rmark INTEGER NOT NULL "
+                                          "DEFAULT 0)");
+                t.conn().Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                              "INSERT INTO payment (pid, rmark) SELECT i, 1 FROM n");
+                t.conn().Exec("ANALYZE payment");
+                t.conn().Exec("UPDATE payment SET rmark = 0");
+                if (oneTaken) t.conn().Exec("UPDATE payment SET rmark = 1 WHERE pid = ?", {count});
+                QVariantList keys;
+                for (int k = 1; k <= count; ++k) keys << k;
+                keys << 1;  // a key listed twice counts once
+                const QString what = QStringLiteral("%1 keys%2").arg(count).arg(oneTaken ? ", one taken" : "");
+                try {
+                    db::ClaimMany(t.conn(), spec, keys, "claimkeys");
+                    QVERIFY2(!oneTaken, qPrintable(what));
+                    QVERIFY2(t.Count("payment", "rmark = 1") == count, qPrintable(what));
+                    QVERIFY2(t.Count("payment", QStringLiteral("rmark = 1 AND pid > %1").arg(count)) == 0,
+                             qPrintable(what));
+                } catch (const db::DbError& e) {
+                    QVERIFY2(oneTaken, qPrintable(what));
+                    QCOMPARE(e.message(), spec.busy);
+                    QVERIFY2(t.Count("payment", "rmark = 1") == 1, qPrintable(what));
                 }
             }
     }
