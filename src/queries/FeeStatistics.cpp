@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
+#include "platform/db/Planner.h"
 
 namespace queries {
 namespace {
@@ -94,15 +95,14 @@ QString Having(StatisticsScope scope) {
 
 // The register data of each line from one ledger row `r` of the student:
 // the columns of the line and the values they take, with the names of its
-// department and class.
-void RegisterData(QStringList& columns, QStringList& values) {
+// department and class as `department` and `klass` give them.
+void RegisterData(QStringList& columns, QStringList& values, const QString& department, const QString& klass) {
     for (const char* c : kRegister) {
         columns << L(c);
         values << "r." + L(c);
     }
     columns << "departname" << "classname";
-    values << "(SELECT MIN(d.departname) FROM department d WHERE d.departno = r.departno)"
-           << "(SELECT MIN(k.classname) FROM class k WHERE k.classno = r.classno)";
+    values << department << klass;
 }
 
 // The ledger rows `r` that may give them: of the grade and the fee year when
@@ -138,12 +138,21 @@ void InsertLinesWithRegisterData(db::Connection& c, const StatisticsRun& run) {
     const db::Statement lines = GroupedSums(run, columns, values);
     QStringList picked;
     for (const char* column : kRegister) picked << "r." + L(column);
-    RegisterData(columns, values);
-    c.Exec("INSERT INTO costtotal (" + columns.join(", ") + ") SELECT " + values.join(", ") + " FROM " + lines +
-           db::Statement{" LEFT JOIN (SELECT r.idnum, r.stuname, " + picked.join(", ") +
-                         ", ROW_NUMBER() OVER (PARTITION BY r.idnum, r.stuname ORDER BY " + kLatestFirst +
-                         ") AS n FROM costdata r WHERE 1 = 1"} +
-           RegisterRowsOf(run) + db::Statement{") r ON r.idnum = g.idnum AND r.stuname = g.stuname AND r.n = 1"});
+    // The names are joined once per code, not looked up once per line; by
+    // hash, as the planner takes the students' latest rows for a handful.
+    RegisterData(columns, values, QStringLiteral("d.departname"), QStringLiteral("k.classname"));
+    const db::Statement insert =
+        "INSERT INTO costtotal (" + columns.join(", ") + ") SELECT " + values.join(", ") + " FROM " + lines +
+        db::Statement{" LEFT JOIN (SELECT r.idnum, r.stuname, " + picked.join(", ") +
+                      ", ROW_NUMBER() OVER (PARTITION BY r.idnum, r.stuname ORDER BY " + kLatestFirst +
+                      ") AS n FROM costdata r WHERE 1 = 1"} +
+        RegisterRowsOf(run) +
+        db::Statement{QStringLiteral(") r ON r.idnum = g.idnum AND r.stuname = g.stuname AND r.n = 1"
+                                     " LEFT JOIN (SELECT departno, MIN(departname) AS departname FROM department"
+                                     " GROUP BY departno) d ON d.departno = r.departno"
+                                     " LEFT JOIN (SELECT classno, MIN(classname) AS classname FROM class"
+                                     " GROUP BY classno) k ON k.classno = r.classno")};
+    db::JoinedByHash(c, [&] { return c.ExecAffected(insert); });
 }
 
 // SQLite, which updates a row in place at less cost than it picks the rows
@@ -153,7 +162,9 @@ void InsertLinesThenRegisterData(db::Connection& c, const StatisticsRun& run) {
     const db::Statement lines = GroupedSums(run, columns, values);
     c.Exec("INSERT INTO costtotal (" + columns.join(", ") + ") SELECT " + values.join(", ") + " FROM " + lines);
     QStringList registerColumns, registerValues;
-    RegisterData(registerColumns, registerValues);
+    RegisterData(registerColumns, registerValues,
+                 QStringLiteral("(SELECT MIN(d.departname) FROM department d WHERE d.departno = r.departno)"),
+                 QStringLiteral("(SELECT MIN(k.classname) FROM class k WHERE k.classno = r.classno)"));
     c.Exec("UPDATE costtotal SET (" + registerColumns.join(", ") + ") = (SELECT " + registerValues.join(", ") +
            " FROM costdata r WHERE r.idnum = costtotal.idnum AND r.stuname = costtotal.stuname" + RegisterRowsOf(run) +
            db::Statement{" ORDER BY " + kLatestFirst + " LIMIT 1)"});
