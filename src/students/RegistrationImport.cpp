@@ -248,6 +248,34 @@ private:
     std::unordered_map<std::string_view, QString> texts_;  // the cells outlive it
 };
 
+// Whether the ledger step changes a register row of a student outside the
+// workbook (`outside` his ledger rows): the register read narrow, each row
+// looked up among those ledger rows by the UTF-8 of its ID number. A cell
+// that is not a text (SQLite may keep a number) leaves it to the step.
+bool OutsideRowsChange(db::Connection& c, const db::DataSet& ledgers, const std::vector<int>& outside,
+                       const std::function<bool(int, const QString&, const QString&)>& changed) {
+    QHash<QByteArrayView, int> rows;
+    rows.reserve(qsizetype(outside.size()));
+    for (const int d : outside) {
+        std::string_view utf8;
+        if (ledgers.Utf8(d, 0, utf8) != db::CellStore::TextCell::Text) return true;
+        rows.insert(QByteArrayView(utf8.data(), qsizetype(utf8.size())), d);
+    }
+    db::DataSet registered(nullptr, &c);
+    registered.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM student"));
+    for (int r = 0; r < registered.RecordCount(); ++r) {
+        std::string_view utf8;
+        switch (registered.Utf8(r, 0, utf8)) {
+        case db::CellStore::TextCell::Null: continue;
+        case db::CellStore::TextCell::Other: return true;
+        case db::CellStore::TextCell::Text: break;
+        }
+        const int d = rows.value(QByteArrayView(utf8.data(), qsizetype(utf8.size())), -1);
+        if (d >= 0 && changed(d, registered.Value(r, 1).toString(), registered.Value(r, 2).toString())) return true;
+    }
+    return false;
+}
+
 // The rows read and worked out: the registered students' rows that change,
 // the new students' rows, and the result list as the register will then
 // hold it (the rows of the grade, then the rows left out).
@@ -266,21 +294,21 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                      .arg(kLevelList),
                  {year, year});
     std::vector<int> ledger(taken.size(), -1);
-    bool outside = false;  // a ledger row of a student not in the workbook
+    std::vector<int> outside;  // the ledger rows of students not in the workbook
     for (int r = 0; r < ledgers.RecordCount(); ++r) {
         std::string_view utf8;
         if (ledgers.Utf8(r, 0, utf8) == db::CellStore::TextCell::Null) continue;
         if (const int i = byId.Of(ledgers, r, 0); i >= 0)
             ledger[size_t(i)] = r;
         else
-            outside = true;
+            outside.push_back(r);
     }
 
     // whether the step that gives register rows the level and bank number of
     // their ledger row would change this one (refreshing a row changes
     // neither; an empty level may be filled before, so it counts as changed);
-    // the register rows of students outside the workbook are the step's own
-    // to look at: it runs whenever there are such ledger rows
+    // the register rows of students outside the workbook are read for it
+    // only when none of the workbook's changes
     auto changedByLedger = [&](int d, const QString& level, const QString& bankno) {
         if (d < 0) return false;
         if (level.isEmpty() || level != ledgers.Value(d, 1).toString()) return true;
@@ -301,11 +329,12 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
         return 0;
     });
 
-    reg.ledgerChanges = outside;
     for (int r = 0; r < registered.RecordCount() && !reg.ledgerChanges; ++r)
         if (const int i = byId.Of(registered, r, 0); i >= 0)
             reg.ledgerChanges = changedByLedger(ledger[size_t(i)], registered.Value(r, 2).toString(),
                                                 registered.Value(r, 4).toString());
+    if (!reg.ledgerChanges && !outside.empty())
+        reg.ledgerChanges = OutsideRowsChange(c, ledgers, outside, changedByLedger);
 
     std::vector<char> known(taken.size(), 0), changes(taken.size(), 0);
     std::vector<int> student(size_t(registered.RecordCount()), -1);
