@@ -119,6 +119,50 @@ QString ReconciliationResultSql() {
                           "checktable ORDER BY batno, COALESCE(idnum, ''), proname, yy");
 }
 
+namespace {
+
+// The lines that differ, into checktable: the logged and withheld sums of
+// a student, item and batch that disagree, the withheld rows never logged,
+// the logged lines never withheld.
+void FindDifferences(db::Connection& c, const ReconciliationQuery& q, const QList<Item>& items,
+                     const db::Statement& item, const db::Statement& batches) {
+    // 金额不一致: a listed student's lines of an item and batch against what
+    // was withheld of that item stamped with that batch
+    c.Exec(QStringLiteral("INSERT INTO checktable (schoolyear, idnum, stuname, proname, batno, money, jmoney, cmoney, "
+                          "yy) SELECT ?, g.idnum, g.stuname, g.item, g.batno, g.money, p.paid, ") +
+               db::MoneySql(QStringLiteral("g.money - p.paid")) +
+               QStringLiteral(", ? FROM dcdzlines g JOIN dcdzpaid p ON p.item = g.item AND p.idnum = g.idnum AND "
+                              "p.stuname = g.stuname AND p.batno = g.batno WHERE g.listed = 1 AND g.money <> p.paid"),
+           {q.year, kAmountsDiffer});
+
+    // 未导出: a stamped row whose student has no logged line of its item in
+    // its batch, row by row
+    for (const Item& i : items)
+        c.Exec(db::Statement{QStringLiteral("INSERT INTO checktable (schoolyear, idnum, stuname, proname, batno, "
+                                            "jmoney, yy) SELECT k.schoolyear, k.idnum, k.stuname, ?, k.batno, k.%1, ? "
+                                            "FROM %2 k WHERE k.schoolyear = ? AND k.batno IN ")
+                                 .arg(i.paid, i.table),
+                             {i.name, kNotExported, q.year}} +
+               batches +
+               db::Statement{QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dcdzlines g WHERE g.item = ? AND "
+                                            "g.idnum = %1 AND g.stuname = %2 AND g.batno = %3)")
+                                 .arg(Key("k", "idnum"), Key("k", "stuname"), Key("k", "batno")),
+                             {i.name}});
+
+    // 未交费: a listed line whose student has no withholding row of its item
+    // stamped with its batch; a code of neither item has none
+    c.Exec(db::Statement{QStringLiteral("INSERT INTO checktable (schoolyear, idnum, stuname, proname, batno, money, "
+                                        "yy) SELECT l.schoolyear, TRIM(l.idnum), TRIM(l.stuname), TRIM(l.pcode), "
+                                        "TRIM(l.batno), l.amoneys, ? FROM lntaxlncome l WHERE l.schoolyear = ?"),
+                         {kNotPaid, q.year}} +
+           q.conditions +
+           db::Statement{QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dcdzpaid p WHERE p.item = ")} + item +
+           db::Statement{QStringLiteral(" AND p.idnum = %1 AND p.stuname = %2 AND p.batno = %3)")
+                             .arg(Key("l", "idnum"), Key("l", "stuname"), Key("l", "batno"))});
+}
+
+}  // namespace
+
 QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
     const QList<Item> items = ItemCodes(c);
     for (const Item& item : items)
@@ -166,48 +210,16 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
                                               .arg(Key("k", "idnum"), Key("k", "stuname"), Key("k", "batno"))});
 
     // the look-ups below: SQLite finds a student's rows by an index;
-    // PostgreSQL hashes them, given the figures of a table it gathers none
-    // of by itself (a session's own): its rows and students suffice
-    if (c.IsPostgres()) {
-        c.Exec(QStringLiteral("ANALYZE dcdzpaid (idnum)"));
-    } else {
+    // PostgreSQL hashes them, whatever it takes the session's own tables
+    // (which it gathers no figures of) to hold
+    if (!c.IsPostgres()) {
         c.Exec(QStringLiteral("CREATE INDEX dcdzlines_key ON dcdzlines (idnum, batno)"));
         c.Exec(QStringLiteral("CREATE INDEX dcdzpaid_key ON dcdzpaid (idnum, batno)"));
     }
-
-    // 金额不一致: a listed student's lines of an item and batch against what
-    // was withheld of that item stamped with that batch
-    c.Exec(QStringLiteral("INSERT INTO checktable (schoolyear, idnum, stuname, proname, batno, money, jmoney, cmoney, "
-                          "yy) SELECT ?, g.idnum, g.stuname, g.item, g.batno, g.money, p.paid, ") +
-               db::MoneySql(QStringLiteral("g.money - p.paid")) +
-               QStringLiteral(", ? FROM dcdzlines g JOIN dcdzpaid p ON p.item = g.item AND p.idnum = g.idnum AND "
-                              "p.stuname = g.stuname AND p.batno = g.batno WHERE g.listed = 1 AND g.money <> p.paid"),
-           {q.year, kAmountsDiffer});
-
-    // 未导出: a stamped row whose student has no logged line of its item in
-    // its batch, row by row
-    for (const Item& i : items)
-        c.Exec(db::Statement{QStringLiteral("INSERT INTO checktable (schoolyear, idnum, stuname, proname, batno, "
-                                            "jmoney, yy) SELECT k.schoolyear, k.idnum, k.stuname, ?, k.batno, k.%1, ? "
-                                            "FROM %2 k WHERE k.schoolyear = ? AND k.batno IN ")
-                                 .arg(i.paid, i.table),
-                             {i.name, kNotExported, q.year}} +
-               batches +
-               db::Statement{QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dcdzlines g WHERE g.item = ? AND "
-                                            "g.idnum = %1 AND g.stuname = %2 AND g.batno = %3)")
-                                 .arg(Key("k", "idnum"), Key("k", "stuname"), Key("k", "batno")),
-                             {i.name}});
-
-    // 未交费: a listed line whose student has no withholding row of its item
-    // stamped with its batch; a code of neither item has none
-    c.Exec(db::Statement{QStringLiteral("INSERT INTO checktable (schoolyear, idnum, stuname, proname, batno, money, "
-                                        "yy) SELECT l.schoolyear, TRIM(l.idnum), TRIM(l.stuname), TRIM(l.pcode), "
-                                        "TRIM(l.batno), l.amoneys, ? FROM lntaxlncome l WHERE l.schoolyear = ?"),
-                         {kNotPaid, q.year}} +
-           q.conditions +
-           db::Statement{QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM dcdzpaid p WHERE p.item = ")} + item +
-           db::Statement{QStringLiteral(" AND p.idnum = %1 AND p.stuname = %2 AND p.batno = %3)")
-                             .arg(Key("l", "idnum"), Key("l", "stuname"), Key("l", "batno"))});
+    db::JoinedByHash(c, [&] {
+        FindDifferences(c, q, items, item, batches);
+        return 0;
+    });
     return QString();
 }
 
