@@ -202,9 +202,11 @@ private slots:
         Run(settings + Settings{{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
         QCOMPARE(Boxes(), QStringList{kDone});
         QCOMPARE(Sorted(Names()), Sorted(listed));
-        // the department's name is looked up by its code
-        if (listed == QStringList{"甲"} && settings.first().first == "ComboBox2")
+        // the department's and class's names are looked up by their codes
+        if (listed == QStringList{"甲"} && settings.first().first == "ComboBox2") {
             QCOMPARE(Cell(0, "部系名称"), QString("计算机系"));
+            QCOMPARE(Cell(0, "班级名称"), QString("2012软件1班"));
+        }
         sftj->close();
     }
 
