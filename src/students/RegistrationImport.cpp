@@ -248,32 +248,47 @@ private:
     std::unordered_map<std::string_view, QString> texts_;  // the cells outlive it
 };
 
-// Whether the ledger step changes a register row of a student outside the
-// workbook (`outside` his ledger rows): the register read narrow, each row
-// looked up among those ledger rows by the UTF-8 of its ID number. A cell
-// that is not a text (SQLite may keep a number) leaves it to the step.
-bool OutsideRowsChange(db::Connection& c, const db::DataSet& ledgers, const std::vector<int>& outside,
-                       const std::function<bool(int, const QString&, const QString&)>& changed) {
+// The register read narrow, once, where the ledger step has to be judged
+// for the students outside the workbook (`outside` their ledger rows):
+// whether it changes one of their register rows (each looked up among those
+// ledger rows by the UTF-8 of its ID number; a cell that is not a text, as
+// SQLite may keep a number, leaves it to the step), and which of the
+// workbook's students are registered, so that only their rows are read
+// whole.
+struct NarrowRegister {
+    bool ledgerChanges = false;
+    std::vector<char> registered;  // of each row taken
+};
+NarrowRegister ReadRegisterNarrow(db::Connection& c, const db::DataSet& ledgers, const std::vector<int>& outside,
+                                  const IdPlaces& byId, size_t taken,
+                                  const std::function<bool(int, const QString&, const QString&)>& changed) {
+    NarrowRegister narrow;
+    narrow.registered.assign(taken, 0);
     QHash<QByteArrayView, int> rows;
     rows.reserve(qsizetype(outside.size()));
     for (const int d : outside) {
         std::string_view utf8;
-        if (ledgers.Utf8(d, 0, utf8) != db::CellStore::TextCell::Text) return true;
-        rows.insert(QByteArrayView(utf8.data(), qsizetype(utf8.size())), d);
+        if (ledgers.Utf8(d, 0, utf8) != db::CellStore::TextCell::Text) narrow.ledgerChanges = true;
+        else rows.insert(QByteArrayView(utf8.data(), qsizetype(utf8.size())), d);
     }
-    db::DataSet registered(nullptr, &c);
-    registered.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM student"));
-    for (int r = 0; r < registered.RecordCount(); ++r) {
+    db::DataSet everyone(nullptr, &c);
+    everyone.Open(QStringLiteral("SELECT idnum, Educationname, bankno FROM student"));
+    for (int r = 0; r < everyone.RecordCount(); ++r) {
+        if (const int i = byId.Of(everyone, r, 0); i >= 0) {
+            narrow.registered[size_t(i)] = 1;
+            continue;
+        }
+        if (narrow.ledgerChanges) continue;
         std::string_view utf8;
-        switch (registered.Utf8(r, 0, utf8)) {
+        switch (everyone.Utf8(r, 0, utf8)) {
         case db::CellStore::TextCell::Null: continue;
-        case db::CellStore::TextCell::Other: return true;
+        case db::CellStore::TextCell::Other: narrow.ledgerChanges = true; continue;
         case db::CellStore::TextCell::Text: break;
         }
         const int d = rows.value(QByteArrayView(utf8.data(), qsizetype(utf8.size())), -1);
-        if (d >= 0 && changed(d, registered.Value(r, 1).toString(), registered.Value(r, 2).toString())) return true;
+        if (d >= 0) narrow.ledgerChanges = changed(d, everyone.Value(r, 1).toString(), everyone.Value(r, 2).toString());
     }
-    return false;
+    return narrow;
 }
 
 // The rows read and worked out: the registered students' rows that change,
@@ -307,8 +322,8 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
     // whether the step that gives register rows the level and bank number of
     // their ledger row would change this one (refreshing a row changes
     // neither; an empty level may be filled before, so it counts as changed);
-    // the register rows of students outside the workbook are read for it
-    // only when none of the workbook's changes
+    // the register rows of students outside the workbook are read narrow
+    // for it
     auto changedByLedger = [&](int d, const QString& level, const QString& bankno) {
         if (d < 0) return false;
         if (level.isEmpty() || level != ledgers.Value(d, 1).toString()) return true;
@@ -321,20 +336,33 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
     QStringList columns = {"idnum", "xid", "Educationname", "classno", "bankno"};
     constexpr int kFirstRefreshed = 5;
     for (const Refreshed& r : RefreshedColumns()) columns << r.column;
+    // the ID numbers whose register rows are read whole: all the workbook's,
+    // or, where the register was read narrow, those of its students found
+    // there (none: nothing to read)
+    std::optional<QString> ids;
+    if (outside.empty()) {
+        ids = TakenIds(rows);
+    } else {
+        const NarrowRegister narrow = ReadRegisterNarrow(c, ledgers, outside, byId, taken.size(), changedByLedger);
+        reg.ledgerChanges = narrow.ledgerChanges;
+        std::vector<QString> found;
+        for (size_t i = 0; i < taken.size(); ++i)
+            if (narrow.registered[i]) found.push_back(taken[i][id]);
+        if (!found.empty()) ids = db::TextsValue(found);
+    }
     db::DataSet registered(nullptr, &c);
-    db::JoinedByHash(c, [&] {
-        registered.Open(QStringLiteral("SELECT %1 FROM student WHERE idnum IN (%2)")
-                            .arg(columns.join(", "), db::BoundTexts(c.backend())),
-                        {TakenIds(rows)});
-        return 0;
-    });
+    if (ids)
+        db::JoinedByHash(c, [&] {
+            registered.Open(QStringLiteral("SELECT %1 FROM student WHERE idnum IN (%2)")
+                                .arg(columns.join(", "), db::BoundTexts(c.backend())),
+                            {*ids});
+            return 0;
+        });
 
     for (int r = 0; r < registered.RecordCount() && !reg.ledgerChanges; ++r)
         if (const int i = byId.Of(registered, r, 0); i >= 0)
             reg.ledgerChanges = changedByLedger(ledger[size_t(i)], registered.Value(r, 2).toString(),
                                                 registered.Value(r, 4).toString());
-    if (!reg.ledgerChanges && !outside.empty())
-        reg.ledgerChanges = OutsideRowsChange(c, ledgers, outside, changedByLedger);
 
     std::vector<char> known(taken.size(), 0), changes(taken.size(), 0);
     std::vector<int> student(size_t(registered.RecordCount()), -1);
