@@ -81,46 +81,6 @@ QList<Item> ItemCodes(db::Connection& c) {
     return items;
 }
 
-}  // namespace
-
-QStringList ExportBatches(db::Connection& c, const QDate& from, const QDate& to) {
-    QStringList batches;
-    QSqlQuery rows = c.Exec(QStringLiteral("SELECT DISTINCT TRIM(batno) FROM lntaxlncome WHERE paydate >= ? AND "
-                                           "paydate <= ? AND TRIM(batno) <> '' ORDER BY 1"),
-                            {from, to});
-    while (rows.next()) batches << rows.value(0).toString();
-    return batches;
-}
-
-db::Statement LoggedLinesSql(const ReconciliationQuery& q) {
-    return db::Statement{QStringLiteral("SELECT l.educationname, l.admissiondate, l.paydate, l.departname, "
-                                        "l.classname, l.idnum, l.bankno, l.stuname, l.pcode, l.amoneys, l.amoneys1, "
-                                        "l.batno FROM lntaxlncome l WHERE l.schoolyear = ?"),
-                         {q.year}} +
-           q.conditions + db::Statement{QStringLiteral(" ORDER BY l.batno, l.classname, l.idnum, l.xid")};
-}
-
-db::Statement StampedRowsSql(const ReconciliationQuery& q, const QString& table) {
-    // the amount columns of the table's item
-    const QString amount = table == QStringLiteral("kaccommodation") ? QStringLiteral("accommodation")
-                                                                      : QStringLiteral("tuition");
-    const QString t = table == QStringLiteral("kaccommodation") ? QStringLiteral("kaccommodation")
-                                                                 : QStringLiteral("ktuition");
-    return db::Statement{QStringLiteral("SELECT k.educationname, k.admissiondate, k.paydate, k.departname, "
-                                        "k.classname, k.idnum, k.bankno, k.stuname, k.%1, k.r_%1, k.c_%1, k.anum, "
-                                        "k.a%1, k.batno, k.dcmark FROM %2 k WHERE k.schoolyear = ? AND k.batno IN ")
-                             .arg(amount, t),
-                         {q.year}} +
-           Batches(q) + db::Statement{QStringLiteral(" ORDER BY k.batno, k.classname, k.idnum, k.xid")};
-}
-
-QString ReconciliationResultSql() {
-    return QStringLiteral("SELECT schoolyear, idnum, stuname, proname, money, jmoney, cmoney, batno, yy FROM "
-                          "checktable ORDER BY batno, COALESCE(idnum, ''), proname, yy");
-}
-
-namespace {
-
 // The lines that differ, into checktable: the logged and withheld sums of
 // a student, item and batch that disagree, the withheld rows never logged,
 // the logged lines never withheld.
@@ -162,6 +122,42 @@ void FindDifferences(db::Connection& c, const ReconciliationQuery& q, const QLis
 }
 
 }  // namespace
+
+QStringList ExportBatches(db::Connection& c, const QDate& from, const QDate& to) {
+    QStringList batches;
+    QSqlQuery rows = c.Exec(QStringLiteral("SELECT DISTINCT TRIM(batno) FROM lntaxlncome WHERE paydate >= ? AND "
+                                           "paydate <= ? AND TRIM(batno) <> '' ORDER BY 1"),
+                            {from, to});
+    while (rows.next()) batches << rows.value(0).toString();
+    return batches;
+}
+
+db::Statement LoggedLinesSql(const ReconciliationQuery& q) {
+    return db::Statement{QStringLiteral("SELECT l.educationname, l.admissiondate, l.paydate, l.departname, "
+                                        "l.classname, l.idnum, l.bankno, l.stuname, l.pcode, l.amoneys, l.amoneys1, "
+                                        "l.batno FROM lntaxlncome l WHERE l.schoolyear = ?"),
+                         {q.year}} +
+           q.conditions + db::Statement{QStringLiteral(" ORDER BY l.batno, l.classname, l.idnum, l.xid")};
+}
+
+db::Statement StampedRowsSql(const ReconciliationQuery& q, const QString& table) {
+    // the amount columns of the table's item
+    const QString amount = table == QStringLiteral("kaccommodation") ? QStringLiteral("accommodation")
+                                                                      : QStringLiteral("tuition");
+    const QString t = table == QStringLiteral("kaccommodation") ? QStringLiteral("kaccommodation")
+                                                                 : QStringLiteral("ktuition");
+    return db::Statement{QStringLiteral("SELECT k.educationname, k.admissiondate, k.paydate, k.departname, "
+                                        "k.classname, k.idnum, k.bankno, k.stuname, k.%1, k.r_%1, k.c_%1, k.anum, "
+                                        "k.a%1, k.batno, k.dcmark FROM %2 k WHERE k.schoolyear = ? AND k.batno IN ")
+                             .arg(amount, t),
+                         {q.year}} +
+           Batches(q) + db::Statement{QStringLiteral(" ORDER BY k.batno, k.classname, k.idnum, k.xid")};
+}
+
+QString ReconciliationResultSql() {
+    return QStringLiteral("SELECT schoolyear, idnum, stuname, proname, money, jmoney, cmoney, batno, yy FROM "
+                          "checktable ORDER BY batno, COALESCE(idnum, ''), proname, yy");
+}
 
 QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {
     const QList<Item> items = ItemCodes(c);
