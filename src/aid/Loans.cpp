@@ -241,7 +241,7 @@ TransferList ReadTransfers(xls::Workbook& book) {
             common::CellAmount(table, r, amount, QStringLiteral("高校转账金额"), refusal);
         if (!refusal.isEmpty()) RefuseLine(line, refusal);
         if (!m || m->IsZero()) continue;
-        Transfer t{line, common::MemoIdNumber(IdCellText(table, r, remark, QStringLiteral("转账备注"))), table.Text(r, name).trimmed(), *m};
+        Transfer t{line, common::MemoIdNumber(IdCellText(table, r, remark, QStringLiteral("转账备注"))), table.TrimmedText(r, name), *m};
         if (const QString tooLong = loan.TooLong("stuname", t.stuname); !tooLong.isEmpty())
             RefuseLine(line, tooLong.chopped(1));
         list.total += t.amount;
@@ -394,7 +394,7 @@ std::vector<LoanApplicant> ReadLoanApplicants(const QString& path) {
     const std::vector<int> col = table.RequireColumns({QStringLiteral("sfzh"), QStringLiteral("xm")});
     std::vector<LoanApplicant> applicants;
     for (int r = 0; r < table.RowCount(); ++r) {
-        LoanApplicant a{r + 2, common::IdNumber(IdCellText(table, r, col[0], QStringLiteral("sfzh"))), table.Text(r, col[1]).trimmed()};
+        LoanApplicant a{r + 2, common::IdNumber(IdCellText(table, r, col[0], QStringLiteral("sfzh"))), table.TrimmedText(r, col[1])};
         if (!a.idnum.isEmpty()) applicants.push_back(std::move(a));
     }
     return applicants;

@@ -1,6 +1,7 @@
 #include "common/ImportRows.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -71,37 +72,41 @@ ScreenedRows ScreenById(FileRows rows, int idColumn) {
     const int n = rows.Count();
     std::vector<QStringList> stored(static_cast<size_t>(n));
     std::vector<QString> why(static_cast<size_t>(n));
-    // the first row of each number, and whether a later one differs from it
-    QHash<QString, int> first;
+    // the first row of each number, and whether a later one differs from
+    // it; a number is looked up by the text its row holds, which stays in
+    // place while the rows are moved about
+    QHash<QStringView, int> first;
     first.reserve(n);
-    QHash<QString, bool> differs;
+    QSet<QStringView> differs;
     for (int i = 0; i < n; ++i) {
-        QStringList row = std::move(rows.rows[size_t(i)]);
+        QStringList& row = stored[size_t(i)];
+        row = std::move(rows.rows[size_t(i)]);
         row[idColumn] = IdNumber(row.value(idColumn));
-        const QString id = row[idColumn];
+        const QString& id = row.at(idColumn);
         QString& reason = why[size_t(i)];
-        reason = rows.refused[size_t(i)];
+        reason = std::move(rows.refused[size_t(i)]);
         if (reason.isEmpty()) reason = IdNumberRefusal(id);
         if (reason.isEmpty()) {
             const auto earlier = first.constFind(id);
             if (earlier == first.constEnd()) first.insert(id, i);
-            else if (stored[size_t(*earlier)] != row) differs.insert(id, true);
+            else if (stored[size_t(*earlier)] != row) differs.insert(id);
             else reason = QStringLiteral("=");  // alike: counted once
         }
-        stored[size_t(i)] = std::move(row);
     }
     ScreenedRows out;
     out.read = n;
+    out.taken.reserve(size_t(n));
+    out.lines.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
-        QString reason = why[size_t(i)];
+        QString& reason = why[size_t(i)];
         const bool alike = reason == QStringLiteral("=");
-        if ((reason.isEmpty() || alike) && differs.contains(stored[size_t(i)][idColumn])) reason = kIdRepeated;
+        if ((reason.isEmpty() || alike) && differs.contains(stored[size_t(i)].at(idColumn))) reason = kIdRepeated;
         else if (alike) continue;
         if (reason.isEmpty()) {
             out.taken.push_back(std::move(stored[size_t(i)]));
             out.lines.push_back(rows.lines[size_t(i)]);
         } else {
-            out.leftOut.push_back({std::move(stored[size_t(i)]), rows.lines[size_t(i)], reason});
+            out.leftOut.push_back({std::move(stored[size_t(i)]), rows.lines[size_t(i)], std::move(reason)});
         }
     }
     return out;

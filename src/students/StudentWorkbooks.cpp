@@ -127,6 +127,8 @@ common::FileRows ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kin
     }
     common::FileRows rows;
     rows.rows.reserve(size_t(table.RowCount()));
+    rows.lines.reserve(size_t(table.RowCount()));
+    rows.refused.reserve(size_t(table.RowCount()));
     for (int r = 0; r < table.RowCount(); ++r) {
         QStringList row;
         row.resize(staged.size());
@@ -135,7 +137,7 @@ common::FileRows ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kin
         for (size_t i = 0; i < targets.size(); ++i) {
             const Target& t = targets[i];
             const int from = source[i];
-            QString text = table.Text(r, from).trimmed();
+            QString text = table.TrimmedText(r, from);
             blank = blank && text.isEmpty();
             if (t.id || t.card) {
                 if (refusal.isEmpty())
@@ -143,7 +145,7 @@ common::FileRows ReadStudentSheet(const xls::Workbook& book, StudentWorkbook kin
                 if (t.id) text = common::IdNumber(text);
             }
             if (t.level) text = MapLevel(text);
-            row[t.to] = text;
+            row[t.to] = std::move(text);
         }
         // headings are the sheet's row 1
         if (!blank) rows.Add(std::move(row), r + 2 + removedRows, refusal);

@@ -441,6 +441,21 @@ private slots:
         const Workbook again = ReadWorkbook(path);
         QCOMPARE(again.sheet(0).Text(0, 1), QString("x"));
         QCOMPARE(again.sheet(1).Text(0, 1), QString("shared"));
+
+        // a table's texts without their outer blanks; the shared string a
+        // trimmed text came from still reads as it is
+        Workbook blanks;
+        Sheet& b = blanks.AddSheet("blanks");
+        const QStringList cells = {" 共享 ", "\tx", "y", "", QStringLiteral("\u3000全角\u3000"), " 共享 "};
+        b.SetText(0, 0, "heading");
+        for (int r = 0; r < cells.size(); ++r) b.SetText(r + 1, 0, cells[r]);
+        b.SetNumber(cells.size() + 1, 0, 12);
+        SaveWorkbook(blanks, path);
+        const Workbook readBlanks = ReadWorkbook(path);
+        const Table t = ReadTable(readBlanks.sheet(0));
+        const QStringList trimmed = {QStringLiteral("共享"), "x", "y", "", QStringLiteral("全角"), QStringLiteral("共享"), "12"};
+        for (int r = 0; r < trimmed.size(); ++r) QCOMPARE(t.TrimmedText(r, 0), trimmed[r]);
+        QCOMPARE(t.Text(5, 0), QStringLiteral(" 共享 "));
     }
 
     // Texts of every kind of character, set, replaced by one another in

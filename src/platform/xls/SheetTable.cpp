@@ -343,6 +343,12 @@ QString Table::Text(int row, int column) const {
     return NumberCellText(sheet_->CellNumber(*cell), shapes_[cell->style], sheet_->Date1904());
 }
 
+QString Table::TrimmedText(int row, int column) const {
+    QString text = Text(row, column);
+    if (!text.isEmpty() && (text.at(0).isSpace() || text.at(text.size() - 1).isSpace())) return text.trimmed();
+    return text;
+}
+
 bool Table::IsNumber(int row, int column) const {
     return sheet_->Kind(row + 1, column) == CellKind::Number &&
            shapes_[size_t(sheet_->StyleIdAt(row + 1, column))].kind == NumberShape::Number;

@@ -98,6 +98,9 @@ public:
     std::vector<int> RequireColumns(const QStringList& names) const;
     QVariant Value(int row, int column) const;  // as CellValue
     QString Text(int row, int column) const;    // as CellText
+    // Text without its outer white space (as QString::trimmed); a text with
+    // none stays shared with the sheet's, not copied.
+    QString TrimmedText(int row, int column) const;
     // Whether the cell holds a number shown as a number (not as a date or time).
     bool IsNumber(int row, int column) const;
 
