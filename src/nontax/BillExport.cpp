@@ -32,7 +32,7 @@ BillCodes ReadBillCodes(db::Connection& c) {
 }
 
 BillRowReader::BillRowReader(db::Connection& c, ExportSource source, ExportKind kind) : rows_(nullptr, &c) {
-    rows_.Open(ExportListSql(c.backend(), source, kind, ListOrder::Name));
+    OpenExportListInNameOrder(c, source, kind, rows_);
     for (const char* title : {"票号", "身份证号", "姓名", "缴款方式名称", "收缴方式名称", "票据日期", "缴款人账户",
                               "缴款人开户银行", "项目编号", "数量", "金额", "班级名称"})
         columns_.push_back(rows_.FieldIndex(QString::fromUtf8(title)));

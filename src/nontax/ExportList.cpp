@@ -488,6 +488,12 @@ struct OrderTerm {
 const OrderTerm kPayerOrder[] = {
     {"idnum", "身份证号", false}, {"amoneys", "金额", true}, {"src", "src", false}, {"grp", "grp", false}, {"ids", "ids", false}};
 
+QList<db::DataSet::SortField> PayerSortFields() {
+    QList<db::DataSet::SortField> fields;
+    for (const OrderTerm& t : kPayerOrder) fields << db::DataSet::SortField{QString::fromUtf8(t.field), t.descending};
+    return fields;
+}
+
 QString PayerOrderBy() {
     QStringList terms;
     for (const OrderTerm& t : kPayerOrder)
@@ -541,6 +547,20 @@ QString ExportListSql(db::Backend backend, ExportSource source, ExportKind kind,
     return ListSelect(source, kind) + ListOrderBy(backend, source, kind, order);
 }
 
+void OpenExportListInNameOrder(db::Connection& c, ExportSource source, ExportKind kind, db::DataSet& rows) {
+    const QString nameOrder = ExportListSql(c.backend(), source, kind, ListOrder::Name);
+    if (c.backend() != db::Backend::SQLite || source == ExportSource::Cash || kind == ExportKind::Others) {
+        rows.Open(nameOrder);
+        return;
+    }
+    // read as they lie and sorted in memory as SQLite orders them: by the
+    // name, then as a payer's rows go
+    db::DataSet asRead(nullptr, &c);
+    asRead.Open(ListSelect(source, kind));
+    const QList<db::DataSet::SortField> byName{{QStringLiteral("姓名"), false}};
+    rows.OpenInFieldOrderOf({nameOrder}, asRead, byName + PayerSortFields());
+}
+
 db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind kind, db::DataSet& byDepartment,
                             db::DataSet& byName) {
     byDepartment.Close();
@@ -571,10 +591,8 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
         // orders them (its own sort of the whole rows costs more than
         // reading them): the department order, and the name order, which is
         // the department order's after the name
-        QList<db::DataSet::SortField> payers;
-        for (const OrderTerm& t : kPayerOrder) payers << db::DataSet::SortField{QString::fromUtf8(t.field), t.descending};
         byName.Open(ListSelect(source, kind));
-        byDepartment.OpenInFieldOrderOf({departmentOrder}, byName, payers);
+        byDepartment.OpenInFieldOrderOf({departmentOrder}, byName, PayerSortFields());
         byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"));
     } else {
         // the same rows in name order: only their order is read

@@ -75,6 +75,9 @@ void FillExportList(db::Connection& c, const ExportQuery& query);
 enum class ListOrder { Department, Name };
 QString ExportListSql(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order);
 
+// Opens the list in the export's name order (ExportListSql's rows).
+void OpenExportListInNameOrder(db::Connection& c, ExportSource source, ExportKind kind, db::DataSet& rows);
+
 // Opens the list in department order into `byDepartment` and in name order
 // into `byName`, reading its rows once, `ids` hidden; of other payers the
 // list (in date order) into `byName` alone. Returns the data set the grid

@@ -276,6 +276,30 @@ private slots:
         }
     }
 
+    // The package's bills go in the list's name order: names as texts order
+    // them (upper case before lower, a name before its longer ones), one
+    // name by ID number, a payer's items the larger amount first.
+    void billsInNameOrder() {
+        Program p;
+        Seed(p);
+        const QList<QStringList> payers = {{"A1", "甲", "1000", ""}, {"A2", "乙", "700", ""}, {"A3", "乙", "500", "800"},
+                                           {"A4", "Ab", "100", ""},  {"A5", "AB", "100", ""}, {"A6", "乙丙", "100", ""}};
+        for (const QStringList& r : payers) {
+            Withheld(p, "tuition", r[0], "C" + r[0], r[1], r[2], "软件1班");
+            if (!r[3].isEmpty()) Withheld(p, "accommodation", r[0], "C" + r[0], r[1], r[3], "软件1班");
+        }
+        QTemporaryDir tmp;
+        sjdc->show();
+        Query();
+        Export(tmp.filePath("N.xml"), true);
+        QCOMPARE(MessageTexts().last(), QString("导出文件成功"));
+        QStringList order;
+        for (const QString& line : PackageLines(tmp.filePath("N.xml")))
+            if (line.startsWith("<payacctno>") || line.startsWith("<nontaxcode>")) order << line.section('>', 1, 1).section('<', 0, 0);
+        QCOMPARE(order.join(' '), QString("CA5 B01 CA4 B01 CA2 B01 CA3 B02 B01 CA6 B01 CA1 B01"));
+        sjdc->close();
+    }
+
     // 现金 versus 转账, per mode: which elements a bill carries.
     void paymentModes_data() {
         using nontax::ExportKind;
