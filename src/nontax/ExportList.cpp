@@ -503,6 +503,7 @@ QString PayerOrderBy() {
 
 // The list's order: for other payers by date; else in name order for the
 // export or department order for the grid.
+enum class ListOrder { Department, Name };
 QString ListOrderBy(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order) {
     if (kind == ExportKind::Others) return QStringLiteral(" ORDER BY paydate, stuname, amoneys DESC, ids");
     if (NumberedInDepartmentOrder(backend, source))
@@ -541,11 +542,13 @@ QStringList HiddenFields(ExportSource source, ExportKind kind) {
     return {QStringLiteral("ids"), QStringLiteral("src"), QStringLiteral("grp")};
 }
 
-}  // namespace
-
+// The SELECT of the list as shown: in department order for the grid or in
+// name order for the export.
 QString ExportListSql(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order) {
     return ListSelect(source, kind) + ListOrderBy(backend, source, kind, order);
 }
+
+}  // namespace
 
 void OpenExportListInNameOrder(db::Connection& c, ExportSource source, ExportKind kind, db::DataSet& rows) {
     const QString nameOrder = ExportListSql(c.backend(), source, kind, ListOrder::Name);

@@ -69,13 +69,8 @@ QString ListLinksSql(db::Backend backend);
 // statements of the caller's transaction, which then reads one snapshot.
 void FillExportList(db::Connection& c, const ExportQuery& query);
 
-// The SELECT of the list as shown: its columns titled as the export reads
-// them, the row key `ids` last; in department order for the grid or in name
-// order for the export.
-enum class ListOrder { Department, Name };
-QString ExportListSql(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order);
-
-// Opens the list in the export's name order (ExportListSql's rows).
+// Opens the list as the export reads it: its columns titled so, the row key
+// `ids` last, in name order.
 void OpenExportListInNameOrder(db::Connection& c, ExportSource source, ExportKind kind, db::DataSet& rows);
 
 // Opens the list in department order into `byDepartment` and in name order
@@ -87,7 +82,7 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
 
 // The payers of the list (distinct ID numbers).
 int PayerCount(db::Connection& c);
-// The same of the list as read into a data set by ExportListSql: the
+// The same of the list as read into a data set by OpenExportList: the
 // distinct values of "身份证号", none without that column.
 int PayerCount(const db::DataSet& list);
 
