@@ -42,18 +42,21 @@ bool BillRowReader::Next(BillRow& row) {
     if (next_ >= rows_.RecordCount()) return false;
     const int r = next_++;
     auto value = [&](int n) { return columns_[n] < 0 ? QVariant() : rows_.Value(r, columns_[n]); };
-    row = BillRow{value(0).toString(),
-                  value(1).toString(),
-                  value(2).toString(),
-                  value(3).toString(),
-                  value(4).toString(),
+    auto text = [&](int n) { return columns_[n] < 0 ? QString() : db::CellText(rows_, r, columns_[n]); };
+    // the columns of a few values over the whole list, each made once
+    auto repeated = [&](int n) { return columns_[n] < 0 ? QString() : repeated_.Of(rows_, r, columns_[n]); };
+    row = BillRow{text(0),
+                  text(1),
+                  text(2),
+                  repeated(3),
+                  repeated(4),
                   value(5),
-                  value(6).toString(),
-                  value(7).toString(),
-                  value(8).toString(),
+                  text(6),
+                  repeated(7),
+                  repeated(8),
                   db::Money::FromVariant(value(9)),
                   db::Money::FromVariant(value(10)),
-                  value(11).toString()};
+                  repeated(11)};
     return true;
 }
 

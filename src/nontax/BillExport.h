@@ -6,6 +6,7 @@
 
 #include "nontax/BillPackage.h"
 #include "nontax/ExportList.h"
+#include "platform/db/CellText.h"
 #include "platform/db/DataSet.h"
 
 namespace db {
@@ -34,6 +35,7 @@ public:
 
 private:
     db::DataSet rows_;
+    db::RepeatedTexts repeated_;  // after rows_, whose cells it points into
     int next_ = 0;
     std::vector<int> columns_;  // of the row's fields, in their order; -1 when the list has none
 };

@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <string_view>
 
 #include "common/Base64Text.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Utf8.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
 #include "platform/ui/PickList.h"
@@ -18,30 +21,44 @@ namespace {
 
 const QString kTransfer = QStringLiteral("转账缴款");
 
-// The value's UTF-8 with the five characters of markup escaped.
-void AppendEscaped(QByteArray& xml, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    const char* from = utf8.constData();
-    const char* const end = from + utf8.size();
-    for (const char* at = from; at != end; ++at) {
-        const char* escape = nullptr;
-        switch (*at) {
-        case '&': escape = "&amp;"; break;
-        case '<': escape = "&lt;"; break;
-        case '>': escape = "&gt;"; break;
-        case '\'': escape = "&apos;"; break;
-        case '"': escape = "&quot;"; break;
-        default: continue;
-        }
-        xml.append(from, at - from).append(escape);
-        from = at + 1;
+// Writes an ASCII character at `out`, one of the five of markup as its
+// entity; returns the end of what it wrote.
+char* EscapedAscii(char* out, char16_t c) {
+    const char* escape = nullptr;
+    switch (c) {
+    case '&': escape = "&amp;"; break;
+    case '<': escape = "&lt;"; break;
+    case '>': escape = "&gt;"; break;
+    case '\'': escape = "&apos;"; break;
+    case '"': escape = "&quot;"; break;
+    default: *out++ = char(c); return out;
     }
-    xml.append(from, end - from);
+    while (*escape) *out++ = *escape++;
+    return out;
 }
 
+// The longest a unit of a value grows to: "&apos;" (a unit outside ASCII
+// takes at most three bytes).
+constexpr qsizetype kLongest = 6;
+
+// Writes the value's UTF-8 at `out`, which has room for kLongest bytes a
+// unit, with the five characters of markup escaped; a surrogate without
+// its pair takes QString's own encoding. Returns the end of what it wrote.
+char* WriteEscaped(char* out, const QString& text) {
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    if (char* end = db::WriteUtf8<db::LoneSurrogate::Stop>(units, units + text.size(), out, EscapedAscii)) return end;
+    for (const char c : text.toUtf8()) {
+        if (static_cast<unsigned char>(c) < 0x80) out = EscapedAscii(out, char16_t(c));
+        else *out++ = c;
+    }
+    return out;
+}
+
+char* Write(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
 QByteArray Escaped(const QString& text) {
-    QByteArray out;
-    AppendEscaped(out, text);
+    QByteArray out(text.size() * kLongest, Qt::Uninitialized);
+    out.truncate(WriteEscaped(out.data(), text) - out.constData());
     return out;
 }
 
@@ -59,16 +76,47 @@ bool IsAscii(const QString& text) {
     return true;
 }
 
+// Lines of a bill, each written straight into the document: its indent
+// (two spaces a level), a tag and, for an element, its value.
+class Line {
+public:
+    Line(QByteArray& xml, int depth, qsizetype room) : xml_(xml), at_(xml.size()) {
+        xml.resize(at_ + depth * 2 + room);
+        out_ = std::fill_n(xml.data() + at_, depth * 2, ' ');
+    }
+    ~Line() { xml_.truncate(out_ - xml_.constData()); }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+    Line& operator<<(std::string_view text) {
+        out_ = Write(out_, text);
+        return *this;
+    }
+    template <std::size_t N>
+    Line& operator<<(const char (&text)[N]) {
+        return *this << std::string_view(text, N - 1);
+    }
+    Line& operator<<(const QString& value) {
+        out_ = WriteEscaped(out_, value);
+        return *this;
+    }
+
+private:
+    QByteArray& xml_;
+    qsizetype at_;
+    char* out_;
+};
+
 // An element with a text value on a line of its own.
-void Element(QByteArray& xml, int depth, const char* tag, const QString& value) {
-    xml.append(depth * 2, ' ').append('<').append(tag).append('>');
-    AppendEscaped(xml, value);
-    xml.append("</").append(tag).append(">\r\n");
+void Element(QByteArray& xml, int depth, std::string_view tag, const QString& value) {
+    Line(xml, depth, 2 * qsizetype(tag.size()) + 7 + value.size() * kLongest)
+        << "<" << tag << ">" << value << "</" << tag << ">\r\n";
 }
 
-void Open(QByteArray& xml, int depth, const char* tag) { xml.append(depth * 2, ' ').append('<').append(tag).append(">\r\n"); }
-void Close(QByteArray& xml, int depth, const char* tag) {
-    xml.append(depth * 2, ' ').append("</").append(tag).append(">\r\n");
+void Open(QByteArray& xml, int depth, std::string_view tag) {
+    Line(xml, depth, qsizetype(tag.size()) + 4) << "<" << tag << ">\r\n";
+}
+void Close(QByteArray& xml, int depth, std::string_view tag) {
+    Line(xml, depth, qsizetype(tag.size()) + 5) << "</" << tag << ">\r\n";
 }
 
 // One bill from its rows (one to three).

@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/db/BoundTexts.h"
 #include "platform/db/BulkLoad.h"
+#include "platform/db/CellText.h"
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -229,25 +229,6 @@ private:
     QHash<QByteArrayView, int> places_;
 };
 
-// The text of a cell, each value made once: a column of a few values
-// repeated over many rows (a level).
-class RepeatedTexts {
-public:
-    QString Of(const db::DataSet& rows, int row, int column) {
-        std::string_view utf8;
-        if (rows.Utf8(row, column, utf8) != db::CellStore::TextCell::Text) return rows.Value(row, column).toString();
-        auto found = texts_.find(utf8);
-        if (found == texts_.end())
-            found = texts_.emplace(utf8, utf8.empty() ? QString(QLatin1String(""))
-                                                      : QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))
-                        .first;
-        return found->second;
-    }
-
-private:
-    std::unordered_map<std::string_view, QString> texts_;  // the cells outlive it
-};
-
 // The register read narrow, once, where the ledger step has to be judged
 // for the students outside the workbook (`outside` their ledger rows):
 // whether it changes one of their register rows (each looked up among those
@@ -419,7 +400,7 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
               className = Staged("行政班"), department = Staged("学院"), testNo = Staged("考生号"),
               stuNo = Staged("学号"), name = Staged("姓名"), major = Staged("专业代码");
     const QString transfer = QStringLiteral("三二分段"), college = QStringLiteral("大学专科");
-    RepeatedTexts levels;
+    db::RepeatedTexts levels;
     reg.made.reserve(taken.size());
     for (size_t i = 0; i < taken.size(); ++i) {
         const QStringList& row = taken[i];

@@ -243,6 +243,18 @@ private slots:
         const QStringList lines = Lines(nontax::BillXml({r}, {.paymentMode = "1"}));
         QTest::newRow("escapes") << lines.filter("payacctname").join("") << "<payacctname>甲&amp;乙&apos;s &lt;一&gt;</payacctname>";
         QTest::newRow("empty") << lines.filter("agencycode").join("") << "<agencycode></agencycode>";
+        // a character of two units, and a unit without its pair (as QString
+        // encodes it), each beside an escape
+        BillRow wide = Row("A2", QString::fromUcs4(U"\U00020000&"), "B01", "10"), loneRow = Row("A3", "", "B01", "10");
+        wide.className = loneRow.className = "";
+        QTest::newRow("two units") << Lines(nontax::BillXml({wide}, {.paymentMode = "1"})).filter("payacctname").join("")
+                                   << QString::fromUcs4(U"<payacctname>\U00020000&amp; </payacctname>");
+        loneRow.name = QString(QChar(0xD800)) + "<";
+        const QByteArray xml = nontax::BillXml({loneRow}, {.paymentMode = "1"});
+        const qsizetype from = xml.indexOf("<payacctname>");
+        QTest::newRow("lone unit") << QString::fromLatin1(xml.mid(from, xml.indexOf("\r\n", from) - from).toHex(' '))
+                                   << QString::fromLatin1(
+                                          ("<payacctname>" + QString(QChar(0xD800)).toUtf8() + "&lt; </payacctname>").toHex(' '));
     }
     void valueForms() {
         QFETCH(QString, form);
