@@ -7,6 +7,9 @@
 # automatic moc run of each target as much again for scanning.
 function(veldor_moc target)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  # moc writes into the folder but does not make it; Ninja makes an output's
+  # folder before its command, Make does not
+  file(MAKE_DIRECTORY ${dir})
   foreach(file ${ARGN})
     get_filename_component(path ${file} ABSOLUTE)
     get_filename_component(base ${file} NAME_WE)
