@@ -40,7 +40,9 @@ QString Reason(const zip_error_t* error) {
 }
 
 // Reading an archive: a failure that is neither the system's nor of a kind
-// named above lies in the archive's bytes.
+// named above lies in the archive's bytes. That includes "no such file",
+// which libzip also gives for an entry whose directory record points past
+// the file's end (the file itself is known to be there before it is opened).
 QString ReadingReason(const zip_error_t* error) {
     switch (zip_error_code_zip(error)) {
     case ZIP_ER_NOZIP:
@@ -48,7 +50,6 @@ QString ReadingReason(const zip_error_t* error) {
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:
-    case ZIP_ER_NOENT:
     case ZIP_ER_OPEN:
     case ZIP_ER_MEMORY: return Reason(error);
     case ZIP_ER_READ:
@@ -171,6 +172,7 @@ bool ReadEntry(const QString& archive, const QList<QByteArray>& names,
     const QString tooLarge =
         QStringLiteral("解压后的内容超过压缩文件大小的 %1 倍，已停止解压，压缩文件可能已损坏。").arg(kMostInflation);
     const zip_uint64_t most = zip_uint64_t(QFileInfo(archive).size()) * zip_uint64_t(kMostInflation);
+    if (!QFileInfo::exists(archive)) FailReading(archive, QStringLiteral("文件不存在。"));
     int code = 0;
     // the archive and the entry are closed on every path, the entry first
     const std::unique_ptr<zip_t, Discard> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code));
