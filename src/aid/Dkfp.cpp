@@ -143,6 +143,7 @@ void Tdkfp::Button1Click() {
                                           WindowConnection()->Exec(s);
                                           tick();
                                       }
-                                  }}});
+                                  }}},
+                                {.undone = QStringLiteral("分配失败，本次没有分配任何贷款。")});
     if (done) run.Close(QStringLiteral("分配完毕。"));
 }

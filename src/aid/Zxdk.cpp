@@ -216,7 +216,7 @@ void Tzxdk::ImportTransfers(const QString& year, const QString& path) {
     steps.push_back({.text = QStringLiteral("正在更新学生贷款信息..."), .run = [&](const auto&) {
                          ShowLoans(year, &made);
                      }});
-    if (!run.Write(steps)) return;
+    if (!run.Write(steps, {.undone = QStringLiteral("导入失败，本次没有导入任何贷款数据。")})) return;
     SetPanel(QStringLiteral("应导入助学贷款金额%1元。实际导入金额%2元").arg(Amount(list.total), Amount(made.total)));
     ToolButton6->setEnabled(true);
     run.Close(QStringLiteral("共导入%1行数据，导入成功。").arg(made.made));

@@ -20,6 +20,8 @@ namespace {
 // A posted or changed row found by the claim: the whole posting is undone.
 const QString kChangedMeanwhile =
     QStringLiteral("其它工作站已记账或修改了要记账的代扣数据，未作记账处理，请重新记账。");
+// A failure of the database, while summing up or posting.
+const QString kNotPosted = QStringLiteral("记账失败，本次没有记账任何代扣数据。");
 
 }  // namespace
 
@@ -101,10 +103,13 @@ void Tjfjz::Gather() {
     bank::PostingWork work;
     {
         common::ImportRunner run(*this, common::ProgressWindow());
-        if (!run.Read(QStringLiteral("正在汇总代扣数据，请稍候...."), [&] {
-                work = bank::PreparePosting(c, item, year, DateTimePicker1->date(), DateTimePicker2->date(),
-                                              QDate::currentDate());
-            }))
+        if (!run.Read(
+                QStringLiteral("正在汇总代扣数据，请稍候...."),
+                [&] {
+                    work = bank::PreparePosting(c, item, year, DateTimePicker1->date(), DateTimePicker2->date(),
+                                                QDate::currentDate());
+                },
+                {.undone = kNotPosted}))
             return;
     }
     if (work.rows == 0) {
@@ -136,7 +141,7 @@ void Tjfjz::Gather() {
     common::ImportRunner run(*this, common::ProgressWindow());
     if (run.Write({{.text = QStringLiteral("正在记账，请稍候...."),
                     .run = [&](const auto&) { bank::Kfjz(c, item, year, work.keys, work.postableSum, kChangedMeanwhile); }}},
-                  {.undone = QStringLiteral("记账失败，本次没有记账任何代扣数据。")}))
+                  {.undone = kNotPosted}))
         run.Close(QStringLiteral("记账完成。"));
 }
 

@@ -62,9 +62,9 @@ void ImportRunner::Finish() {
     window_.setEnabled(true);
 }
 
-bool ImportRunner::Read(const QString& text, const std::function<void()>& read) {
+bool ImportRunner::Read(const QString& text, const std::function<void()>& read, const ui::Failure& failure) {
     Open(text);
-    if (window_.Run(read)) return true;
+    if (window_.Run(read, failure)) return true;
     Finish();
     return false;
 }
@@ -114,7 +114,10 @@ void ImportRunner::Tick(const ImportStep& step, int done) {
 bool ImportRunner::Write(const std::vector<ImportStep>& steps, const ui::Failure& failure) {
     Open(QString());
     ui::Failure failed = failure;
-    if (!listed_.isEmpty()) failed.message = WithLines(failure.message.isEmpty() ? kNothingImported : failure.message, listed_);
+    if (!listed_.isEmpty()) {
+        failed.message = WithLines(failure.message.isEmpty() ? kNothingImported : failure.message, listed_);
+        if (!failure.undone.isEmpty()) failed.undone = WithLines(failure.undone, listed_);
+    }
     failed.cleanup = [&] {
         Finish();
         if (failure.cleanup) failure.cleanup();

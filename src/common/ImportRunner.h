@@ -69,8 +69,9 @@ public:
     ImportRunner& operator=(const ImportRunner&) = delete;
 
     // Reads and checks the file with the display open showing `text`. False
-    // when it failed: the error is shown, the display closed.
-    bool Read(const QString& text, const std::function<void()>& read);
+    // when it failed: the error is shown (led by the failure's text, as for
+    // Write), the display closed.
+    bool Read(const QString& text, const std::function<void()>& read, const ui::Failure& failure = {});
     // A line to list after the closing message.
     void List(const QString& line);
     void List(const QStringList& lines);

@@ -107,7 +107,7 @@ void Tdkfpsx::Move(int by) {
 void Tdkfpsx::Button2Click() { close(); }
 
 void Tdkfpsx::Button1Click() {
-    if (!Write([&] { Spread(); })) return;
+    if (!Write([&] { Spread(); }, {.undone = QStringLiteral("分配失败，本次没有分配任何贷款。")})) return;
     Info(QStringLiteral("分配完毕。"));
     close();
 }

@@ -391,7 +391,8 @@ void Tsftz::MoveMoney() {
         if (move.outKey != askedKey_ && !Ask(QStringLiteral("本项目收费已经打票，是否调账？"))) return;
         move.exportedAsked = true;
     }
-    if (!Write([&] { adjust::Apply(*WindowConnection(), move); })) return;
+    if (!Write([&] { adjust::Apply(*WindowConnection(), move); }, {.undone = QStringLiteral("调账失败，本次没有调整任何金额。")}))
+        return;
     ui::Message(QStringLiteral("调账成功。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok, this);
     // both sides as the database now holds them, the out row still current
     const int outRow = ADOQuery2->Row();

@@ -22,6 +22,7 @@ namespace {
 const QString kHint = QStringLiteral("导入新生录取信息，选择T_TDD.DBF文件。新生报到及其它信息选择.XLS文件。");
 const QString kNoFile = QStringLiteral("没有选定源数据文件，请重新选定。");
 const QString kBadYear = QStringLiteral("收费数据年份应是四位数字，请重新选择。");
+const QString kNothingImported = QStringLiteral("导入失败，没有导入任何数据。");
 QRadioButton* Option(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QRadioButton(caption, parent);
     b->setObjectName(name);
@@ -236,7 +237,7 @@ void Tnewstuinfo::ImportAdmissionFiles(const QString& path, const QString& year)
     steps.push_back(ResultStep(students::AdmissionResultSql(), students::AdmissionResultBinds(year),
                                students::AdmissionResultFields(), counts));
     // no list of an import that did not happen
-    if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
+    if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }, .undone = kNothingImported})) return;
     run.Close(AdmissionMessage(files.students.RowCount(), counts));
 }
 
@@ -257,7 +258,7 @@ void Tnewstuinfo::ImportWorkbook(students::StudentWorkbook kind, const QString& 
     steps.push_back(ResultStep(students::StudentResultSql(kind, WindowConnection()->backend()),
                                students::StudentResultBinds(kind, year, rows), students::StudentResultFields(),
                                counts));
-    if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }})) return;
+    if (!run.Write(steps, {.cleanup = [&] { ADOQuery1->Close(); }, .undone = kNothingImported})) return;
     run.List(counts.notes);
     run.Close(WorkbookMessage(counts));
 }

@@ -136,7 +136,7 @@ private slots:
         Distribute();
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].startsWith("错误信息|error|"), qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].startsWith("错误信息|error|分配失败，本次没有分配任何贷款。"), qPrintable(boxes[0]));
         QCOMPARE(Parts(p), before);
         QVERIFY(!dkfp->ProgressBar1);
         QVERIFY(dkfp->isEnabled());

@@ -387,6 +387,24 @@ private slots:
         QCOMPARE(Ledger(p), QStringList{Id(12) + "|2013|1234.56|1|0|0"});
     }
 
+    // a failure as the transfers are stored: one box that says nothing was
+    // imported, nothing stored
+    void failedImportSaysSo() {
+        Program p;
+        Seed(p);
+        QTemporaryDir dir;
+        const QStringList before = Ledger(p);
+        RefuseWrites(p, "loan", "INSERT");
+        Show();
+        Import(WriteTransfers(dir, Transfers()));
+        const QStringList boxes = Boxes();
+        QCOMPARE(boxes.size(), 2);  // the question, then the failure
+        QVERIFY2(boxes[1].startsWith("错误信息|error|导入失败，本次没有导入任何贷款数据。"), qPrintable(boxes[1]));
+        QCOMPARE(Ledger(p), before);
+        QCOMPARE(p.Scalar("SELECT COUNT(*) FROM loan"), QString("0"));
+        QVERIFY(zxdk->isEnabled());
+    }
+
     // a failure after the ledger is booked leaves everything as it was
     void failedPostingChangesNothing() {
         Program p;

@@ -230,6 +230,22 @@ private slots:
         jfjz->close();
     }
 
+    // a failure while the rows are summed up, before the question, says
+    // that nothing was posted
+    void failureBeforeTheQuestion() {
+        Program p;
+        Ledger(p.t, 1);
+        Withheld(p.t, 1, "10");
+        p.Exec("ALTER TABLE ktuition RENAME COLUMN bankno TO cardno");
+        jfjz->show();
+        Post("2026", ui::Answer::Ok, 1);
+        const QStringList boxes = Boxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith("错误信息|error|记账失败，本次没有记账任何代扣数据。"), qPrintable(boxes[0]));
+        QVERIFY(jfjz->isEnabled());
+        jfjz->close();
+    }
+
     // a fee year that is not four digits: a message, nothing read or written;
     // "输出" without rows, cancelled, and written
     void checkedFirstAndExport() {

@@ -403,7 +403,7 @@ private slots:
         });
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY2(boxes[1].startsWith("错误信息|error|"), qPrintable(boxes[1]));
+        QVERIFY2(boxes[1].startsWith("错误信息|error|分配失败，本次没有分配任何贷款。"), qPrintable(boxes[1]));
         QCOMPARE((QStringList{Amount(p, "tloan", "L1", "2013"), Amount(p, "aloan", "L1", "2013"),
                               Amount(p, "bloan", "L1", "2013"), Amount(p, "mloan", "L1", "2013")}),
                  (QStringList{"1", "2", "0", "3"}));

@@ -397,7 +397,7 @@ private slots:
         Adjust();
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].startsWith("错误信息|error|"), qPrintable(boxes[0]));
+        QVERIFY2(boxes[0].startsWith("错误信息|error|调账失败，本次没有调整任何金额。"), qPrintable(boxes[0]));
         QCOMPARE(Everything(p), before);
         sftz->close();
     }

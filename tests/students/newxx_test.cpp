@@ -481,7 +481,9 @@ private slots:
         Import(newstuinfo->RadioButton2, dir.filePath("reg.xls"));
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 4);
-        QVERIFY2(boxes[1].startsWith(Failure("")) && boxes[3].startsWith(Failure("")), qPrintable(boxes.join('\n')));
+        QVERIFY2(boxes[1].startsWith(Failure("导入失败，没有导入任何数据。")) &&
+                     boxes[3].startsWith(Failure("导入失败，没有导入任何数据。")),
+                 qPrintable(boxes.join('\n')));
         QCOMPARE(p.t.Count("costdata") + p.t.Count("student"), 0);
         QVERIFY(newstuinfo->isEnabled());
         QVERIFY(NoProgressLeft());

@@ -317,6 +317,20 @@ Program::Program(const Operator& op) {
 
 Program::~Program() { DestroyProgramWindows(); }
 
+void RefuseWrites(Program& p, const QString& table, const QString& event, const QString& condition) {
+    const QString name = "refuse_" + table.toLower() + "_" + event.toLower();
+    if (p.t.conn().IsPostgres()) {
+        p.Exec("CREATE FUNCTION " + name + "() RETURNS trigger AS $$ BEGIN IF " + condition +
+               " THEN RAISE EXCEPTION 'refused'; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$ "
+               "LANGUAGE plpgsql");
+        p.Exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " FOR EACH ROW EXECUTE FUNCTION " + name +
+               "()");
+    } else {
+        p.Exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " WHEN " + condition +
+               " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+}
+
 // --- driving windows
 
 bool TryClick(QWidget* window, const QString& name, QString* why) {

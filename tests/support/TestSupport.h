@@ -134,6 +134,11 @@ private:
     StrictQueues strict_;
 };
 
+// Makes the database refuse, with an error of its own, each write of `event`
+// ("INSERT", "UPDATE" or "DELETE") on the table for which the condition on
+// NEW or OLD holds: a write that fails half-way through a handler.
+void RefuseWrites(Program& p, const QString& table, const QString& event, const QString& condition = "1 = 1");
+
 // --- driving windows as an operator
 
 // Presses the control named so (a button, a tool button, a menu entry or an

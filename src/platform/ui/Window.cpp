@@ -58,7 +58,7 @@ void Window::Place(Placement placement, QSize fixedSize) {
 
 db::Connection* Window::WindowConnection() const { return connection_ ? connection_ : db::Connection::Main(); }
 
-bool Window::Run(const std::function<void()>& body) { return Guarded(this, body); }
+bool Window::Run(const std::function<void()>& body, const Failure& failure) { return Guarded(this, body, failure); }
 
 bool Window::Write(const std::function<void()>& body, const Failure& failure) {
     Failure after = failure;

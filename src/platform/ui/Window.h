@@ -62,8 +62,9 @@ public:
 
     // Runs a handler's body. Whatever it throws is shown in an error box; the
     // window is enabled again and the progress window hidden. False when the
-    // body failed.
-    bool Run(const std::function<void()>& body);
+    // body failed. With a failure, its text for a failure of the engine or a
+    // library ("undone") leads the box, as for Write.
+    bool Run(const std::function<void()>& body, const Failure& failure = {});
     // As Run, inside one transaction on the window's connection, committed at
     // the end; on failure everything is rolled back and data sets of the
     // window that hold an unposted row drop it. With a failure, its message
