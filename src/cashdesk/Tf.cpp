@@ -14,6 +14,7 @@
 #include "common/Posting.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "platform/ui/FocusLeave.h"
@@ -487,7 +488,7 @@ void Ttf::ToolButton1Click() {
             return;
         }
         FillItemLists();
-        const db::Statement dates{" and redate >= ? and redate <= ?", {QueryDateFrom, QueryDateTo}};
+        const db::Statement dates = " and " + db::DayRange("redate", QueryDateFrom, QueryDateTo);
         const db::Statement where = db::Statement{" where refund1 > 0", {}} + dates + QueryFilter;
         const db::Statement browse = "select * from re_receipts" + where + db::Statement{" order by redate, idnum, srows", {}};
         db::Connection* c = WindowConnection();
