@@ -651,6 +651,14 @@ bool Ttf::StoreVoucher() {
             head.snum = ClaimNumber(*c, head.schoolyear);
             RewriteStoredRows(head, lines, keys);
             InsertNewLines(*c, head, lines, keys);
+            // the printed voucher writes its total in words too
+            const db::Money total = c->ScalarMoney(
+                "SELECT " + db::MoneySql("SUM(refund1)") + " FROM re_receipts WHERE snum = ?", {head.snum});
+            if (total > kLargestInCapitals || total < -kLargestInCapitals) {
+                refusal_ = QStringLiteral("退费合计%1元超过大写金额能写的%2元，保存失败。")
+                               .arg(total.ToGrouped(), kLargestInCapitals.ToGrouped());
+                throw db::DbError(refusal_);
+            }
         },
         {.message = kSaveFailed,
          .refusal = [&] { return std::exchange(refusal_, QString()); },
