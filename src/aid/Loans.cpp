@@ -242,6 +242,7 @@ TransferList ReadTransfers(xls::Workbook& book) {
         if (!refusal.isEmpty()) RefuseLine(line, refusal);
         if (!m || m->IsZero()) continue;
         Transfer t{line, common::MemoIdNumber(IdCellText(table, r, remark, QStringLiteral("转账备注"))), table.TrimmedText(r, name), *m};
+        if (t.idnum.isNull()) t.idnum = QStringLiteral("");  // an empty cell is stored as '', never NULL
         if (const QString tooLong = loan.TooLong("stuname", t.stuname); !tooLong.isEmpty())
             RefuseLine(line, tooLong.chopped(1));
         list.total += t.amount;

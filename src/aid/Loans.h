@@ -38,7 +38,7 @@ QString FindLoanSheet(const xls::Workbook& book);
 // One line of the transfer list that carries an amount.
 struct Transfer {
     int line = 0;      // as the sheet shows it
-    QString idnum;     // 转账备注: trimmed, upper case, the first 18 characters
+    QString idnum;     // 转账备注: trimmed, upper case, the first 18 characters; '' when empty
     QString stuname;   // 学生姓名, trimmed
     db::Money amount;  // 高校转账金额
 };

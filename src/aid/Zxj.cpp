@@ -1,6 +1,5 @@
 #include "aid/Zxj.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -16,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/files/Replacing.h"
 #include "schema/Catalogue.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/GridLines.h"
@@ -644,7 +644,8 @@ QString Tzxj::AskListPath() {
 
 // "输出": for all kinds the titled detail list; for one kind the payment
 // list of the rows not yet exported, marked in the same transaction: the
-// file is in place before the marks commit, and removed when they do not.
+// file is in place before the marks commit; when they do not, it is removed,
+// or the file it replaced is put back.
 // The marks hold what the list pays: a row exported, changed or gone since
 // the query (its amount, card or name) refuses the whole list.
 void Tzxj::ToolButton2Click() {
@@ -673,7 +674,7 @@ void Tzxj::ToolButton2Click() {
             read << QVariantList{ADOQuery10->Value(r, key), row.amount.ToBind(), ADOQuery10->Value(r, card),
                                  ADOQuery10->Value(r, name)};
         }
-        bool written = false;
+        files::Replacing earlier(path);
         const bool marked = Write(
             [&] {
                 db::ClaimAsRead(*WindowConnection(),
@@ -681,16 +682,16 @@ void Tzxj::ToolButton2Click() {
                                  QStringLiteral("查询条件已改变，请重新查询。")},
                                 {QString::fromLatin1(kind.column), QStringLiteral("bankno"), QStringLiteral("stuname")},
                                 read);
+                earlier.KeepEarlier();
                 WriteBankList(path, rows, false, StatusBar1);
-                written = true;
+                earlier.Placed();
                 if (BeforeMarksCommit) BeforeMarksCommit();
             },
-            {.cleanup =
-                 [&] {
-                     if (written) QFile::remove(path);
-                 },
+            {.cleanup = [&] { earlier.Undo(); },
              .undone = QStringLiteral("输出失败，本次没有输出名单，导出标志没有改变。")});
-        if (marked) TellBankListWritten();
+        if (!marked) return;
+        earlier.Keep();
+        TellBankListWritten();
     });
 }
 

@@ -136,12 +136,12 @@ std::vector<common::ImportStep> CardListSteps(db::Connection& c, CardList kind, 
         load.Finish();
         c.Exec("CREATE INDEX banks_idnum ON banks (idnum)");
     };
-    // a register row takes its ledger row's number, never an empty one
+    // a register row takes its ledger row's number, never an empty one, where
+    // the list names the student (%3)
     const QString registerUpdate =
         QStringLiteral("UPDATE %1 SET bankno = c.bankno FROM costdata c WHERE c.idnum = %1.idnum "
                        "AND c.stuname = %1.stuname AND c.admissiondate = %1.admissiondate "
-                       "AND COALESCE(c.bankno, '') <> ''%2 AND c.schoolyear = ? "
-                       "AND c.idnum IN (SELECT idnum FROM banks)")
+                       "AND COALESCE(c.bankno, '') <> ''%2 AND c.schoolyear = ? AND %3")
             .arg(reg);
     auto update = [&c, kind, year, reg, registerUpdate, &counts](const std::function<void()>&) {
         if (kind == CardList::CardReturn) {
@@ -158,7 +158,13 @@ std::vector<common::ImportStep> CardListSteps(db::Connection& c, CardList kind, 
                                                          "AND b.stuname = r.stuname LIMIT 1")
                                               .arg(reg))
                                      .isValid();
-            if (counts.registerRan) counts.registered = c.ExecAffected(registerUpdate.arg(QString()), {year});
+            // by ID number and name, as the ledger: a student whose list
+            // row found no ledger row is neither rewritten nor counted
+            if (counts.registerRan)
+                counts.registered = c.ExecAffected(
+                    registerUpdate.arg(QString(), QStringLiteral("EXISTS (SELECT 1 FROM banks b WHERE b.idnum = c.idnum "
+                                                                 "AND b.stuname = c.stuname)")),
+                    {year});
             return;
         }
         // the ledger rows whose number changes, with their number before
@@ -179,7 +185,8 @@ std::vector<common::ImportStep> CardListSteps(db::Connection& c, CardList kind, 
             c.Scalar(QStringLiteral("SELECT 1 FROM banks b, %1 r WHERE b.idnum = r.idnum LIMIT 1").arg(reg)).isValid();
         if (counts.registerRan)
             counts.registered =
-                c.ExecAffected(registerUpdate.arg(QStringLiteral(" AND COALESCE(%1.bankno, '') <> c.bankno").arg(reg)),
+                c.ExecAffected(registerUpdate.arg(QStringLiteral(" AND COALESCE(%1.bankno, '') <> c.bankno").arg(reg),
+                                                  QStringLiteral("c.idnum IN (SELECT idnum FROM banks)")),
                                {year});
     };
     return {{.text = QStringLiteral("开始导入数据到原始表。"),

@@ -5,6 +5,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/ClaimMany.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Planner.h"
 #include "schema/Catalogue.h"
@@ -51,10 +52,9 @@ PostingWork PreparePosting(db::Connection& c, const FeeItem& item, const QString
     // one reading of the withholding rows, which every later step uses
     Temp(c, kGathered, "xid INTEGER, bankno VARCHAR(40), idnum VARCHAR(18), stuname VARCHAR(60), amount NUMERIC(14,2)");
     c.Exec("INSERT INTO " + kGathered + " (xid, bankno, idnum, stuname, amount) SELECT xid, bankno, idnum, stuname, " +
-               x + " FROM " + t +
-               " WHERE rmark = 0 AND bankno <> '' AND bankno IS NOT NULL AND schoolyear = ? AND paydate >= ? AND "
-               "paydate <= ?",
-           {year, from, to});
+           x + " FROM " + t +
+           db::Statement{" WHERE rmark = 0 AND bankno <> '' AND bankno IS NOT NULL AND schoolyear = ? AND ", {year}} +
+           db::DayRange("paydate", from, to));
     schema::CreateStaging(c, WorkTable(item));
     c.Exec("INSERT INTO " + h + " (idnum, stuname, bankno, " + x + ", postable) SELECT idnum, stuname, bankno, " +
            db::MoneySql("SUM(amount)") + ", 0 FROM " + kGathered + " GROUP BY bankno, idnum, stuname");

@@ -8,6 +8,7 @@
 #include "common/ReportExport.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
@@ -221,7 +222,7 @@ db::Statement Twydk::OwnConditions(const QString& qualifier) const {
     if (RadioButton10->isChecked()) own.Equal("dcmark", 1);
     if (RadioButton11->isChecked()) own.Equal("dcmark", 0);
     if (DateTimePicker1->date().year() >= kFirstDatedYear)
-        own.Between("paydate", DateTimePicker1->date(), DateTimePicker2->date());
+        own.Days("paydate", DateTimePicker1->date(), DateTimePicker2->date());
     return own.And();
 }
 
@@ -280,10 +281,8 @@ void Twydk::Refresh() {
     for (int i = 0; i < 3; ++i) {
         const QString t = schema::FeeItems()[i].table;
         c.Exec("UPDATE " + t + " SET idnum = s.idnum, educationname = s.educationname FROM " + kRefresh + " s WHERE " +
-                   t + ".bankno = s.bankno AND " + t + ".stuname = s.stuname AND (" + t + ".idnum = '' OR " + t +
-                   ".idnum IS NULL OR " + t + ".idnum <> s.idnum) AND " + t + ".paydate >= ? AND " + t +
-                   ".paydate <= ?",
-               {first, last});
+               t + ".bankno = s.bankno AND " + t + ".stuname = s.stuname AND (" + t + ".idnum = '' OR " + t +
+               ".idnum IS NULL OR " + t + ".idnum <> s.idnum) AND " + db::DayRange(t + ".paydate", first, last));
     }
 }
 

@@ -14,7 +14,7 @@ constexpr int kWan = 3, kYuan = 7, kFen = 9;  // positions counted from 0
 QString AmountInCapitals(db::Money amount) {
     std::int64_t fen = amount.Fen();
     if (fen < 0) fen = -fen;
-    if (fen > 9'999'999'999) return QString();
+    if (fen > kLargestInCapitals.Fen()) return QString();
     // the fen right-aligned in ten places, blanks before the first digit
     const QString field = QString::number(fen).rightJustified(10, QLatin1Char(' '));
     QString words = QStringLiteral(" ");

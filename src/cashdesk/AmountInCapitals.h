@@ -7,5 +7,8 @@
 // and the refund voucher print them beside the figures: " 叁仟伍佰元整",
 // " 壹元零伍分". Every text begins with one blank; the sign is dropped (the
 // figures beside the words carry it). The ten positions of the forms reach
-// 99,999,999.99; a larger amount has no words ("").
+// 99,999,999.99 (kLargestInCapitals); a larger amount has no words ("").
 QString AmountInCapitals(db::Money amount);
+
+// The largest amount the words can write, either sign.
+constexpr db::Money kLargestInCapitals = db::Money::FromFen(9'999'999'999);

@@ -9,6 +9,7 @@
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/Money.h"
 #include "schema/Withholding.h"
 
@@ -55,9 +56,6 @@ struct Withheld {
 
 // One payer's refunds of one item: ID, name, item, card.
 using SummaryKey = std::tuple<QString, QString, QString, QString>;
-
-// The line range of the posting: year, then the dates.
-const QString kRange = QStringLiteral("schoolyear = ? AND rmark = 0 AND redate >= ? AND redate <= ?");
 
 // Adds the claimed lines to the ledger rows of their payers and year, per
 // item and in all, from sums per ID in a session table.
@@ -168,18 +166,20 @@ PostingReport PostRefunds(db::Connection& c, const QString& year, const QDate& f
     // SQLite this takes the write lock before the first read, so a second
     // workstation waits here instead of failing half-way).
     for (const schema::FeeItem* table : RefundTables()) db::LockTable(c, table->table);
-    const QVariantList range{year, from, to};
-    if (c.Scalar("SELECT COUNT(*) FROM re_receipts WHERE " + kRange, range).toInt() == 0) {
+    // the unposted lines of the year and of the whole days from `from` to `to`
+    const db::Statement range =
+        db::Statement{QStringLiteral("schoolyear = ? AND rmark = 0 AND "), {year}} + db::DayRange("redate", from, to);
+    if (c.Scalar("SELECT COUNT(*) FROM re_receipts WHERE " + range).toInt() == 0) {
         report.nothing = true;
         tx.Commit();
         return report;
     }
     // the lines whose payer has a ledger row of the year
-    report.posted = ClaimSelected(c, kLines, "refundpost",
-                                  {"SELECT idno FROM re_receipts r WHERE " + kRange +
-                                       " AND idnum IS NOT NULL AND EXISTS (SELECT 1 FROM costdata d "
-                                       "WHERE d.idnum = r.idnum AND d.schoolyear = ?)",
-                                   range + QVariantList{year}});
+    const db::Statement withLedgerRow{" AND idnum IS NOT NULL AND EXISTS (SELECT 1 FROM costdata d "
+                                      "WHERE d.idnum = r.idnum AND d.schoolyear = ?)",
+                                      {year}};
+    report.posted =
+        ClaimSelected(c, kLines, "refundpost", "SELECT idno FROM re_receipts r WHERE " + range + withLedgerRow);
     if (report.posted > 0) {
         AddToLedger(c, year);
         Allocate(c, year);
@@ -188,8 +188,8 @@ PostingReport PostRefunds(db::Connection& c, const QString& year, const QDate& f
         c.Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
     if (afterAllocation) afterAllocation();
 
-    QSqlQuery q =
-        c.Exec("SELECT snum, srows, stuname, idnum FROM re_receipts WHERE " + kRange + " ORDER BY snum, srows", range);
+    QSqlQuery q = c.Exec("SELECT snum, srows, stuname, idnum FROM re_receipts WHERE " + range +
+                         db::Statement{" ORDER BY snum, srows"});
     while (q.next()) {
         const QString idnum = q.value(3).toString().trimmed();
         QStringList line{q.value(0).toString().trimmed(), QStringLiteral("第%1行").arg(q.value(1).toInt()),

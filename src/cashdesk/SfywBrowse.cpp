@@ -4,6 +4,7 @@
 
 #include "cashdesk/AmountInCapitals.h"
 #include "cashdesk/Sfyw.h"
+#include "platform/db/DayRange.h"
 #include "platform/ui/PickList.h"
 
 namespace {
@@ -65,7 +66,7 @@ void Tsfyw::Query() {
         {Edit3, "stuno"}, {Edit2, "idnum"}, {Edit1, "stutestno"}, {Edit4, "stuname"}};
     for (const auto& [box, column] : keys)
         if (!box->text().isEmpty()) payer += db::Statement{" and " + column + " = ?", {box->text()}};
-    const db::Statement dates{" and duedate >= ? and duedate <= ?", {DateTimePicker4->date(), DateTimePicker5->date()}};
+    const db::Statement dates = " and " + db::DayRange("duedate", DateTimePicker4->date(), DateTimePicker5->date());
     if (ComboBox2->currentText().isEmpty()) {
         Error(QStringLiteral("必须选择学历层次。"));
         return;

@@ -14,6 +14,7 @@
 #include "common/Posting.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "platform/ui/FocusLeave.h"
@@ -487,7 +488,7 @@ void Ttf::ToolButton1Click() {
             return;
         }
         FillItemLists();
-        const db::Statement dates{" and redate >= ? and redate <= ?", {QueryDateFrom, QueryDateTo}};
+        const db::Statement dates = " and " + db::DayRange("redate", QueryDateFrom, QueryDateTo);
         const db::Statement where = db::Statement{" where refund1 > 0", {}} + dates + QueryFilter;
         const db::Statement browse = "select * from re_receipts" + where + db::Statement{" order by redate, idnum, srows", {}};
         db::Connection* c = WindowConnection();
@@ -650,6 +651,14 @@ bool Ttf::StoreVoucher() {
             head.snum = ClaimNumber(*c, head.schoolyear);
             RewriteStoredRows(head, lines, keys);
             InsertNewLines(*c, head, lines, keys);
+            // the printed voucher writes its total in words too
+            const db::Money total = c->ScalarMoney(
+                "SELECT " + db::MoneySql("SUM(refund1)") + " FROM re_receipts WHERE snum = ?", {head.snum});
+            if (total > kLargestInCapitals || total < -kLargestInCapitals) {
+                refusal_ = QStringLiteral("退费合计%1元超过大写金额能写的%2元，保存失败。")
+                               .arg(total.ToGrouped(), kLargestInCapitals.ToGrouped());
+                throw db::DbError(refusal_);
+            }
         },
         {.message = kSaveFailed,
          .refusal = [&] { return std::exchange(refusal_, QString()); },

@@ -112,7 +112,7 @@ void Txjsf::Query() {
         c.Equal("qtreceipt.name", ui::Trimmed(Edit4->text()))
             .Equal("qtreceipt.schoolyear", ui::Trimmed(ComboBox1->currentText()))
             .Equal("qtreceipt.pcode", item.code)
-            .Between("qtreceipt.duedate", DateTimePicker1->date(), DateTimePicker2->date());
+            .Days("qtreceipt.duedate", DateTimePicker1->date(), DateTimePicker2->date());
         select = db::Statement{QStringLiteral("select ") + QString::fromUtf8(kOtherPayerColumns) +
                                    " from qtreceipt, projectname where qtreceipt.pcode = projectname.pcode"
                                    " and projectname.educationname = ?",

@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <QSet>
-#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/ui/PickList.h"
@@ -16,13 +16,14 @@ std::optional<db::Money> CellAmount(const xls::Table& table, int row, int column
     const QString text = ui::Trimmed(table.Text(row, column));
     std::optional<db::Money> amount;
     if (table.IsNumber(row, column)) {
-        // a whole number of fen but for the noise of binary fractions (a sum
-        // of 0.1 and 0.2 is 0.30); 1.005 is not
+        // the number as the sheet shows it, to fifteen significant digits,
+        // when that is a whole number of fen: a sum of 0.1 and 0.2 shows
+        // 0.3, while 1.005 and 12345.678 keep their third decimal at any size
         const double value = table.Value(row, column).toDouble();
-        if (std::isfinite(value) && std::fabs(value) < 1e15) {
-            const double fen = value * 100;
-            if (std::fabs(fen - std::round(fen)) <= 1e-6 * std::max(1.0, std::fabs(fen)))
-                amount = db::Money::FromDouble(value);
+        if (std::isfinite(value)) {
+            char shown[32];
+            const auto end = std::to_chars(shown, shown + sizeof shown, value, std::chars_format::general, 15).ptr;
+            amount = db::Money::FromExactDecimal(QString::fromLatin1(shown, end - shown));
         }
         if (amount && (*amount > db::Money::Largest() || *amount < -db::Money::Largest())) amount.reset();
     } else if (text.isEmpty()) {

@@ -35,10 +35,11 @@ QString IdNumberRefusal(const QString& id);
 // came from a text cell or has at most 15 digits.
 QString LostDigits(const QString& what, const QString& text, bool numberCell);
 
-// An amount from a cell of an imported workbook: a number cell (to the fen,
-// as the spreadsheet shows it) or a decimal text of at most two decimals;
-// an empty cell is none. Anything else, and an amount no amount column
-// holds, is none with `refusal` set, naming the column and the text
+// An amount from a cell of an imported workbook: a number cell whose number
+// as the spreadsheet shows it (fifteen significant digits) is a whole number
+// of fen, or a decimal text of at most two decimals; an empty cell is none.
+// Anything else, and an amount no amount column holds, is none with
+// `refusal` set, naming the column and the text
 // ("金额“12,50”不是正确的金额（数字，最多两位小数）"); the import names the row.
 std::optional<db::Money> CellAmount(const xls::Table& table, int row, int column, const QString& heading,
                                     QString& refusal);

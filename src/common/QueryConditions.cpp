@@ -1,5 +1,6 @@
 #include "common/QueryConditions.h"
 
+#include "platform/db/DayRange.h"
 #include "platform/db/Identifier.h"
 #include "platform/db/TextMatch.h"
 
@@ -58,6 +59,11 @@ QueryConditions& QueryConditions::Between(const QString& column, const QVariant&
     if (!Empty(from) && !Empty(to) && from == to) return Add(column, QStringLiteral(" = ?"), from);
     if (!Empty(from)) Add(column, QStringLiteral(" >= ?"), from);
     if (!Empty(to)) Add(column, QStringLiteral(" <= ?"), to);
+    return *this;
+}
+
+QueryConditions& QueryConditions::Days(const QString& column, const QDate& from, const QDate& to) {
+    parts_ += " and " + db::DayRange(db::Identifier(qualifier_ + column), from, to);
     return *this;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -29,8 +30,11 @@ public:
     // column is the text, letter case aside
     QueryConditions& SameIgnoringCase(const QString& column, const QString& text);
     // from <= column <= to; column = from when both are the same; one side
-    // only when the other is empty
+    // only when the other is empty (texts: years)
     QueryConditions& Between(const QString& column, const QVariant& from, const QVariant& to);
+    // the whole days from `from` to `to`, a time of day on the last one
+    // included (db::DayRange)
+    QueryConditions& Days(const QString& column, const QDate& from, const QDate& to);
 
     bool IsEmpty() const { return parts_.IsEmpty(); }
     // " where " and the conditions, or an empty statement without any.

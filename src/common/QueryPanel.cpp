@@ -425,8 +425,8 @@ QueryConditions QueryPanel::Conditions(db::Backend backend, const QString& quali
             continue;
         case Box::Kind::DateRange:
             if (static_cast<QDateEdit*>(box->control)->date().year() < box->datesSince) continue;
-            conditions.Between(box->column, static_cast<QDateEdit*>(box->control)->date(),
-                               static_cast<QDateEdit*>(box->to)->date());
+            conditions.Days(box->column, static_cast<QDateEdit*>(box->control)->date(),
+                            static_cast<QDateEdit*>(box->to)->date());
             continue;
         default:
             break;

@@ -164,9 +164,10 @@ public:
     std::pair<QComboBox*, QComboBox*> FeeYears(const char* from, const char* to, const QString& column,
                                                const QString& caption = QStringLiteral("缴费年份从："),
                                                Shown shown = Shown::ThisYear);
-    // Two dates joined by "至", today at each showing, bound as dates. With
-    // sinceYear, the range is a condition only while the first date lies in
-    // that year or later (an earlier first date lifts it).
+    // Two dates joined by "至", today at each showing, bound as dates: the
+    // whole days from one to the other, a time of day on the last included.
+    // With sinceYear, the range is a condition only while the first date
+    // lies in that year or later (an earlier first date lifts it).
     std::pair<QDateEdit*, QDateEdit*> Dates(const char* from, const char* to, const QString& column,
                                             const QString& caption, int sinceYear = 0);
 

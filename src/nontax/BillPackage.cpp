@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <string_view>
 
@@ -13,6 +12,7 @@
 #include "platform/db/Utf8.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
+#include "platform/files/Replacing.h"
 #include "platform/ui/PickList.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -293,18 +293,7 @@ void PackageFile::Write(const QByteArray& xml) {
 }
 
 // A free name beside the archive.
-QString PackageFile::Spare() const {
-    const QFileInfo target(path_);
-    QTemporaryFile f(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    f.setAutoRemove(false);
-    if (!f.open())
-        throw files::FileError(QStringLiteral("无法在文件夹 %1 中写入文件。").arg(QDir::toNativeSeparators(target.absolutePath())),
-                               f.errorString());
-    const QString name = f.fileName();
-    f.close();
-    QFile::remove(name);
-    return name;
-}
+QString PackageFile::Spare() const { return files::FreeNameBeside(path_); }
 
 void PackageFile::WriteBase64(const QByteArray& text) {
     if (base64_->write(text) != text.size())
@@ -339,16 +328,14 @@ void PackageFile::Pack() {
                                base64_->errorString());
     const QString fresh = Spare();
     try {
-        if (QFileInfo::exists(path_)) {
-            earlier_ = Spare();
-            if (!QFile::copy(path_, earlier_) || !QFile::copy(path_, fresh))
-                throw files::FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
-        }
+        earlier_.KeepEarlier();
+        if (QFileInfo::exists(path_) && !QFile::copy(path_, fresh))
+            throw files::FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
         ziparchive::AddFileAs(fresh, base64_->fileName(), PackageEntryNames(path_).first(), 6);
         packed_ = fresh;
     } catch (...) {
         QFile::remove(fresh);
-        Drop(earlier_);
+        earlier_.Undo();  // not placed: the archive is left alone
         throw;
     }
 }
@@ -364,10 +351,10 @@ void PackageFile::Place() {
     try {
         files::MoveOver(packed_, path_);
         packed_.clear();
-        placed_ = true;
+        earlier_.Placed();
     } catch (...) {
         Drop(packed_);
-        Drop(earlier_);
+        earlier_.Undo();  // not placed: the archive is left alone
         throw;
     }
 }
@@ -375,20 +362,13 @@ void PackageFile::Place() {
 void PackageFile::Undo() {
     DropBase64();
     Drop(packed_);
-    if (placed_) {
-        placed_ = false;
-        if (earlier_.isEmpty()) QFile::remove(path_);
-        else files::MoveOver(earlier_, path_);
-        earlier_.clear();
-    }
-    Drop(earlier_);
+    earlier_.Undo();
 }
 
 void PackageFile::Keep() {
     DropBase64();
     Drop(packed_);
-    placed_ = false;
-    Drop(earlier_);
+    earlier_.Keep();
 }
 
 void PackageFile::Drop(QString& file) {

@@ -10,6 +10,7 @@
 
 #include "nontax/ExportList.h"
 #include "platform/db/Money.h"
+#include "platform/files/Replacing.h"
 
 // The package of non-tax bills that the office uploads to the non-tax
 // revenue system: the bills as XML (UTF-8 with its byte-order mark, CR LF
@@ -89,7 +90,7 @@ QList<QByteArray> PackageEntryNames(const QString& zipPath);
 // end without Keep undoes.
 class PackageFile {
 public:
-    explicit PackageFile(QString zipPath) : path_(std::move(zipPath)) {}
+    explicit PackageFile(QString zipPath) : path_(std::move(zipPath)), earlier_(path_) {}
     ~PackageFile();
     PackageFile(const PackageFile&) = delete;
     PackageFile& operator=(const PackageFile&) = delete;
@@ -117,9 +118,8 @@ private:
     QString path_;
     std::unique_ptr<QFile> base64_;  // the Base64 so far
     QByteArray carry_;               // the bytes after the last whole group of three
-    QString earlier_;      // the earlier archive's copy, when there was one
-    QString packed_;       // the new archive packed and not yet placed
-    bool placed_ = false;  // the new archive stands at path_
+    files::Replacing earlier_;       // the earlier archive, kept aside
+    QString packed_;                 // the new archive packed and not yet placed
 };
 
 // The batch number of a bank export: the year followed by the next eight-

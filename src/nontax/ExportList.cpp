@@ -7,6 +7,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
@@ -93,7 +94,7 @@ db::Statement LevelFilter(const QString& column, const ExportQuery& q) {
 // The days from q.from to q.to, a voucher dated with its time of day on the
 // last one included.
 db::Statement DateRange(const QString& column, const ExportQuery& q) {
-    return {" AND " + column + " >= ? AND " + column + " < ?", {q.from, q.to.addDays(1)}};
+    return " AND " + db::DayRange(column, q.from, q.to);
 }
 
 // Each source row the conditions take, with its group: the least key of

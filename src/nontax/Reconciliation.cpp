@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
 
@@ -125,9 +126,8 @@ void FindDifferences(db::Connection& c, const ReconciliationQuery& q, const QLis
 
 QStringList ExportBatches(db::Connection& c, const QDate& from, const QDate& to) {
     QStringList batches;
-    QSqlQuery rows = c.Exec(QStringLiteral("SELECT DISTINCT TRIM(batno) FROM lntaxlncome WHERE paydate >= ? AND "
-                                           "paydate <= ? AND TRIM(batno) <> '' ORDER BY 1"),
-                            {from, to});
+    QSqlQuery rows = c.Exec("SELECT DISTINCT TRIM(batno) FROM lntaxlncome WHERE " + db::DayRange("paydate", from, to) +
+                            db::Statement{" AND TRIM(batno) <> '' ORDER BY 1"});
     while (rows.next()) batches << rows.value(0).toString();
     return batches;
 }

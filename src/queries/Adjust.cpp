@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
 #include "schema/Catalogue.h"
 #include "schema/Withholding.h"
@@ -39,9 +40,8 @@ QString Held(const schema::FeeItem& item) {
 db::Statement Where(const schema::FeeItem& item, const Student& who, const QString& year, const QDate& from,
                     const QDate& to) {
     if (OnLedger(item)) return db::Statement{" from costdata where schoolyear = ?", {year}} + StudentFilter(who, "Educationname");
-    return db::Statement{" from " + item.table + " where schoolyear = ? and paydate >= ? and paydate <= ?",
-                         {year, from, to}} +
-           StudentFilter(who, "Educationname");
+    return db::Statement{" from " + item.table + " where schoolyear = ? and ", {year}} +
+           db::DayRange("paydate", from, to) + StudentFilter(who, "Educationname");
 }
 
 // The row a move gives from or takes into, as the database holds it now.

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
 #include "schema/Withholding.h"
 
@@ -10,9 +11,7 @@ namespace {
 
 QString Sum(const QString& column) { return db::MoneySql("SUM(" + column + ")"); }
 
-db::Money ReadSum(db::Connection& c, const QString& sql, const QVariantList& binds) {
-    return db::Money::FromVariant(c.Scalar(sql, binds));
-}
+db::Money ReadSum(db::Connection& c, const db::Statement& s) { return db::Money::FromVariant(c.Scalar(s)); }
 
 const QString kOther = QStringLiteral("其它");
 
@@ -21,31 +20,32 @@ const QString kOther = QStringLiteral("其它");
 PeriodSums PeriodSums::Read(db::Connection& c, const QDate& from, const QDate& to) {
     PeriodSums s;
     const QList<schema::FeeItem>& items = schema::FeeItems();
+    // each range takes the whole last day, a voucher's time of day included
+    auto days = [&](const QString& column) { return " WHERE " + db::DayRange(column, from, to); };
     for (int i = 0; i < 4; ++i) {
-        const QString sql = "SELECT " + Sum(items[i].amount) + " FROM " + items[i].table +
-                            " WHERE paydate >= ? AND paydate <= ? AND mode = ?";
-        s.batch[i] = ReadSum(c, sql, {from, to, schema::kBatchMode});
-        s.single[i] = ReadSum(c, sql, {from, to, schema::kSingleMode});
+        const db::Statement sum = "SELECT " + Sum(items[i].amount) + " FROM " + items[i].table + days("paydate");
+        s.batch[i] = ReadSum(c, sum + db::Statement{" AND mode = ?", {schema::kBatchMode}});
+        s.single[i] = ReadSum(c, sum + db::Statement{" AND mode = ?", {schema::kSingleMode}});
     }
     QSqlQuery q = c.Exec("SELECT " + Sum("tuition") + ", " + Sum("accommodation") + ", " + Sum("bookfee") + ", " +
-                             Sum("Mitraining") +
-                             " FROM receipt WHERE RTRIM(educationname) <> ? AND duedate >= ? AND duedate <= ?",
-                         {kOther, from, to});
+                         Sum("Mitraining") + " FROM receipt" + days("duedate") +
+                         db::Statement{" AND RTRIM(educationname) <> ?", {kOther}});
     if (q.next())
         for (int i = 0; i < 4; ++i) s.cash[i] = db::Money::FromVariant(q.value(i));
     q.finish();
-    s.otherCash = ReadSum(c, "SELECT " + Sum("moneys") + " FROM qtreceipt WHERE duedate >= ? AND duedate <= ?",
-                          {from, to});
-    const QString refunds =
-        "SELECT " + Sum("refund1") + " FROM re_receipts WHERE redate >= ? AND redate <= ? AND reMode = ?";
+    s.otherCash = ReadSum(c, "SELECT " + Sum("moneys") + " FROM qtreceipt" + days("duedate"));
+    const db::Statement refunds = "SELECT " + Sum("refund1") + " FROM re_receipts" + days("redate");
+    auto refunded = [&](const QString& mode, const db::Statement& which) {
+        return ReadSum(c, refunds + db::Statement{" AND reMode = ?", {mode}} + which);
+    };
     QVariantList named;
     for (int i = 0; i < 4; ++i) {
         named << items[i].word;
-        s.bankRefund[i] = ReadSum(c, refunds + " AND Proname = ?", {from, to, QStringLiteral("银行"), items[i].word});
-        s.cashRefund[i] = ReadSum(c, refunds + " AND Proname = ?", {from, to, QStringLiteral("现金"), items[i].word});
+        const db::Statement item{" AND Proname = ?", {items[i].word}};
+        s.bankRefund[i] = refunded(QStringLiteral("银行"), item);
+        s.cashRefund[i] = refunded(QStringLiteral("现金"), item);
     }
-    s.otherCashRefund = ReadSum(c, refunds + " AND Proname NOT IN (?, ?, ?, ?)",
-                                QVariantList{from, to, QStringLiteral("现金")} + named);
+    s.otherCashRefund = refunded(QStringLiteral("现金"), {" AND Proname NOT IN (?, ?, ?, ?)", named});
     return s;
 }
 

@@ -166,22 +166,26 @@ private slots:
 
     // a student whose ledger rows are all of other years has no arrears,
     // also on his second line, and no ledger numbers, only his register's
-    // codes
+    // codes; a line with an empty or blank 转账备注 has none either, and an
+    // empty ID number ('', not NULL)
     void noArrearsWithoutLedgerRowOfTheYear() {
         Program p;
         AddLedger(p, Id(31), "2012", "1000");
         AddLedger(p, Id(32), "2014", "1000");
         p.Exec("INSERT INTO student (idnum, departno, professionno, classno) VALUES (?, '03', 'M3', 'C3')", {Id(31)});
         QTemporaryDir dir;
-        const aid::TransferList list = aid::ReadTransfers(
-            WriteTransfers(dir, {{"E", 500.0, Id(31)}, {"F", 600.0, Id(32)}, {"E", 700.0, Id(31)}}));
+        const aid::TransferList list = aid::ReadTransfers(WriteTransfers(
+            dir, {{"E", 500.0, Id(31)}, {"F", 600.0, Id(32)}, {"E", 700.0, Id(31)}, {"G", 800.0}, {"H", 900.0, "  "}}));
         db::Transaction tx(&p.t.conn());
-        QCOMPARE(aid::ImportTransfers(p.t.conn(), "2013", list), 3);
+        QCOMPARE(aid::ImportTransfers(p.t.conn(), "2013", list), 5);
         tx.Commit();
         QCOMPARE(Rows(p, "SELECT stuname, studentloan, Arrears, refund, loan, stuno, bankno, departno FROM loan "
                          "ORDER BY xid", {1, 2, 3, 4}),
                  (QStringList{"E|500|null|null|null|null|null|03", "F|600|null|null|null|null|null|null",
-                              "E|700|null|null|null|null|null|03"}));
+                              "E|700|null|null|null|null|null|03", "G|800|null|null|null|null|null|null",
+                              "H|900|null|null|null|null|null|null"}));
+        QCOMPARE(p.Scalar("SELECT COUNT(*) FROM loan WHERE idnum = ''"), QString("2"));
+        QCOMPARE(p.Scalar("SELECT COUNT(*) FROM loan WHERE idnum IS NULL"), QString("0"));
     }
 
     // the lender's workbook as xlwt writes it, "高校到账明细" its second

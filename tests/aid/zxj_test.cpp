@@ -920,7 +920,8 @@ private slots:
     }
 
     // a failure after the file is in place and before the marks commit: no
-    // file, no mark; two workstations exporting one kind make one list
+    // file, or the file chosen as it was, no mark; two workstations
+    // exporting one kind make one list
     void paymentListAllOrNothing() {
         Program p;
         SeedCodes(p);
@@ -936,10 +937,27 @@ private slots:
         QueuePath(dir.filePath("failed.xls"));
         Reply();
         Click(zxj, "ToolButton2");
-        zxj->BeforeMarksCommit = nullptr;
         QCOMPARE(MessageTexts().value(0), QString("输出失败，本次没有输出名单，导出标志没有改变。"));
         QVERIFY(!QFile::exists(dir.filePath("failed.xls")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        // an earlier file chosen to be replaced is put back as it was
+        const QString earlier = dir.filePath("earlier.xls");
+        {
+            QFile f(earlier);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the list of last term");
+        }
+        QueuePath(earlier);
+        Reply();
+        Click(zxj, "ToolButton2");
+        zxj->BeforeMarksCommit = nullptr;
+        QCOMPARE(MessageTexts().value(0), QString("输出失败，本次没有输出名单，导出标志没有改变。"));
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the list of last term"));
+        f.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"earlier.xls"});
+        QFile::remove(earlier);
         QCOMPARE(p.t.Count("AwardHelp", "dcmark4 = 1"), 0);
 
         // another workstation marks one of the rows meanwhile

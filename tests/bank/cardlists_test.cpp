@@ -149,6 +149,9 @@ private slots:
         Ledger(p, Id(2), "李乙", ThisYear(), "L2", "中专");
         Ledger(p, Id(2), "李乙", LastYear(), "L2", "中专");
         Ledger(p, Id(3), "王丙", ThisYear(), "L3");
+        // listed under another name: neither his ledger nor his register row
+        Register(p, "zstudent", Id(5), "周戊", "R5", "中专");
+        Ledger(p, Id(5), "周戊", ThisYear(), "L5", "中专");
         QTemporaryDir dir;
         const QString file = Book(dir, "回盘.xls",
                                   {kReturnHeadings,
@@ -157,14 +160,15 @@ private slots:
                                    {"王 丙 x", Id(3), "CR3", ""},
                                    {"陌生人", Id(9), "CR9", ""},
                                    {"赵丁", Id(4), "", ""},
-                                   {"李乙", Id(2) + "9", "CRX", ""}});
+                                   {"李乙", Id(2) + "9", "CRX", ""},
+                                   {"周戊己", Id(5), "CR5", ""}});
         yhkbd->show();
         Import("Button3", file, "3 中专");
         QCOMPARE(Boxes(), (QStringList{kConfirm, Result("学生收费表导入2行数据，学生信息表导入1行数据，导入成功。\n"
                                                         "第6行：没有银行卡号\n第7行：身份证号应是15位或18位")}));
         QCOMPARE(yhkbd->GroupBox2->title(), QString("未导入银行卡信息"));
         QCOMPARE(GridRows(yhkbd->DBGridEh1), (QStringList{"身份证号|姓名|变动后卡号", Id(3) + "|王 丙 x|CR3",
-                                                          Id(9) + "|陌生人|CR9"}));
+                                                          Id(9) + "|陌生人|CR9", Id(5) + "|周戊己|CR5"}));
         Shot(yhkbd, "after_card_return");
         QCOMPARE(LedgerCard(p, Id(2), ThisYear()), QString("CR2"));
         QCOMPARE(LedgerCard(p, Id(2), LastYear()), QString("L2"));
@@ -172,6 +176,8 @@ private slots:
         QCOMPARE(LedgerCard(p, Id(1), ThisYear()), QString("CR1"));
         QCOMPARE(RegisterCard(p, "student", Id(1)), QString("R1"));  // not the register chosen
         QCOMPARE(LedgerCard(p, Id(3), ThisYear()), QString("L3"));
+        QCOMPARE(LedgerCard(p, Id(5), ThisYear()), QString("L5"));
+        QCOMPARE(RegisterCard(p, "zstudent", Id(5)), QString("R5"));
         QVERIFY(Restored());
 
         // the same list without a level: `student`, every matched row counted

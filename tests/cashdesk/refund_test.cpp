@@ -1089,6 +1089,52 @@ private slots:
         tf->close();
     }
 
+    void aTotalBeyondItsWords_data() {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("99,999,999.99 on three lines") << QStringList{"33333333.33", "33333333.33", "33333333.33"}
+                                                      << true;
+        QTest::newRow("100,000,000.00 on one line") << QStringList{"100000000"} << false;
+        QTest::newRow("100,000,000.00 by the third line")
+            << QStringList{"33333333.33", "33333333.33", "33333333.34"} << false;
+    }
+    // a voucher whose total its words cannot write (beyond 99,999,999.99)
+    // is refused at the save that would make it so, and a change that
+    // would: nothing of that save is stored, the lines before it stay
+    void aTotalBeyondItsWords() {
+        QFETCH(QStringList, amounts);
+        QFETCH(bool, saved);
+        const QString refused =
+            QStringLiteral("提示信息|error|退费合计100,000,000.00元超过大写金额能写的99,999,999.99元，保存失败。");
+        const QStringList items = {"学费", "住宿费", "教材费"};
+        Program p;
+        Seed(p);
+        Open();
+        StartVoucher();
+        tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+        for (int line = 1; line < amounts.size(); ++line) {
+            TypeLine(line, items[line - 1], amounts[line - 1]);
+            Click(tf, "ToolButton11");
+        }
+        TypeLine(amounts.size(), items[amounts.size() - 1], amounts.last());
+        Save();
+        QCOMPARE(Boxes(), QStringList{saved ? kSaved : refused});
+        QCOMPARE(p.t.Count("re_receipts"), saved ? 3 : amounts.size() - 1);
+        if (!saved) {
+            QCOMPARE(tf->ToolButton5->text(), QString("放弃"));  // the line stays open for a corrected save
+            tf->close();
+            return;
+        }
+        // a change that would take the total past the words
+        Click(tf, "ToolButton4");
+        TypeLine(3, "教材费", "33333333.34");
+        Reply();
+        Click(tf, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{refused});
+        QCOMPARE(p.t.Count("re_receipts", "refund1 = 33333333.33"), 3);
+        tf->close();
+    }
+
     // no voucher shown: nothing to print
     void nothingToPrint() {
         Program p;

@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "shell/Veldform.h"
 #include "support/TestSupport.h"
+#include "support/WholeDays.h"
 
 using namespace testsupport;
 
@@ -33,6 +34,7 @@ struct Voucher {
     QVariant idnum;
     QString name;
     QDate date;
+    QTime time = {};  // with a time of day, the voucher's date and time
     QString bill = {}, bankno = {}, bank = {};
     QString tcode = {}, tuition = "0";
     int nums1 = 0, row1 = 0;
@@ -47,7 +49,8 @@ struct Voucher {
 void Add(Program& p, const Voucher& v) {
     const db::Money sum = db::Money::FromText(v.tuition) + db::Money::FromText(v.accommodation) +
                           db::Money::FromText(v.bookfee) + db::Money::FromText(v.other);
-    p.Exec(kInsert, {v.level, v.fcode, v.mocode, QString::number(v.year), v.idnum, v.name, v.date, v.bill, v.bankno,
+    const QVariant at = v.time.isValid() ? QVariant(QDateTime(v.date, v.time)) : QVariant(v.date);
+    p.Exec(kInsert, {v.level, v.fcode, v.mocode, QString::number(v.year), v.idnum, v.name, at, v.bill, v.bankno,
                      v.bank, v.tcode, db::Money::FromText(v.tuition).ToBind(), v.nums1, v.row1, v.acode,
                      db::Money::FromText(v.accommodation).ToBind(), v.nums2, v.row2, v.bcode,
                      db::Money::FromText(v.bookfee).ToBind(), v.nums3, v.row3, v.mcode,
@@ -395,6 +398,36 @@ private slots:
         if (!level.isEmpty()) QCOMPARE(sfyw->PayerCardNo, QString());
         if (found.isEmpty() && tab == 0) QVERIFY(sfyw->Edit9->isHidden() && !sfyw->SlipLines()[0].Shown());
         if (found.isEmpty() && tab == 2) QVERIFY(sfyw->Edit18->isHidden() && sfyw->Edit25->isHidden());
+    }
+
+    // "查询" takes the dates' whole days: a voucher at any time of the first
+    // or the last day, none of the days around them; the last day alone
+    // likewise.
+    void queryTakesWholeDays() {
+        Program p;
+        Open(p);
+        p.Exec("delete from receipt");
+        const QDate first = Day(9, 1), last = Day(9, 30);
+        const WholeDays moments = MomentsAround(first, last);
+        for (const QDateTime& at : moments.inside + moments.outside)
+            Add(p, {.level = "大学专科", .fcode = "1", .mocode = "2", .year = kYear, .idnum = "A1",
+                    .name = MomentName(at), .date = at.date(), .time = at.time(), .tcode = "01", .tuition = "1",
+                    .nums1 = 1, .row1 = 1});
+        QStringList all, lastDay;
+        for (const QDateTime& at : moments.inside) {
+            all << MomentName(at);
+            if (at.date() == last) lastDay << MomentName(at);
+        }
+        ChooseTab(0);
+        Level("大学专科");
+        for (const auto& [from, found] : {std::pair{first, all}, std::pair{last, lastDay}}) {
+            for (QLineEdit* payer : {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4}) payer->clear();
+            sfyw->DateTimePicker4->setDate(from);
+            sfyw->DateTimePicker5->setDate(last);
+            Click(sfyw, "ToolButton1");
+            QCOMPARE(Browsed(), found);
+        }
+        QVERIFY(Boxes().isEmpty());
     }
 
     // Tab 1: the voucher with tuition on line 2, then the one with 12.50 on

@@ -10,6 +10,7 @@
 #include "cashdesk/Xjsf.h"
 #include "common/Session.h"
 #include "shell/Veldform.h"
+#include "support/WholeDays.h"
 #include "xjsf_fixture.h"
 
 using namespace testsupport;
@@ -163,6 +164,44 @@ private slots:
         Query(texts);
         const bool other = texts.value("ComboBox2").endsWith("其它");
         QCOMPARE(cashq::Column(xjsf->DBGridEh1, other ? "单据日期" : "交费日期"), Days(days));
+        QVERIFY(Boxes().isEmpty());
+        xjsf->close();
+    }
+
+    void wholeDays_data() {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("payer");  // the heading of the payer's name
+        QTest::newRow("vouchers") << "" << "姓名";
+        QTest::newRow("other payers") << "09 其它" << "缴款人名称";
+    }
+    // The dates take whole days: a voucher at any time of the first or the
+    // last day, none of the days around them; the last day alone likewise.
+    void wholeDays() {
+        QFETCH(QString, level);
+        QFETCH(QString, payer);
+        Program p;
+        cashq::SeedLedger(p);
+        const QDate first(2024, 9, 1), last(2024, 9, 30);
+        const WholeDays moments = MomentsAround(first, last);
+        for (const QDateTime& at : moments.inside + moments.outside) {
+            p.Exec("insert into receipt (educationname, schoolyear, idnum, stuname, duedate, tuition, tcode, rmark) "
+                   "values ('大学专科', '2024', ?, ?, ?, 1, 'P01', 0)",
+                   {kA, MomentName(at), at});
+            p.Exec("insert into qtreceipt (schoolyear, duedate, name, pcode, moneys, rmark) "
+                   "values ('2024', ?, ?, 'Q01', 1, 0)",
+                   {at, MomentName(at)});
+        }
+        QStringList all, lastDay;
+        for (const QDateTime& at : moments.inside) {
+            all << MomentName(at);
+            if (at.date() == last) lastDay << MomentName(at);
+        }
+        all.sort();
+        xjsf->show();
+        Query({{"ComboBox2", level}, {"from", first.toString(Qt::ISODate)}, {"to", last.toString(Qt::ISODate)}});
+        QCOMPARE(cashq::Column(xjsf->DBGridEh1, payer), all);
+        Query({{"ComboBox2", level}, {"from", last.toString(Qt::ISODate)}, {"to", last.toString(Qt::ISODate)}});
+        QCOMPARE(cashq::Column(xjsf->DBGridEh1, payer), lastDay);
         QVERIFY(Boxes().isEmpty());
         xjsf->close();
     }

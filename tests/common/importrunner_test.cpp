@@ -185,36 +185,57 @@ private slots:
         QVERIFY(common::LostDigits("身份证号", "110101900101123", true).isEmpty());       // 15 digits are kept
     }
 
-    // One reader of an amount cell for every import: a number cell to the
-    // fen (the noise of binary fractions aside), a decimal text of at most
-    // two decimals, an empty cell as none; anything else refused, naming
-    // the column and the text.
+    // One reader of an amount cell for every import: a number cell whose
+    // number, as the sheet shows it (fifteen significant digits), is a whole
+    // number of fen, whatever its size; a decimal text of at most two
+    // decimals; an empty cell as none; anything else refused, naming the
+    // column and the text.
     void cellAmounts() {
+        const QList<std::pair<QVariant, QString>> cases = {
+            {0.1 + 0.2, "0.30"},  // 0.30000000000000004, shown as 0.3
+            {-(0.1 + 0.2), "-0.30"},
+            {4500.0, "4500.00"},
+            {-12.5, "-12.50"},
+            {1.005, "refused"},
+            {-1.005, "refused"},
+            {12345.678, "refused"},
+            {-12345.678, "refused"},
+            {99999.999, "refused"},
+            {1234567890.125, "refused"},
+            {1e11 + 0.01, "100000000000.01"},
+            {-(1e11 + 0.01), "-100000000000.01"},
+            {999999999999.99, "999999999999.99"},  // the most an amount column holds
+            {1e12 + 0.01, "refused"},              // more than that
+            {1e16, "refused"},
+            {QString(" 12.5 "), "12.50"},
+            {QString("1,000"), "refused"},
+            {QString("12.345"), "refused"},
+            {QString(""), "none"},
+            {QString("9999999999999.99"), "refused"}};
         xls::Workbook book;
         xls::Sheet& sheet = book.AddSheet("Sheet1");
         sheet.SetText(0, 0, "金额");
         sheet.SetText(0, 1, "序号");  // no row is blank
-        const QList<QVariant> cells = {0.1 + 0.2, 4500.0, -12.5, 1.005, 1e16, QString(" 12.5 "), QString("1,000"),
-                                       QString("12.345"), QString(""), QString("9999999999999.99")};
-        for (int i = 0; i < cells.size(); ++i) {
+        for (int i = 0; i < cases.size(); ++i) {
+            const QVariant& cell = cases[i].first;
             sheet.SetText(i + 1, 1, QString::number(i));
-            if (cells[i].typeId() == QMetaType::Double)
-                sheet.SetNumber(i + 1, 0, cells[i].toDouble());
-            else if (!cells[i].toString().isEmpty())
-                sheet.SetText(i + 1, 0, cells[i].toString());
+            if (cell.typeId() == QMetaType::Double)
+                sheet.SetNumber(i + 1, 0, cell.toDouble());
+            else if (!cell.toString().isEmpty())
+                sheet.SetText(i + 1, 0, cell.toString());
         }
         const xls::Table table = xls::ReadTable(sheet);
-        const QStringList expected = {"0.30", "4500.00", "-12.50", "refused", "refused", "12.50", "refused",
-                                      "refused", "none", "refused"};
-        for (int i = 0; i < cells.size(); ++i) {
+        for (int i = 0; i < cases.size(); ++i) {
             QString refusal;
             const std::optional<db::Money> m = common::CellAmount(table, i, 0, "金额", refusal);
             const QString got = m ? m->ToFixed() : refusal.isEmpty() ? "none" : "refused";
-            QCOMPARE(got, expected[i]);
+            QVERIFY2(got == cases[i].second, qPrintable(QString("%1: %2").arg(cases[i].first.toString(), got)));
             if (!refusal.isEmpty()) QVERIFY2(refusal.startsWith("金额“"), qPrintable(refusal));
         }
         QString refusal;
         common::CellAmount(table, 6, 0, "金额", refusal);
+        QCOMPARE(refusal, QString("金额“12345.678”不是正确的金额（数字，最多两位小数）"));
+        common::CellAmount(table, 16, 0, "金额", refusal);
         QCOMPARE(refusal, QString("金额“1,000”不是正确的金额（数字，最多两位小数）"));
     }
 };

@@ -106,7 +106,7 @@ private slots:
         QTest::addColumn<QString>("piece");  // a piece of the statement's text
         const QStringList all = {"100%王 2013", "O'Neil 2013", "nelson 2014", "张_明 2014", "张三 2012", "张三 2013"};
         QTest::newRow("nothing but the dates")
-            << QStringList() << all << " paydate >= ? and paydate <= ?";
+            << QStringList() << all << " paydate >= ? AND paydate < ?";
         QTest::newRow("grade, trimmed") << QStringList{"ComboBox1= 2012 "} << QStringList{"张三 2012", "张三 2013"}
                                         << " admissiondate = ?";
         QTest::newRow("level by its name") << QStringList{"ComboBox7=03 中专"}
@@ -142,10 +142,10 @@ private slots:
         QTest::newRow("up to a fee year") << QStringList{"ComboBox6=2012"} << QStringList{"张三 2012"}
                                           << " schoolyear <= ?";
         QTest::newRow("one day") << QStringList{"DateTimePicker1=2013-09-02", "DateTimePicker2=2013-09-02"}
-                                 << QStringList{"100%王 2013", "张三 2013"} << " paydate = ?";
+                                 << QStringList{"100%王 2013", "张三 2013"} << " paydate >= ? AND paydate < ?";
         QTest::newRow("days") << QStringList{"DateTimePicker1=2013-09-02", "DateTimePicker2=2014-09-01"}
                               << QStringList{"100%王 2013", "O'Neil 2013", "nelson 2014", "张三 2013"}
-                              << " paydate >= ? and paydate <= ?";
+                              << " paydate >= ? AND paydate < ?";
         QTest::newRow("department name when it has a code")
             << QStringList{"ComboBox8=01 计算机系"} << QStringList{"100%王 2013", "张_明 2014", "张三 2012", "张三 2013"}
             << " departname = ?";
@@ -167,7 +167,7 @@ private slots:
         QTEST(Found(where), "found");
         QFETCH(QString, piece);
         QVERIFY2(where.text.contains(piece), qPrintable(where.text));
-        if (settings.isEmpty()) QCOMPARE(where.text, QString(" where paydate >= ? and paydate <= ?"));
+        if (settings.isEmpty()) QCOMPARE(where.text, QString(" where paydate >= ? AND paydate < ?"));
         QCOMPARE(where.text.count('?'), where.binds.size());
         // the same conditions after a WHERE of the caller's own, qualified
         const db::Statement joined = "select b.stuname from costdata b where b.idno > 0" +

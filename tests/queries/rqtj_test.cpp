@@ -14,6 +14,7 @@
 #include "queries/Rqtj.h"
 #include "queries/RqtjSummary.h"
 #include "schema/SummaryTemplate.h"
+#include "support/WholeDays.h"
 
 using namespace testsupport;
 
@@ -125,6 +126,38 @@ private slots:
         RunFor(kFrom, kTo);
         QCOMPARE(Shown()[3], QString("04|批量代扣学费|1234568.19|0|1234568.19"));
         rqtj->close();
+    }
+
+    // Every channel takes the whole first and last day of the period, a
+    // row at any time of them, none of the days around them: each row
+    // inside brings 1, each outside 100.
+    void wholeDays() {
+        Program p;
+        const WholeDays moments = MomentsAround(kFrom, kTo);
+        for (const QDateTime& at : moments.inside + moments.outside) {
+            const int amount = moments.inside.contains(at) ? 1 : 100;
+            p.Exec("insert into ktuition (schoolyear, paydate, idnum, stuname, mode, tuition) "
+                   "values ('2013', ?, 'A1', '甲', '批量', ?)",
+                   {at, amount});
+            p.Exec("insert into kaccommodation (schoolyear, paydate, idnum, stuname, mode, accommodation) "
+                   "values ('2013', ?, 'A2', '乙', '单笔', ?)",
+                   {at, amount});
+            p.Exec("insert into receipt (educationname, schoolyear, idnum, stuname, duedate, tuition, sums) "
+                   "values ('大学专科', '2013', 'A1', '甲', ?, ?, ?)",
+                   {at, amount, amount});
+            p.Exec("insert into qtreceipt (schoolyear, duedate, name, moneys) values ('2013', ?, '丁', ?)",
+                   {at, amount});
+            p.Exec("insert into re_receipts (snum, srows, redate, reMode, Proname, refund1) "
+                   "values ('2013000001', ?, ?, '银行', '教材费', ?), ('2013000002', ?, ?, '现金', '代办费', ?)",
+                   {p.t.Count("re_receipts") + 1, at, amount, p.t.Count("re_receipts") + 2, at, amount});
+        }
+        auto sums = [&](const QDate& from, const QDate& to) {
+            const PeriodSums s = PeriodSums::Read(p.t.conn(), from, to);
+            return QStringList{s.batch[0].ToGeneral(),    s.single[1].ToGeneral(),     s.cash[0].ToGeneral(),
+                               s.otherCash.ToGeneral(), s.bankRefund[2].ToGeneral(), s.otherCashRefund.ToGeneral()};
+        };
+        QCOMPARE(sums(kFrom, kTo), QStringList(6, "6"));
+        QCOMPARE(sums(kTo, kTo), QStringList(6, "3"));
     }
 
     // Two sessions running at once over different periods keep their own rows.
