@@ -181,7 +181,14 @@ void Tbfhf::Button1Click() {
         SetStatus(QStringLiteral("正在压缩备份文件，请稍候......"));
         repaint();
         const QString zip = backupset::ZipFile(backup);
-        ziparchive::AddFile(zip, backup, QFileInfo(backup).fileName(), 6);
+        try {
+            ziparchive::AddFile(zip, backup, QFileInfo(backup).fileName(), 6);
+        } catch (const std::exception& e) {
+            SetStatus(QStringLiteral("压缩备份文件失败"));
+            throw files::FileError(QStringLiteral("备份文件已写入 %1，但没能写出它的压缩副本 %2，两者都没有复制到本地计算机。")
+                                       .arg(QDir::toNativeSeparators(backup), QDir::toNativeSeparators(zip)),
+                                   QString::fromUtf8(e.what()));
+        }
 
         SetStatus(QStringLiteral("正在将备份文件复制到本地计算机，请稍候......"));
         repaint();

@@ -383,6 +383,26 @@ private slots:
         QVERIFY(QFile::exists(backup));
     }
 
+    // A zip copy that cannot be written: the box says that the backup file
+    // itself was written, and where; the status line no longer says that it
+    // is zipping.
+    void failedZipCopyIsReported() {
+        Fixture f;
+        const QString backup = backupset::BackupFile(QDir(f.folder()).filePath("sfhzbak.dat"), QDate::currentDate());
+        QVERIFY(QDir().mkpath(backupset::ZipFile(backup)));  // a folder where the zip copy goes
+        QCOMPARE(f.Backup(), backup);
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].caption, QString("错误信息"));
+        QCOMPARE(boxes[0].text, QStringLiteral("备份文件已写入 %1，但没能写出它的压缩副本 %2，两者都没有复制到本地计算机。")
+                                    .arg(QDir::toNativeSeparators(backup),
+                                         QDir::toNativeSeparators(backupset::ZipFile(backup))));
+        QCOMPARE(bfhf->StatusText(), QString("压缩备份文件失败"));
+        QVERIFY(QFileInfo(backup).isFile());
+        QCOMPARE(db::BackupColumn(f.db().backend(), backup, "ledger", "idnum").size(), 2);
+        QVERIFY(!QDir(f.workstation()).exists());
+    }
+
     // Files that are no backup of the fee database, and backups that cannot
     // be restored or brought up to date: the database keeps every table as it
     // was, and the box says why and that nothing was changed.
