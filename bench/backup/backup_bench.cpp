@@ -97,8 +97,7 @@ void Bench(const QString& name, db::Connection& c, const QString& folder) {
         if (!refused.isEmpty()) throw db::DbError(refused);
         c.Exec("DELETE FROM bench_ledger WHERE idno % 2 = 0");
         t.restart();
-        db::RestoreBackup(c, file);
-        schema::Ensure(c);
+        db::RestoreBackup(c, file, schema::TakeRestored);
         restore << Seconds(t);
         if (c.Scalar("SELECT COUNT(*) FROM bench_ledger").toInt() != kRows)
             throw db::DbError("restore lost rows");

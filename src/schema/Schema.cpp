@@ -27,35 +27,75 @@ namespace {
 // writes; on SQLite also the file's application id ("VELD").
 constexpr int kApplicationId = 0x56454C44;
 
-enum class Kind { Empty, Ours, Earlier, Foreign };
-
 int ApplicationId(db::Connection& c) {
     return c.IsPostgres() ? 0 : c.Scalar("PRAGMA application_id").toInt();
 }
 
-// Empty, marked as ours, made by an earlier build (its version table and the
-// operators' table of the first step, no mark yet), or another program's.
-Kind Recognise(db::Connection& c, const QStringList& tables) {
-    if (tables.isEmpty()) return Kind::Empty;
-    const int id = ApplicationId(c);
-    if (id != 0 && id != kApplicationId) return Kind::Foreign;
+// What the builds before the mark left in a database: each version their
+// steps wrote, with the tables made by the step of that version. A database
+// of theirs holds one of these versions and every table up to it.
+struct EarlierStep {
+    int version;
+    QStringList tables;
+};
+const QList<EarlierStep>& EarlierSteps() {
+    static const QList<EarlierStep> steps = {
+        {10, {"users"}},
+        {20, {"department", "education", "ucode", "stuclass", "stustate"}},
+        {21, {"projectname"}},
+        {22, {"profession"}},
+        {23, {}},
+        {30, {"class"}},
+        {31, {"coststandard"}},
+        {40, {"student", "zstudent", "Rtatestudent", "costdata"}},
+        {50, {"adminbank"}},
+        {51, {}},
+    };
+    return steps;
+}
+
+// The operators' table as step 10 has always made it.
+const QStringList kEarlierUserColumns = {"userid", "userno", "username", "password", "j1", "j2", "j3",
+                                         "j4",     "j5",     "j6",       "j7",       "j8", "j9"};
+
+bool MadeByEarlierBuild(db::Connection& c, const QStringList& tables) {
     const auto has = [&](const QString& t) { return tables.contains(t, Qt::CaseInsensitive); };
-    if (has(kMarkTable)) {
+    if (!has("schema_version") || !has("users")) return false;
+    const QSqlRecord record = c.Exec("SELECT * FROM schema_version WHERE 1 = 0").record();
+    if (record.count() != 1 || record.fieldName(0).compare("version", Qt::CaseInsensitive) != 0) return false;
+    const QSqlRecord users = c.Exec("SELECT * FROM users WHERE 1 = 0").record();
+    for (const QString& column : kEarlierUserColumns)
+        if (!users.contains(column)) return false;
+    const QVariant stored = c.Scalar("SELECT MAX(version) FROM schema_version");
+    if (stored.isNull()) return false;
+    const int version = stored.toInt();
+    for (const EarlierStep& step : EarlierSteps()) {
+        if (step.version > version) break;
+        for (const QString& table : step.tables)
+            if (!has(table)) return false;
+        if (step.version == version) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+DatabaseKind Recognise(db::Connection& c) {
+    const QStringList tables = c.TableNames();
+    if (tables.isEmpty()) return DatabaseKind::Empty;
+    const int id = ApplicationId(c);
+    if (id != 0 && id != kApplicationId) return DatabaseKind::Foreign;
+    if (tables.contains(kMarkTable, Qt::CaseInsensitive)) {
         const QSqlRecord record = c.Exec("SELECT * FROM " + kMarkTable + " WHERE 1 = 0").record();
         if (record.count() == 1 && record.fieldName(0) == QLatin1String("mark") &&
             c.Scalar("SELECT COUNT(*) FROM " + kMarkTable + " WHERE mark = ?", {kMarkRow}).toInt() == 1)
-            return Kind::Ours;
-        return Kind::Foreign;
+            return DatabaseKind::Ours;
+        return DatabaseKind::Foreign;
     }
-    if (id == 0 && has("schema_version") && has("users")) {
-        const QSqlRecord record = c.Exec("SELECT * FROM schema_version WHERE 1 = 0").record();
-        const QSqlRecord users = c.Exec("SELECT * FROM users WHERE 1 = 0").record();
-        if (record.count() == 1 && record.fieldName(0).compare("version", Qt::CaseInsensitive) == 0 &&
-            users.contains("userno") && users.contains("password"))
-            return Kind::Earlier;
-    }
-    return Kind::Foreign;
+    return id == 0 && MadeByEarlierBuild(c, tables) ? DatabaseKind::Earlier : DatabaseKind::Foreign;
 }
+
+namespace {
 
 void WriteMark(db::Connection& c) {
     c.Exec("CREATE TABLE " + kMarkTable + " (mark VARCHAR(40) NOT NULL)");
@@ -67,16 +107,15 @@ void WriteMark(db::Connection& c) {
 
 void Migrate(db::Connection& connection, const QList<Step>& steps) {
     // a database of another program is refused before anything is written
-    const QStringList tables = connection.TableNames();
-    const Kind kind = Recognise(connection, tables);
-    if (kind == Kind::Foreign)
+    const DatabaseKind kind = Recognise(connection);
+    if (kind == DatabaseKind::Foreign)
         throw db::DbError(QStringLiteral("%1 不是收费系统的数据库：其中已有其他程序的表。程序没有改动它，请检查 server.ini 的设置。")
                               .arg(connection.Describe()),
-                          QStringLiteral("已有的表：%1").arg(tables.mid(0, 20).join(", ")));
+                          QStringLiteral("已有的表：%1").arg(connection.TableNames().mid(0, 20).join(", ")));
     QList<Step> sorted = steps;
     std::sort(sorted.begin(), sorted.end(), [](const Step& a, const Step& b) { return a.version < b.version; });
     db::Transaction tx(&connection);
-    if (kind != Kind::Ours) WriteMark(connection);
+    if (kind != DatabaseKind::Ours) WriteMark(connection);
     const int current = CurrentVersion(connection);
     const int known = sorted.isEmpty() ? 0 : sorted.last().version;
     if (current > known)

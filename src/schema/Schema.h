@@ -25,16 +25,23 @@ inline const QString kMarkRow = QStringLiteral("veldor fee database");
 // Every step known to this build, in version order.
 const QList<Step>& AllSteps();
 
+// What a database is to this build: empty; ours, marked by the table
+// veldor_database with its one row (and on SQLite the file's application
+// id); made by an earlier build before the mark (the tables that build's
+// steps had made by the version it holds, its operators' table as step 10
+// made it); or another program's. The one test of a fee database, made when
+// the program opens a database and on a backup before it is restored.
+enum class DatabaseKind { Empty, Ours, Earlier, Foreign };
+DatabaseKind Recognise(db::Connection& connection);
+
 // The version stored in the database; 0 for an empty one.
 int CurrentVersion(db::Connection& connection);
 
 // Applies, in one transaction, every step above the database's version.
 // A database written by a newer build is refused. The database must be
-// empty or ours: marked by the table veldor_database with its one row (and
-// on SQLite the file's application id), or made by an earlier build (the
-// tables schema_version and users, no mark yet), which gets the mark now.
-// Any other database, also one with a table schema_version of its own, is
-// refused untouched.
+// empty, ours, or made by an earlier build, which gets the mark now
+// (Recognise). Any other database, also one with tables schema_version and
+// users of its own, is refused untouched.
 void Migrate(db::Connection& connection, const QList<Step>& steps);
 
 // Brings the database up to this build's schema.

@@ -13,11 +13,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/files/CopyFile.h"
+#include "platform/files/FileError.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 #include "platform/zip/ZipArchive.h"
 #include "schema/BackupCheck.h"
-#include "schema/Schema.h"
 #include "shell/BackupSet.h"
 #include "shell/Windows.h"
 
@@ -181,7 +181,14 @@ void Tbfhf::Button1Click() {
         SetStatus(QStringLiteral("正在压缩备份文件，请稍候......"));
         repaint();
         const QString zip = backupset::ZipFile(backup);
-        ziparchive::AddFile(zip, backup, QFileInfo(backup).fileName(), 6);
+        try {
+            ziparchive::AddFile(zip, backup, QFileInfo(backup).fileName(), 6);
+        } catch (const std::exception& e) {
+            SetStatus(QStringLiteral("压缩备份文件失败"));
+            throw files::FileError(QStringLiteral("备份文件已写入 %1，但没能写出它的压缩副本 %2，两者都没有复制到本地计算机。")
+                                       .arg(QDir::toNativeSeparators(backup), QDir::toNativeSeparators(zip)),
+                                   QString::fromUtf8(e.what()));
+        }
 
         SetStatus(QStringLiteral("正在将备份文件复制到本地计算机，请稍候......"));
         repaint();
@@ -196,8 +203,11 @@ void Tbfhf::Button1Click() {
     });
 }
 
-// 恢复: runs as soon as a file is chosen, once the file is known to be a
-// backup of the fee database.
+// 恢复: runs as soon as a file is chosen that is a backup file of the back
+// end. The restored database takes the fee database's place only once it
+// has passed the test made when the program opens a database and has been
+// brought up to this build's schema; whatever fails, the database stays as
+// it was, and the box says so.
 void Tbfhf::Button2Click() {
     Run([&] {
         const QString folder = Edit3->text().trimmed();
@@ -209,16 +219,18 @@ void Tbfhf::Button2Click() {
         }
         RepaintAfterDialog();
         db::Connection& fee = FeeConnection();
+        const QString notABackup = QStringLiteral("所选文件不是收费数据库的备份，数据库没有改变。\n%1");
         const QString refused = schema::CheckBackup(fee.backend(), chosen);
         if (!refused.isEmpty()) {
-            Error(QStringLiteral("所选文件不是收费数据库的备份，数据库没有改变。\n%1").arg(refused));
+            Error(notABackup.arg(refused));
             return;
         }
 
         SetStatus(QStringLiteral("正在恢复，请稍候......"));
         CloseAllDataSets();
         ADOConnection1->Close();
-        auto reconnect = [&] {
+        const auto afterwards = [&] {
+            SetStatus(QString());
             try {
                 ADOConnection1->Open(fee.Settings());
             } catch (const db::DbError&) {
@@ -226,15 +238,24 @@ void Tbfhf::Button2Click() {
             }
         };
         try {
-            db::RestoreBackup(fee, chosen);
-            schema::Ensure(fee);
+            db::RestoreBackup(fee, chosen, schema::TakeRestored);
+        } catch (const schema::NotFeeBackup& e) {
+            afterwards();
+            throw db::DbError(notABackup.arg(e.message()), e.detail());
+        } catch (const db::DatabaseInUse&) {  // says that nothing was changed
+            afterwards();
+            throw;
+        } catch (const db::RestoredNotReopened&) {  // says that it was restored
+            afterwards();
+            throw;
+        } catch (const files::OperatorError& e) {
+            afterwards();
+            throw db::DbError(QStringLiteral("恢复失败，数据库没有改变。\n%1").arg(e.message()), e.detail());
         } catch (...) {
-            SetStatus(QString());
-            reconnect();
+            afterwards();
             throw;
         }
-        reconnect();
-        SetStatus(QString());
+        afterwards();
         Info(QStringLiteral("恢复完成。"));
     });
 }

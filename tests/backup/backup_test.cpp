@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <zip.h>
@@ -63,10 +64,14 @@ int Mode(const QString& path) {
 }
 
 // Puts into folder a stand-in for a PostgreSQL tool that notes its process
-// id in the file "pid" of the folder and then hangs.
-void HangingTool(const QString& folder, const QString& name) {
+// id in the file "pid" of the folder and then hangs; given the real tool, it
+// runs that one for a listing of an archive.
+void HangingTool(const QString& folder, const QString& name, const QString& realForListing = QString()) {
     const QString path = QDir(folder).filePath(name);
-    WriteFile(path, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 120\n");
+    QByteArray script = "#!/bin/sh\n";
+    if (!realForListing.isEmpty())
+        script += "case \" $* \" in *\" --list \"*) exec '" + QFile::encodeName(realForListing) + "' \"$@\";; esac\n";
+    WriteFile(path, script + "echo $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 120\n");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -77,6 +82,36 @@ bool Alive(qint64 pid) {
     const QByteArray stat = ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype close = stat.lastIndexOf(')');
     return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+// Every table of a database with all its rows, and on SQLite the file's
+// application id, as one text.
+QString Everything(db::Connection& c) {
+    QStringList tables;
+    for (const QString& table : c.TableNames()) {
+        QSqlQuery q = c.Exec("SELECT * FROM \"" + table + "\"");
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i) values << q.value(i).toString();
+            rows << values.join('|');
+        }
+        rows.sort();
+        tables << QStringLiteral("%1 (%2 rows)\n%3").arg(table).arg(rows.size()).arg(rows.join('\n'));
+    }
+    if (!c.IsPostgres()) tables << "application_id " + c.Scalar("PRAGMA application_id").toString();
+    return tables.join("\n\n");
+}
+
+// Makes an empty database into one as the last build before our mark left
+// it: at version 51, unmarked.
+void MakeEarlierBuildsDatabase(db::Connection& c) {
+    QList<schema::Step> earlier;
+    for (const schema::Step& step : schema::AllSteps())
+        if (step.version <= 51) earlier << step;
+    schema::Migrate(c, earlier);
+    c.Exec("DROP TABLE veldor_database");
+    if (!c.IsPostgres()) c.Exec("PRAGMA application_id = 0");
 }
 
 // The time limit of PostgreSQL tools and the folder of stand-in tools, for
@@ -348,19 +383,55 @@ private slots:
         QVERIFY(QFile::exists(backup));
     }
 
+    // A zip copy that cannot be written: the box says that the backup file
+    // itself was written, and where; the status line no longer says that it
+    // is zipping.
+    void failedZipCopyIsReported() {
+        Fixture f;
+        const QString backup = backupset::BackupFile(QDir(f.folder()).filePath("sfhzbak.dat"), QDate::currentDate());
+        QVERIFY(QDir().mkpath(backupset::ZipFile(backup)));  // a folder where the zip copy goes
+        QCOMPARE(f.Backup(), backup);
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].caption, QString("错误信息"));
+        QCOMPARE(boxes[0].text, QStringLiteral("备份文件已写入 %1，但没能写出它的压缩副本 %2，两者都没有复制到本地计算机。")
+                                    .arg(QDir::toNativeSeparators(backup),
+                                         QDir::toNativeSeparators(backupset::ZipFile(backup))));
+        QCOMPARE(bfhf->StatusText(), QString("压缩备份文件失败"));
+        QVERIFY(QFileInfo(backup).isFile());
+        QCOMPARE(db::BackupColumn(f.db().backend(), backup, "ledger", "idnum").size(), 2);
+        QVERIFY(!QDir(f.workstation()).exists());
+    }
+
+    // Files that are no backup of the fee database, and backups that cannot
+    // be restored or brought up to date: the database keeps every table as it
+    // was, and the box says why and that nothing was changed.
     void badFileForRestoreChangesNothing_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("text file") << "text";
-        QTest::newRow("truncated backup") << "truncated";
-        QTest::newRow("damaged backup") << "damaged";
-        QTest::newRow("backup of another database") << "foreign";
-        QTest::newRow("backup from a newer program") << "newer";
-        QTest::newRow("another program's version table") << "versioned";
+        QTest::addColumn<QString>("message");
+        const QString notABackup = "所选文件不是收费数据库的备份，数据库没有改变。\n";
+        QTest::newRow("text file") << "text" << notABackup;
+        QTest::newRow("truncated backup") << "truncated" << "";
+        QTest::newRow("damaged backup") << "damaged" << "";
+        QTest::newRow("backup of another database") << "foreign" << notABackup + "文件中没有收费数据库的表。";
+        QTest::newRow("backup of an empty database") << "empty" << notABackup + "文件中没有收费数据库的表。";
+        QTest::newRow("backup from a newer program") << "newer" << notABackup + "备份由较新版本的程序建立";
+        QTest::newRow("another program's version table") << "versioned" << notABackup + "文件中没有收费数据库的表。";
+        // tables schema_version (version) and users (userno, password) of
+        // another program, at a version before or at our first step's
+        QTest::newRow("another program's operators, version 3")
+            << "operators 3" << notABackup + "文件中没有收费数据库的表。";
+        QTest::newRow("another program's operators, version 10")
+            << "operators 10" << notABackup + "文件中没有收费数据库的表。";
+        // an earlier build's database that this build refuses to upgrade
+        QTest::newRow("upgrade refused") << "upgrade" << "恢复失败，数据库没有改变。\n表 class 中有重复的编号";
         // a dump that reads well but cannot be applied: nothing of it may stay
-        if (testsupport::Backend() == db::Backend::PostgreSQL) QTest::newRow("restore failing half-way") << "clash";
+        if (testsupport::Backend() == db::Backend::PostgreSQL)
+            QTest::newRow("restore failing half-way") << "clash" << "恢复失败，数据库没有改变。\n";
     }
     void badFileForRestoreChangesNothing() {
         QFETCH(QString, kind);
+        QFETCH(QString, message);
         Fixture f;
         const QString good = f.Backup();
         testsupport::Messages();
@@ -376,41 +447,70 @@ private slots:
             WriteFile(bad, d);
         } else {
             TestDb other(false);
-            other.conn().Exec("CREATE TABLE notes (txt VARCHAR(10))");
-            if (kind == "clash" || kind == "newer")  // made by an earlier build, before the mark
-                other.conn().Exec("CREATE TABLE users (userno VARCHAR(10), password VARCHAR(100))");
+            db::Connection& o = other.conn();
+            if (kind == "newer") {
+                schema::Ensure(o);
+                o.Exec("UPDATE schema_version SET version = 999");
+            }
+            if (kind == "upgrade") {  // an earlier build's classes "C2" and "c2"
+                MakeEarlierBuildsDatabase(o);
+                o.Exec("INSERT INTO class (classno, classname) VALUES ('C2', '甲'), ('c2', '乙')");
+            }
+            if (kind != "empty" && kind != "newer" && kind != "upgrade") {
+                o.Exec("CREATE TABLE notes (txt VARCHAR(10))");
+                o.Exec("INSERT INTO notes (txt) VALUES ('theirs')");
+            }
+            if (kind == "clash" || kind.startsWith("operators"))
+                o.Exec("CREATE TABLE users (userno VARCHAR(10), password VARCHAR(100))");
             if (kind == "clash") {
-                other.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
-                other.conn().Exec("CREATE SCHEMA clash");
-                other.conn().Exec("CREATE TABLE clash.t (x INTEGER)");
+                o.Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+                o.Exec("CREATE SCHEMA clash");
+                o.Exec("CREATE TABLE clash.t (x INTEGER)");
                 f.db().Exec("CREATE SCHEMA clash");
             }
-            if (kind == "versioned") {
-                other.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
-                other.conn().Exec("INSERT INTO schema_version (version) VALUES (1)");
+            if (kind == "versioned" || kind.startsWith("operators")) {
+                o.Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+                o.Exec("INSERT INTO schema_version (version) VALUES (?)", {kind == "operators 10" ? 10 : 3});
             }
-            if (kind == "newer") {
-                other.conn().Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
-                other.conn().Exec("INSERT INTO schema_version (version) VALUES (999)");
-            }
-            db::WriteBackup(other.conn(), bad);
+            if (kind.startsWith("operators")) o.Exec("INSERT INTO users (userno, password) VALUES ('admin', 'x')");
+            db::WriteBackup(o, bad);
         }
         f.db().Exec("UPDATE ledger SET tuition = 7");
-        const QString live = f.Ledger();
-        const int versionRows = f.db().Scalar("SELECT COUNT(*) FROM schema_version").toInt();
+        const QString live = Everything(f.db());
+        QVERIFY(live.contains("schema_version") && live.contains("veldor_database") && live.contains("ledger"));
 
         f.Restore(bad);
         const auto boxes = testsupport::Messages();
+        QCOMPARE(Everything(f.db()), live);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].caption, QString("错误信息"));
         QCOMPARE(boxes[0].icon, ui::Icon::Error);
-        QVERIFY(boxes[0].text != "恢复完成。");
-        QCOMPARE(f.Ledger(), live);
-        QCOMPARE(sfcl->ADOConnection1->Scalar("SELECT COUNT(*) FROM ledger").toInt(), 2);
-        QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM schema_version").toInt(), versionRows);
+        QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains("数据库没有改变"), qPrintable(boxes[0].text));
         QCOMPARE(bfhf->StatusText(), QString());
-        if (kind == "foreign" || kind == "newer" || kind == "text" || kind == "versioned")
-            QVERIFY2(boxes[0].text.startsWith("所选文件不是收费数据库的备份"), qPrintable(boxes[0].text));
+        QVERIFY(bfhf->ADOConnection1->IsOpen() && bfhf->Button2->isEnabled());
+    }
+
+    // A backup of a database that an earlier build made, before our mark, is
+    // restored and brought up to this build's schema.
+    void earlierBuildsBackupIsRestoredAndUpgraded() {
+        Fixture f;
+        TestDb other(false);
+        db::Connection& o = other.conn();
+        MakeEarlierBuildsDatabase(o);
+        o.Exec("INSERT INTO class (classno, classname) VALUES ('C2', '甲')");
+        const QString file = QDir(f.folder()).filePath("earlier.dat");
+        db::WriteBackup(o, file);
+
+        f.Restore(file);
+        QCOMPARE(testsupport::MessageTexts(), QStringList{"恢复完成。"});
+        QCOMPARE(f.db().Scalar("SELECT classname FROM class WHERE classno = 'C2'").toString(), QString("甲"));
+        QCOMPARE(f.db().Scalar("SELECT mark FROM veldor_database").toString(), QString("veldor fee database"));
+        int known = 0;
+        for (const schema::Step& step : schema::AllSteps()) known = std::max(known, step.version);
+        QCOMPARE(schema::CurrentVersion(f.db()), known);
+        if (!f.db().IsPostgres()) QCOMPARE(f.db().Scalar("PRAGMA application_id").toInt(), 0x56454C44);
+        QVERIFY(!f.db().TableNames().contains("ledger"));  // the tables are the backup's
     }
 
     // What a backup broken off half-way left is removed by the next backup;
@@ -544,15 +644,18 @@ private slots:
                 20000);
         }
 
+        // the file's listing answers; the restore's own run of pg_restore hangs
         QTemporaryDir tools;
-        HangingTool(tools.path(), "psql");
-        ToolSettings limit(4000, tools.path());  // long enough for the real pg_restore before psql
+        HangingTool(tools.path(), "pg_restore", db::pg::FindTool("pg_restore"));
+        ToolSettings limit(4000, tools.path());  // long enough for the real listing
         f.db().Exec("UPDATE ledger SET tuition = 7");
         const QString live = f.Ledger();
         f.Restore(good);
         const auto boxes = testsupport::Messages();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].text.contains("psql") && boxes[0].text.contains("已停止"), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.startsWith("恢复失败，数据库没有改变。") && boxes[0].text.contains("pg_restore") &&
+                     boxes[0].text.contains("已停止"),
+                 qPrintable(boxes[0].text));
         QCOMPARE(bfhf->StatusText(), QString());
         QCOMPARE(f.Ledger(), live);
         QVERIFY(NotedPid(tools.path()) > 0);

@@ -10,6 +10,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Guard.h"
 #include "schema/Schema.h"
+#include "schema/UserTables.h"
 #include "common/Jd.h"
 #include "support/TestSupport.h"
 
@@ -414,24 +415,62 @@ private slots:
             t.conn().Exec("DELETE FROM schema_version");
             t.conn().Exec("INSERT INTO schema_version (version) VALUES (51)");
             t.conn().Exec("DROP INDEX ux_class_classno");
+            QCOMPARE(schema::Recognise(t.conn()), schema::DatabaseKind::Earlier);
             schema::Ensure(t.conn());
             QVERIFY(schema::CurrentVersion(t.conn()) > 51);
             QCOMPARE(t.Count("veldor_database"), 1);
             QCOMPARE(applicationId(t), 0x56454C44);
         }
+        // a database at each version that the builds before the mark wrote
+        for (const schema::Step& last : schema::AllSteps()) {
+            if (last.version > 51) break;
+            TestDb t(false);
+            QList<schema::Step> earlier;
+            for (const schema::Step& step : schema::AllSteps())
+                if (step.version <= last.version) earlier << step;
+            schema::Migrate(t.conn(), earlier);
+            t.conn().Exec("DROP TABLE veldor_database");
+            if (!OnPostgres()) t.conn().Exec("PRAGMA application_id = 0");
+            QCOMPARE(schema::Recognise(t.conn()), schema::DatabaseKind::Earlier);
+            schema::Ensure(t.conn());
+            QVERIFY2(schema::CurrentVersion(t.conn()) > 52, qPrintable(last.name));
+            QCOMPARE(t.Count("veldor_database"), 1);
+        }
+        const QString version = "CREATE TABLE schema_version (version INTEGER NOT NULL)";
+        const QString theirUsers = "CREATE TABLE users (userno VARCHAR(10), password VARCHAR(100))";
         const QList<QStringList> foreign = {
-            {"CREATE TABLE schema_version (version INTEGER NOT NULL)", "INSERT INTO schema_version (version) VALUES (3)"},
-            {"CREATE TABLE schema_version (version INTEGER NOT NULL)", "CREATE TABLE users (name VARCHAR(10))"},
+            {version, "INSERT INTO schema_version (version) VALUES (3)"},
+            {version, "CREATE TABLE users (name VARCHAR(10))"},
             {"CREATE TABLE veldor_database (mark VARCHAR(40) NOT NULL)",
              "INSERT INTO veldor_database (mark) VALUES ('another program')"},
+            // another program's version table and operators, which looked
+            // like an earlier build's database
+            {version, "INSERT INTO schema_version (version) VALUES (3)", theirUsers},
+            {version, "INSERT INTO schema_version (version) VALUES (10)", theirUsers},
+            {version, theirUsers},
+            // our operators' table, but no version an earlier build wrote, or
+            // not the tables it had made by then
+            {version, "INSERT INTO schema_version (version) VALUES (15)", "users"},
+            {version, "INSERT INTO schema_version (version) VALUES (60)", "users"},
+            {version, "INSERT INTO schema_version (version) VALUES (21)", "users",
+             "CREATE TABLE projectname (eid INTEGER)"},
         };
         for (const QStringList& ddl : foreign) {
             TestDb t(false);
-            for (const QString& sql : ddl) t.conn().Exec(sql);
+            for (const QString& sql : ddl) {
+                if (sql == "users") schema::CreateUserTables(t.conn());
+                else t.conn().Exec(sql);
+            }
             const QStringList before = tables(t);
-            QVERIFY_THROWS_EXCEPTION(db::DbError, schema::Ensure(t.conn()));
+            try {
+                schema::Ensure(t.conn());
+                QFAIL(qPrintable("upgraded: " + ddl.join("; ")));
+            } catch (const db::DbError& e) {
+                QVERIFY2(e.message().contains("不是收费系统的数据库"), qPrintable(e.message()));
+            }
             QCOMPARE(tables(t), before);
             QVERIFY(!before.contains("costdata"));
+            QCOMPARE(schema::Recognise(t.conn()), schema::DatabaseKind::Foreign);
         }
         if (!OnPostgres()) {  // a file marked by another program
             TestDb t(false);

@@ -22,20 +22,11 @@ QVariantList BackupColumn(Backend backend, const QString& path, const QString& t
                                           : sqlite::Column(path, table, column);
 }
 
-void RestoreBackup(Connection& connection, const QString& path) {
-    if (connection.IsPostgres()) {
-        pg::Restore(connection, path);
-        return;
-    }
-    const ConnectionSettings settings = connection.Settings();
-    connection.Close();
-    try {
-        sqlite::RestoreFrom(settings.database, path);
-    } catch (...) {
-        connection.Open(settings);
-        throw;
-    }
-    connection.Open(settings);
+void RestoreBackup(Connection& connection, const QString& path, const std::function<void(Connection&)>& check) {
+    if (connection.IsPostgres())
+        pg::Restore(connection, path, check);
+    else
+        sqlite::Restore(connection, path, check);
 }
 
 QString InUseText(const QStringList& workstations) {

@@ -1,6 +1,7 @@
 #include "platform/db/PgTools.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/PgScript.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/OwnerOnly.h"
 #include "platform/files/System.h"
@@ -55,10 +57,9 @@ QProcessEnvironment Environment(const ConnectionSettings* settings, int serverMa
     env.insert("PGDATABASE", settings->database);
     if (!settings->password.isEmpty()) env.insert("PGPASSWORD", settings->password);
     env.insert("PGCONNECT_TIMEOUT", "10");
-    // a restore waits a few seconds at most for tables that another
-    // workstation holds; the server ends the session of a tool that was
-    // stopped even while it waits (PostgreSQL 14 on)
-    QString options = env.value("PGOPTIONS") + " -c lock_timeout=5000 -c client_min_messages=warning";
+    // the server ends the session of a tool that was stopped even while it
+    // waits for a lock (PostgreSQL 14 on)
+    QString options = env.value("PGOPTIONS") + " -c client_min_messages=warning";
     if (serverMajor >= 14) options += " -c client_connection_check_interval=2000";
     env.insert("PGOPTIONS", options.trimmed());
     return env;
@@ -101,6 +102,23 @@ Output Run(const QString& program, const QStringList& args, const ConnectionSett
         throw DbError(QStringLiteral("%1 失败（退出码 %2）：%3").arg(name).arg(p.exitCode()).arg(reason));
     }
     return result;
+}
+
+// The settings of the session that its statements may change.
+QMap<QString, QString> SessionSettings(Connection& connection) {
+    QSqlQuery q = connection.Exec(
+        "SELECT name, setting FROM pg_catalog.pg_settings WHERE context IN ('user', 'superuser')");
+    QMap<QString, QString> settings;
+    while (q.next()) settings.insert(q.value(0).toString(), q.value(1).toString());
+    return settings;
+}
+
+// Sets again each of the settings that has changed since.
+void PutBack(Connection& connection, const QMap<QString, QString>& settings) {
+    const QMap<QString, QString> now = SessionSettings(connection);
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        if (now.value(it.key()) != it.value())
+            connection.Exec("SELECT pg_catalog.set_config(?, ?, false)", {it.key(), it.value()});
 }
 
 int ServerMajor(Connection& connection) {
@@ -212,7 +230,7 @@ QVariantList ArchiveColumn(const QString& path, const QString& table, const QStr
     return values;
 }
 
-void Restore(Connection& connection, const QString& path) {
+void Restore(Connection& connection, const QString& path, const std::function<void(Connection&)>& check) {
     const int major = ServerMajor(connection);
     // a session closed a moment ago (the backup window's own among them)
     // takes a little while to end on the server
@@ -221,7 +239,7 @@ void Restore(Connection& connection, const QString& path) {
         QThread::msleep(100);
         others = OtherSessions(connection);
     }
-    if (!others.isEmpty()) throw DbError(InUseText(others));
+    if (!others.isEmpty()) throw DatabaseInUse(InUseText(others));
     // the dump is turned into one script first: a damaged dump fails here,
     // before the database is touched
     QTemporaryFile script(QDir(QDir::tempPath()).filePath("veldor-restore-XXXXXX.sql"));
@@ -230,24 +248,28 @@ void Restore(Connection& connection, const QString& path) {
     Run(FindTool("pg_restore", major), {"--no-owner", "--no-privileges", "--file=" + script.fileName(), path},
         nullptr, 0, false);
 
-    const ConnectionSettings settings = connection.Settings();
-    connection.Close();
+    // Emptying, the script and the check run in one transaction: whatever
+    // fails, nothing of it stays. Statements of the script change the
+    // session's settings (its search path among them); they are set back
+    // before the check, so that the check and the program afterwards run
+    // under those the session had.
+    QString state;
     try {
-        Run(FindTool("psql", major),
-            {"--no-psqlrc", "--no-password", "--quiet", "--single-transaction", "--set=ON_ERROR_STOP=1",
-             "--set=VERBOSITY=verbose", "--command=" + QString::fromUtf8(kEmptyPublic),
-             "--file=" + script.fileName()},
-            &settings, major, false);
-    } catch (const DbError& e) {
-        connection.Open(settings);
+        Transaction tx(&connection);
+        // a workstation that came in meanwhile and holds tables is waited
+        // for a few seconds at most
+        connection.Exec("SET LOCAL lock_timeout = 5000");
+        const QMap<QString, QString> settings = SessionSettings(connection);
+        RunSql(connection, kEmptyPublic, &state);
+        RunScript(connection, script.fileName());
+        PutBack(connection, settings);
+        check(connection);
+        tx.Commit();
+    } catch (const DbError&) {
         // lock_not_available: a workstation that came in meanwhile holds tables
-        if (e.message().contains(" 55P03:")) throw DbError(InUseText(OtherSessions(connection)));
-        throw;
-    } catch (...) {
-        connection.Open(settings);
+        if (state == "55P03") throw DatabaseInUse(InUseText(OtherSessions(connection)));
         throw;
     }
-    connection.Open(settings);
 }
 
 }  // namespace db::pg

@@ -2,12 +2,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 namespace db {
 class Connection;
 
 // Backup and restore of PostgreSQL databases with the server's own tools
-// (pg_dump, pg_restore, psql), run as programs with argument lists. The
+// (pg_dump, pg_restore), run as programs with argument lists. The
 // connection settings reach them through the libpq environment variables.
 // A tool that has not ended within the time limit is stopped and its run
 // fails with a message; on Linux a tool also ends when the program ends,
@@ -36,11 +37,13 @@ QStringList ArchiveTables(const QString& path);
 QVariantList ArchiveColumn(const QString& path, const QString& table, const QString& column);
 
 // Replaces the tables, views and sequences of schema public of the
-// connection's database by those of the dump, in one transaction: on any
-// error nothing is changed. The connection is closed meanwhile and open again
-// afterwards. Refused (DbError with InUseText) while other sessions use the
-// database two seconds on, and when tables stay locked for a few seconds.
-void Restore(Connection& connection, const QString& path);
+// connection's database by those of the dump, and hands the result to check,
+// all in one transaction on the connection: on any error, check's refusal
+// among them, nothing is changed. The session keeps the settings it had.
+// Refused (DatabaseInUse) while other sessions use
+// the database two seconds on, and when tables stay locked for a few
+// seconds.
+void Restore(Connection& connection, const QString& path, const std::function<void(Connection&)>& check);
 
 namespace testing {
 // Tools found in this folder are used in place of the installed ones; an

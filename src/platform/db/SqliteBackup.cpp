@@ -1,6 +1,8 @@
 #include "platform/db/SqliteBackup.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QSqlDriver>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -75,6 +77,16 @@ DbError CopyFailed(const QString& what, int rc, sqlite3* to) {
                    QStringLiteral("%1（%2）").arg(QString::fromUtf8(sqlite3_errstr(rc)), File::Error(to)));
 }
 
+// Replaces the content of the database file `to` by that of the database
+// file `from` in one transaction, waiting at most busyWaitMs for `to`.
+void CopyInto(const QString& to, const QString& from, int busyWaitMs) {
+    File source(from, SQLITE_OPEN_READONLY);
+    File destination(to, SQLITE_OPEN_READWRITE, busyWaitMs);
+    const int rc = Copy(source.handle(), destination.handle(), 0);
+    if (Busy(rc)) throw DatabaseInUse(InUseText({}));
+    if (rc != SQLITE_DONE) throw CopyFailed(QStringLiteral("恢复数据库失败"), rc, destination.handle());
+}
+
 QString Quoted(const QString& identifier) {
     QString q = identifier;
     q.replace('"', "\"\"");
@@ -100,14 +112,38 @@ void BackupTo(Connection& source, const QString& path) {
     }
 }
 
-void RestoreFrom(const QString& liveFile, const QString& backupFile) {
-    File from(backupFile, SQLITE_OPEN_READONLY);
-    // a database that another program holds gives way within moments, or the
-    // restore is refused: it does not wait behind a workstation that keeps it
-    File to(liveFile, SQLITE_OPEN_READWRITE, 2000);
-    const int rc = Copy(from.handle(), to.handle(), 0);
-    if (Busy(rc)) throw DbError(InUseText({}));
-    if (rc != SQLITE_DONE) throw CopyFailed(QStringLiteral("恢复数据库失败"), rc, to.handle());
+void Restore(Connection& connection, const QString& backupFile, const std::function<void(Connection&)>& check) {
+    // a copy of the backup, readable by its owner only, is what the check
+    // sees and what it brings up to date
+    QTemporaryFile scratch(QDir(QDir::tempPath()).filePath("veldor-restore-XXXXXX.db"));
+    if (!scratch.open())
+        throw DbError(QStringLiteral("无法建立临时文件。"), scratch.errorString());
+    scratch.close();
+    CopyInto(scratch.fileName(), backupFile, 10000);
+    {
+        ConnectionSettings settings = connection.Settings();
+        settings.database = scratch.fileName();
+        Connection restored;
+        restored.Open(settings);
+        check(restored);
+    }
+    const ConnectionSettings settings = connection.Settings();
+    connection.Close();
+    try {
+        // a database that another program holds gives way within moments, or
+        // the restore is refused: it does not wait behind a workstation that
+        // keeps it
+        CopyInto(settings.database, scratch.fileName(), 2000);
+    } catch (...) {
+        connection.Open(settings);
+        throw;
+    }
+    try {
+        connection.Open(settings);
+    } catch (const DbError& e) {
+        throw RestoredNotReopened(
+            QStringLiteral("数据库已经恢复，但没能重新打开：%1请退出程序后重新启动。").arg(e.message()), e.detail());
+    }
 }
 
 QStringList Tables(const QString& file) {

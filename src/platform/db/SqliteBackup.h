@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 namespace db {
 class Connection;
@@ -14,11 +15,14 @@ namespace sqlite {
 // path + ".part" first and is readable by its owner only.
 void BackupTo(Connection& source, const QString& path);
 
-// Replaces the content of the database file liveFile by that of backupFile in
-// one transaction; no connection of this program may be open on liveFile
-// meanwhile. When another program keeps the file busy for more than a moment
-// it is left as it was and DbError says that other workstations use it.
-void RestoreFrom(const QString& liveFile, const QString& backupFile);
+// Replaces the connection's database by the backup file: the backup is
+// copied into a file of its own, handed to check there on a connection of
+// its own, and then copied over the database file in one transaction, with
+// the connection closed meanwhile. On any failure the database file is left
+// as it was; when another program keeps it busy for more than a moment the
+// restore is refused with DatabaseInUse. RestoredNotReopened says that the
+// file was replaced but the connection could not be opened again.
+void Restore(Connection& connection, const QString& backupFile, const std::function<void(Connection&)>& check);
 
 // Names of the tables of a database file, read without changing it; throws
 // DbError when the file is no SQLite database or is damaged.
