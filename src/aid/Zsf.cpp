@@ -104,6 +104,7 @@ void Tgczsf::ToolButton6Click() {
         ADOQuery5->Open(select);
         QTableView* view = DBGridEh1->View();
         for (int c = 0; c < ADOQuery5->FieldCount(); ++c) view->setColumnWidth(c, c < 3 ? 60 : c < 6 ? 100 : 80);
+        DBGridEh1->WidenForTitles();  // "累计应交住宿费" and its like whole
         DBGridEh1->ClearFooters();
         DBGridEh1->SetFooter("级次", ui::Grid::FooterKind::Text, QStringLiteral("合计"));
         DBGridEh1->SetFooter("部系名称", ui::Grid::FooterKind::Count);

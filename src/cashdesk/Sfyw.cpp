@@ -291,11 +291,10 @@ void Tsfyw::ComboBox5Change() {
     Run([&] { Label94->setText(ItemCode(ui::Trimmed(ComboBox2->currentText()), ui::Trimmed(ComboBox5->currentText()))); });
 }
 
+// The focus stays on the list: Enter that picks an item only picks it, the
+// next moves on to the amount.
 void Tsfyw::ComboBox10Change() {
-    Run([&] {
-        FundItemCode = ItemCode(ui::Trimmed(ComboBox2->currentText()), ui::Trimmed(ComboBox10->currentText()));
-        if (isVisible()) Edit12->setFocus();
-    });
+    Run([&] { FundItemCode = ItemCode(ui::Trimmed(ComboBox2->currentText()), ui::Trimmed(ComboBox10->currentText())); });
 }
 
 // --- totals

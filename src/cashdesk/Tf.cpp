@@ -115,8 +115,8 @@ Ttf::Ttf(QWidget* parent)
     ToolButton7 = button("ToolButton7", "向下", QStyle::SP_ArrowDown);
     ToolButton9 = button("ToolButton9", "审核", QStyle::SP_DialogApplyButton);
     ToolButton15 = button("ToolButton15", "预览", QStyle::SP_FileDialogInfoView);
-    ToolButton14 = button("ToolButton14", "打印", QStyle::SP_DriveFDIcon);
-    ToolButton8 = button("ToolButton8", "记账", QStyle::SP_DialogYesButton);
+    ToolButton14 = button("ToolButton14", "打印", QStyle::SP_FileIcon);
+    ToolButton8 = button("ToolButton8", "记账", QStyle::SP_DialogApplyButton);
     ToolButton10 = button("ToolButton10", "退出", QStyle::SP_DialogCloseButton);
     ui::SetToolButtonVisible(ToolButton9, false);
 

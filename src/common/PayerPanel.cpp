@@ -37,6 +37,9 @@ PayerPanel& PayerPanel::In(QWidget* group, db::DataSet* lookup) {
 
 PayerPanel& PayerPanel::Add(const char* name, PayerFact fact, QLineEdit*& box, const QString& caption, bool key) {
     box = ui::NewNamedEdit(group_, name);
+    // an ID number and a bank card show whole
+    if (fact == PayerFact::IdNumber) ui::WideEnoughFor(box, 18);
+    if (fact == PayerFact::BankCard) ui::WideEnoughFor(box, 19);
     boxes_.append({box, fact, caption.isNull() ? QString::fromUtf8(kFacts[int(fact)].caption) : caption, key});
     card_.Text(ColumnOf(fact), box);
     return *this;

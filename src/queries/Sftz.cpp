@@ -222,8 +222,10 @@ void Tsftz::ComboBox2Change() {
     });
 }
 
-void Tsftz::ComboBox3Change() { DBGridEh1->View()->setFocus(); }
-void Tsftz::ComboBox4Change() { DBGridEh2->View()->setFocus(); }
+// A choice in an item list moves on to its grid, the list's exit running
+// as it leaves.
+void Tsftz::ComboBox3Change() { ui::LeaveFor(ComboBox3, DBGridEh1->View()); }
+void Tsftz::ComboBox4Change() { ui::LeaveFor(ComboBox4, DBGridEh2->View()); }
 void Tsftz::DateTimePicker1Change() { DateTimePicker2->setFocus(); }
 void Tsftz::DateTimePicker2Change() { ComboBox3->setFocus(); }
 

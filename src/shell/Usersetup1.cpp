@@ -285,8 +285,11 @@ void Tusersetup::ToolButton3Click() {
     if (ok && saved) {
         Info(QStringLiteral("保存成功。"));
         if (adding) {
+            // the new operator listed and highlighted, as the card shows him
             filling_ = true;
-            ListBox1->addItem(number + " " + Edit2->text().trimmed());
+            auto* item = new QListWidgetItem(number + " " + Edit2->text().trimmed());
+            ListBox1->addItem(item);
+            ListBox1->setCurrentItem(item);
             filling_ = false;
         }
     }

@@ -104,8 +104,6 @@ void Tsfcl::BuildMenu() {
         if (hasChildren) {
             QMenu* menu = e.parent.isEmpty() ? MainMenu1->addMenu(e.caption) : menus[e.parent]->addMenu(e.caption);
             menu->setObjectName(e.name);
-            // dividing lines stay where they are, also around hidden entries
-            menu->setSeparatorsCollapsible(false);
             menus.insert(e.name, menu);
             action = menu->menuAction();
         } else if (e.caption.isEmpty()) {

@@ -1,6 +1,7 @@
 // The high-rise accommodation statement: the residents of a fee year (due
 // 1500) with their year and cumulative sums, the tick that reaches the next
 // year, the filters, the footer and the titled report read back.
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -92,9 +93,14 @@ private slots:
         Query(boxes, tick);
         QVERIFY(Boxes().isEmpty());
         QTEST(GridRows(gczsf->DBGridEh1), "rows");
-        QList<int> widths;
-        for (int c = 0; c < 14; ++c) widths << gczsf->DBGridEh1->ColumnWidth(c);
-        QCOMPARE(widths, (QList<int>{60, 60, 60, 100, 100, 100, 80, 80, 80, 80, 80, 80, 80, 80}));
+        // the widths given, each at least as wide as its whole title
+        const QList<int> given{60, 60, 60, 100, 100, 100, 80, 80, 80, 80, 80, 80, 80, 80};
+        QHeaderView* titles = gczsf->DBGridEh1->View()->horizontalHeader();
+        for (int c = 0; c < 14; ++c) {
+            const int width = gczsf->DBGridEh1->ColumnWidth(c);
+            QVERIFY2(width >= given[c] && width >= titles->sectionSizeHint(c), qPrintable(QString::number(c)));
+        }
+        QVERIFY(gczsf->DBGridEh1->ColumnWidth(7) > 80);
         gczsf->close();
     }
 

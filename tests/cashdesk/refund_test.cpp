@@ -1,6 +1,7 @@
 // The refund window: voucher numbers, the payer lookup, entering, changing
 // and deleting vouchers line by line, browsing, and what another
 // workstation does meanwhile.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 #include <atomic>
 #include <thread>
 
@@ -593,6 +596,26 @@ private slots:
 
     // the lookup: register first, then the ledger of the refund year; a
     // payer not found empties the card
+    // As the operator sees the window: the year list opens at the year
+    // shown, every tool button's picture is as large as the bar's, and the ID
+    // and card boxes show their numbers whole.
+    void theWindowAsShown() {
+        Program p;
+        tf->show();
+        QApplication::setActiveWindow(tf);
+        tf->ComboBox1->setFocus();
+        QTest::keyClick(tf->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(tf->ComboBox1->view()->isVisible());
+        QCOMPARE(tf->ComboBox1->view()->currentIndex().data().toString(), QString::number(QDate::currentDate().year()));
+        QTest::keyClick(tf->ComboBox1->view(), Qt::Key_Escape);
+        for (QToolButton* b : tf->ToolBar1->findChildren<QToolButton*>())
+            if (b->isVisible() && !b->icon().isNull())
+                QCOMPARE(b->icon().actualSize(tf->ToolBar1->iconSize()).height(), tf->ToolBar1->iconSize().height());
+        QVERIFY(ShowsWhole(tf->Edit2, "11010519491231002X"));
+        QVERIFY(ShowsWhole(tf->Edit18, "6222020200112233445"));
+        tf->close();
+    }
+
     void payerLookup() {
         Program p;
         Seed(p);

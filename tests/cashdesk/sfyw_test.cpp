@@ -1,6 +1,7 @@
 // The cash desk: opening, the payer lookup, "查询" on each tab, stepping
 // through the vouchers, showing them on their forms, totals in figures and
 // words, and the tab and level changes.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -614,6 +615,29 @@ private slots:
         QCOMPARE(FocusName(), QString("Edit2"));
         QTest::keyClick(sfyw->Edit2, Qt::Key_Up);
         QCOMPARE(FocusName(), QString("Edit1"));
+    }
+
+    // On tab 2 an Enter that picks the item from its open list only picks
+    // it; the next Enter moves on to the amount. The ID box shows all 18
+    // characters of a number.
+    void anEnterPicksTheNextMovesOn() {
+        Program p;
+        Open(p);
+        QApplication::setActiveWindow(sfyw);
+        StartAdding(1, "大学专科");
+        QCOMPARE(FocusName(), QString("ComboBox10"));
+        QTest::keyClick(sfyw->ComboBox10, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* list = sfyw->ComboBox10->view();
+        QVERIFY(list->isVisible());
+        list->setCurrentIndex(list->model()->index(2, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(sfyw->ComboBox10->currentText(), QString("教材费"));
+        QCOMPARE(sfyw->FundItemCode, QString("03"));
+        QCOMPARE(FocusName(), QString("ComboBox10"));
+        QTest::keyClick(sfyw->ComboBox10, Qt::Key_Return);
+        QCOMPARE(FocusName(), QString("Edit12"));
+        QVERIFY(Boxes().isEmpty());
+        QVERIFY(ShowsWhole(sfyw->Edit2, "11010519491231002X"));
     }
 
     // Tab 3 sets the level to 其它, locks the payer boxes and hides its

@@ -102,6 +102,29 @@ private slots:
         QVERIFY(field == "name" || field == "label" || ds.Value(2, c).isNull());
     }
 
+    // A voucher's date and time shows in one form on both back ends (SQLite
+    // holds it as ISO text, PostgreSQL as a timestamp): the time of day to
+    // the second, a day at midnight alone; a text that only looks alike stays
+    // as it is.
+    void dateTimesShowAlike() {
+        TestDb t;
+        schema::ExecDdl(t.conn(), "CREATE TABLE stamps (xid {ID}, at TIMESTAMP, note VARCHAR(30))");
+        const QList<QPair<QDateTime, QString>> rows = {
+            {QDateTime(QDate(2024, 9, 4), QTime(10, 15, 30)), "2024-09-04 10:15:30"},
+            {QDateTime(QDate(2024, 9, 4), QTime(23, 59, 59, 250)), "2024-09-04 23:59:59"},
+            {QDateTime(QDate(2024, 9, 5), QTime(0, 0)), "2024-09-05"},
+        };
+        for (const auto& [at, shown] : rows)
+            t.conn().Exec("INSERT INTO stamps (at, note) VALUES (?, ?)", {at, "2024-09-04T10:15:30 ok"});
+        db::DataSet ds;
+        ds.Open("SELECT at, note FROM stamps ORDER BY xid");
+        for (int r = 0; r < rows.size(); ++r) {
+            QCOMPARE(ds.DisplayText(r, 0), rows[r].second);
+            QCOMPARE(ds.data(ds.index(r, 0)).toString(), rows[r].second);
+            QCOMPARE(ds.DisplayText(r, 1), QString("2024-09-04T10:15:30 ok"));
+        }
+    }
+
     // Statements with bound values of each kind and computed columns read
     // alike whichever way the back end's rows come in (on PostgreSQL a
     // double bound or a timestamp read goes through Qt's driver, the rest

@@ -139,6 +139,8 @@ private slots:
         QVERIFY(IsPasswordHash(stored));
         QVERIFY(VerifyPasswordHash(stored, "口令"));  // trimmed
         QCOMPARE(Items().last(), QString("d1501 中专部"));
+        // the list highlights the operator the card shows
+        QCOMPARE(usersetup->ListBox1->currentItem()->text(), QString("d1501 中专部"));
     }
 
     void modifyingKeepsAnUntouchedPassword() {

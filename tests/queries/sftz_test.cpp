@@ -2,7 +2,10 @@
 // move between fee items, the refusals that leave every table as it was, a
 // failure before the log row, two workstations moving one row, and the
 // question about exported rows.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -123,6 +126,18 @@ void Modes(const QString& amount, bool modify) {
     (modify ? sftz->RadioButton4 : sftz->RadioButton3)->setChecked(true);
 }
 
+// The middle of a list's drop-down arrow, where the operator clicks.
+QPoint Arrow(QComboBox* list) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.subControls = QStyle::SC_All;
+    return list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list).center();
+}
+
+// The text shown in a list's open drop-down as its current entry.
+QString OpenAt(QComboBox* list) { return list->view()->currentIndex().data().toString(); }
+
 void Adjust() {
     Reply();
     Click(sftz, "ToolButton1");
@@ -172,6 +187,66 @@ private slots:
         sftz->show();
         QCOMPARE(Boxes(), QStringList{"错误信息|error|您没有使用该功能的权限。"});
         QTRY_VERIFY(!sftz->isVisible());
+    }
+
+    // The item lists act on a choice as the operator makes it, under his
+    // eyes: a first click on the empty list's arrow opens it; a click on an
+    // entry, or Alt+Down, an arrow and Enter, chooses it, the focus moves to
+    // the item's grid and its rows show; Enter in a list with a typed item
+    // does the same. The year list opens at the year shown; the ID and card
+    // boxes show their numbers whole.
+    void choicesByKeysAndClicks() {
+        Program p;
+        Seed(p);
+        sftz->show();
+        QApplication::setActiveWindow(sftz);
+        sftz->ComboBox1->setFocus();
+        QTest::keyClick(sftz->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(sftz->ComboBox1->view()->isVisible());
+        QCOMPARE(OpenAt(sftz->ComboBox1), QString::number(QDate::currentDate().year()));
+        QTest::keyClick(sftz->ComboBox1->view(), Qt::Key_Escape);
+        sftz->ComboBox1->setEditText("2024");
+        QVERIFY(ShowsWhole(sftz->Edit2, "11010519491231002X"));
+        QVERIFY(ShowsWhole(sftz->Edit3, "6222020200112233445"));
+        Student();
+        sftz->DateTimePicker1->setDate(QDate(2024, 1, 1));
+        sftz->DateTimePicker2->setDate(QDate(2024, 12, 31));
+        sftz->ComboBox2->setEditText("大学专科");
+
+        // 调出项目 with the mouse
+        sftz->ComboBox3->setFocus();
+        QTest::mouseClick(sftz->ComboBox3, Qt::LeftButton, {}, Arrow(sftz->ComboBox3));
+        QAbstractItemView* list = sftz->ComboBox3->view();
+        QVERIFY(list->isVisible());
+        QCOMPARE(Boxes(), QStringList());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);  // the list takes no release of the opening click
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QCOMPARE(sftz->ComboBox3->currentText(), QString("1 学费"));
+        QCOMPARE(FocusName(), QString("DBGridEh1"));
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
+        QVERIFY(sftz->ToolButton1->isEnabled());
+
+        // 调入项目 with the keys
+        sftz->ComboBox4->setFocus();
+        QTest::keyClick(sftz->ComboBox4, Qt::Key_Down, Qt::AltModifier);
+        list = sftz->ComboBox4->view();
+        QVERIFY(list->isVisible());
+        QCOMPARE(Boxes(), QStringList());
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(sftz->ComboBox4->currentText(), QString("1 学费"));
+        QCOMPARE(FocusName(), QString("DBGridEh2"));
+        QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
+
+        // an item typed, then Enter
+        sftz->ComboBox4->setFocus();
+        sftz->ComboBox4->setEditText("4 军训费");
+        QTest::keyClick(sftz->ComboBox4, Qt::Key_Return);
+        QCOMPARE(FocusName(), QString("DBGridEh2"));
+        QVERIFY(GridRows(sftz->DBGridEh2).first().contains("军训费"));
+        QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
+        QVERIFY(Boxes().isEmpty());
+        sftz->close();
     }
 
     // By examinee number, ID, card or name; the register first, then the

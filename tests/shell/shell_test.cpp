@@ -112,16 +112,21 @@ private slots:
         QVERIFY(Boxes().isEmpty());
     }
 
-    // A restricted operator's menu keeps every dividing line.
-    void restrictedMenuKeepsItsSeparators() {
+    // A restricted operator's menus show a dividing line only between two
+    // entries he sees: none doubled, none at an end.
+    void restrictedMenuShowsNoLoneSeparators() {
         Program p({"a0701", "电子工程系", {"j5"}});
-        QMenu* n2 = sfcl->Item("N2")->menu();
-        QVERIFY(!n2->separatorsCollapsible());
-        QStringList shown;
-        for (QAction* a : n2->actions())
-            if (a->isVisible()) shown << (a->isSeparator() ? "-" : a->objectName());
-        QCOMPARE(shown, (QStringList{"N13", "-", "-", "-", "N18", "N14"}));
-        QVERIFY(!sfcl->Item("N3")->menu()->separatorsCollapsible());
+        auto shown = [](const QString& menu) {
+            QMenu* m = sfcl->Item(menu)->menu();
+            m->ensurePolished();
+            QStringList entries;
+            for (QAction* a : m->actions())
+                if (a->isVisible() && !m->actionGeometry(a).isEmpty())
+                    entries << (a->isSeparator() ? "-" : a->objectName());
+            return entries;
+        };
+        QCOMPARE(shown("N2"), (QStringList{"N13", "-", "N18", "N14"}));
+        QCOMPARE(shown("N3"), QStringList{"N50"});
     }
 
     void helpFileIsLookedForNextToTheProgram() {

@@ -462,4 +462,15 @@ void Type(const QString& text) {
     }
 }
 
+bool ShowsWhole(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    auto cursorAt = [box](int position) {
+        box->setCursorPosition(position);
+        return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    // the cursor travels the text's whole width only when nothing scrolls
+    const int first = cursorAt(0);
+    return cursorAt(int(text.size())) - first == box->fontMetrics().horizontalAdvance(text);
+}
+
 }  // namespace testsupport

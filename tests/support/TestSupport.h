@@ -12,6 +12,8 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 
+class QLineEdit;
+
 namespace ui {
 class Grid;
 }
@@ -172,6 +174,9 @@ QString FocusName();
 void Leave(QWidget* control);
 // Types a text, Chinese too, into the control with the focus, key by key.
 void Type(const QString& text);
+// Puts the text into a shown edit box and tells whether the box shows it
+// whole: from its first character to its last, none scrolled out of sight.
+bool ShowsWhole(QLineEdit* box, const QString& text);
 
 }  // namespace testsupport
 

@@ -962,11 +962,25 @@ void DataSet::SetDisplayFormat(const QString& field, const QString& format) {
     if (rowCount_) emit dataChanged(index(0, c), index(rowCount_ - 1, c));
 }
 
+namespace {
+
+// A date and time as SQLite holds it, ISO text ("2024-09-04T10:15:30.000");
+// none for any other text.
+QDateTime StoredDateTime(const QString& text) {
+    if ((text.size() != 19 && text.size() != 23) || text[10] != u'T') return {};
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+}  // namespace
+
 QString DataSet::DisplayText(int row, int column) const {
     const QVariant v = Value(row, column);
     if (v.isNull()) return QString();
     const QString& format = info_[column].format;
     if (!format.isEmpty() && (IsNumericType(v.typeId()) || v.typeId() == QMetaType::QString)) return FormatNumber(v, format);
+    // a date and time read from SQLite shows as one read from PostgreSQL
+    if (v.typeId() == QMetaType::QString)
+        if (const QDateTime at = StoredDateTime(v.toString()); at.isValid()) return DefaultText(at);
     return DefaultText(v);
 }
 

@@ -167,6 +167,9 @@ public:
     bool FieldVisible(int column) const;
     // "0.00", "#,##0.00" (amounts, through Money), "0", "0.0".
     void SetDisplayFormat(const QString& field, const QString& format);
+    // A cell as the grid shows it: in its display format, else as
+    // DefaultText gives it; a date and time alike on both back ends
+    // ("2024-09-04 10:15:30", a day at midnight alone).
     QString DisplayText(int row, int column) const;
 
     // --- editing

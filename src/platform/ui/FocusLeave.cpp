@@ -1,5 +1,6 @@
 #include "platform/ui/FocusLeave.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QWidget>
@@ -23,16 +24,21 @@ protected:
         if (event->type() == type_) {
             auto* control = static_cast<QWidget*>(watched);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                control->window()->isVisible())
+            // a drop-down list that opens takes the focus into its own window
+            // (the first time with a reason of its own): no exit
+            const bool intoPopup = reason == Qt::PopupFocusReason || QApplication::activePopupWidget();
+            if (reason != Qt::ActiveWindowFocusReason && !intoPopup && control->window()->isVisible()) {
+                ++runs_;
                 Guarded(control->window(), run_);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
-private:
+public:
     QEvent::Type type_;
     std::function<void()> run_;
+    int runs_ = 0;  // times the handler ran
 };
 
 }  // namespace
@@ -43,6 +49,17 @@ void OnFocusEnter(QWidget* control, std::function<void()> entered) {
 
 void OnFocusLeave(QWidget* control, std::function<void()> left) {
     new FocusFilter(control, QEvent::FocusOut, std::move(left));
+}
+
+void LeaveFor(QWidget* control, QWidget* next) {
+    QList<FocusFilter*> exits;
+    for (QObject* child : control->children())
+        if (auto* f = dynamic_cast<FocusFilter*>(child); f && f->type_ == QEvent::FocusOut) exits << f;
+    QList<int> before;
+    for (FocusFilter* f : exits) before << f->runs_;
+    next->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < exits.size(); ++i)
+        if (exits[i]->runs_ == before[i] && control->window()->isVisible()) Guarded(control->window(), exits[i]->run_);
 }
 
 }  // namespace ui

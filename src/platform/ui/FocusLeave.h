@@ -11,6 +11,11 @@ namespace ui {
 // control's own drop-down list opens. What `left` throws is shown in an
 // error box.
 void OnFocusLeave(QWidget* control, std::function<void()> left);
+// Moves the focus from the control to `next` and runs the control's exit
+// (OnFocusLeave) once: by the move itself, or here when the window took the
+// move without telling the control (a choice in its drop-down list while the
+// list's window still held the keyboard).
+void LeaveFor(QWidget* control, QWidget* next);
 // Calls `entered` each time the control receives the input focus from
 // another control of its window (its enter), not when its window becomes
 // active again.

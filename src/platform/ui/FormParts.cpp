@@ -11,9 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/Grid.h"
@@ -59,6 +62,21 @@ QLineEdit* NewNamedEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
+}
+
+void WideEnoughFor(QLineEdit* box, int digits) {
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (const QChar c : QStringLiteral("0123456789X")) widest = std::max(widest, metrics.horizontalAdvance(c));
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) : 0;
+    // measured as the box measures itself: the text, two pixels on each side
+    // of it, its margins and the cursor
+    const QMargins text = box->textMargins(), contents = box->contentsMargins();
+    const QSize inside(widest * digits + 2 * 2 + text.left() + text.right() + contents.left() + contents.right() + 1,
+                       metrics.height());
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, inside, box).width());
 }
 
 QPushButton* NewNamedButton(QWidget* parent, const QString& caption, const char* name) {

@@ -29,6 +29,9 @@ QToolBar* NewToolBar(QWidget* parent);
 // An editable pick list and an edit box, named as the window names them.
 QComboBox* NewNamedPickList(QWidget* parent, const char* name);
 QLineEdit* NewNamedEdit(QWidget* parent, const char* name);
+// Makes an edit box wide enough to show a number of `digits` digits (an ID
+// number, a bank card) whole in its font, beside its frame and margins.
+void WideEnoughFor(QLineEdit* box, int digits);
 // A push button named as the window names it, never pressed by Enter.
 QPushButton* NewNamedButton(QWidget* parent, const QString& caption, const char* name);
 // The status bar "StatusBar1" without size grip, its panels sunken labels of

@@ -520,6 +520,12 @@ void Grid::WidenForTitle(int column) {
     if (title > view_->columnWidth(column)) view_->setColumnWidth(column, title);
 }
 
+void Grid::WidenForTitles() {
+    if (!dataSet_) return;
+    for (int c = 0; c < dataSet_->FieldCount(); ++c) WidenForTitle(c);
+    SyncFrozen();
+}
+
 void Grid::FitColumns() {
     // Widths from the title and the first rows only, so that large results
     // open at once; an empty grid's columns are as wide as their titles.

@@ -87,6 +87,9 @@ public:
     // measures none of the rows read (a window that does so would pay for
     // widths it then replaces).
     void SetWidthsGiven(bool given) { widthsGiven_ = given; }
+    // Widens each shown column too narrow for its title to show it whole
+    // (after widths the window gave).
+    void WidenForTitles();
 
     // Frozen leading columns: the first `count` columns of the data set stay
     // in view on the left while the others scroll sideways under them (0:

@@ -1,5 +1,6 @@
 #include "platform/ui/PickList.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QStringEncoder>
 
@@ -44,8 +45,29 @@ QString LeftCharacters(const QString& text, qsizetype n) {
     return text.left(end);
 }
 
+namespace {
+
+// An editable list whose drop-down opens at the entry the box shows, also
+// when that text was put there without choosing it (a year list showing this
+// year): the entry is highlighted in the list, the choice left to the
+// operator.
+class PickListBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        const int shown = findText(currentText(), Qt::MatchExactly);
+        QComboBox::showPopup();
+        if (shown < 0) return;
+        const QModelIndex entry = model()->index(shown, modelColumn(), rootModelIndex());
+        view()->setCurrentIndex(entry);
+        view()->scrollTo(entry, QAbstractItemView::PositionAtCenter);
+    }
+};
+
+}  // namespace
+
 QComboBox* NewPickList(QWidget* parent) {
-    auto* box = new QComboBox(parent);
+    auto* box = new PickListBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     return box;

@@ -36,7 +36,8 @@ struct PickedItem {
 };
 PickedItem SplitPicked(const QString& text);
 
-// An empty pick list whose text can also be typed.
+// An empty pick list whose text can also be typed; its drop-down opens at
+// the entry the box shows.
 QComboBox* NewPickList(QWidget* parent);
 
 // Refills an editable pick list from a SELECT run on dataSet with its bound
