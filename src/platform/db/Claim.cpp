@@ -204,6 +204,35 @@ void ClaimAsListed(Connection& c, const ClaimSpec& spec, const QStringList& held
     tx.Commit();
 }
 
+AskedRows::AskedRows(Connection& c, const QString& table, const QString& key, const Statement& where)
+    : connection_(c), table_(table), key_(key), where_(where) {
+    // the conditions alone, for the update that joins the keys
+    const QString text = where.text.trimmed();
+    if (text.isEmpty()) conditions_ = {QStringLiteral("1 = 1")};
+    else if (text.startsWith(QStringLiteral("where"), Qt::CaseInsensitive) && text.size() > 5 && text[5].isSpace())
+        conditions_ = {text.mid(6), where.binds};
+    else
+        throw DbError(QStringLiteral("查询条件不正确。"));
+    QSqlQuery q =
+        c.Exec(Statement{QStringLiteral("SELECT %1 FROM %2").arg(Identifier(key), Identifier(table))} + where);
+    while (q.next()) keys_ << q.value(0);
+}
+
+void AskedRows::Set(const Statement& set, const QString& changed) const {
+    Connection& c = connection_;
+    Transaction tx(&c);
+    if (c.Scalar(Statement{"SELECT COUNT(*) FROM " + Identifier(table_)} + where_).toLongLong() != keys_.size())
+        throw DbError(changed);
+    const QStringList columns = MakeReadTable(c, table_, key_, {});
+    {
+        BulkLoad load(c, kReadTable, columns);
+        for (const QVariant& k : keys_) load.Add({k});
+        load.Finish();
+    }
+    if (UpdateStillHeld(c, table_, key_, {}, {}, set, conditions_) != keys_.size()) throw DbError(changed);
+    tx.Commit();
+}
+
 void LockTable(Connection& c, const QString& table) {
     if (!c.InTransaction()) throw DbError(QStringLiteral("锁定数据表须在事务中进行。"));
     if (c.IsPostgres())
