@@ -11,9 +11,9 @@ class Window;
 // One amount for every ledger row the last query of a window found (a click
 // on the heading of a due amount): asks, naming how many rows change and
 // saying plainly when the last query had no condition (the whole ledger),
-// then writes them in one transaction with the value bound; when rows came
-// or went meanwhile, changes none. `field` comes
-// from the window's fixed list of columns. Returns false when the operator
+// then writes exactly the rows counted in one transaction with the value
+// bound; when rows came or went meanwhile (or left the query), changes
+// none. `field` comes from the window's fixed list of columns. Returns false when the operator
 // said No; the window shows its last query again after any other outcome.
 bool SetForLastQuery(ui::Window& window, const QString& field, const QString& title, db::Money value,
                      const db::Statement& lastQueryWhere);

@@ -376,6 +376,41 @@ void HoldSourceRows(db::Connection& c, const ExportQuery& q) {
 const char* const kPayerTotal =
     "UPDATE ntaxlncome SET amoneys1 = (SELECT %1 FROM ntaxlncome o WHERE o.idnum = ntaxlncome.idnum)";
 
+// The source rows behind the list (of one list row's group, when given)
+// as its statements read them: each row's key, amount, card and name, what
+// its bills write. A bank group's rows after the first as held; its last
+// row of two as its list row keeps it; its first row as its list row holds
+// it (the group's sum less the others).
+db::Statement ListedAsRead(const Source& s, const QVariant& group = QVariant()) {
+    const bool one = group.isValid();
+    const QString ofGroup = one ? QStringLiteral(" AND grp = ?") : QString();
+    const QString ofListRow = one ? QStringLiteral(" AND n.grp = ?") : QString();
+    const QVariantList groupBind = one ? QVariantList{group} : QVariantList();
+    db::Statement listed{"SELECT srckey, amount, bankno, stuname FROM ntaxheld WHERE src = ?" + ofGroup,
+                         QVariantList{s.id} + groupBind};
+    if (IsWithholding(s))
+        listed += db::Statement{" UNION ALL SELECT n.lastkey, n.lastamount, n.bankno, n.stuname FROM ntaxlncome n "
+                                "WHERE n.src = ?" +
+                                    ofListRow +
+                                    " AND n.lastamount IS NOT NULL UNION ALL SELECT n.grp, COALESCE(n.amoneys, 0) - "
+                                    "COALESCE(o.amount, 0) - COALESCE(n.lastamount, 0), n.bankno, n.stuname FROM "
+                                    "ntaxlncome n LEFT JOIN (SELECT grp, SUM(amount) AS amount FROM ntaxheld WHERE src "
+                                    "= ? GROUP BY grp) o ON o.grp = n.grp WHERE n.src = ?" +
+                                    ofListRow,
+                                QVariantList{s.id} + groupBind + QVariantList{s.id, s.id} + groupBind};
+    return listed;
+}
+
+// Marks the source rows `listed` (ListedAsRead) names from 0 to 1, each
+// while it still holds the amount, card and name the list was made from.
+void ClaimListed(db::Connection& c, const Source& s, const db::Statement& listed,
+                 const std::optional<db::Stamp>& stamp = {}) {
+    const QString amount = QString::fromLatin1(s.amount);
+    const db::ClaimSpec spec{QString::fromLatin1(s.table), QString::fromLatin1(s.key), {QString::fromLatin1(s.mark)},
+                             kChanged};
+    db::ClaimAsListed(c, spec, {amount, QStringLiteral("bankno"), QStringLiteral("stuname")}, {amount}, listed, stamp);
+}
+
 }  // namespace
 
 QString LookUpItemCodes(db::Connection& c, ExportQuery& q) {
@@ -629,15 +664,8 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
     const QString idnum = row.value(2).toString();
     if (src != kTuitionWithholding.id && src != kAccommodationWithholding.id)
         throw db::DbError(QStringLiteral("只能删除银行代扣数据。"));
-    const Source& s = SourceById(src);
-    QVariantList keys;
-    QSqlQuery behind =
-        c.Exec(QStringLiteral("SELECT srckey FROM %1 l WHERE src = ? AND grp = ?").arg(ListLinksSql(c.backend())),
-               {src, grp});
-    while (behind.next()) keys << behind.value(0);
-    db::Claim(c, {QString::fromLatin1(s.table), QString::fromLatin1(s.key), {QString::fromLatin1(s.mark)},
-                  QStringLiteral("其它工作站已导出部分数据，请重新查询。")},
-              keys);
+    // the rows behind it as listed, as the export claims them
+    ClaimListed(c, SourceById(src), ListedAsRead(SourceById(src), grp));
     c.Exec(QStringLiteral("DELETE FROM ntaxsource WHERE src = ? AND grp = ?"), {src, grp});
     c.Exec(QStringLiteral("DELETE FROM ntaxheld WHERE src = ? AND grp = ?"), {src, grp});
     c.Exec(QStringLiteral("DELETE FROM ntaxlncome WHERE ids = ?"), {ids});
@@ -646,26 +674,12 @@ void RemoveInvoicedRow(db::Connection& c, qlonglong ids) {
 
 void MarkListExported(db::Connection& c, const QString& batchNo) {
     for (const Source* s : kSources) {
-        // the rows as listed: a bank group's rows after the first, its last
-        // row of two as its list row keeps it, and its first row as its list
-        // row holds it (the group's sum less the others)
-        db::Statement listed{QStringLiteral("SELECT srckey, amount, bankno, stuname FROM ntaxheld WHERE src = ?"), {s->id}};
-        if (IsWithholding(*s))
-            listed += db::Statement{QStringLiteral(" UNION ALL SELECT n.lastkey, n.lastamount, n.bankno, n.stuname FROM "
-                                                   "ntaxlncome n WHERE n.src = ? AND n.lastamount IS NOT NULL UNION ALL "
-                                                   "SELECT n.grp, COALESCE(n.amoneys, 0) - COALESCE(o.amount, 0) - "
-                                                   "COALESCE(n.lastamount, 0), n.bankno, n.stuname FROM ntaxlncome n LEFT "
-                                                   "JOIN (SELECT grp, SUM(amount) AS amount FROM ntaxheld WHERE src = ? "
-                                                   "GROUP BY grp) o ON o.grp = n.grp WHERE n.src = ?"),
-                                    {s->id, s->id, s->id}};
+        const db::Statement listed = ListedAsRead(*s);
         if (!c.Scalar(db::Statement{"SELECT 1 FROM (" + listed.text + ") x LIMIT 1", listed.binds}).isValid()) continue;
-        const QString table = QString::fromLatin1(s->table), key = QString::fromLatin1(s->key),
-                      amount = QString::fromLatin1(s->amount);
         // a bank list's rows go out under the batch number
         std::optional<db::Stamp> batch;
         if (!batchNo.isEmpty() && IsWithholding(*s)) batch = db::Stamp{QStringLiteral("batno"), batchNo};
-        db::ClaimAsListed(c, {table, key, {QString::fromLatin1(s->mark)}, kChanged},
-                          {amount, QStringLiteral("bankno"), QStringLiteral("stuname")}, {amount}, listed, batch);
+        ClaimListed(c, *s, listed, batch);
     }
     c.Exec(QStringLiteral("UPDATE ntaxlncome SET dcmark = 1"));
 }

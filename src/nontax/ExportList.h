@@ -87,10 +87,13 @@ int PayerCount(db::Connection& c);
 int PayerCount(const db::DataSet& list);
 
 // Takes one bank row invoiced by hand off the list: marks exactly the
-// withholding rows behind it exported (no batch number), deletes it, and
-// gives the payer's remaining rows their new total. Runs in the caller's
-// transaction; throws when the row is gone or another workstation exported
-// one of its rows meanwhile.
+// withholding rows behind it exported (no batch number), each while it
+// still holds the amount, card and name the list was made from, deletes
+// it, and gives the payer's remaining rows their new total. Runs in the
+// caller's transaction; throws when the row is gone, and
+// DbError("数据已被其他工作站修改，请重新查询。") with nothing marked when
+// another workstation exported, changed or removed one of its rows
+// meanwhile.
 void RemoveInvoicedRow(db::Connection& c, qlonglong ids);
 
 }  // namespace nontax

@@ -342,13 +342,19 @@ void Tsfbz::DBGridEh1TitleClick(int column) {
         if (field.compare(QLatin1String(a), Qt::CaseInsensitive) != 0) continue;
         if (ADOQuery1->IsEmpty()) return;
         db::Money amount;
-        if (!Run([&] { amount = db::Money::FromVariant(ADOQuery1->Value(field)); })) return;
+        // the standards the question is about: those of the grade and level now
+        std::optional<db::AskedRows> asked;
+        if (!Run([&] {
+                amount = db::Money::FromVariant(ADOQuery1->Value(field));
+                asked.emplace(*WindowConnection(), QStringLiteral("coststandard"), QStringLiteral("xid"),
+                              db::Statement{QStringLiteral(" where admissiondate = ? and Educationname = ?"),
+                                            {grade, level}});
+            }))
+            return;
         if (!Ask(QStringLiteral("您真的要成批修改吗？"))) return;
         Write([&] {
-            WindowConnection()->Exec(QStringLiteral("update coststandard set %1 = ? where admissiondate = ? and "
-                                                    "Educationname = ?")
-                                         .arg(QLatin1String(a)),
-                                     {amount.ToBind(), grade, level});
+            asked->Set({QLatin1String(a) + QStringLiteral(" = ?"), {amount.ToBind()}},
+                       QStringLiteral("该级次和学历层次的收费标准已被其他用户增加或删除，没有修改，请重新查询。"));
             OpenStandards(grade, level);
         });
         return;

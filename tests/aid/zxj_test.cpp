@@ -981,16 +981,24 @@ private slots:
 
     // The payment list pays what the rows hold: an amount, card or name
     // changed by another workstation after the query (or a row gone) refuses
-    // the whole list, no file, nothing marked; a new query lists it as it is
+    // the whole list, no file, nothing marked; a new query lists it as it
+    // is. So does a change in the other's transaction that still holds the
+    // row when "输出" claims it (PostgreSQL): the claim waits for its commit
+    // and sees the change.
     void paymentListOfWhatTheRowsHold() {
         const QString kNoCard = "t:O'Neil|n:5";  // the list leaves a missing card empty
         const struct {
             const char* name;
             const char* meanwhile;
             QStringList listed;  // after a new query
+            bool waited = false;
         } cases[] = {
             {"a larger amount", "update AwardHelp set GHelp = 2000 where stuname = '张三'",
              {"t:6222S1|t:张三|n:2000", "t:6222S2|t:李四|n:300", kNoCard}},
+            {"a larger amount, committed while the claim waits",
+             "update AwardHelp set GHelp = 2000 where stuname = '张三'",
+             {"t:6222S1|t:张三|n:2000", "t:6222S2|t:李四|n:300", kNoCard},
+             true},
             {"a cent less", "update AwardHelp set GHelp = 1000 where stuname = '张三'",
              {"t:6222S1|t:张三|n:1000", "t:6222S2|t:李四|n:300", kNoCard}},
             {"another card", "update AwardHelp set bankno = '6228' where stuname = '李四'",
@@ -1002,6 +1010,7 @@ private slots:
             {"a row gone", "delete from AwardHelp where stuname = '李四'", {"t:6222S1|t:张三|n:1000.01", kNoCard}},
         };
         for (const auto& c : cases) {
+            if (c.waited && Backend() != db::Backend::PostgreSQL) continue;  // one writer at a time on SQLite
             Program p;
             SeedCodes(p);
             AddAid(p, kA, "2024", "第一学期", {{"GHelp", "1000.01"}});
@@ -1016,11 +1025,17 @@ private slots:
             SetBoxes({});
             Options(2);
             Click(zxj, "ToolButton1");
-            other.Exec(c.meanwhile);
             const QString path = dir.filePath("pay.xls");
             QueuePath(path);
             Reply();
-            Click(zxj, "ToolButton2");
+            if (c.waited) {
+                WhileOthersTransactionIsOpen(
+                    p.t.settings(), [&](db::Connection& another) { another.Exec(c.meanwhile); },
+                    [] { Click(zxj, "ToolButton2"); });
+            } else {
+                other.Exec(c.meanwhile);
+                Click(zxj, "ToolButton2");
+            }
             QVERIFY2(MessageTexts().value(0).startsWith("查询条件已改变，请重新查询。"), c.name);
             QVERIFY2(QDir(dir.path()).entryList(QDir::Files).isEmpty(), c.name);
             QCOMPARE(p.t.Count("AwardHelp", "dcmark3 = 1"), 0);

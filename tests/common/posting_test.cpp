@@ -271,6 +271,49 @@ private slots:
             }
     }
 
+    // A claim that waits for another workstation's transaction on one of its
+    // rows sees what that transaction wrote once it commits: a held amount
+    // or ID changed there refuses the claim whole; a column not held does not.
+    void claimThatWaitedSeesTheOthersWrite() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
+        const struct {
+            const char* change;
+            bool claimed;
+        } cases[] = {
+            {"UPDATE payment SET amount = 2000 WHERE pid = 3", false},
+            {"UPDATE payment SET idnum = 'A9' WHERE pid = 4", false},
+            {"UPDATE payment SET book = 9 WHERE pid = 3", true},
+        };
+        const db::ClaimSpec spec{"payment", "pid", {"rmark"}, "数据已被其他工作站修改，请重新查询。"};
+        for (const bool listed : {false, true})
+            for (const auto& k : cases) {
+                TestDb t;
+                MakePayments(t);
+                const char* const select = "SELECT pid, amount, idnum FROM payment WHERE pid <= 5";
+                QList<QVariantList> read;
+                QSqlQuery q = t.conn().Exec(select);
+                while (q.next()) read << QVariantList{q.value(0), Money::FromVariant(q.value(1)).ToBind(), q.value(2)};
+                t.conn().Exec(QStringLiteral("CREATE TEMP TABLE listed AS ") + select);
+                QString refused;
+                testsupport::WhileOthersTransactionIsOpen(
+                    t.settings(), [&](db::Connection& other) { other.Exec(k.change); },
+                    [&] {
+                        try {
+                            if (listed)
+                                db::ClaimAsListed(t.conn(), spec, {"amount", "idnum"}, {"amount"},
+                                                  {"SELECT pid, amount, idnum FROM listed"});
+                            else
+                                db::ClaimAsRead(t.conn(), spec, {"amount", "idnum"}, read);
+                        } catch (const db::DbError& e) {
+                            refused = e.message();
+                        }
+                    });
+                const QString what = QStringLiteral("%1, %2").arg(k.change, listed ? "listed" : "read");
+                QVERIFY2(refused == (k.claimed ? QString() : spec.busy), qPrintable(what + ": " + refused));
+                QVERIFY2(Marks(t.conn()) == (k.claimed ? "111110" : "000000"), qPrintable(what));
+            }
+    }
+
     // A claim of many keys, by the table's key (a few hundred or fewer) or
     // by hash (more), with the statistics of the rows all marked: all the
     // keys' rows claimed, or none when one of them was claimed before.

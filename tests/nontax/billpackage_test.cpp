@@ -623,6 +623,35 @@ private slots:
         other.Close();
     }
 
+    // Another workstation's transaction changes the last row of a bank group
+    // and still holds it when the export claims the rows: the claim waits
+    // for it and, once it commits, sees the change and refuses the export:
+    // no package, nothing marked.
+    void exportThatWaitedSeesTheChange() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
+        Program p;
+        Seed(p);
+        for (const char* paid : {"1000", "500"}) Withheld(p, "tuition", "G2", "C2", "吴二", paid, "软件1班");
+        QTemporaryDir tmp;
+        sjdc->show();
+        Query();
+        QueuePath(tmp.filePath("N.xml"));
+        Reply(ui::Answer::Yes);
+        Reply();
+        WhileOthersTransactionIsOpen(
+            p.t.settings(),
+            [](db::Connection& other) {
+                other.Exec("update ktuition set atuition = 1 where xid = (select max(xid) from ktuition where idnum "
+                           "= 'G2')");
+            },
+            [] { RunModal([] { Click(sjdc, "ToolButton7"); }, [](QWidget*) { Click(jkfs, "Button1"); }); });
+        QCOMPARE(Boxes().last(), QString("错误信息|error|数据已被其他工作站修改，请重新查询。"));
+        QCOMPARE(Files(tmp.path()), QStringList{});
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1 or batno is not null"), 0);
+        QCOMPARE(p.t.Count("lntaxlncome"), 0);
+        sjdc->close();
+    }
+
     // A row taken off the list by "删除" is not claimed again by the export
     // of the rest.
     void exportAfterRemoval() {

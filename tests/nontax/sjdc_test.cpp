@@ -512,6 +512,54 @@ private slots:
         sjdc->close();
     }
 
+    // Another workstation changes, exports or deletes one of the three
+    // accommodation rows behind 甲's row while the question is open: the
+    // removal marks nothing and the row stays listed; with nothing changed
+    // all three are marked and the row goes.
+    void removalHoldsTheRowsAsListed_data() {
+        QTest::addColumn<QString>("meanwhile");
+        const QString row = " where idnum = 'A1' and paydate = ?";
+        QTest::newRow("nothing") << "";
+        QTest::newRow("the first row's amount") << "update kaccommodation set aaccommodation = 1300" + row;
+        QTest::newRow("the last row's amount") << "update kaccommodation set aaccommodation = 101" + row;
+        QTest::newRow("the middle row's card") << "update kaccommodation set bankno = 'C9'" + row;
+        QTest::newRow("the last row's name") << "update kaccommodation set stuname = '甲乙'" + row;
+        QTest::newRow("the middle row exported") << "update kaccommodation set dcmark = 1" + row;
+        QTest::newRow("the middle row gone") << "delete from kaccommodation" + row;
+    }
+    void removalHoldsTheRowsAsListed() {
+        QFETCH(QString, meanwhile);
+        Program p;
+        SeedBank(p);
+        Withheld(p, "kaccommodation", "accommodation", "2013-09-03", "A1", "C1", "甲", "300", "大学本科");
+        Withheld(p, "kaccommodation", "accommodation", "2013-09-04", "A1", "C1", "甲", "100", "大学本科");
+        db::Connection other;
+        other.Open(p.t.settings());
+        sjdc->show();
+        Query(Bank, false, "", "", "2013-01-01", "2013-11-30");
+        const QStringList listed = Rows();
+        QCOMPARE(listed.filter("|C1|工行|B02|1|1600|").size(), 1);  // a group of three rows
+        ClickRow(sjdc->DBGridEh1, "项目编号", "B02");
+        const QString tag = QTest::currentDataTag();
+        const QDate day = tag.startsWith("the first") ? QDate(2013, 9, 1)
+                          : tag.startsWith("the last") ? QDate(2013, 9, 4)
+                                                       : QDate(2013, 9, 3);
+        ReplyAfter([&] { if (!meanwhile.isEmpty()) other.Exec(meanwhile, {day}); }, ui::Answer::Yes);
+        if (!meanwhile.isEmpty()) Reply();
+        Click(sjdc, "ToolButton8");
+        if (meanwhile.isEmpty()) {
+            QCOMPARE(MessageTexts(), QStringList{"确认您要删除该条记录？"});
+            QCOMPARE(Marked(p, "kaccommodation", "dcmark = 1 and idnum = 'A1'"), 3);
+            QCOMPARE(Rows().filter("|B02|").size(), 0);
+        } else {
+            QCOMPARE(Boxes().value(1), QString("错误信息|error|不能执行删除操作，请查找原因。"));
+            QCOMPARE(Marked(p, "kaccommodation", "dcmark = 1 and idnum = 'A1'"), tag.endsWith("exported") ? 1 : 0);
+            QCOMPARE(Rows(), listed);
+        }
+        sjdc->close();
+        other.Close();
+    }
+
     // No, before a query, a cash list and a failure after the delete: nothing changes.
     void removalRefused() {
         Program p;

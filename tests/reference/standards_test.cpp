@@ -245,6 +245,44 @@ private slots:
         sfbz->close();
     }
 
+    // Another workstation adds a standard of the grade and level, deletes
+    // one, or both, while the heading's question is open: no standard
+    // changes, and the operator is told to query again.
+    void headingRefusesWhenStandardsCameOrWent_data() {
+        QTest::addColumn<QStringList>("meanwhile");
+        const QString came = "insert into coststandard (professionno, admissiondate, Educationname, tuitionstandard, "
+                             "accommodationstandard, bookfeestandard, Mitrainingstandard) values ('M3', '2013', "
+                             "'大学专科', 1, 0, 0, 0)";
+        const QString went = "delete from coststandard where professionno = 'M2'";
+        QTest::newRow("one came") << QStringList{came};
+        QTest::newRow("one went") << QStringList{went};
+        QTest::newRow("one came, one went") << QStringList{came, went};
+    }
+    void headingRefusesWhenStandardsCameOrWent() {
+        QFETCH(QStringList, meanwhile);
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科", {"1500", "0", "0", "0"});
+        AddStandard(p, "M2", "2013", "大学专科");
+        AddStandard(p, "M1", "2012", "大学专科");
+        db::Connection other;
+        other.Open(p.t.settings());
+        sfbz->show();
+        Choose("2013", "02 大学专科");
+        Click(sfbz, "Button2");
+        ClickRow(sfbz->DBGridEh1, "professionno", "M1");
+        ReplyAfter([&] { for (const QString& sql : meanwhile) other.Exec(sql); }, ui::Answer::Yes);
+        Reply();
+        ClickHeading("学费标准");
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您真的要成批修改吗？",
+                                       "错误信息|error|该级次和学历层次的收费标准已被其他用户增加或删除，没有修改，请重新查询。"}));
+        QCOMPARE(p.t.Count("coststandard", "tuitionstandard = 1500"), 1);
+        const bool came = meanwhile.first().startsWith("insert");
+        QCOMPARE(p.t.Count("coststandard", "professionno = 'M3' and tuitionstandard = 1"), came ? 1 : 0);
+        sfbz->close();
+        other.Close();
+    }
+
     // "根据标准修改收费表" pushes the standards into the fee year chosen.
     void pushIntoTheLedger() {
         Program p;

@@ -452,16 +452,20 @@ private slots:
         sfbzxg->close();
     }
 
-    // Another workstation adds a row of the query (or deletes one) while the
-    // question is open: no row changes, and the operator is told to query again.
+    // Another workstation adds a row of the query, deletes one, or both (the
+    // count stays), while the question is open: no row changes, the new one
+    // neither, and the operator is told to query again.
     void headingRefusesWhenRowsCameOrWent_data() {
-        QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("a row came") << "insert into costdata (idnum, stuname, admissiondate, schoolyear, "
-                                       "tuitionstandard) values ('330', '新生', '2012', '2014', 100)";
-        QTest::newRow("a row went") << "delete from costdata where idnum = '320'";
+        QTest::addColumn<QStringList>("meanwhile");
+        const QString came = "insert into costdata (idnum, stuname, admissiondate, schoolyear, tuitionstandard) "
+                             "values ('330', '新生', '2012', '2014', 100)";
+        const QString went = "delete from costdata where idnum = '320'";
+        QTest::newRow("a row came") << QStringList{came};
+        QTest::newRow("a row went") << QStringList{went};
+        QTest::newRow("one came, one went") << QStringList{came, went};
     }
     void headingRefusesWhenRowsCameOrWent() {
-        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, meanwhile);
         Program p;
         Seed(p);
         sfbzxg->show();
@@ -469,13 +473,15 @@ private slots:
         ClickRowOf("张三", "2012");
         db::Connection other;
         other.Open(p.t.settings());
-        ReplyAfter([&] { other.Exec(meanwhile); }, ui::Answer::Yes);
+        ReplyAfter([&] { for (const QString& sql : meanwhile) other.Exec(sql); }, ui::Answer::Yes);
         Reply();
         ClickHeading("tuitionstandard");
         QCOMPARE(Boxes().value(1),
                  QString("错误信息|error|上次查询出的收费记录已被其他用户增加或删除，没有修改，请重新查询。"));
         QCOMPARE(Amount(p, "tuitionstandard", kX, "2013"), QString("4600.00"));
         QCOMPARE(p.Scalar("select count(*) from costdata where tuitionstandard = 4500"), QString("1"));
+        QCOMPARE(p.Scalar("select count(*) from costdata where tuitionstandard = 100"),
+                 meanwhile.first().startsWith("insert") ? QString("1") : QString("0"));
         sfbzxg->close();
     }
 

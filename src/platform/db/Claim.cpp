@@ -111,51 +111,67 @@ const QString kReadTable = QStringLiteral("claim_as_read");
 
 // The session's table of the rows as read: the key and the held columns, with
 // the types of the table's own, so values compare as the table holds them.
-QStringList MakeReadTable(Connection& c, const ClaimSpec& spec, const QStringList& held) {
-    if (spec.marks.isEmpty()) throw DbError(QStringLiteral("没有指定标记字段。"));
-    QStringList columns{Identifier(spec.key)};
-    for (const QString& h : held) columns << Identifier(h);
+// Its columns are named held_key, held_1, … so that none is taken for a
+// column of the table in the caller's conditions.
+QStringList MakeReadTable(Connection& c, const QString& table, const QString& key, const QStringList& held) {
+    QStringList columns{Identifier(key) + " AS held_key"};
+    for (qsizetype i = 0; i < held.size(); ++i)
+        columns << Identifier(held[i]) + QStringLiteral(" AS held_%1").arg(i + 1);
     c.Exec("DROP TABLE IF EXISTS " + kReadTable);
     c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
-               .arg(kReadTable, columns.join(", "), Identifier(spec.table)));
-    return columns;
+               .arg(kReadTable, columns.join(", "), Identifier(table)));
+    QStringList names{QStringLiteral("held_key")};
+    for (qsizetype i = 0; i < held.size(); ++i) names << QStringLiteral("held_%1").arg(i + 1);
+    return names;
 }
 
-// Claims, in one update, the rows of the read table that the table still
-// holds as read; all `expected` of them or none.
-void ClaimStillHeld(Connection& c, const ClaimSpec& spec, const QStringList& columns, const QList<bool>& amounts,
-                    int expected, const std::optional<Stamp>& stamp = {}) {
-    const QString table = Identifier(spec.table), key = columns[0];
-    QStringList same{QStringLiteral("t.%1 = r.%1").arg(key)};
-    for (qsizetype i = 1; i < columns.size(); ++i) {
-        const QString& col = columns[i];
-        const QString mine = amounts[i - 1] ? MoneySql("t." + col) : "t." + col;
-        const QString theirs = amounts[i - 1] ? MoneySql("r." + col) : "r." + col;
-        same << QStringLiteral("(%1 = %2 OR (t.%3 IS NULL AND r.%3 IS NULL))").arg(mine, theirs, col);
-    }
-    QString set = Flags(spec.marks, 1, ", ");
-    QVariantList binds;
-    if (stamp) {
-        set += ", " + Identifier(stamp->column) + " = ?";
-        binds << stamp->value;
+// Changes, in one update, the rows of the read table that the table still
+// holds as read and that meet `conditions` (of the table's own columns);
+// returns how many it changed. The held values are compared in the updated
+// row's own conditions: on PostgreSQL an update that waited for another
+// transaction's lock on a row checks again only those, on the row as that
+// transaction left it.
+int UpdateStillHeld(Connection& c, const QString& table, const QString& key, const QStringList& held,
+                    const QList<bool>& amounts, const Statement& set, const Statement& conditions) {
+    const QString t = Identifier(table);
+    QStringList same{QStringLiteral("%1.%2 = r.held_key").arg(t, Identifier(key))};
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const QString mine = t + "." + Identifier(held[i]), theirs = QStringLiteral("r.held_%1").arg(i + 1);
+        same << QStringLiteral("(%1 = %2 OR (%3 IS NULL AND %4 IS NULL))")
+                    .arg(amounts[i] ? MoneySql(mine) : mine, amounts[i] ? MoneySql(theirs) : theirs, mine, theirs);
     }
     // by hash: the server's statistics of the table may be of its rows as an
     // earlier claim left them (all marked), and a nested loop would then read
     // the rows as read again for every row of the table
-    const int claimed = JoinedByHash(c, [&] {
-        return c.ExecAffected(
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 IN (SELECT t.%4 FROM %5 r JOIN %1 t ON %6)")
-                .arg(table, set, Flags(spec.marks, 0, " AND "), key, kReadTable, same.join(" AND ")),
-            binds);
+    return JoinedByHash(c, [&] {
+        const QString join = QStringLiteral(" FROM %1 r WHERE %2 AND (").arg(kReadTable, same.join(" AND "));
+        return c.ExecAffected(QStringLiteral("UPDATE %1 SET ").arg(t) + set + Statement{join} + conditions +
+                              Statement{QStringLiteral(")")});
     });
-    if (claimed != expected) throw DbError(spec.busy);
+}
+
+// Claims, in one update, the rows of the read table that the table still
+// holds as read; all `expected` of them or none.
+void ClaimStillHeld(Connection& c, const ClaimSpec& spec, const QStringList& held, const QList<bool>& amounts,
+                    int expected, const std::optional<Stamp>& stamp = {}) {
+    Statement set{Flags(spec.marks, 1, ", ")};
+    if (stamp) set += Statement{", " + Identifier(stamp->column) + " = ?", {stamp->value}};
+    QStringList unmarked;
+    for (const QString& m : spec.marks) unmarked << Identifier(spec.table) + "." + Identifier(m) + " = 0";
+    if (UpdateStillHeld(c, spec.table, spec.key, held, amounts, set, {unmarked.join(" AND ")}) != expected)
+        throw DbError(spec.busy);
+}
+
+void CheckMarks(const ClaimSpec& spec) {
+    if (spec.marks.isEmpty()) throw DbError(QStringLiteral("没有指定标记字段。"));
 }
 
 }  // namespace
 
 void ClaimAsRead(Connection& c, const ClaimSpec& spec, const QStringList& held, const QList<QVariantList>& rows) {
+    CheckMarks(spec);
     Transaction tx(&c);
-    const QStringList columns = MakeReadTable(c, spec, held);
+    const QStringList columns = MakeReadTable(c, spec.table, spec.key, held);
     QList<bool> amounts(held.size(), false);
     QSet<QString> seen;
     {
@@ -170,20 +186,50 @@ void ClaimAsRead(Connection& c, const ClaimSpec& spec, const QStringList& held, 
         }
         load.Finish();
     }
-    ClaimStillHeld(c, spec, columns, amounts, int(seen.size()));
+    ClaimStillHeld(c, spec, held, amounts, int(seen.size()));
     tx.Commit();
 }
 
 void ClaimAsListed(Connection& c, const ClaimSpec& spec, const QStringList& held, const QStringList& amounts,
                    const Statement& rows, const std::optional<Stamp>& stamp) {
+    CheckMarks(spec);
     Transaction tx(&c);
-    const QStringList columns = MakeReadTable(c, spec, held);
+    const QStringList columns = MakeReadTable(c, spec.table, spec.key, held);
     const int listed =
         c.ExecAffected(Statement{QStringLiteral("INSERT INTO %1 (%2) ").arg(kReadTable, columns.join(", ")) + rows.text,
                                  rows.binds});
     QList<bool> isAmount;
     for (const QString& h : held) isAmount << amounts.contains(h);
-    ClaimStillHeld(c, spec, columns, isAmount, listed, stamp);
+    ClaimStillHeld(c, spec, held, isAmount, listed, stamp);
+    tx.Commit();
+}
+
+AskedRows::AskedRows(Connection& c, const QString& table, const QString& key, const Statement& where)
+    : connection_(c), table_(table), key_(key), where_(where) {
+    // the conditions alone, for the update that joins the keys
+    const QString text = where.text.trimmed();
+    if (text.isEmpty()) conditions_ = {QStringLiteral("1 = 1")};
+    else if (text.startsWith(QStringLiteral("where"), Qt::CaseInsensitive) && text.size() > 5 && text[5].isSpace())
+        conditions_ = {text.mid(6), where.binds};
+    else
+        throw DbError(QStringLiteral("查询条件不正确。"));
+    QSqlQuery q =
+        c.Exec(Statement{QStringLiteral("SELECT %1 FROM %2").arg(Identifier(key), Identifier(table))} + where);
+    while (q.next()) keys_ << q.value(0);
+}
+
+void AskedRows::Set(const Statement& set, const QString& changed) const {
+    Connection& c = connection_;
+    Transaction tx(&c);
+    if (c.Scalar(Statement{"SELECT COUNT(*) FROM " + Identifier(table_)} + where_).toLongLong() != keys_.size())
+        throw DbError(changed);
+    const QStringList columns = MakeReadTable(c, table_, key_, {});
+    {
+        BulkLoad load(c, kReadTable, columns);
+        for (const QVariant& k : keys_) load.Add({k});
+        load.Finish();
+    }
+    if (UpdateStillHeld(c, table_, key_, {}, {}, set, conditions_) != keys_.size()) throw DbError(changed);
     tx.Commit();
 }
 

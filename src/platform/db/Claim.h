@@ -4,10 +4,11 @@
 #include <QVariantList>
 #include <optional>
 
+#include "platform/db/Statement.h"
+
 namespace db {
 
 class Connection;
-struct Statement;
 
 // Claims rows for one workstation: sets the caller's flag columns of the rows
 // with the given keys from 0 to 1 in one conditional update per few hundred
@@ -56,6 +57,30 @@ struct Stamp {
 };
 void ClaimAsListed(Connection& connection, const ClaimSpec& spec, const QStringList& held,
                    const QStringList& amounts, const Statement& rows, const std::optional<Stamp>& stamp = {});
+// The rows a question names, held from the question to the write its Yes
+// makes (one value for many rows: "将把上次查询出的3条收费记录的…"): the
+// keys of the rows that `where` (" where …" of the table's own columns, or
+// nothing for all of them) selects when the question is asked.
+//   db::AskedRows asked(c, "costdata", "idno", lastQueryWhere);
+//   if (Ask(… asked.Count() …)) asked.Set({"tuitionstandard = ?", {amount}}, changed);
+class AskedRows {
+public:
+    AskedRows(Connection& connection, const QString& table, const QString& key, const Statement& where);
+    int Count() const { return int(keys_.size()); }
+    // Writes `set` ("column = ?" with its values) into exactly those rows, in
+    // one update inside the caller's transaction (its own when there is
+    // none), each only while it still meets `where`. When one of them is
+    // gone or no longer meets it, or another row meets it now, it writes
+    // nothing and throws DbError(changed).
+    void Set(const Statement& set, const QString& changed) const;
+
+private:
+    Connection& connection_;
+    QString table_, key_;
+    Statement where_, conditions_;
+    QVariantList keys_;
+};
+
 // Sets the flag columns of these keys back to 0 (rows claimed in the same
 // transaction that turned out not to be postable).
 void Release(Connection& connection, const ClaimSpec& spec, const QVariantList& keys);
