@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/FormatExcelReport.h"
 #include "common/GridExport.h"
@@ -180,17 +181,30 @@ const Arrear kArrears[] = {
     {"日常退费合计", "refund1"},
 };
 
+// A listing's columns and after them, read but not shown, every other amount
+// of the ledger row: a row deleted from the listing goes only while it holds
+// every amount it held when listed.
 template <std::size_t N>
 QString SelectOf(const Column (&columns)[N]) {
     QStringList fields;
     for (const Column& c : columns) fields << QLatin1String(c.field);
+    for (const schema::Field& f : schema::Catalogue("costdata").fields)
+        if (f.kind == schema::Kind::Amount && !fields.contains(f.column, Qt::CaseInsensitive)) fields << f.column;
     return "select " + fields.join(", ") + " from costdata";
 }
 
-// Titles and widths of a listing; the widths the grid keeps where 0.
+// Titles and widths of a listing, its columns alone shown; the widths the
+// grid keeps where 0.
 template <std::size_t N>
 void Title(ui::Grid* grid, const Column (&columns)[N]) {
     db::DataSet* rows = grid->DataSet();
+    for (int i = 0; i < rows->FieldCount(); ++i) {
+        const QString field = rows->FieldName(i);
+        const bool listed = std::any_of(std::begin(columns), std::end(columns), [&](const Column& c) {
+            return field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0;
+        });
+        if (rows->FieldVisible(i) != listed) rows->SetFieldVisible(field, listed);
+    }
     for (const Column& c : columns) {
         rows->SetDisplayLabel(c.field, QString::fromUtf8(c.title));
         if (c.width) grid->View()->setColumnWidth(rows->FieldIndex(c.field), c.width);
@@ -423,8 +437,8 @@ void Tsfcx::OpenQuery() {
     showsQuery_ = false;
     ADOQuery1->Open(LastQuerySql);
     showsQuery_ = true;
-    ADOQuery1->SetFieldVisible("remark", false);
     Title(DBGridEh1, kQueryColumns);
+    ADOQuery1->SetFieldVisible("remark", false);
     DBGridEh1->Refresh();
     ShowStatusLine();
 }
@@ -539,8 +553,8 @@ void Tsfcx::LookUpExaminee() {
     showsQuery_ = false;
     ADOQuery1->Open(SelectOf(kLookUpColumns) + " where stutestno = ? and schoolyear >= ? and schoolyear <= ?",
                     {number, ui::Trimmed(ComboBox5->currentText()), ui::Trimmed(ComboBox6->currentText())});
-    ADOQuery1->SetFieldVisible("idno", false);
     Title(DBGridEh1, kLookUpColumns);
+    ADOQuery1->SetFieldVisible("idno", false);
     DBGridEh1->Refresh();
     Edit3->clear();
 }

@@ -794,6 +794,31 @@ private slots:
         zxj->close();
     }
 
+    // "×" deletes the row only as the list read it: a row another
+    // workstation gave 2000 of 国家助学金 and marked paid while the question
+    // was open stays, and the list shows it as it now stands.
+    void deletingOverAnotherWorkstation() {
+        Program p;
+        SeedCodes(p);
+        AddAid(p, kA, "2024", "第一学期", {{"GHelp", "1000"}});
+        db::Connection other;
+        other.Open(p.t.settings());
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh2, "stuname", "张三");
+        ReplyAfter([&] { other.Exec("update AwardHelp set GHelp = 2000, dcmark3 = 1 where stuname = '张三'"); },
+                   ui::Answer::Yes);
+        Reply();
+        Click(zxj, "SpeedButton2");
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您是否要删除该条信息？",
+                                       "错误信息|error|该记录已被其他用户修改或删除，没有删除。"}));
+        QCOMPARE(p.t.Count("AwardHelp", "GHelp = 2000 and dcmark3 = 1"), 1);
+        QCOMPARE(zxj->ADOQuery1->RecordCount(), 1);
+        QCOMPARE(zxj->ADOQuery1->AsMoney("GHelp"), db::Money::FromText("2000"));
+        zxj->close();
+    }
+
     // A student without a student number is listed and added like any other.
     void studentWithoutNumber() {
         Program p;

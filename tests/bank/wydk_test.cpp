@@ -214,6 +214,37 @@ private slots:
         wydk->close();
     }
 
+    // 删除 of each fee item's table (军训费's kMitraining among them) goes
+    // only while the row holds what the grid read: an amount another
+    // workstation changed while the question was open keeps the row.
+    void deletingOverAnotherWorkstation() {
+        Program p;
+        p.Exec("UPDATE users SET j8 = ? WHERE userno = 'admin'", {true});
+        db::Connection other;
+        other.Open(p.t.settings());
+        wydk->show();
+        QRadioButton* const options[] = {wydk->RadioButton1, wydk->RadioButton2, wydk->RadioButton3,
+                                         wydk->RadioButton6};
+        for (int i = 0; i < 4; ++i) {
+            const schema::FeeItem& item = schema::FeeItems()[i];
+            p.Exec("INSERT INTO " + item.table + " (schoolyear, paydate, bankno, idnum, stuname, mode, " + item.amount +
+                       ", rmark, dcmark, departname) VALUES ('2013', ?, '6222K', 'ID9', '赵六', '批量', ?, 0, 0, "
+                       "'计算机系')",
+                   {QDate(2013, 4, 1), db::Money::FromText("100").ToBind()});
+            Cleared();
+            options[i]->setChecked(true);
+            Click(wydk, "ToolButton1");
+            Pick("6222K");
+            ReplyAfter([&] { other.Exec("UPDATE " + item.table + " SET " + item.amount + " = 999"); },
+                       ui::Answer::Yes);
+            Reply();
+            Click(wydk, "ToolButton5");
+            QVERIFY2(Boxes().last() == "错误信息|error|该记录已被其他用户修改或删除，没有删除。", qPrintable(item.table));
+            QVERIFY2(p.t.Count(item.table, item.amount + " = 999") == 1, qPrintable(item.table));
+        }
+        wydk->close();
+    }
+
     // 刷新: by card and name from the ledger rows of the fee years, into the
     // rows of the payment dates; the latest fee year decides, a disagreement
     // on the ID number leaves the row; military training untouched

@@ -1,6 +1,7 @@
 // Two workstations on one database: a data set writes a row back only when
 // the row still holds what it read, and a handler whose transaction fails
 // leaves its data sets as the database holds them.
+#include <QDateTime>
 #include <QWidget>
 
 #include "platform/db/DataSet.h"
@@ -18,18 +19,19 @@ namespace {
 const QString kChanged = QStringLiteral("该记录已被其他用户修改或删除，没有保存。");
 const QString kNotDeleted = QStringLiteral("该记录已被其他用户修改或删除，没有删除。");
 
-// The fee-item table of the test, with its rows.
-void MakeItems(TestDb& t) {
-    schema::ExecDdl(t.conn(), "CREATE TABLE item (xid {ID}, code VARCHAR(10) NOT NULL UNIQUE, name VARCHAR(40), "
-                              "price NUMERIC(14,2))");
+// The fee-item table of the test, with its rows; named as the statements
+// name it (PostgreSQL folds the name to lower case).
+void MakeItems(TestDb& t, const QString& table = "item") {
+    schema::ExecDdl(t.conn(), "CREATE TABLE " + table + " (xid {ID}, code VARCHAR(10) NOT NULL UNIQUE, "
+                              "name VARCHAR(40), price NUMERIC(14,2))");
     for (auto [code, name, price] : {std::tuple{"A", "Alpha", "10.10"}, {"B", "Beta", "0.30"}, {"C", "Gamma", "7"}})
-        t.conn().Exec("INSERT INTO item (code, name, price) VALUES (?, ?, ?)", {code, name, price});
+        t.conn().Exec("INSERT INTO " + table + " (code, name, price) VALUES (?, ?, ?)", {code, name, price});
 }
 
 // The data set of workstation A: the whole table by its key.
-void OpenItems(db::DataSet& ds) {
-    ds.SetBaseTable("item", {"xid"}, "xid");
-    ds.Open("SELECT xid, code, name, price FROM item ORDER BY code");
+void OpenItems(db::DataSet& ds, const QString& table = "item") {
+    ds.SetBaseTable(table, {"xid"}, "xid");
+    ds.Open("SELECT xid, code, name, price FROM " + table + " ORDER BY code");
 }
 
 // Workstation A with its data set and window, and workstation B's connection.
@@ -38,10 +40,10 @@ struct TwoWorkstations {
     db::Connection b;
     db::DataSet ds;
     QWidget window;
-    TwoWorkstations() {
-        MakeItems(t);
+    explicit TwoWorkstations(const QString& table = "item") {
+        MakeItems(t, table);
         b.Open(t.settings());
-        OpenItems(ds);
+        OpenItems(ds, table);
     }
 };
 
@@ -141,22 +143,30 @@ private slots:
         QCOMPARE(ds.AsString("name"), QString("x"));
     }
 
-    // A delete holds the whole row as read: a row another workstation changed
-    // in any column meanwhile (the key kept) stays, and the data set reads it
-    // again; a row this data set appended is deleted although the database
-    // filled a column it left empty.
+    // A delete holds the whole row as read, whatever the letter case of its
+    // table's name: a row another workstation changed in any column
+    // meanwhile (the key kept) stays, and the data set reads it again; a row
+    // this data set appended is deleted although the database filled a
+    // column it left empty.
     void changedRowsAreNotDeleted_data() {
+        QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("change");
-        QTest::newRow("renamed") << "UPDATE item SET name = 'Sun', code = 'E' WHERE code = 'B'";
-        QTest::newRow("amount") << "UPDATE item SET price = 5000 WHERE code = 'B'";
-        QTest::newRow("no value to one") << "UPDATE item SET price = 1 WHERE code = 'B' AND price IS NULL";
+        for (const char* table : {"item", "ItemList"}) {
+            const auto row = [&](const char* name, const char* change) {
+                QTest::addRow("%s %s", table, name) << table << QString(change).arg(table);
+            };
+            row("renamed", "UPDATE %1 SET name = 'Sun', code = 'E' WHERE code = 'B'");
+            row("amount", "UPDATE %1 SET price = 5000 WHERE code = 'B'");
+            row("no value to one", "UPDATE %1 SET price = 1 WHERE code = 'B' AND price IS NULL");
+        }
     }
     void changedRowsAreNotDeleted() {
+        QFETCH(QString, table);
         QFETCH(QString, change);
-        TwoWorkstations w;
+        TwoWorkstations w(table);
         auto& [t, b, ds, window] = w;
-        if (QString(QTest::currentDataTag()) == "no value to one") {
-            b.Exec("UPDATE item SET price = NULL WHERE code = 'B'");
+        if (QString(QTest::currentDataTag()).endsWith("no value to one")) {
+            b.Exec("UPDATE " + table + " SET price = NULL WHERE code = 'B'");
             ds.Requery();
         }
         QVERIFY(ds.Locate("code", "B"));
@@ -168,12 +178,12 @@ private slots:
             tx.Commit();
         }));
         QCOMPARE(testsupport::MessageTexts(), QStringList{kNotDeleted});
-        QCOMPARE(t.Count("item"), 3);
-        QCOMPARE(t.Count("item", "xid = ?", {key}), 1);
+        QCOMPARE(t.Count(table), 3);
+        QCOMPARE(t.Count(table, "xid = ?", {key}), 1);
         QCOMPARE(ds.RecordCount(), 3);
 
-        t.conn().Exec("ALTER TABLE item ADD COLUMN kind VARCHAR(4) DEFAULT 'k'");
-        ds.Open("SELECT xid, code, name, price, kind FROM item ORDER BY code");
+        t.conn().Exec("ALTER TABLE " + table + " ADD COLUMN kind VARCHAR(4) DEFAULT 'k'");
+        ds.Open("SELECT xid, code, name, price, kind FROM " + table + " ORDER BY code");
         QVERIFY(ui::Guarded(&window, [&] {
             db::Transaction tx;
             ds.Append();
@@ -183,7 +193,34 @@ private slots:
             ds.Delete();
             tx.Commit();
         }));
-        QCOMPARE(t.Count("item", "code = 'N'"), 0);
+        QCOMPARE(t.Count(table, "code = 'N'"), 0);
+    }
+
+    // A delete or a write-back that finds no column of the row to compare
+    // with what was read refuses and writes nothing, rather than going by
+    // the key alone: a data set of the key alone deletes nothing, and one
+    // whose only change is a date-time (which PostgreSQL keeps finer than it
+    // is read) saves nothing there.
+    void nothingToHoldIsRefused() {
+        TwoWorkstations w;
+        auto& [t, b, ds, window] = w;
+        const QString refused = QStringLiteral("无法核对表 item 的这条记录是否已被其他用户修改，没有%1。");
+        ds.Open("SELECT xid FROM item ORDER BY xid");
+        QVERIFY(!ui::Guarded(&window, [&] {
+            db::Transaction tx;
+            ds.Delete();
+            tx.Commit();
+        }));
+        QCOMPARE(testsupport::MessageTexts(), QStringList{refused.arg("删除")});
+        QCOMPARE(t.Count("item"), 3);
+
+        if (!t.conn().IsPostgres()) return;  // SQLite's date-times are read as their texts
+        t.conn().Exec("ALTER TABLE item ADD COLUMN stamp TIMESTAMP");
+        b.Exec("UPDATE item SET stamp = '2024-09-04 10:15:30.123456'");
+        ds.Open("SELECT xid, stamp FROM item ORDER BY xid");
+        QVERIFY(!Save(window, ds, "stamp", QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5))));
+        QCOMPARE(testsupport::MessageTexts(), QStringList{refused.arg("保存")});
+        QCOMPARE(t.Count("item", "stamp = '2024-09-04 10:15:30.123456'"), 3);
     }
 
     // A handler fails after its data set wrote a row, at a later statement or

@@ -318,6 +318,69 @@ private slots:
         sfcx->close();
     }
 
+    // The tidy's delete holds every amount of the ledger row, also those its
+    // listing does not show: another workstation posts 200 to one of them in
+    // a listed row while the question is open; that row stays and is named,
+    // the other listed row goes.
+    void tidyKeepsRowsThatGainedMoneyMeanwhile_data() {
+        QTest::addColumn<QString>("column");
+        for (const char* column : {"Mitrainingstandard", "Mitraining", "mloan", "r_tuition", "r_accommodation",
+                                   "r_bookfee", "r_Mitraining", "cloan", "refund1"})
+            QTest::newRow(column) << column;
+    }
+    void tidyKeepsRowsThatGainedMoneyMeanwhile() {
+        QFETCH(QString, column);
+        Program p;
+        for (const char* id : {"U1", "U2"})
+            Ledger(p, {{"idnum", id}, {"stuname", QString("学生") + id}, {"schoolyear", "2013"}, {"state", "在读"},
+                       {"Educationname", "大学专科"}, {"admissiondate", "2013"}});
+        sfcx->show();
+        Query({{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
+        db::Connection other;
+        other.Open(p.t.settings());
+        ReplyAfter([&] { other.Exec("update costdata set " + column + " = " + column + " + 200 where idnum = 'U1'"); },
+                   ui::Answer::Yes);
+        Reply();
+        Click(sfcx, "ToolButton6");
+        QCOMPARE(Boxes().last(), QString("整理收费学生信息|information|已将收费表中与学生信息表不匹配的数据删除。"
+                                         "以下1条记录已被其他用户修改，没有删除：\n学生U1（身份证号U1，级次2013）"));
+        QCOMPARE(Amount(p, column, "U1", "2013"), QString("200"));
+        QCOMPARE(p.t.Count("costdata", "idnum = 'U2'"), 0);
+        // the listing shows its own columns alone, and a query after it all
+        // of its own again
+        QCOMPARE(GridRows(sfcx->DBGridEh1).first(),
+                 QString("序号|学历层次|级次|收费年份|银行卡号|身份证号|考生号|学号|部系名称|班级名称|姓名|应收学费|"
+                         "应收住宿费|应收书费|已收学费|已收住宿费|已收书费|助学贷款|贷款补学费|贷款补住宿费|"
+                         "贷款补书费|退费"));
+        Query({{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
+        QCOMPARE(GridRows(sfcx->DBGridEh1).first().count('|'), 34);
+        sfcx->close();
+    }
+
+    // "删除" on the examinee look-up holds the amounts it does not show too.
+    void lookUpDeleteHoldsEveryAmount() {
+        Program p;
+        Seed(p);
+        sfcx->show();
+        db::Connection other;
+        other.Open(p.t.settings());
+        for (const char* column : {"r_tuition", "r_accommodation", "r_bookfee", "r_Mitraining", "cloan"}) {
+            sfcx->ComboBox5->setEditText("2013");
+            sfcx->ComboBox6->setEditText("2013");
+            sfcx->Edit3->setText("TB1");
+            Leave(sfcx->Edit3);
+            QCOMPARE(sfcx->ADOQuery1->RecordCount(), 1);
+            ReplyAfter([&] { other.Exec(QString("update costdata set %1 = %1 + 300 where idnum = 'B1'").arg(column)); },
+                       ui::Answer::Yes);
+            Reply();
+            Click(sfcx, "ToolButton4");
+            QCOMPARE(Boxes().last(), QString("错误信息|error|该记录已被其他用户修改或删除，没有删除。"));
+            QVERIFY2(Amount(p, column, "B1", "2013") == "300", column);
+        }
+        QCOMPARE(p.t.Count("costdata", "idnum = 'B1'"), 1);
+        sfcx->close();
+    }
+
     void distribution_data() {
         QTest::addColumn<QString>("loan");
         QTest::addColumn<QStringList>("dues");       // tuition, accommodation, textbooks, training

@@ -1076,8 +1076,10 @@ void DataSet::Post() {
         QVariantList all = binds;
         QString where = KeyWhere(current_, all);
         // the changed fields still hold what this data set read: nobody
-        // changed the row meanwhile
-        for (int i : changed) HoldAsRead(i, original_[i], where, all);
+        // changed the row meanwhile; with nothing to hold, nothing is written
+        bool held = false;
+        for (int i : changed) held |= HoldAsRead(i, original_[i], where, all);
+        if (!held) throw DbError(NothingToHold(QStringLiteral("保存")));
         const int n = c->ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(", "), where), all);
         if (n == 0) Conflict(c, QStringLiteral("该记录已被其他用户修改或删除，没有保存。"));
     }
@@ -1088,7 +1090,7 @@ void DataSet::Post() {
     emit EditingChanged(false);
 }
 
-void DataSet::HoldAsRead(int column, const QVariant& old, QString& where, QVariantList& binds) const {
+bool DataSet::HoldAsRead(int column, const QVariant& old, QString& where, QVariantList& binds) const {
     if (old.isNull()) {
         where += " AND " + fields_[column] + " IS NULL";
     } else if (old.typeId() == kMoneyType) {
@@ -1098,7 +1100,14 @@ void DataSet::HoldAsRead(int column, const QVariant& old, QString& where, QVaria
     } else if (old.typeId() != QMetaType::QDateTime) {  // read back to the millisecond only
         where += " AND " + fields_[column] + " = ?";
         binds << old;
+    } else {
+        return false;
     }
+    return true;
+}
+
+QString DataSet::NothingToHold(const QString& what) const {
+    return QStringLiteral("无法核对表 %1 的这条记录是否已被其他用户修改，没有%2。").arg(table_, what);
 }
 
 QString DataSet::KeyText(int row) const {
@@ -1109,8 +1118,10 @@ QString DataSet::KeyText(int row) const {
 
 const QStringList& DataSet::TableColumns(Connection& c) {
     if (columnsOf_ != table_) {
+        // as the statements that write name the table, so that the engine
+        // finds it as they do (PostgreSQL folds the name to lower case)
         tableColumns_.clear();
-        const QSqlRecord record = c.Database().record(table_);
+        const QSqlRecord record = c.Exec("SELECT * FROM " + table_ + " WHERE 1 = 0").record();
         for (int i = 0; i < record.count(); ++i) tableColumns_ << record.fieldName(i);
         columnsOf_ = table_;
     }
@@ -1164,13 +1175,16 @@ bool DataSet::DeleteRow(int row, const Statement& condition) {
     // appended the row: there a column it left empty may hold the
     // database's default)
     const bool appended = appended_.contains(KeyText(row));
+    bool held = false;
     for (const QString& column : TableColumns(*c)) {
         const int i = FieldIndex(column);
         if (i < 0 || keys_.contains(fields_[i], Qt::CaseInsensitive)) continue;
         const QVariant value = Cell(row, i);
         if (appended && value.isNull()) continue;
-        HoldAsRead(i, value, where, binds);
+        held |= HoldAsRead(i, value, where, binds);
     }
+    // never by the key alone
+    if (!held) throw DbError(NothingToHold(QStringLiteral("删除")));
     if (!condition.IsEmpty()) {
         where += " AND (" + condition.text + ")";
         binds += condition.binds;

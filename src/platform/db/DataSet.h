@@ -35,7 +35,9 @@ class Connection;
 // "该记录已被其他用户修改或删除，没有保存。". Delete finds the row by its key
 // and by every column of the base table it holds as read; a row changed or
 // deleted meanwhile stays, and Delete throws
-// "该记录已被其他用户修改或删除，没有删除。".
+// "该记录已被其他用户修改或删除，没有删除。". Neither writes by the key
+// alone: when the row holds no column of the base table besides its key to
+// compare, both throw and write nothing.
 // When the transaction a data set wrote in fails, or the connection was
 // lost and opened again, the data set reads its rows again (Requery).
 //
@@ -250,8 +252,11 @@ private:
     void RequireBaseTable() const;
     void RequireField(int index, const QString& name) const;
     QString KeyWhere(int row, QVariantList& binds) const;
-    // Adds to a WHERE that the field still holds the value read.
-    void HoldAsRead(int column, const QVariant& old, QString& where, QVariantList& binds) const;
+    // Adds to a WHERE that the field still holds the value read: true; false
+    // for a value it cannot compare (a date-time).
+    bool HoldAsRead(int column, const QVariant& old, QString& where, QVariantList& binds) const;
+    // The refusal of a write that finds no column to hold ("保存", "删除").
+    QString NothingToHold(const QString& what) const;
     // The key of a row as one text.
     QString KeyText(int row) const;
     // The columns of the base table (read once per table).
