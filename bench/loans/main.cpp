@@ -1,16 +1,22 @@
-// The student loans of a college of 20,000 students, each with ledger rows
-// of 2012 and 2013 and a register row, driven through the loan windows as
-// the operator's clicks run them (file chosen, boxes answered): "导入" of a
-// 20,000-line transfer workbook (file to closing message: read, checked,
-// set against the arrears, loaded into `loan`, the list shown) next to the
-// raw load of the rows it made into `loan` (libpq's COPY of their text on
-// an open connection, or one prepared sqlite3 insert, in one transaction),
-// with the share of each part of the import timed alone; the posting
-// ("记账") next to a bare set-based UPDATE of the same sums and flags; the
-// distribution ("分配" of its window, in one transaction with its progress
-// bar) next to its bare twelve statements in one transaction. Each figure
-// is measured five times (min, median, max, and the load average); each
-// side starts on clean tables (PostgreSQL: vacuumed; SQLite: the file
+// The student loans of a college of four grades of 10,000 students, as its
+// database holds them after eight years (2006–2013): the ledger rows of
+// every student of those years, one per fee year of his four (260,000),
+// his register row, and the loans of every other student in each of his
+// years, those before 2013 posted (110,000); the 20,000 transfers of 2013,
+// to students of every grade now studying, listed by department as the
+// bank's list comes, each finding his ledger row of 2013. Driven through
+// the loan windows as the operator's clicks run them (file chosen, boxes
+// answered):
+// "导入" of the 20,000-line transfer workbook (file to closing message:
+// read, checked, set against the arrears, loaded into `loan`, the list
+// shown) next to the raw load of the rows it made into `loan` (libpq's COPY
+// of their text on an open connection, or one prepared sqlite3 insert, in
+// one transaction), with the share of each part of the import timed alone;
+// the posting ("记账") next to a bare set-based UPDATE of the same sums and
+// flags; the distribution ("分配" of its window, in one transaction with its
+// progress bar) next to its bare twelve statements in one transaction. Each
+// figure is measured five times (min, median, max, and the load average);
+// each side starts on clean tables (PostgreSQL: vacuumed; SQLite: the file
 // rebuilt).
 // SQLite always; PostgreSQL when VELDOR_TEST_PG names a server, e.g.
 //   VELDOR_TEST_PG="Driver=PostgreSQL;Host=/tmp/pgdir;Port=5432;Database=postgres;User=postgres" bench_loans
@@ -35,47 +41,89 @@
 
 namespace {
 
-const int kStudents = 20000;
+const int kStudents = 20000;   // on the list
+const int kFirstGrade = 2006;  // the first year the database holds
+const int kGrades = 8;         // of 10,000 students each
+const int kEver = kGrades * 10000;
 const QString kYear = QStringLiteral("2013");
+const int kDepartments = 20;
 
 QString Id(int i) { return QStringLiteral("1501021995%1").arg(i, 8, 10, QChar('0')); }
+int Grade(int i) { return kFirstGrade + i / 2 % kGrades; }
+QString Name(int i) { return QStringLiteral("学生%1").arg(i); }
+int Department(int i) { return i / 16 % kDepartments; }
+// He studies in the fee year (four years from his grade).
+bool Studies(int i, int year) { return Grade(i) <= year && year < Grade(i) + 4; }
+// He has a loan in the fee year: every other student.
+bool Loan(int i, int year) { return i % 2 == 0 && Studies(i, year); }
 
+// The students with a loan of the year, by department as the bank lists
+// them.
+std::vector<int> Listed() {
+    std::vector<int> listed;
+    for (int department = 0; department < kDepartments; ++department)
+        for (int i = 0; i < kEver; ++i)
+            if (Department(i) == department && Loan(i, kYear.toInt())) listed.push_back(i);
+    return listed;
+}
+
+// A student's transfer of each year.
+db::Money Transfer(int i) { return db::Money::FromFen(600000 + (i % 7) * 50); }
+
+// The list of the year: the ID number only in the transfer remark.
 QString WriteWorkbook(const QString& dir) {
     xls::Workbook book;
     xls::Sheet& s = book.AddSheet(QStringLiteral("高校到账明细"));
     const QStringList headings{"序号", "学生姓名", "院系名称", "专业名称", "入学年份", "高校转账金额", "转账备注"};
     for (int c = 0; c < headings.size(); ++c) s.SetText(0, c, headings[c]);
-    for (int i = 0; i < kStudents; ++i) {
-        s.SetNumber(i + 1, 0, i + 1);
-        s.SetText(i + 1, 1, QStringLiteral("学生%1").arg(i));
-        s.SetText(i + 1, 2, QStringLiteral("信息学院"));
-        s.SetText(i + 1, 3, QStringLiteral("计算机应用"));
-        s.SetNumber(i + 1, 4, 2012);
-        s.SetNumber(i + 1, 5, 6000 + (i % 7) * 0.5);
-        s.SetText(i + 1, 6, Id(i));
+    int row = 0;
+    for (const int i : Listed()) {
+        ++row;
+        s.SetNumber(row, 0, row);
+        s.SetText(row, 1, Name(i));
+        s.SetText(row, 2, QStringLiteral("学院%1").arg(Department(i)));
+        s.SetText(row, 3, QStringLiteral("计算机应用"));
+        s.SetNumber(row, 4, Grade(i));
+        s.SetNumber(row, 5, Transfer(i).ToDouble());
+        s.SetText(row, 6, Id(i));
     }
+    if (row != kStudents) throw db::DbError(QStringLiteral("the list has %1 rows").arg(row));
     const QString path = dir + "/loans.xls";
     xls::SaveWorkbook(book, path);
     return path;
 }
 
 void Fill(db::Connection& c) {
+    const int year = kYear.toInt();
     db::Transaction tx(&c);
     db::BulkLoad ledger(c, "costdata",
-                        {"idnum", "schoolyear", "stuname", "stuno", "bankno", "tuitionstandard", "tuition",
-                         "accommodationstandard", "bookfeestandard", "Mitrainingstandard"});
+                        {"idnum", "schoolyear", "admissiondate", "stuname", "stuno", "bankno", "tuitionstandard",
+                         "tuition", "accommodationstandard", "bookfeestandard", "Mitrainingstandard", "loan",
+                         "loanbz"});
     db::BulkLoad reg(c, "student", {"idnum", "stuname", "departno", "professionno", "classno"});
-    for (int i = 0; i < kStudents; ++i) {
-        const QString name = QStringLiteral("学生%1").arg(i);
-        for (const char* year : {"2012", "2013"})
-            ledger.Add({Id(i), QString(year), name, QString::number(i), "6222" + QString::number(i),
-                        db::Money::FromFen(450000).ToBind(), db::Money::FromFen((i % 5) * 100000).ToBind(),
-                        db::Money::FromFen(120000).ToBind(), db::Money::FromFen(30050).ToBind(),
-                        db::Money::FromFen(20000).ToBind()});
-        reg.Add({Id(i), name, QString::number(i % 20), QString::number(i % 60), QString::number(i % 300)});
+    for (int i = 0; i < kEver; ++i) {
+        for (int y = Grade(i); y <= year && Studies(i, y); ++y) {
+            // the loans of the years before were posted
+            const bool posted = y < year && Loan(i, y);
+            ledger.Add({Id(i), QString::number(y), QString::number(Grade(i)), Name(i), QString::number(i),
+                        "6222" + QString::number(i), db::Money::FromFen(450000).ToBind(),
+                        db::Money::FromFen((i % 5) * 100000).ToBind(), db::Money::FromFen(120000).ToBind(),
+                        db::Money::FromFen(30050).ToBind(), db::Money::FromFen(20000).ToBind(),
+                        (posted ? Transfer(i) : db::Money()).ToBind(), posted ? 1 : 0});
+        }
+        reg.Add({Id(i), Name(i), QString::number(Department(i)), QString::number(i % 60), QString::number(i % 300)});
     }
     ledger.Finish();
     reg.Finish();
+    db::BulkLoad loans(c, "loan",
+                       {"type", "schoolyear", "idnum", "stuname", "studentloan", "rmark", "stuno", "bankno",
+                        "departno", "loan"});
+    for (int y = kFirstGrade; y < year; ++y)
+        for (int i = 0; i < kEver; ++i)
+            if (Loan(i, y))
+                loans.Add({"1", QString::number(y), Id(i), Name(i), Transfer(i).ToBind(), 1, QString::number(i),
+                           "6222" + QString::number(i), QString::number(Department(i)), Transfer(i).ToBind()});
+    loans.Finish();
     tx.Commit();
     c.Exec("ANALYZE");
 }
@@ -120,12 +168,13 @@ void BenchImport(const char* backend, db::Connection& c, bench::Client& client, 
     bench::Runs import, raw;
     Parts parts;
     int rows = 0;
+    const qint64 before = bench::LastKey(c, "loan", "xid");  // the loans of the years before
     for (int run = 0; run < bench::kRuns; ++run) {
         ImportParts(c, workbook, parts);
         import.Add(bench::Click([] { zxdk->ToolButton5Click(); }, workbook, {ui::Answer::Yes, ui::Answer::Ok},
                                 QStringLiteral("共导入%1行数据，导入成功。").arg(kStudents)));
-        raw.Add(bench::LoadAgain(c, client, "loan", "xid", 0, &rows));
-        c.Exec("DELETE FROM loan");
+        raw.Add(bench::LoadAgain(c, client, "loan", "xid", before, &rows));
+        c.Exec("DELETE FROM loan WHERE schoolyear = ?", {kYear});
         bench::Clean(c, "loan");
     }
     bench::Print(backend, "导入 of 20000 transfers (file to closing message: read, checked, set against the arrears, "
@@ -148,6 +197,7 @@ void BenchImport(const char* backend, db::Connection& c, bench::Client& client, 
 // click runs it, next to one set-based UPDATE of the same sums and flags
 // into the ledger and one of the transfers' marks, in one transaction.
 void BenchPosting(const char* backend, db::Connection& c) {
+    const int earlier = c.Scalar("SELECT COUNT(*) FROM loan WHERE schoolyear < ?", {kYear}).toInt();
     zxdk->RadioButton1->setChecked(true);
     zxdk->ComboBox1->setEditText(kYear);
     const QString unposted = QStringLiteral("schoolyear = ? AND rmark = 0 AND loan IS NOT NULL");
@@ -155,7 +205,7 @@ void BenchPosting(const char* backend, db::Connection& c) {
         backend,
         {.reset =
              [&] {
-                 c.Exec("UPDATE loan SET rmark = 0");
+                 c.Exec("UPDATE loan SET rmark = 0 WHERE schoolyear = ?", {kYear});
                  c.Exec("UPDATE costdata SET loan = 0, loanbz = 0 WHERE schoolyear = ?", {kYear});
                  bench::Clean(c, "loan");
                  bench::Clean(c, "costdata");
@@ -166,7 +216,7 @@ void BenchPosting(const char* backend, db::Connection& c) {
                  zxdk->ToolButton6Click();
              },
          .check =
-[&] { bench::ExpectPosted(c, "loan", QStringLiteral("本次记账完成。"), kStudents); },
+             [&] { bench::ExpectPosted(c, "loan", QStringLiteral("本次记账完成。"), kStudents + earlier); },
          .prepare = {},
          .bare =
              [&] {

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "common/Jd.h"
+#include "platform/ui/OnScreen.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Window.h"
 
@@ -48,6 +49,8 @@ void ImportRunner::Open(const QString& text) {
     if (QLabel* label = display_.label ? display_.label() : nullptr) label->setText(text);
     if (ui::ProgressBar* bar = display_.bar ? display_.bar() : nullptr) bar->hide();
     if (display_.open) display_.open();
+    // a display in the window itself is seen only once the window is on screen
+    ui::WaitUntilOnScreen(&window_);
     if (ui::ProgressBar* bar = display_.bar ? display_.bar() : nullptr) {
         bar->SetStep(1);
         bar->hide();

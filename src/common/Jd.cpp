@@ -1,10 +1,7 @@
 #include "common/Jd.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QWindow>
-
 #include "platform/ui/Guard.h"
+#include "platform/ui/OnScreen.h"
 
 Tjd* jd = nullptr;
 
@@ -31,16 +28,10 @@ Tjd::Tjd(QWidget* parent) : ui::Window(parent, Qt::FramelessWindowHint | Qt::Win
 }
 
 // The work that follows runs on this thread and processes no events: the
-// window system is given the moment it needs to put the window on screen,
-// or none of the repaints would be seen until the work is over. Input is
-// not taken meanwhile.
+// window is on screen before it starts.
 void Tjd::Show() {
     show();
-    QElapsedTimer waited;
-    waited.start();
-    // mapped: the window system has shown it since it was last hidden
-    while (!(testAttribute(Qt::WA_Mapped) && windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    ui::WaitUntilOnScreen(this);
 }
 
 void Tjd::Refresh() {

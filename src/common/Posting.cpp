@@ -26,44 +26,52 @@ QString SameRow(const Posting& p, const QString& sums, const QString& ledger) {
 
 // The claimed payments summed per ledger row into kSums, exact to the fen:
 // the match values (m0, m1, …), the sums (a0, a1, …) and how many ledger rows
-// hold the match values (hits). Returns the number of sums.
+// hold the match values (hits), all in the statement that fills it; its
+// statistics are taken after that, so the statements that read it are
+// planned on the rows it holds (taken before, when every hits was 0, they
+// made the look-up of the rows without a ledger row read all the sums again
+// for each payment). Returns the number of sums.
 int SumPerLedgerRow(db::Connection& c, const Posting& p) {
     const QString payments = db::Identifier(p.rows.table), key = db::Identifier(p.rows.key);
-    QStringList shape, grouped, sums;
+    QStringList shape, grouped, summed, matched, columns;
     QVariantList binds;
     for (qsizetype i = 0; i < p.match.size(); ++i) {
-        shape << QStringLiteral("%1 AS m%2").arg(db::Identifier(p.match[i].from)).arg(i);
+        const QString m = QStringLiteral("m%1").arg(i);
+        shape << db::Identifier(p.match[i].from) + " AS " + m;
         grouped << "p." + db::Identifier(p.match[i].from);
+        summed << grouped.last() + " AS " + m;
+        matched << m;
     }
+    columns = matched;
     for (qsizetype i = 0; i < p.add.size(); ++i) {
         const Posting::Column& a = p.add[i];
-        const QString amount = "COALESCE(p." + db::Identifier(a.from) + ", 0)";
-        shape << QStringLiteral("%1 AS a%2").arg(db::Identifier(a.from)).arg(i);
+        const QString amount = "COALESCE(p." + db::Identifier(a.from) + ", 0)", to = QStringLiteral("a%1").arg(i);
+        shape << db::Identifier(a.from) + " AS " + to;
         if (a.when.isEmpty()) {
-            sums << db::MoneySql("SUM(" + amount + ")");
+            summed << db::MoneySql("SUM(" + amount + ")") + " AS " + to;
         } else {
-            sums << db::MoneySql("SUM(CASE WHEN TRIM(p." + db::Identifier(a.when) + ") = ? THEN " + amount +
-                                 " ELSE 0 END)");
+            summed << db::MoneySql("SUM(CASE WHEN TRIM(p." + db::Identifier(a.when) + ") = ? THEN " + amount +
+                                   " ELSE 0 END)") +
+                          " AS " + to;
             binds << a.whenValue;
         }
+        columns << to;
     }
     // the columns take the types of the payments' own
     c.Exec("DROP TABLE IF EXISTS " + kSums);
     c.Exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2, 0 AS hits FROM %3 WHERE 1 = 0")
                .arg(kSums, shape.join(", "), payments));
-    const int made = c.ExecAffected(QStringLiteral("INSERT INTO %1 SELECT %2, %3, 0 FROM %4 p WHERE p.%5 IN "
-                                                   "(SELECT %5 FROM %6) GROUP BY %2")
-                                        .arg(kSums, grouped.join(", "), sums.join(", "), payments, key, kKeys),
-                                    binds);
+    // hits: one look-up of the ledger's index per sum
+    const int made = c.ExecAffected(
+        QStringLiteral("INSERT INTO %1 (%2, hits) SELECT %2, (SELECT COUNT(*) FROM %3 l WHERE %4) FROM (SELECT %5 "
+                       "FROM %6 p WHERE p.%7 IN (SELECT %7 FROM %8) GROUP BY %9) g")
+            .arg(kSums, columns.join(", "), db::Identifier(p.ledger), SameRow(p, "g", "l"), summed.join(", "),
+                 payments, key, kKeys, grouped.join(", ")),
+        binds);
     // the payments left without a ledger row are found through it, one
     // look-up per payment (SQLite would otherwise read every sum for each)
-    QStringList matched;
-    for (qsizetype i = 0; i < p.match.size(); ++i) matched << QStringLiteral("m%1").arg(i);
     c.Exec(QStringLiteral("CREATE INDEX %1_match ON %1 (%2)").arg(kSums, matched.join(", ")));
     db::Analyze(c, kSums);
-    // one look-up of the ledger's index per sum
-    c.Exec(QStringLiteral("UPDATE %1 SET hits = (SELECT COUNT(*) FROM %2 l WHERE %3)")
-               .arg(kSums, db::Identifier(p.ledger), SameRow(p, kSums, "l")));
     return made;
 }
 

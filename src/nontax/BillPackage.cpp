@@ -388,13 +388,21 @@ QString NextBatchNo(const QString& largest, const QString& year) {
     return year + QStringLiteral("%1").arg(serial, 8, 10, QChar('0'));
 }
 
-QByteArray DecodeBase64Groups(const QByteArray& text, const std::function<void()>& tick) {
-    QByteArray out;
-    out.reserve(text.size() / 4 * 3);
-    for (qsizetype at = 0; at + 4 <= text.size(); at += 4) {
-        out += DecodeBase64Bytes(text.mid(at, 4));
-        if (tick) tick();
+QByteArray DecodeBase64Groups(const QByteArray& text) {
+    const qsizetype groups = text.size() / 4;
+    QByteArray out(groups * 3, Qt::Uninitialized);
+    const char* in = text.constData();
+    char* to = out.data();
+    for (qsizetype g = 0; g < groups; ++g, in += 4) {
+        // a group with "=" yields what its characters before the first "=" make
+        const qsizetype chars = in[0] == '=' ? 0 : in[1] == '=' ? 1 : in[2] == '=' ? 2 : in[3] == '=' ? 3 : 4;
+        const quint32 bits = quint32(Base64CharToSixBits(in[0])) << 18 | quint32(Base64CharToSixBits(in[1])) << 12 |
+                             quint32(Base64CharToSixBits(in[2])) << 6 | Base64CharToSixBits(in[3]);
+        if (chars >= 2) *to++ = char(bits >> 16);
+        if (chars >= 3) *to++ = char(bits >> 8);
+        if (chars == 4) *to++ = char(bits);
     }
+    out.truncate(to - out.constData());
     return out;
 }
 

@@ -129,7 +129,7 @@ QString NextBatchNo(const QString& largest, const QString& year);
 
 // The lenient decoding of a Base64 file: groups of four characters, each
 // decoded on its own up to its first "="; one to three characters after the
-// last whole group are left out. tick runs once per group.
-QByteArray DecodeBase64Groups(const QByteArray& text, const std::function<void()>& tick = {});
+// last whole group are left out. Decodes some hundreds of MB a second.
+QByteArray DecodeBase64Groups(const QByteArray& text);
 
 }  // namespace nontax

@@ -1,6 +1,7 @@
 #include "nontax/Sjdc.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/OnScreen.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/zip/ZipArchive.h"
 #include "common/Years.h"
@@ -247,7 +249,11 @@ void Tsjdc::ToolButton8Click() {
 
 namespace {
 
-// A progress bar over the status bar's first panel while it lives.
+// A progress bar over the status bar's first panel while it lives, painted
+// when it appears and then a few times a second: the work runs on this
+// thread, and a bar moved at every step paints itself each time it grows by
+// a pixel, which costs more than the step. The bar takes its value when
+// painted.
 class PanelProgress {
 public:
     PanelProgress(QStatusBar* bar, int height, int maximum) : bar_(new ui::ProgressBar(bar)) {
@@ -256,17 +262,28 @@ public:
         bar_->setRange(0, std::max(maximum, 1));
         bar_->SetStep(1);
         bar_->show();
+        ui::WaitUntilOnScreen(bar_);
+        bar_->repaint();
+        painted_.start();
     }
     ~PanelProgress() { delete bar_; }
     PanelProgress(const PanelProgress&) = delete;
     PanelProgress& operator=(const PanelProgress&) = delete;
-    void Step() {
-        bar_->StepIt();
-        if (bar_->value() % 500 == 0) bar_->repaint();
+    // one step more
+    void Step() { Advance(1); }
+    // `steps` more, the bar stopping full
+    void Advance(int steps) {
+        done_ = std::min(bar_->maximum(), done_ + steps);
+        if (painted_.elapsed() < kPaintEvery) return;
+        bar_->setValue(done_);  // painted by the bar itself when the change shows
+        painted_.start();
     }
 
 private:
+    static constexpr qint64 kPaintEvery = 200;  // ms
     ui::ProgressBar* bar_;
+    QElapsedTimer painted_;
+    int done_ = 0;
 };
 
 }  // namespace
@@ -337,7 +354,7 @@ void Tsjdc::ToolButton2Click() {
 }
 
 // 解密: a Base64 file back into the bill file beside it, read and decoded
-// piece by piece.
+// in pieces of some MB.
 void Tsjdc::ToolButton3Click() {
     const QString path = ui::GetOpenFileName(this, QString(), QStringLiteral("*.b64 (*.b64)"));
     if (path.isEmpty()) return;
@@ -349,7 +366,8 @@ void Tsjdc::ToolButton3Click() {
         };
         if (!in.open(QIODevice::ReadOnly)) throw unreadable();
         files::FileInPlace out(nontax::WithExtension(path, QStringLiteral(".xml")));
-        PanelProgress progress(StatusBar1, 20, int(std::min<qint64>(in.size() / 4, std::numeric_limits<int>::max())));
+        // the bar counts KB read
+        PanelProgress progress(StatusBar1, 20, int(std::min<qint64>(in.size() >> 10, std::numeric_limits<int>::max())));
         constexpr qint64 kPiece = qint64(4) << 20;
         // the characters after the last whole group of a piece begin the next
         QByteArray carry;
@@ -359,8 +377,9 @@ void Tsjdc::ToolButton3Click() {
             if (read.isEmpty()) break;
             const QByteArray text = carry + read;
             const qsizetype whole = text.size() / 4 * 4;
-            out.Write(nontax::DecodeBase64Groups(text.first(whole), [&] { progress.Step(); }));
+            out.Write(nontax::DecodeBase64Groups(text.first(whole)));
             carry = text.mid(whole);
+            progress.Advance(int(read.size() >> 10));
         }
         out.Commit();
     });

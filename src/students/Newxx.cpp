@@ -187,6 +187,7 @@ void Tnewstuinfo::RemoveStatusBar() {
 // as the window is idle.
 void Tnewstuinfo::PaintStatusBar() {
     constexpr qint64 kFrameMs = 16;
+    if (ProgressBar1->isHidden()) return;  // nothing to paint yet
     if (barPainted_.isValid() && barPainted_.elapsed() < kFrameMs) {
         ProgressBar1->update();
         return;

@@ -21,6 +21,7 @@
 #include "platform/files/FileError.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/Bytes.h"
+#include "support/ProgressPaints.h"
 #include "support/Python.h"
 #include "support/TestSupport.h"
 
@@ -828,6 +829,10 @@ private slots:
         QTest::newRow("padded") << QByteArray("QUJDRA==") << QByteArray("ABCD");
         QTest::newRow("two more") << QByteArray("QUJDRA==QQ") << QByteArray("ABCD");
         QTest::newRow("one =") << QByteArray("QUI=") << QByteArray("AB");
+        // each group up to its own first "="
+        QTest::newRow("= anywhere") << QByteArray("QQ==QUI==AAAQ===QUJD") << QByteArray("AABABC");
+        // a character outside the alphabet counts as 63
+        QTest::newRow("outside") << QByteArray("QU\nDRA==-_*/") << QByteArray("AO\xC3" "D\xFF\xFF\xFF");
     }
     void tools() {
         QFETCH(QByteArray, base64);
@@ -963,10 +968,15 @@ private slots:
         QueuePath(dir + "/R.zip");
         Reply();
         Click(sjdc, "ToolButton2");
+        // decoded in pieces of 4 MB, the bar painted when it appears and at most once a piece
         QueuePath(dir + "/R.b64");
         Reply();
+        QVERIFY(QTest::qWaitForWindowExposed(sjdc));
+        ProgressPaints paints(sjdc->StatusBar1);
         Click(sjdc, "ToolButton3");
         QCOMPARE(MessageTexts(), (QStringList{"解压缩文件成功", "解密文件成功"}));
+        const qint64 pieces = (QFileInfo(dir + "/R.b64").size() + (4 << 20) - 1) / (4 << 20);
+        QVERIFY2(paints.count >= 1 && paints.count <= 1 + pieces, qPrintable(QString::number(paints.count)));
         QCOMPARE(ReadBytes(dir + "/R.b64"), nontax::PackageBase64(xml));
         QCOMPARE(ReadBytes(dir + "/R.xml"), xml);
         // No to replacing the file leaves it and nothing else

@@ -9,6 +9,7 @@
 
 #include "StudentFiles.h"
 #include "support/DbfWriter.h"
+#include "support/ProgressPaints.h"
 #include "support/Python.h"
 #include "platform/ui/Grid.h"
 #include "platform/xls/XlsWriter.h"
@@ -31,8 +32,9 @@ const QStringList kRegistrationHeadings = {"▲学号", "姓名", "性别", "考
 const QStringList kTitleRows[2] = {{"学生基本信息表"}, {"2013级"}};
 
 // What the operator saw of the progress while an import ran: the status
-// bar's bar (its value and maximum), the progress window's texts as they
-// were painted, and whether the import window took input meanwhile.
+// bar's bar (its value and maximum, and how often it was painted), the
+// progress window's texts as they were painted, and whether the import
+// window took input meanwhile.
 class ProgressLog : public QObject {
 public:
     ProgressLog() {
@@ -44,6 +46,7 @@ public:
         if (jd) jd->Label1->removeEventFilter(this);
     }
     QList<QPair<int, int>> bar;  // value, maximum
+    ProgressPaints barPaints{newstuinfo->StatusBar1};
     QStringList texts;           // progress window texts, each once in a row
     QList<bool> enabled;
 
@@ -169,12 +172,14 @@ private slots:
                  (QStringList{"身份证号|考生号|学生姓名|说明", old + "|13150104|老生|",
                               b + "01|13150102|李四|身份证号应是15位或18位", "|13150103|无证|没有身份证号"}));
         // the bar went through the students (a's second row, alike, counted once), the plan, then the
-        // batches and the four statements; the window stayed enabled; the bar is gone
+        // batches and the four statements, painted while the import ran (the window, shown a moment
+        // before, put on screen first); the window stayed enabled; the bar is gone
         QList<int> maxima;
         for (const auto& [value, maximum] : log.bar)
             if (maxima.isEmpty() || maxima.last() != maximum) maxima << maximum;
         QCOMPARE(maxima, (QList<int>{4, 2, 5}));
         QCOMPARE(log.bar.last(), qMakePair(5, 5));
+        QVERIFY(log.barPaints.count > 0);
         QVERIFY(!log.enabled.contains(false));
         QVERIFY(NoProgressLeft());
 
