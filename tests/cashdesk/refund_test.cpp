@@ -352,11 +352,12 @@ private slots:
         QCOMPARE(p.Scalar("select max(snum) from re_receipts"), QString("2013000400"));
     }
 
-    // The window saves new vouchers while another workstation stores its
-    // own: each save says "保存成功。", and every voucher holds its own
-    // payer's lines only.
+    // The window saves 60 new vouchers while another workstation stores its
+    // own in a loop: each save waits for the other's write and says
+    // "保存成功。" (on SQLite too, where a save that reads the ledger card
+    // before it writes was refused at once), and every voucher holds its
+    // own payer's lines only.
     void theWindowSavesBesideAnotherWorkstation() {
-        if (Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
         Program p;
         Seed(p);
         Open();
@@ -365,17 +366,25 @@ private slots:
         std::thread other([&] {
             db::Connection c;
             c.Open(p.t.settings());
-            while (!done) try {
+            // a save every few milliseconds, each holding its write open
+            // for some of them, as a save of several rows does
+            while (!done) {
+                try {
+                    db::Transaction tx(&c);
                     StoreNewVoucher(c, "320");
+                    QThread::msleep(3);
+                    tx.Commit();
                 } catch (const db::DbError& e) {
                     failure = e.message();
                 }
+                QThread::msleep(3);
+            }
         });
         const auto stop = qScopeGuard([&] {
             done = true;
             other.join();
         });
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 60; ++i) {
             StartVoucher();
             TypeLine(1, "学费", "10");
             Click(tf, "ToolButton11");
@@ -384,7 +393,8 @@ private slots:
             QCOMPARE(Boxes(), QStringList{kSaved});
         }
         done = true;
-        QCOMPARE(WholeVouchers(p, kId), 40);
+        QCOMPARE(WholeVouchers(p, kId), 60);
+        QVERIFY(WholeVouchers(p, "320") > 0);
         QCOMPARE(WholeVouchers(p), p.Scalar("select count(distinct snum) from re_receipts").toInt());
         QCOMPARE(failure, QString());
         tf->close();

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include "common/QueryConditions.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Identifier.h"
 #include "platform/db/Money.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Window.h"
 #include "schema/Schema.h"
 #include "shell/Startup.h"
 #include "support/TestSupport.h"
@@ -157,7 +159,8 @@ private slots:
     }
 
     // What an operator reads when the database refuses a statement: the line
-    // first, the engine's text as detail, never the statement.
+    // first, the engine's text as detail, never the statement. The
+    // connection reads on in a transaction afterwards.
     void errorsReadAsOneChineseLine_data() {
         QTest::addColumn<QString>("setup");  // "" where the back end cannot show the case
         QTest::addColumn<QString>("sql");
@@ -200,6 +203,10 @@ private slots:
         QVERIFY(!boxes[0].detail.isEmpty());
         QVERIFY2(!boxes[0].detail.contains(sql) && !boxes[0].detail.contains("LINE 1"), qPrintable(boxes[0].detail));
         QCOMPARE(t.Count("item"), 2);
+        // a transaction that only reads still reads, a read-only database too
+        db::Transaction tx;
+        QCOMPARE(t.conn().Scalar("SELECT COUNT(*) FROM item").toInt(), 2);
+        tx.Commit();
     }
 
     // A failure at COMMIT reads as the engine's failure on both back ends:
@@ -338,6 +345,65 @@ private slots:
         QCOMPARE(t.Count("staging", "name = ''"), 1);
         QVERIFY_THROWS_EXCEPTION(db::DbError, db::BulkLoad(t.conn(), "staging", {"code", "name"}).AddTexts({u"x"}));
         QVERIFY(!t.conn().InTransaction());
+    }
+
+    // A handler's transaction waits for another workstation's write instead
+    // of failing, also when it reads before it writes (as a save that reads
+    // the ledger card first); when the wait runs out, the box says so at
+    // once and nothing of the handler is saved. A handler that writes only
+    // its session's scratch tables does not wait.
+    void aWriteWaitsForAnotherWorkstation() {
+        TestDb t;
+        MakeItems(t);
+        ui::Window window;
+        const auto save = [&] {
+            return window.Write(
+                [&] {
+                    t.conn().Scalar("SELECT COUNT(*) FROM item");
+                    t.conn().Exec("INSERT INTO item (code, name) VALUES ('M', 'mine')");
+                    t.conn().Exec("UPDATE item SET name = 'mine' WHERE code = 'A'");
+                },
+                {.message = QStringLiteral("保存失败。")});
+        };
+        const auto names = [&] {
+            QStringList rows;
+            QSqlQuery q = t.conn().Exec("SELECT code, name FROM item ORDER BY code");
+            while (q.next()) rows << q.value(0).toString() + " " + q.value(1).toString();
+            return rows;
+        };
+        bool saved = false;
+        testsupport::WhileOthersTransactionIsOpen(
+            t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'theirs' WHERE code = 'B'"); },
+            [&] { saved = save(); });
+        QCOMPARE(testsupport::MessageTexts(), QStringList());
+        QVERIFY(saved);
+        QCOMPARE(names(), (QStringList{"A mine", "B theirs", "M mine"}));
+
+        // the wait cut short, the other's write held longer
+        t.conn().Exec(OnPostgres() ? "SET lock_timeout = 200" : "PRAGMA busy_timeout = 200");
+        t.conn().Exec("DELETE FROM item WHERE code = 'M'");
+        testsupport::WhileOthersTransactionIsOpen(
+            t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'held' WHERE code = 'A'"); },
+            [&] { saved = save(); }, 1500);
+        QVERIFY(!saved);
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("保存失败。") + db::BusyWriteLine());
+        QVERIFY(!boxes[0].detail.isEmpty());
+        QCOMPARE(names(), (QStringList{"A held", "B theirs"}));
+        QVERIFY(!t.conn().InTransaction());
+
+        bool computed = false;
+        testsupport::WhileOthersTransactionIsOpen(
+            t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'again' WHERE code = 'A'"); },
+            [&] {
+                computed = window.Compute(
+                    [&] { t.conn().Exec("CREATE TEMP TABLE counted AS SELECT COUNT(*) AS n FROM item"); });
+            },
+            1500);
+        QCOMPARE(testsupport::MessageTexts(), QStringList());
+        QVERIFY(computed);
+        QCOMPARE(t.conn().Scalar("SELECT n FROM counted").toInt(), 2);
     }
 
     // A streamed load keeps its COPY open over its many parts: every
