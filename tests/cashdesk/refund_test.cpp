@@ -802,6 +802,64 @@ private slots:
         tf->close();
     }
 
+    // Another workstation acts on the voucher while "删除" asks: the delete
+    // holds every line as it read them and, when the voucher is no longer
+    // so (a line deleted, changed, added or posted, also by a transaction
+    // that commits while the delete waits for it), deletes nothing and says
+    // why; untouched, the voucher goes.
+    void aVoucherChangedWhileDeleteAsks_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("waited");  // the other's transaction commits while the delete waits
+        QTest::addColumn<QString>("box");  // "" for a voucher deleted
+        QTest::addColumn<int>("left");     // lines of the voucher left
+        const QString changed = QStringLiteral("提示信息|error|该记录已被其他用户修改或删除，没有删除。");
+        const QString amount = "update re_receipts set refund1 = 999 where snum = '2013000001' and srows = 2";
+        QTest::newRow("untouched") << "" << false << "" << 0;
+        QTest::newRow("voucher deleted") << "delete from re_receipts where snum = '2013000001'" << false << changed << 0;
+        QTest::newRow("amount changed") << amount << false << changed << 2;
+        QTest::newRow("amount changed while the delete waits") << amount << true << changed << 2;
+        QTest::newRow("line added")
+            << "insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, refund1, rmark) values "
+               "('2013000001', 3, '张三', '2013', '2013-05-06', '11010119900101123X', 50, 0)"
+            << false << changed << 3;
+        QTest::newRow("line posted") << "update re_receipts set rmark = 1 where snum = '2013000001' and srows = 1"
+                                     << false << "提示信息|error|已经记账，不能删除。" << 2;
+    }
+    void aVoucherChangedWhileDeleteAsks() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, waited);
+        QFETCH(QString, box);
+        QFETCH(int, left);
+        Program p;
+        Seed(p);
+        Insert(p, "2013000001", 1, kId, "学费", "100");
+        Insert(p, "2013000001", 2, kId, "住宿费", "300");
+        Insert(p, "2013000002", 1, kId, "学费", "200");
+        Open();
+        Click(tf, "ToolButton6");
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        const auto remove = [&] {
+            if (!box.isEmpty()) Reply();
+            Click(tf, "ToolButton2");
+        };
+        if (waited) {
+            Reply(ui::Answer::Yes);
+            WhileOthersTransactionIsOpen(p.t.settings(), [&](db::Connection& other) { other.Exec(meanwhile); }, remove);
+        } else {
+            auto other = Other(p);
+            ReplyAfter([&] { if (!meanwhile.isEmpty()) other->Exec(meanwhile); }, ui::Answer::Yes);
+            remove();
+        }
+        QStringList boxes{"提示|question|您是否要删除该退费单据？"};
+        if (!box.isEmpty()) boxes << box;
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), left);
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002'"), 1);
+        // a refused delete leaves the voucher on screen; a done one shows the next
+        QCOMPARE(tf->Label16->text(), QString(box.isEmpty() ? "2013000002" : "2013000001"));
+        tf->close();
+    }
+
     // "删除" asks, deletes the voucher and shows the next of the list
     void deletingAVoucher() {
         Program p;
