@@ -2,6 +2,7 @@
 // program is refused untouched, errors read as a Chinese line with the
 // engine's text as detail, and the bulk load keeps every value.
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -404,6 +405,47 @@ private slots:
         QCOMPARE(testsupport::MessageTexts(), QStringList());
         QVERIFY(computed);
         QCOMPARE(t.conn().Scalar("SELECT n FROM counted").toInt(), 2);
+    }
+
+    // A voucher's time of day is the operator's wall-clock time on both
+    // back ends, whatever the zones of the workstation and of the server:
+    // bound in a statement or loaded in bulk, it is stored as it was typed
+    // (SQLite keeps the text it always kept), read back unchanged by a
+    // statement and by a data set, and a bound one finds it. A time before
+    // 08:00 keeps its day.
+    void timesOfDayStayWallClock() {
+        TestDb t;
+        db::Connection& c = t.conn();
+        testsupport::ServerInAnotherTimeZone(c);
+        const struct {
+            const char* idnum;
+            QDateTime at;
+            const char* sqlite;
+            const char* postgres;
+        } vouchers[] = {
+            {"T1", QDateTime(QDate(2013, 12, 31), QTime(10, 15, 30)), "2013-12-31T10:15:30.000", "2013-12-31 10:15:30"},
+            {"T2", QDateTime(QDate(2013, 12, 31), QTime(7, 30, 0)), "2013-12-31T07:30:00.000", "2013-12-31 07:30:00"},
+            {"T3", QDateTime(QDate(2013, 9, 5), QTime(8, 0, 0, 120)), "2013-09-05T08:00:00.120", "2013-09-05 08:00:00.12"},
+        };
+        for (const auto& v : vouchers) {
+            const QString bulk = QString::fromLatin1(v.idnum) + "b";
+            c.Exec("INSERT INTO receipt (idnum, duedate) VALUES (?, ?)", {v.idnum, v.at});
+            QCOMPARE(db::BulkInsert(c, "receipt", {"idnum", "duedate"}, {{bulk, v.at}}), 1);
+            for (const QString& idnum : {QString::fromLatin1(v.idnum), bulk}) {
+                const QString what = idnum + " " + v.at.toString(Qt::ISODateWithMs);
+                QCOMPARE(c.Scalar("SELECT CAST(duedate AS VARCHAR(30)) FROM receipt WHERE idnum = ?", {idnum}).toString(),
+                         QString::fromLatin1(OnPostgres() ? v.postgres : v.sqlite));
+                const QDateTime read = c.Scalar("SELECT duedate FROM receipt WHERE idnum = ?", {idnum}).toDateTime();
+                QVERIFY2(read.date() == v.at.date() && read.time() == v.at.time(), qPrintable(what));
+                db::DataSet ds;
+                ds.Open("SELECT duedate FROM receipt WHERE idnum = ? AND duedate = ?", {idnum, v.at});
+                QVERIFY2(ds.RecordCount() == 1, qPrintable(what));
+                const QDateTime shown = ds.Value(0, 0).toDateTime();
+                QVERIFY2(shown.date() == v.at.date() && shown.time() == v.at.time(), qPrintable(what));
+            }
+        }
+        // the day's range finds both vouchers of the last day
+        QCOMPARE(t.Count("receipt", "duedate >= ? AND duedate < ?", {QDate(2013, 12, 31), QDate(2014, 1, 1)}), 4);
     }
 
     // A streamed load keeps its COPY open over its many parts: every

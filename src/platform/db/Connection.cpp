@@ -253,6 +253,8 @@ QSqlQuery Connection::Exec(const QString& sql, const QVariantList& binds) {
                         // computed amounts, where a text would never be equal
                         const Money m = v.value<Money>();
                         q.bindValue(i, IsPostgres() ? QVariant(m.ToFixed()) : QVariant(m.ToDouble()));
+                    } else if (IsPostgres() && v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid()) {
+                        q.bindValue(i, QString::fromLatin1(PgDateTime(v.toDateTime())));
                     } else {
                         q.bindValue(i, v);
                     }
