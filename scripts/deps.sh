@@ -7,7 +7,7 @@ build_pkgs=(cmake g++ make ninja-build lld pkg-config qt6-base-dev libqt6sql6-sq
   libgl-dev libzip-dev libsqlite3-dev libsodium-dev libpq-dev libshp-dev libjpeg62-turbo-dev
   fonts-wqy-microhei qt6-translations-l10n)
 test_pkgs=(postgresql postgresql-client xvfb xauth python3 python3-xlrd python3-xlwt
-  libreoffice-calc-nogui poppler-utils)
+  libreoffice-calc-nogui poppler-utils tzdata)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi

@@ -89,9 +89,12 @@ void DeleteLine(db::Connection& c, const QVariant& key) {
     throw db::DbError(there ? kPostedNoChange : kChangedMeanwhile);
 }
 
-bool DeleteVoucher(db::Connection& c, const QString& snum) {
-    c.Exec("DELETE FROM re_receipts WHERE snum = ? AND rmark = 0", {snum});
-    return c.Scalar("SELECT COUNT(*) FROM re_receipts WHERE snum = ?", {snum}).toInt() == 0;
+QString DeleteVoucher(db::Connection& c, db::DataSet& lines, const QString& snum) {
+    bool asRead = true;
+    for (int r = lines.RecordCount() - 1; r >= 0 && asRead; --r)
+        asRead = lines.DeleteRow(r, {QStringLiteral("rmark = 0"), {}});
+    if (asRead && c.Scalar("SELECT COUNT(*) FROM re_receipts WHERE snum = ?", {snum}).toInt() == 0) return QString();
+    return PostedLines(c, snum) > 0 ? kPostedNoDelete : db::DataSet::NotDeleted();
 }
 
 bool MarkFullRefund(db::Connection& c, const QString& idnum, const QString& year, const QString& card) {

@@ -7,6 +7,7 @@
 
 namespace db {
 class Connection;
+class DataSet;
 }
 
 // The refund vouchers (re_receipts): numbers, line writes, the full refund
@@ -76,9 +77,12 @@ int PostedLines(db::Connection& c, const QString& snum);
 // a line gone meanwhile kChangedMeanwhile; nothing is deleted then.
 void DeleteLine(db::Connection& c, const QVariant& key);
 
-// Deletes the voucher's unposted lines; false when a posted line remains
-// (the caller rolls the delete back).
-bool DeleteVoucher(db::Connection& c, const QString& snum);
+// Deletes the voucher's lines as `lines` read them (its rows, with the key
+// idno), each still unposted and unchanged, and no other line left. Returns
+// "" when the voucher is gone, else why nothing may be deleted (the caller
+// rolls back): kPostedNoDelete for a line posted meanwhile, the data set's
+// NotDeleted for a line changed, deleted or added meanwhile.
+QString DeleteVoucher(db::Connection& c, db::DataSet& lines, const QString& snum);
 
 // A withdrawn student's full refund: his withholding rows of tuition,
 // accommodation and textbooks of the year on his card (rows of his ID or of

@@ -803,8 +803,9 @@ void Ttf::ToolButton4Click() {
 
 void Ttf::ToolButton2Click() {
     Run([&] {
-        if (VoucherShown() && ADOQuery2->Active()) ADOQuery2->Requery();
-        if (!VoucherShown() || !ADOQuery2->Active() || ADOQuery2->IsEmpty()) {
+        // every line of the voucher as stored now: the delete holds them
+        if (VoucherShown()) ReloadLines();
+        if (!VoucherShown() || ADOQuery2->IsEmpty()) {
             Error(kNothingToDelete);
             return;
         }
@@ -817,10 +818,8 @@ void Ttf::ToolButton2Click() {
         const bool deleted = Write(
             [&] {
                 refusal_.clear();
-                if (!refund::DeleteVoucher(*WindowConnection(), number)) {
-                    refusal_ = refund::kPostedNoDelete;
-                    throw db::DbError(refusal_);
-                }
+                refusal_ = refund::DeleteVoucher(*WindowConnection(), *ADOQuery2, number);
+                if (!refusal_.isEmpty()) throw db::DbError(refusal_);
             },
             {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"),
              .refusal = [&] { return std::exchange(refusal_, QString()); }});

@@ -210,7 +210,7 @@ void Tdcdz::ToolButton2Click() {
         return;
     }
     QString refusal;
-    if (!Write([&] { refusal = nontax::Reconcile(*WindowConnection(), *last_); })) return;
+    if (!Compute([&] { refusal = nontax::Reconcile(*WindowConnection(), *last_); })) return;
     if (!refusal.isEmpty()) return Message(refusal);
     if (!Run([&] {
             Show(DBGridEh4, ADOQuery8, {nontax::ReconciliationResultSql()}, kResultColumns, 80, "idnum", "stuname",

@@ -118,7 +118,7 @@ void Tsffx::ToolButton1Click() {
     setEnabled(false);
     db::Connection* c = WindowConnection();
     const bool done =
-        Write([&] { nontax::RunCollectionAnalysis(*c, mode, Conditions->Where(c->backend()), StepProgress); }) &&
+        Compute([&] { nontax::RunCollectionAnalysis(*c, mode, Conditions->Where(c->backend()), StepProgress); }) &&
                       Run([&] { ShowResult(mode); });
     if (!done) return;  // the window is enabled again and jd gone
     jd->ProgressBar1->setRange(0, 0);

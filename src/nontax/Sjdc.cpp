@@ -193,7 +193,7 @@ void Tsjdc::ToolButton1Click() {
     } else if (q.source != nontax::ExportSource::Cash) {
         return Refuse(QStringLiteral("银行代扣或助学贷款无其它收费项，没有需导出的数据。"));
     }
-    if (!Write([&] { nontax::FillExportList(*c, q); })) return;
+    if (!Compute([&] { nontax::FillExportList(*c, q); })) return;
     last_ = q;
     StatusPanel1->clear();
     Run([&] { ShowList(); });

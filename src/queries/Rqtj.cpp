@@ -61,7 +61,7 @@ void Trqtj::ToolButton1Click() {
 void Trqtj::Summary() {
     const QDate from = DateTimePicker1->date(), to = DateTimePicker2->date();
     db::Connection* c = WindowConnection();
-    if (!Write([&] { RunFeeSummary(*c, from, to); })) return;
+    if (!Compute([&] { RunFeeSummary(*c, from, to); })) return;
     SummaryStartDate = from.toString(QStringLiteral("yyyy-MM-dd"));
     SummaryEndDate = to.toString(QStringLiteral("yyyy-MM-dd"));
     ADOQuery1->Close();

@@ -194,7 +194,7 @@ void Tsftj::Statistics() {
     jd->Begin(QStringLiteral("正在进行统计,请稍候...."), 12);
     setEnabled(false);
     // a failure rolls back, enables the window, closes jd and says why
-    if (!Write([&] { queries::RunFeeStatistics(*c, run, [] { jd->Step(); }); })) return;
+    if (!Compute([&] { queries::RunFeeStatistics(*c, run, [] { jd->Step(); }); })) return;
     if (!Run([&] { ShowLines(); })) return;
     setEnabled(true);
     jd->Finish();

@@ -355,11 +355,12 @@ private slots:
         QCOMPARE(p.Scalar("select max(snum) from re_receipts"), QString("2013000400"));
     }
 
-    // The window saves new vouchers while another workstation stores its
-    // own: each save says "保存成功。", and every voucher holds its own
-    // payer's lines only.
+    // The window saves 60 new vouchers while another workstation stores its
+    // own in a loop: each save waits for the other's write and says
+    // "保存成功。" (on SQLite too, where a save that reads the ledger card
+    // before it writes was refused at once), and every voucher holds its
+    // own payer's lines only.
     void theWindowSavesBesideAnotherWorkstation() {
-        if (Backend() != db::Backend::PostgreSQL) QSKIP("one writer at a time on SQLite");
         Program p;
         Seed(p);
         Open();
@@ -368,17 +369,25 @@ private slots:
         std::thread other([&] {
             db::Connection c;
             c.Open(p.t.settings());
-            while (!done) try {
+            // a save every few milliseconds, each holding its write open
+            // for some of them, as a save of several rows does
+            while (!done) {
+                try {
+                    db::Transaction tx(&c);
                     StoreNewVoucher(c, "320");
+                    QThread::msleep(3);
+                    tx.Commit();
                 } catch (const db::DbError& e) {
                     failure = e.message();
                 }
+                QThread::msleep(3);
+            }
         });
         const auto stop = qScopeGuard([&] {
             done = true;
             other.join();
         });
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 60; ++i) {
             StartVoucher();
             TypeLine(1, "学费", "10");
             Click(tf, "ToolButton11");
@@ -387,7 +396,8 @@ private slots:
             QCOMPARE(Boxes(), QStringList{kSaved});
         }
         done = true;
-        QCOMPARE(WholeVouchers(p, kId), 40);
+        QCOMPARE(WholeVouchers(p, kId), 60);
+        QVERIFY(WholeVouchers(p, "320") > 0);
         QCOMPARE(WholeVouchers(p), p.Scalar("select count(distinct snum) from re_receipts").toInt());
         QCOMPARE(failure, QString());
         tf->close();
@@ -812,6 +822,64 @@ private slots:
         QCOMPARE(tf->SlipList, (QStringList{"2013000001", "2013000002", "2013000004"}));
         Click(tf, "ToolButton7");
         QCOMPARE(tf->Label16->text(), QString("2013000002"));
+        tf->close();
+    }
+
+    // Another workstation acts on the voucher while "删除" asks: the delete
+    // holds every line as it read them and, when the voucher is no longer
+    // so (a line deleted, changed, added or posted, also by a transaction
+    // that commits while the delete waits for it), deletes nothing and says
+    // why; untouched, the voucher goes.
+    void aVoucherChangedWhileDeleteAsks_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("waited");  // the other's transaction commits while the delete waits
+        QTest::addColumn<QString>("box");  // "" for a voucher deleted
+        QTest::addColumn<int>("left");     // lines of the voucher left
+        const QString changed = QStringLiteral("提示信息|error|该记录已被其他用户修改或删除，没有删除。");
+        const QString amount = "update re_receipts set refund1 = 999 where snum = '2013000001' and srows = 2";
+        QTest::newRow("untouched") << "" << false << "" << 0;
+        QTest::newRow("voucher deleted") << "delete from re_receipts where snum = '2013000001'" << false << changed << 0;
+        QTest::newRow("amount changed") << amount << false << changed << 2;
+        QTest::newRow("amount changed while the delete waits") << amount << true << changed << 2;
+        QTest::newRow("line added")
+            << "insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, refund1, rmark) values "
+               "('2013000001', 3, '张三', '2013', '2013-05-06', '11010119900101123X', 50, 0)"
+            << false << changed << 3;
+        QTest::newRow("line posted") << "update re_receipts set rmark = 1 where snum = '2013000001' and srows = 1"
+                                     << false << "提示信息|error|已经记账，不能删除。" << 2;
+    }
+    void aVoucherChangedWhileDeleteAsks() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, waited);
+        QFETCH(QString, box);
+        QFETCH(int, left);
+        Program p;
+        Seed(p);
+        Insert(p, "2013000001", 1, kId, "学费", "100");
+        Insert(p, "2013000001", 2, kId, "住宿费", "300");
+        Insert(p, "2013000002", 1, kId, "学费", "200");
+        Open();
+        Click(tf, "ToolButton6");
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        const auto remove = [&] {
+            if (!box.isEmpty()) Reply();
+            Click(tf, "ToolButton2");
+        };
+        if (waited) {
+            Reply(ui::Answer::Yes);
+            WhileOthersTransactionIsOpen(p.t.settings(), [&](db::Connection& other) { other.Exec(meanwhile); }, remove);
+        } else {
+            auto other = Other(p);
+            ReplyAfter([&] { if (!meanwhile.isEmpty()) other->Exec(meanwhile); }, ui::Answer::Yes);
+            remove();
+        }
+        QStringList boxes{"提示|question|您是否要删除该退费单据？"};
+        if (!box.isEmpty()) boxes << box;
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), left);
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002'"), 1);
+        // a refused delete leaves the voucher on screen; a done one shows the next
+        QCOMPARE(tf->Label16->text(), QString(box.isEmpty() ? "2013000002" : "2013000001"));
         tf->close();
     }
 

@@ -2,8 +2,10 @@
 // program is refused untouched, errors read as a Chinese line with the
 // engine's text as detail, and the bulk load keeps every value.
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include "common/QueryConditions.h"
@@ -14,6 +16,7 @@
 #include "platform/db/Identifier.h"
 #include "platform/db/Money.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/Window.h"
 #include "schema/Schema.h"
 #include "shell/Startup.h"
 #include "support/TestSupport.h"
@@ -157,7 +160,8 @@ private slots:
     }
 
     // What an operator reads when the database refuses a statement: the line
-    // first, the engine's text as detail, never the statement.
+    // first, the engine's text as detail, never the statement. The
+    // connection reads on in a transaction afterwards.
     void errorsReadAsOneChineseLine_data() {
         QTest::addColumn<QString>("setup");  // "" where the back end cannot show the case
         QTest::addColumn<QString>("sql");
@@ -200,6 +204,10 @@ private slots:
         QVERIFY(!boxes[0].detail.isEmpty());
         QVERIFY2(!boxes[0].detail.contains(sql) && !boxes[0].detail.contains("LINE 1"), qPrintable(boxes[0].detail));
         QCOMPARE(t.Count("item"), 2);
+        // a transaction that only reads still reads, a read-only database too
+        db::Transaction tx;
+        QCOMPARE(t.conn().Scalar("SELECT COUNT(*) FROM item").toInt(), 2);
+        tx.Commit();
     }
 
     // A failure at COMMIT reads as the engine's failure on both back ends:
@@ -338,6 +346,106 @@ private slots:
         QCOMPARE(t.Count("staging", "name = ''"), 1);
         QVERIFY_THROWS_EXCEPTION(db::DbError, db::BulkLoad(t.conn(), "staging", {"code", "name"}).AddTexts({u"x"}));
         QVERIFY(!t.conn().InTransaction());
+    }
+
+    // A handler's transaction waits for another workstation's write instead
+    // of failing, also when it reads before it writes (as a save that reads
+    // the ledger card first); when the wait runs out, the box says so at
+    // once and nothing of the handler is saved. A handler that writes only
+    // its session's scratch tables does not wait.
+    void aWriteWaitsForAnotherWorkstation() {
+        TestDb t;
+        MakeItems(t);
+        ui::Window window;
+        const auto save = [&] {
+            return window.Write(
+                [&] {
+                    t.conn().Scalar("SELECT COUNT(*) FROM item");
+                    t.conn().Exec("INSERT INTO item (code, name) VALUES ('M', 'mine')");
+                    t.conn().Exec("UPDATE item SET name = 'mine' WHERE code = 'A'");
+                },
+                {.message = QStringLiteral("保存失败。")});
+        };
+        const auto names = [&] {
+            QStringList rows;
+            QSqlQuery q = t.conn().Exec("SELECT code, name FROM item ORDER BY code");
+            while (q.next()) rows << q.value(0).toString() + " " + q.value(1).toString();
+            return rows;
+        };
+        bool saved = false;
+        testsupport::WhileOthersTransactionIsOpen(
+            t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'theirs' WHERE code = 'B'"); },
+            [&] { saved = save(); });
+        QCOMPARE(testsupport::MessageTexts(), QStringList());
+        QVERIFY(saved);
+        QCOMPARE(names(), (QStringList{"A mine", "B theirs", "M mine"}));
+
+        // the wait cut short, the other's write held longer
+        t.conn().Exec(OnPostgres() ? "SET lock_timeout = 200" : "PRAGMA busy_timeout = 200");
+        t.conn().Exec("DELETE FROM item WHERE code = 'M'");
+        testsupport::WhileOthersTransactionIsOpen(
+            t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'held' WHERE code = 'A'"); },
+            [&] { saved = save(); }, 1500);
+        QVERIFY(!saved);
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("保存失败。") + db::BusyWriteLine());
+        QVERIFY(!boxes[0].detail.isEmpty());
+        QCOMPARE(names(), (QStringList{"A held", "B theirs"}));
+        QVERIFY(!t.conn().InTransaction());
+
+        bool computed = false;
+        testsupport::WhileOthersTransactionIsOpen(
+            t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'again' WHERE code = 'A'"); },
+            [&] {
+                computed = window.Compute(
+                    [&] { t.conn().Exec("CREATE TEMP TABLE counted AS SELECT COUNT(*) AS n FROM item"); });
+            },
+            1500);
+        QCOMPARE(testsupport::MessageTexts(), QStringList());
+        QVERIFY(computed);
+        QCOMPARE(t.conn().Scalar("SELECT n FROM counted").toInt(), 2);
+    }
+
+    // A voucher's time of day is the operator's wall-clock time on both
+    // back ends, whatever the zones of the workstation and of the server:
+    // bound in a statement or loaded in bulk, it is stored as it was typed
+    // (SQLite keeps the text it always kept), read back unchanged by a
+    // statement and by a data set, and a bound one finds it. A time before
+    // 08:00 keeps its day.
+    void timesOfDayStayWallClock() {
+        TestDb t;
+        db::Connection& c = t.conn();
+        testsupport::ServerInAnotherTimeZone(c);
+        const struct {
+            const char* idnum;
+            QDateTime at;
+            const char* sqlite;
+            const char* postgres;
+        } vouchers[] = {
+            {"T1", QDateTime(QDate(2013, 12, 31), QTime(10, 15, 30)), "2013-12-31T10:15:30.000", "2013-12-31 10:15:30"},
+            {"T2", QDateTime(QDate(2013, 12, 31), QTime(7, 30, 0)), "2013-12-31T07:30:00.000", "2013-12-31 07:30:00"},
+            {"T3", QDateTime(QDate(2013, 9, 5), QTime(8, 0, 0, 120)), "2013-09-05T08:00:00.120", "2013-09-05 08:00:00.12"},
+        };
+        for (const auto& v : vouchers) {
+            const QString bulk = QString::fromLatin1(v.idnum) + "b";
+            c.Exec("INSERT INTO receipt (idnum, duedate) VALUES (?, ?)", {v.idnum, v.at});
+            QCOMPARE(db::BulkInsert(c, "receipt", {"idnum", "duedate"}, {{bulk, v.at}}), 1);
+            for (const QString& idnum : {QString::fromLatin1(v.idnum), bulk}) {
+                const QString what = idnum + " " + v.at.toString(Qt::ISODateWithMs);
+                QCOMPARE(c.Scalar("SELECT CAST(duedate AS VARCHAR(30)) FROM receipt WHERE idnum = ?", {idnum}).toString(),
+                         QString::fromLatin1(OnPostgres() ? v.postgres : v.sqlite));
+                const QDateTime read = c.Scalar("SELECT duedate FROM receipt WHERE idnum = ?", {idnum}).toDateTime();
+                QVERIFY2(read.date() == v.at.date() && read.time() == v.at.time(), qPrintable(what));
+                db::DataSet ds;
+                ds.Open("SELECT duedate FROM receipt WHERE idnum = ? AND duedate = ?", {idnum, v.at});
+                QVERIFY2(ds.RecordCount() == 1, qPrintable(what));
+                const QDateTime shown = ds.Value(0, 0).toDateTime();
+                QVERIFY2(shown.date() == v.at.date() && shown.time() == v.at.time(), qPrintable(what));
+            }
+        }
+        // the day's range finds both vouchers of the last day
+        QCOMPARE(t.Count("receipt", "duedate >= ? AND duedate < ?", {QDate(2013, 12, 31), QDate(2014, 1, 1)}), 4);
     }
 
     // A streamed load keeps its COPY open over its many parts: every

@@ -358,18 +358,22 @@ private slots:
     }
 
     // The bill date from the source row to the bill read back from the
-    // package: a cash voucher's with its time of day (one dated on the
-    // range's last day listed), also of another payer; a voucher without a
-    // time and the loan rows with the day alone, a loan row without a date
-    // with the day of none.
+    // package: a cash voucher's with its time of day (two dated on the
+    // range's last day listed, one before 08:00), the operator's wall-clock
+    // time whatever the server's time zone, also of another payer; a
+    // voucher without a time and the loan rows with the day alone, a loan
+    // row without a date with the day of none.
     void billDates() {
         Program p;
         Seed(p);
+        ServerInAnotherTimeZone(p.t.conn());
         const char* const voucher =
             "insert into receipt (educationname, fcode, mocode, schoolyear, idnum, stuname, duedate, nontaxbillid, "
             "tuition, sums, tcode, nums1) values (?, '1', '2', '2013', ?, ?, ?, ?, ?, ?, ?, 1)";
         p.Exec(voucher, {"大学本科", "A1", "安明", QDateTime(QDate(2013, 12, 31), QTime(10, 15, 30)), "P001", "4000",
                          "4000", QVariant()});
+        p.Exec(voucher, {"大学本科", "C1", "钱七", QDateTime(QDate(2013, 12, 31), QTime(7, 30, 0)), "P004", "500",
+                         "500", QVariant()});
         p.Exec(voucher, {"大学本科", "B1", "赵亮", QDate(2013, 9, 4), "P002", "3000", "3000", QVariant()});
         p.Exec(voucher, {"其它", QVariant(), "庚公司", QDateTime(QDate(2013, 9, 5), QTime(8, 0, 0, 120)), "P003", "100",
                          "100", "Q01"});
@@ -389,7 +393,13 @@ private slots:
             return got;
         };
         QCOMPARE(dates(sjdc->RadioButton2, false), (QStringList{"<inputdate>2013-09-04</inputdate>",
+                                                                 "<inputdate>2013-12-31T07:30:00.000Z</inputdate>",
                                                                  "<inputdate>2013-12-31T10:15:30.000Z</inputdate>"}));
+        // and the list shows them so (in either back end's form of a time)
+        const QString listed = GridRows(sjdc->DBGridEh1).join('\n');
+        for (const char* bill : {R"(P001\|A1\|安明\|现金缴款\|集中汇缴\|2013-12-31.10:15:30)",
+                                 R"(P004\|C1\|钱七\|现金缴款\|集中汇缴\|2013-12-31.07:30:00)"})
+            QVERIFY2(QRegularExpression(QString::fromUtf8(bill)).match(listed).hasMatch(), qPrintable(listed));
         QCOMPARE(dates(sjdc->RadioButton2, true), QStringList{"<inputdate>2013-09-05T08:00:00.120Z</inputdate>"});
         QCOMPARE(dates(sjdc->RadioButton5, false),
                  (QStringList{"<inputdate>1899-12-30</inputdate>", "<inputdate>2013-10-08</inputdate>"}));

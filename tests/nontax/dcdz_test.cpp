@@ -335,10 +335,10 @@ private slots:
         auto query = [](const QString& year) {
             return nontax::ReconciliationQuery{year, {}};
         };
-        db::Transaction first(&mine);
+        db::Transaction first(&mine, db::Writes::ScratchOnly);
         QCOMPARE(nontax::Reconcile(mine, query("2013")), QString());
         {
-            db::Transaction second(&other);
+            db::Transaction second(&other, db::Writes::ScratchOnly);
             QCOMPARE(nontax::Reconcile(other, query("2014")), QString());
             second.Commit();
         }

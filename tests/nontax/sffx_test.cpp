@@ -385,10 +385,10 @@ private slots:
         auto slice = [](const QString& department) {
             return db::Statement{" where departname = ?", {department}};
         };
-        db::Transaction first(&mine);
+        db::Transaction first(&mine, db::Writes::ScratchOnly);
         nontax::RunCollectionAnalysis(mine, nontax::AnalysisMode::Overall, slice("机电系"));
         {
-            db::Transaction second(&other);
+            db::Transaction second(&other, db::Writes::ScratchOnly);
             nontax::RunCollectionAnalysis(other, nontax::AnalysisMode::ByStandard, slice("外语系"));
             second.Commit();
         }

@@ -461,10 +461,10 @@ private slots:
         };
         // each list the first statements of its transaction
         const nontax::ExportQuery mineQuery = query(mine, "2013"), otherQuery = query(other, "2014");
-        db::Transaction first(&mine);
+        db::Transaction first(&mine, db::Writes::ScratchOnly);
         nontax::FillExportList(mine, mineQuery);
         {
-            db::Transaction second(&other);
+            db::Transaction second(&other, db::Writes::ScratchOnly);
             nontax::FillExportList(other, otherQuery);
             second.Commit();
         }

@@ -167,10 +167,10 @@ private slots:
         db::Connection other;
         other.Open(p.t.settings());
         db::Connection& mine = p.t.conn();
-        db::Transaction first(&mine);
+        db::Transaction first(&mine, db::Writes::ScratchOnly);
         RunFeeSummary(mine, kFrom, kTo);
         {
-            db::Transaction second(&other);
+            db::Transaction second(&other, db::Writes::ScratchOnly);
             RunFeeSummary(other, QDate(2013, 10, 1), QDate(2013, 10, 31));
             second.Commit();
         }

@@ -283,10 +283,10 @@ private slots:
             return queries::StatisticsRun{{QStringLiteral(" where schoolyear = ?"), {y}}, queries::StatisticsScope::All,
                                          QString(), y};
         };
-        db::Transaction first(&mine);
+        db::Transaction first(&mine, db::Writes::ScratchOnly);
         queries::RunFeeStatistics(mine, year("2012"));
         {
-            db::Transaction second(&other);
+            db::Transaction second(&other, db::Writes::ScratchOnly);
             queries::RunFeeStatistics(other, year("2013"));
             second.Commit();
         }

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
@@ -189,6 +190,12 @@ void WriteServerIni(const QString& dir, const QString& connText) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write server.ini");
     QTextStream out(&f);
     out << "[connstring]\nconnstring=" << connText << "\n";
+}
+
+void ServerInAnotherTimeZone(db::Connection& c) {
+    if (!c.IsPostgres()) return;
+    const bool utcHere = QDateTime::currentDateTime().offsetFromUtc() == 0;
+    c.Exec(utcHere ? "SET TIME ZONE 'Asia/Shanghai'" : "SET TIME ZONE 'UTC'");
 }
 
 // --- message boxes and file dialogs

@@ -55,6 +55,11 @@ private:
 // Writes server.ini with the given connection text into dir.
 void WriteServerIni(const QString& dir, const QString& connText);
 
+// PostgreSQL: the session's clock runs in another time zone than the
+// workstation's (as an office's server kept at UTC), so that a date-time
+// moved from one zone to another on its way shows. SQLite has no zone.
+void ServerInAnotherTimeZone(db::Connection& c);
+
 // --- message boxes and file dialogs
 
 // Queues answers for the next boxes, in order: every box a test causes needs

@@ -12,6 +12,7 @@
 #include "platform/db/Identifier.h"
 #include "platform/db/EngineErrors.h"
 #include "platform/db/Money.h"
+#include "platform/db/PgApi.h"
 #include "platform/db/SqliteApi.h"
 #include "platform/db/Utf8.h"
 
@@ -128,7 +129,7 @@ void AppendCopyValue(QByteArray& out, const QVariant& v) {
         break;
     }
     case QMetaType::QDateTime:
-        out += v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toLatin1();
+        out += PgDateTime(v.toDateTime());
         break;
     case QMetaType::QByteArray:
         out += "\\\\x" + v.toByteArray().toHex();  // bytea in hex, its backslash escaped

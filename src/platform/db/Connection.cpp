@@ -224,8 +224,11 @@ void Connection::Fail(const QSqlError& error, const QString& what) {
     const bool lost = IsPostgres() && (ConnectionLost() || IsConnectionLoss(error.nativeErrorCode()));
     const bool inTransaction = depth_ > 0;
     if (inTransaction) failed_ = true;
-    QString line = lost ? LostConnectionLine(inTransaction) : EngineFailureLine(backend(), error.nativeErrorCode());
-    if (!what.isEmpty() && !lost) line = what + line;
+    const bool busy = inTransaction && IsBusy(backend(), error.nativeErrorCode());
+    QString line = lost   ? LostConnectionLine(inTransaction)
+                   : busy ? BusyWriteLine()
+                          : EngineFailureLine(backend(), error.nativeErrorCode());
+    if (!what.isEmpty() && !lost && !busy) line = what + line;
     throw DbError(line, EngineText(error));
 }
 
@@ -245,13 +248,15 @@ QSqlQuery Connection::Exec(const QString& sql, const QVariantList& binds) {
                 static const int moneyType = qMetaTypeId<Money>();
                 for (int i = 0; i < binds.size(); ++i) {
                     const QVariant& v = binds[i];
-                    if (v.typeId() != moneyType) {
-                        q.bindValue(i, v);
-                    } else {
+                    if (v.typeId() == moneyType) {
                         // SQLite keeps NUMERIC as a double: a number compares with
                         // computed amounts, where a text would never be equal
                         const Money m = v.value<Money>();
                         q.bindValue(i, IsPostgres() ? QVariant(m.ToFixed()) : QVariant(m.ToDouble()));
+                    } else if (IsPostgres() && v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid()) {
+                        q.bindValue(i, QString::fromLatin1(PgDateTime(v.toDateTime())));
+                    } else {
+                        q.bindValue(i, v);
                     }
                 }
                 ok = q.exec();
@@ -370,15 +375,37 @@ QStringList Connection::TableNames() {
     return names;
 }
 
-void Connection::Begin() {
+// SQLite: a transaction that writes the database takes the write lock at
+// once (BEGIN IMMEDIATE), so that a second workstation writing meanwhile is
+// waited for up to the busy timeout; one that read first and wanted the
+// lock only later would be refused at once, whenever another held it. A
+// connection that may only read takes no write lock: its transactions read,
+// and a write in them is refused as on a read-only database.
+bool Connection::StartTransaction(Writes writes, QSqlError& error) {
+    if (sqlite3* handle = IsPostgres() ? nullptr : SqliteHandle(Database())) {
+        const bool lock = writes == Writes::Database;
+        int rc = sqlite3_exec(handle, lock ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+        if (lock && (rc & 0xff) == SQLITE_READONLY) rc = sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        error = SqliteError(handle);
+        return false;
+    }
+    if (Database().transaction()) return true;
+    error = Database().lastError();
+    return false;
+}
+
+void Connection::Begin(Writes writes) {
     if (depth_ == 0) {
         EnsureConnected();
-        bool ok = Database().transaction();
+        QSqlError error;
+        bool ok = StartTransaction(writes, error);
         if (!ok && ConnectionLost()) {
             Reconnect();
-            ok = Database().transaction();
+            ok = StartTransaction(writes, error);
         }
-        if (!ok) Fail(Database().lastError(), QStringLiteral("无法开始事务："));
+        if (!ok && IsBusy(backend(), error.nativeErrorCode())) throw DbError(BusyWriteLine(), EngineText(error));
+        if (!ok) Fail(error, QStringLiteral("无法开始事务："));
         failed_ = false;
         touched_.clear();
     }
@@ -407,7 +434,10 @@ void Connection::Commit() {
         depth_ = 0;
         failed_ = false;
         RestoreTouched();
-        throw DbError(lost ? LostConnectionLine(true) : EngineFailureLine(backend(), error.nativeErrorCode()),
+        const QString code = error.nativeErrorCode();
+        throw DbError(lost                       ? LostConnectionLine(true)
+                      : IsBusy(backend(), code) ? BusyWriteLine()
+                                                : EngineFailureLine(backend(), code),
                       EngineText(error));
     }
     depth_ = 0;
@@ -455,9 +485,10 @@ void Connection::Touch(DataSet* dataSet) {
 Connection* Connection::Main() { return g_main; }
 void Connection::SetMain(Connection* connection) { g_main = connection; }
 
-Transaction::Transaction(Connection* connection) : connection_(connection ? connection : Connection::Main()) {
+Transaction::Transaction(Connection* connection, Writes writes)
+    : connection_(connection ? connection : Connection::Main()) {
     if (!connection_) throw DbError(QStringLiteral("数据库没有连接。"));
-    connection_->Begin();
+    connection_->Begin(writes);
 }
 
 Transaction::~Transaction() {

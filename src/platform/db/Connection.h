@@ -20,6 +20,15 @@ namespace db {
 
 class DataSet;
 
+// What a transaction writes: the database, or only its session's scratch
+// (TEMP) tables, as a report that computes its lines does. On SQLite a
+// transaction that writes the database takes the write lock when it
+// begins, so that another workstation's write is waited for (as long as
+// the busy timeout lasts) instead of refusing the write at once; one that
+// writes only scratch tables takes none, and workstations computing at once
+// do not wait for each other.
+enum class Writes { Database, ScratchOnly };
+
 // One database connection. The main window owns the program's connection;
 // every data set and statement runs on it unless given another.
 //
@@ -83,8 +92,10 @@ public:
     // transaction fails (a statement, the commit, a lost connection), every
     // data set that edited, appended, wrote or deleted in it reads its rows
     // again, so that it shows what the database holds and no unsaved row
-    // stays behind.
-    void Begin();
+    // stays behind. The outermost Begin says what the transaction writes;
+    // a wait for another workstation's write that runs out fails with
+    // BusyWriteLine.
+    void Begin(Writes writes = Writes::Database);
     void Commit();
     void Rollback();
     bool InTransaction() const { return depth_ > 0; }
@@ -119,6 +130,7 @@ private:
                       const std::function<void(const pg_result*)>& row);
 
     void OpenDatabase();
+    bool StartTransaction(Writes writes, QSqlError& error);
     QString Server() const;
     bool ConnectionLost() const;
     void EnsureConnected();
@@ -139,7 +151,7 @@ private:
 // rolled back when the scope is left by an exception.
 class Transaction {
 public:
-    explicit Transaction(Connection* connection = nullptr);
+    explicit Transaction(Connection* connection = nullptr, Writes writes = Writes::Database);
     ~Transaction();
     void Commit();
 

@@ -10,6 +10,8 @@ const QString kRule = QStringLiteral("数据不符合数据库的要求，没有
 const QString kFull = QStringLiteral("数据库已满，保存失败。");
 const QString kReadOnly = QStringLiteral("数据库只读，不能保存。");
 const QString kBusy = QStringLiteral("数据库正被其他用户使用，请稍后重试。");
+const QString kBusyWrite =
+    QStringLiteral("其他工作站正在写入数据库，等待超时，本次操作没有保存任何数据，请稍后重试。");
 const QString kRights = QStringLiteral("没有操作数据库的权限。");
 const QString kGeneral = QStringLiteral("数据库操作失败。");
 
@@ -73,6 +75,17 @@ QString LostConnectionLine(bool inTransaction) {
 }
 
 bool IsDuplicateLine(const QString& line) { return line == kDuplicate; }
+
+bool IsBusy(Backend backend, const QString& code) {
+    if (backend == Backend::PostgreSQL) return code == "55P03";
+    bool ok = false;
+    const int n = code.toInt(&ok) & 0xff;
+    return ok && (n == 5 || n == 6);  // BUSY, LOCKED
+}
+
+QString BusyWriteLine() { return kBusyWrite; }
+
+bool IsBusyWriteLine(const QString& line) { return line == kBusyWrite; }
 
 bool IsConnectionLoss(const QString& state) {
     return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";

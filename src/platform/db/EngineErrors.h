@@ -18,6 +18,16 @@ QString LostConnectionLine(bool inTransaction);
 // workstation took first), on either back end.
 bool IsDuplicateLine(const QString& line);
 
+// True for a failure whose engine code says that another connection held
+// the lock through the whole wait (SQLite's BUSY and LOCKED, PostgreSQL's
+// lock not available).
+bool IsBusy(Backend backend, const QString& code);
+
+// The line for a handler's transaction that waited for another
+// workstation's write until the wait ran out: nothing of it was saved.
+QString BusyWriteLine();
+bool IsBusyWriteLine(const QString& line);
+
 // True for a PostgreSQL SQLSTATE that means the session is gone.
 bool IsConnectionLoss(const QString& sqlstate);
 

@@ -1,6 +1,7 @@
 #include "platform/db/PgApi.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <libpq-fe.h>
 
 #include "platform/db/Money.h"
@@ -39,6 +40,10 @@ QByteArray PgNumbered(const QString& sql) {
     return out.toUtf8();
 }
 
+QByteArray PgDateTime(const QDateTime& at) {
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+}
+
 std::optional<std::vector<std::optional<QByteArray>>> PgTexts(const QVariantList& binds) {
     static const int moneyType = qMetaTypeId<Money>();
     std::vector<std::optional<QByteArray>> texts;
@@ -63,6 +68,12 @@ std::optional<std::vector<std::optional<QByteArray>>> PgTexts(const QVariantList
         case QMetaType::QDate: {
             const QDate d = v.toDate();
             if (d.isValid()) texts.emplace_back(d.toString(Qt::ISODate).toLatin1());
+            else texts.emplace_back();  // the driver writes NULL
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime at = v.toDateTime();
+            if (at.isValid()) texts.emplace_back(PgDateTime(at));
             else texts.emplace_back();  // the driver writes NULL
             break;
         }

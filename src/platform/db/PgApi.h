@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class QDateTime;
 struct pg_conn;
 struct pg_result;
 
@@ -25,9 +26,14 @@ using PgResult = std::unique_ptr<pg_result, PgResultClear>;
 // names), as the driver numbers them.
 QByteArray PgNumbered(const QString& sql);
 
+// A date-time as the server reads it into a TIMESTAMP: its own day and time
+// of day, "yyyy-MM-dd HH:mm:ss.zzz", the operator's wall-clock time in any
+// time zone (Qt's driver would send it converted to UTC).
+QByteArray PgDateTime(const QDateTime& at);
+
 // The bound values as the texts the server reads (no entry for NULL), or
 // nullopt when a value is of a kind only the driver writes (a double, a
-// time, bytes): such a statement runs through the driver.
+// time of day alone, bytes): such a statement runs through the driver.
 std::optional<std::vector<std::optional<QByteArray>>> PgTexts(const QVariantList& binds);
 
 // The failure of a result, or of the connection when there is none, as the

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/db/Connection.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/files/FileError.h"
 #include "platform/ui/Messages.h"
 
@@ -36,6 +37,12 @@ void Recover(QWidget* window, const Failure& failure, const QString& message, co
                 return;
             }
     } catch (...) {
+    }
+    // the operator only has to try again: the box says so at once
+    if (db::IsBusyWriteLine(message)) {
+        const QString lead = failure.undone.isEmpty() ? failure.message : failure.undone;
+        Message(lead + message, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, detail);
+        return;
     }
     if (!failure.undone.isEmpty() && !detail.isEmpty()) {
         Message(failure.undone, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, message + "\n" + detail);

@@ -17,7 +17,8 @@ bool Guarded(QWidget* window, const std::function<void()>& body);
 struct Failure {
     // The box's main text ("保存失败。"); the error's own line and the
     // engine's text go to the box's detail. Empty: the error's line is the
-    // main text.
+    // main text. A wait for another workstation's write that ran out is
+    // said in the box itself, after this message (and after `undone`).
     QString message = {};
     // Runs after the rollback, before any box (reads a grid again, puts a
     // button back).

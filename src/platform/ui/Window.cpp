@@ -61,6 +61,14 @@ db::Connection* Window::WindowConnection() const { return connection_ ? connecti
 bool Window::Run(const std::function<void()>& body, const Failure& failure) { return Guarded(this, body, failure); }
 
 bool Window::Write(const std::function<void()>& body, const Failure& failure) {
+    return RunInTransaction(db::Writes::Database, body, failure);
+}
+
+bool Window::Compute(const std::function<void()>& body, const Failure& failure) {
+    return RunInTransaction(db::Writes::ScratchOnly, body, failure);
+}
+
+bool Window::RunInTransaction(db::Writes writes, const std::function<void()>& body, const Failure& failure) {
     Failure after = failure;
     after.cleanup = [&] {
         // a row the database refused never stays in a grid
@@ -74,7 +82,7 @@ bool Window::Write(const std::function<void()>& body, const Failure& failure) {
         [&] {
             for (int attempt = 0;; ++attempt) {
                 try {
-                    db::Transaction tx(WindowConnection());
+                    db::Transaction tx(WindowConnection(), writes);
                     body();
                     tx.Commit();
                     return;

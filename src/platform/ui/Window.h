@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace db {
 class Connection;
+enum class Writes;
 }
 
 namespace ui {
@@ -74,6 +75,11 @@ public:
     //   Write([&] { ADOQuery1->Edit(); Card.Store(*ADOQuery1); ADOQuery1->Post(); },
     //         {.message = "保存失败。", .cleanup = [&] { ReloadGrid(); }});
     bool Write(const std::function<void()>& body, const Failure& failure = {});
+    // As Write, for a handler that writes only its session's scratch (TEMP)
+    // tables, such as a report computing its lines: on SQLite it takes no
+    // write lock, so that workstations computing at once do not wait for
+    // each other (db::Writes).
+    bool Compute(const std::function<void()>& body, const Failure& failure = {});
 
     // The message service's boxes with this window's captions.
     void Info(const QString& text, Icon icon = Icon::Exclamation);
@@ -94,6 +100,7 @@ protected:
 
 private:
     void ApplyPlacement();
+    bool RunInTransaction(db::Writes writes, const std::function<void()>& body, const Failure& failure);
 
     Placement placement_ = Placement::CentreOnScreen;
     db::Connection* connection_ = nullptr;
