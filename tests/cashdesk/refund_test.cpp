@@ -369,23 +369,24 @@ private slots:
         std::thread other([&] {
             db::Connection c;
             c.Open(p.t.settings());
-            // a save every few milliseconds, each holding its write open
-            // for some of them, as a save of several rows does
+            // a save every few hundredths of a second, each holding its
+            // write open a while, as a save of several rows does; it
+            // stores vouchers all along
             while (!done) {
                 try {
                     db::Transaction tx(&c);
                     StoreNewVoucher(c, "320");
-                    QThread::msleep(3);
+                    QThread::msleep(10);
                     tx.Commit();
                 } catch (const db::DbError& e) {
                     failure = e.message();
                 }
-                QThread::msleep(3);
+                QThread::msleep(20);
             }
         });
         const auto stop = qScopeGuard([&] {
             done = true;
-            other.join();
+            if (other.joinable()) other.join();
         });
         for (int i = 0; i < 60; ++i) {
             StartVoucher();
@@ -396,6 +397,7 @@ private slots:
             QCOMPARE(Boxes(), QStringList{kSaved});
         }
         done = true;
+        other.join();
         QCOMPARE(WholeVouchers(p, kId), 60);
         QVERIFY(WholeVouchers(p, "320") > 0);
         QCOMPARE(WholeVouchers(p), p.Scalar("select count(distinct snum) from re_receipts").toInt());
