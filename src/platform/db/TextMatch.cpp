@@ -36,7 +36,16 @@ void RegisterFoldCase(sqlite3* handle) {
 }
 
 QString CodePointOrder(Backend backend) {
+    return backend == Backend::PostgreSQL ? QStringLiteral(" COLLATE \"C\" NULLS FIRST") : QString();
+}
+
+QString CodePointCollation(Backend backend) {
     return backend == Backend::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QString();
+}
+
+QString OrderByCodePoints(Backend backend, const QStringList& columns) {
+    const QString byCode = CodePointOrder(backend);
+    return QStringLiteral(" ORDER BY ") + columns.join(byCode + QStringLiteral(", ")) + byCode;
 }
 
 bool OrdersTextByCodePoint(Connection& c) {
