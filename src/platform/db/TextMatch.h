@@ -4,6 +4,7 @@
 
 #include "platform/db/ConnectionString.h"
 
+class QSqlQuery;
 struct sqlite3;
 
 namespace db {
@@ -20,6 +21,10 @@ class Connection;
 //   LikeIgnoringCase(backend, "stuname")
 //   // SQLite: fold_case(stuname) like fold_case(?) escape '!'
 QString LikeIgnoringCase(Backend backend, const QString& column);
+// That condition needs the ICU collation "und-x-icu" on PostgreSQL, which a
+// server built without ICU support lacks: the refusal to give at connection
+// when the server that `q` reaches (named `server`) has none, else "".
+QString CaseFoldingRefusal(QSqlQuery& q, const QString& server);
 
 // Registers fold_case(text) with an open SQLite connection: the text in
 // lower case by Unicode's rule, NULL for NULL.
