@@ -52,6 +52,17 @@ public:
     int closed = 0;
 };
 
+// A grid on a data set, laid out in a plain window.
+struct GridInWindow {
+    QWidget window;
+    db::DataSet data;
+    ui::Grid* grid;
+    GridInWindow() : grid(new ui::Grid(&window)) {
+        (new QVBoxLayout(&window))->addWidget(grid);
+        grid->SetDataSet(&data);
+    }
+};
+
 }  // namespace
 
 class UiTest : public QObject {
@@ -482,19 +493,14 @@ private slots:
         const QList<QVariantList> rows = {{"b", 2, 1}, {QStringLiteral("李"), QVariant(), 2}, {QVariant(), 3, 3},
                                           {"B", 1, 4}, {QStringLiteral("张"), 4, 5},         {"a", QVariant(), 6}};
         for (const QVariantList& r : rows) t.conn().Exec("INSERT INTO s VALUES (?, ?, ?)", r);
-        QWidget w;
-        auto* layout = new QVBoxLayout(&w);
-        db::DataSet data;
-        auto* grid = new ui::Grid(&w);
-        layout->addWidget(grid);
-        grid->SetDataSet(&data);
-        grid->SortOnTitleClick({}, "xid");
-        data.Open("SELECT name, n, xid FROM s order by xid");
-        QHeaderView* header = grid->View()->horizontalHeader();
+        GridInWindow g;
+        g.grid->SortOnTitleClick({}, "xid");
+        g.data.Open("SELECT name, n, xid FROM s order by xid");
+        QHeaderView* header = g.grid->View()->horizontalHeader();
         emit header->sectionClicked(0);
-        QCOMPARE(data.Values("xid"), (QVariantList{3, 4, 6, 1, 5, 2}));
+        QCOMPARE(g.data.Values("xid"), (QVariantList{3, 4, 6, 1, 5, 2}));
         emit header->sectionClicked(1);
-        QCOMPARE(data.Values("xid"), (QVariantList{2, 6, 4, 1, 3, 5}));
+        QCOMPARE(g.data.Values("xid"), (QVariantList{2, 6, 4, 1, 3, 5}));
     }
 
     // An empty grid's columns are as wide as their titles with room beside
