@@ -18,6 +18,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Planner.h"
+#include "platform/db/TextMatch.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
 #include "schema/Catalogue.h"
@@ -289,19 +290,19 @@ int ImportTransfers(db::Connection& c, const QString& year, const TransferList& 
 
 void OpenImportedList(db::Connection& c, db::DataSet& shown, const QString& year, const ImportedLoans& made) {
     // the list is ordered by the department code, no code as "", and then
-    // as loaded; the database ranks the codes by its own order of texts
-    std::vector<QString> codes;
+    // as loaded; the codes ranked by their code points (the bytes of their
+    // UTF-8), as the list's ORDER BY sorts them on either back end
+    std::vector<std::pair<QByteArray, QString>> codes;
     QHash<QString, int> rank;
     for (const QVariant& department : made.departments) {
         const QString code = department.toString();
         if (!rank.contains(code)) {
             rank.insert(code, 0);
-            codes.push_back(code);
+            codes.emplace_back(code.toUtf8(), code);
         }
     }
-    QSqlQuery ranked = c.Exec("SELECT * FROM (" + db::BoundTexts(c.backend()) + ") codes ORDER BY 1",
-                              {db::TextsValue(codes)});
-    for (int r = 0; ranked.next(); ++r) rank[ranked.value(0).toString()] = r;
+    std::sort(codes.begin(), codes.end());
+    for (size_t r = 0; r < codes.size(); ++r) rank[codes[r].second] = int(r);
     std::vector<int> order(made.listed.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
     std::vector<int> rankOf(made.listed.size());
@@ -315,13 +316,14 @@ void OpenImportedList(db::Connection& c, db::DataSet& shown, const QString& year
         fields << column.title;
         if (column.amount) amounts << column.title;
     }
-    shown.OpenWithRows(LoanListSql(year), fields, amounts, rows);
+    shown.OpenWithRows(LoanListSql(c.backend(), year), fields, amounts, rows);
 }
 
-db::Statement LoanListSql(const QString& year) {
+db::Statement LoanListSql(db::Backend backend, const QString& year) {
     QStringList columns;
     for (const ListedColumn& c : LoanListColumns()) columns << c.column + " AS \"" + c.title + '"';
-    return {"SELECT " + columns.join(", ") + " FROM loan WHERE schoolyear = ? ORDER BY COALESCE(departno, ''), xid",
+    return {"SELECT " + columns.join(", ") + " FROM loan WHERE schoolyear = ? ORDER BY COALESCE(departno, '')" +
+                db::CodePointOrder(backend) + ", xid",
             {year}};
 }
 
@@ -331,9 +333,10 @@ db::Statement UnpostedListSql(const QString& year) {
             {year}};
 }
 
-db::Statement RefundListSql(const QString& year) {
+db::Statement RefundListSql(db::Backend backend, const QString& year) {
     return {"SELECT bankno AS \"银行卡号\", stuname AS \"姓名\", refund AS \"应返还贷款金额\" FROM loan "
-            "WHERE refund > 0 AND schoolyear = ? ORDER BY COALESCE(departno, ''), xid",
+            "WHERE refund > 0 AND schoolyear = ? ORDER BY COALESCE(departno, '')" +
+                db::CodePointOrder(backend) + ", xid",
             {year}};
 }
 

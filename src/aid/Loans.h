@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ImportRunner.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Money.h"
 #include "platform/db/Statement.h"
 
@@ -90,15 +91,15 @@ std::vector<common::ImportStep> TransferSteps(db::Connection& c, const QString& 
 int ImportTransfers(db::Connection& c, const QString& year, const TransferList& list,
                     const std::function<void()>& tick = {});
 
-// Opens `shown` on LoanListSql(year) with the rows the import just made in
-// the caller's transaction, which are all of the year's: only the order of
-// their department codes is asked of the database.
+// Opens `shown` on LoanListSql(c.backend(), year) with the rows the import
+// just made in the caller's transaction, which are all of the year's, in its
+// order: nothing is read.
 void OpenImportedList(db::Connection& c, db::DataSet& shown, const QString& year, const ImportedLoans& made);
 
 // The lists the loan window shows.
-db::Statement LoanListSql(const QString& year);      // 导入的贷款学生信息
-db::Statement UnpostedListSql(const QString& year);  // 本次未记账的学生
-db::Statement RefundListSql(const QString& year);    // 退费学生信息
+db::Statement LoanListSql(db::Backend backend, const QString& year);    // 导入的贷款学生信息
+db::Statement UnpostedListSql(const QString& year);                    // 本次未记账的学生
+db::Statement RefundListSql(db::Backend backend, const QString& year);  // 退费学生信息
 
 // The posting of a year, inside the caller's transaction: the unposted
 // transfers that have a loan are claimed (rmark 0 to 1, so two workstations

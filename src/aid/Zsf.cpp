@@ -7,6 +7,7 @@
 #include "common/ReportExport.h"
 #include "common/Years.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 
@@ -99,7 +100,8 @@ void Tgczsf::ToolButton6Click() {
             " owed from costdata where schoolyear <= ? group by idnum) l on l.idnum = c.idnum "
             "where c.schoolyear = ? and c.accommodationstandard = 1500" +
             db::Statement{QString(), {limit, Year()}} + Conditions->And(WindowConnection()->backend(), "c.") +
-            db::Statement{" order by \"部系名称\", \"级次\", \"班级名称\", c.idno"};
+            db::Statement{QStringLiteral(" order by c.departname%1, c.admissiondate%1, c.classname%1, c.idno")
+                              .arg(db::CodePointOrder(WindowConnection()->backend()))};
         ADOQuery5->Close();
         ADOQuery5->Open(select);
         QTableView* view = DBGridEh1->View();

@@ -170,7 +170,7 @@ void Tzxdk::ShowFooters(const QString& caption, const QStringList& sums) {
 void Tzxdk::ShowLoans(const QString& year, const aid::ImportedLoans* made) {
     const QString caption = QStringLiteral("导入的贷款学生信息");
     const QStringList sums = {QStringLiteral("贷款金额"), QStringLiteral("累计欠费"), QStringLiteral("应记账贷款金额")};
-    if (!made) return ShowList(aid::LoanListSql(year), caption, sums);
+    if (!made) return ShowList(aid::LoanListSql(WindowConnection()->backend(), year), caption, sums);
     ADOQuery1->Close();
     aid::OpenImportedList(*WindowConnection(), *ADOQuery1, year, *made);
     ShowFooters(caption, sums);
@@ -244,7 +244,8 @@ void Tzxdk::ToolButton2Click() {
     } else if (RadioButton2->isChecked()) {
         ToolButton6->setEnabled(false);
         Run([&] {
-            ShowList(aid::RefundListSql(year), QStringLiteral("退费学生信息"), {QStringLiteral("应返还贷款金额")});
+            ShowList(aid::RefundListSql(WindowConnection()->backend(), year), QStringLiteral("退费学生信息"),
+                     {QStringLiteral("应返还贷款金额")});
         });
     }
 }

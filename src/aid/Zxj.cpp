@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 #include "platform/files/Replacing.h"
 #include "schema/Catalogue.h"
 #include "platform/ui/FormParts.h"
@@ -394,7 +395,7 @@ void Tzxj::QueryDataEntry() {
     LastQueryWhere = BuildWhere(false);
     ADOQuery2->Close();
     ADOQuery2->Open("select idnum \"身份证号\", stuno \"学号\", stuname \"姓名\" from costdata" + LastQueryWhere +
-                    db::Statement{" order by stuno", {}});
+                    db::Statement{" order by stuno" + db::CodePointOrder(WindowConnection()->backend()), {}});
     db::Statement aidRows = LastQueryWhere;
     if (const QString term = ComboBox9->currentText(); !term.isEmpty())
         aidRows += {(aidRows.IsEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) + " term = ?", {term}};
@@ -445,8 +446,9 @@ void Tzxj::QueryAidRows() {
             << QStringLiteral("AwardHelp.xid");  // hidden: the key the lists mark by
     LastQuerySql = "select " + columns.join(", ") +
                    " from AwardHelp, kAwardHelp where AwardHelp.xid = kAwardHelp.xid" + aid::AndOf(LastQueryWhere) +
-                   db::Statement{" order by AwardHelp.departname, AwardHelp.professionname, AwardHelp.classname, "
-                                 "AwardHelp.stuno",
+                   db::Statement{db::OrderByCodePoints(WindowConnection()->backend(),
+                                                       {"AwardHelp.departname", "AwardHelp.professionname",
+                                                        "AwardHelp.classname", "AwardHelp.stuno"}),
                                  {}};
     ADOQuery10->Close();
     ADOQuery10->Open(LastQuerySql);

@@ -4,6 +4,7 @@
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
@@ -209,14 +210,15 @@ QString CardListMessage(CardList kind, const CardListCounts& counts) {
     return QStringLiteral("共导入%1行数据，导入成功。").arg(counts.ledger);
 }
 
-db::Statement CardListResult(CardList kind, const QString& year) {
+db::Statement CardListResult(db::Backend backend, CardList kind, const QString& year) {
     if (kind == CardList::CardReturn)
         return {QStringLiteral("SELECT idnum AS \"身份证号\", stuname AS \"姓名\", bankno AS \"变动后卡号\" FROM banks "
                                "WHERE rmark = 0 ORDER BY xid"),
                 {}};
     return {QStringLiteral("SELECT c.idnum AS \"身份证号\", c.stuname AS \"姓名\", t.bankno AS \"变动前卡号\", "
                            "c.bankno AS \"变动后卡号\" FROM tempbanks t, costdata c WHERE c.idno = t.idno "
-                           "AND c.schoolyear = ? ORDER BY c.idnum"),
+                           "AND c.schoolyear = ? ORDER BY c.idnum") +
+                db::CodePointOrder(backend),
             {year}};
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/ImportRows.h"
 #include "common/ImportRunner.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -72,6 +73,6 @@ QString CardListMessage(CardList kind, const CardListCounts& counts);
 // The result list after an import: the ledger rows changed with their
 // numbers before and after, or (card return) the list rows that found no
 // ledger row of the fee year.
-db::Statement CardListResult(CardList kind, const QString& year);
+db::Statement CardListResult(db::Backend backend, CardList kind, const QString& year);
 
 }  // namespace bank

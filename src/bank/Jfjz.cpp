@@ -8,6 +8,7 @@
 #include "common/ReportExport.h"
 #include "common/Years.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
 #include "bank/Kfjz.h"
@@ -116,12 +117,14 @@ void Tjfjz::Gather() {
         Info(QStringLiteral("无可记账数据，不能记账。"));
         return;
     }
-    // the rows that will be posted when all can be, else those that cannot
+    // the rows that will be posted when all can be, else those that cannot,
+    // by card, ID number and name
     const bool all = work.postable == work.rows;
     const QString h = bank::PostingWorkTable(item);
     ADOQuery2->Open("SELECT schoolyear AS \"收费年份\", idnum AS \"身份证号\", bankno AS \"银行账号\", stuname AS "
                     "\"姓名\", " +
-                        item.amount + " AS \"" + item.word + "\" FROM " + h + " WHERE postable = ? ORDER BY bankno",
+                        item.amount + " AS \"" + item.word + "\" FROM " + h + " WHERE postable = ?" +
+                        db::OrderByCodePoints(WindowConnection()->backend(), {"bankno", "idnum", "stuname"}),
                     {all ? 1 : 0});
     GroupBox1->setTitle(all ? QStringLiteral("能够记账扣费信息") : QStringLiteral("不能记账扣费信息"));
     panels_[0]->setText(QStringLiteral("应记账金额%1元,实际记账金额%2元，差额%3元")

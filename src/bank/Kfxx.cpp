@@ -11,6 +11,7 @@
 #include "common/Years.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 
@@ -87,7 +88,7 @@ Tkfxx::Tkfxx(QWidget* parent) : ui::Window(parent) {
     ComboBox3 = Conditions->Level("ComboBox3", "educationname").AtMost(20).OnShow(Shown::Emptied);
     ComboBox4 = Conditions->Department("ComboBox4", QString()).OnShow(Shown::Emptied);
     ComboBox5 = Conditions->Major("ComboBox5", QString())
-                    .From(Sql(QStringLiteral("select * from profession order by professionno")))
+                    .From(QStringLiteral("profession"), {QStringLiteral("professionno")})
                     .OnShow(Shown::Emptied);
     ComboBox6 = Conditions->Category("ComboBox6", "sclassname").OnShow(Shown::Emptied);
     QGridLayout* grid = Conditions->LayOut(3);
@@ -210,6 +211,7 @@ db::Statement Tkfxx::ListStatement() const {
     const QString year = ui::Trimmed(ComboBox1->currentText());
     const QString dueAs = QStringLiteral(" AS \"%1\", ").arg(QLatin1String(item.dueField));
     const QString owedAs = QStringLiteral(" AS \"%1\", ").arg(QLatin1String(item.owedField));
+    const QString byCode = db::CodePointOrder(WindowConnection()->backend());
 
     if (CheckBox1->isChecked()) {
         // Accumulated: each student's rows up to the fee year summed, the card
@@ -231,8 +233,9 @@ db::Statement Tkfxx::ListStatement() const {
                    " <= 0) group by a.idnum, a.stuname, a.admissiondate, a.departname, a.professionname, "
                    "a.classname, b.bankno having " +
                    SummedAmount(item.due, a) + " > 0 and " + SummedAmount(item.owed, a) +
-                   " > 0 order by a.departname, a.professionname, a.classname, a.idnum, a.stuname, "
-                   "a.admissiondate, b.bankno");
+                   QStringLiteral(" > 0 order by a.departname%1, a.professionname%1, a.classname%1, a.idnum%1, "
+                                  "a.stuname%1, a.admissiondate%1, b.bankno%1")
+                       .arg(byCode));
     }
 
     db::Statement filter = CheckBox5->isChecked() ? db::Statement{QStringLiteral(" and schoolyear <= ?"), {year}}
@@ -250,7 +253,9 @@ db::Statement Tkfxx::ListStatement() const {
                filter +
                Sql(" group by idnum, stuname, admissiondate, departname, professionname, classname, bankno having " +
                    SummedAmount(item.due) + " > 0 and " + SummedAmount(item.owed) +
-                   " > 0 order by departname, professionname, classname, idnum, stuname, admissiondate, bankno");
+                   QStringLiteral(" > 0 order by departname%1, professionname%1, classname%1, idnum%1, stuname%1, "
+                                  "admissiondate%1, bankno%1")
+                       .arg(byCode));
     }
     // per ledger row; without either loan box students without a loan only
     const bool loans = CheckBox3->isChecked() || CheckBox7->isChecked();
@@ -259,8 +264,9 @@ db::Statement Tkfxx::ListStatement() const {
                "(bankno <> '' and bankno is not null) and " + RowAmount(item.due) + " > 0 and " +
                RowAmount(item.owed) + " > 0") +
            filter +
-           Sql(QStringLiteral(" order by admissiondate, departname, professionname, classname, idnum, schoolyear, "
-                              "idno"));
+           Sql(QStringLiteral(" order by admissiondate%1, departname%1, professionname%1, classname%1, idnum%1, "
+                              "schoolyear%1, idno")
+                   .arg(byCode));
 }
 
 void Tkfxx::Query() {

@@ -44,7 +44,7 @@ QString EducationOf(const QString& id, const QString& card) {
            "(SELECT d.Educationname FROM costdata d WHERE d.idnum = " +
            id + " AND d.bankno = " + card +
            " AND d.Educationname IS NOT NULL "
-           "ORDER BY CASE WHEN d.schoolyear = ? THEN 0 ELSE 1 END, d.schoolyear DESC LIMIT 1))";
+           "ORDER BY CASE WHEN d.schoolyear = ? THEN 0 ELSE 1 END, d.schoolyear DESC NULLS LAST LIMIT 1))";
 }
 
 // That of the row's ID number and card.

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 #include "schema/Withholding.h"
@@ -184,7 +185,10 @@ void Twydk::Query() {
     for (const Column& c : ResultColumns(item)) fields << c.field;
     const QString select = "select " + fields.join(", ") + ", xid from " + item.table;
     queried_ = &item;
-    LastQuerySql = select + where + db::Statement{QStringLiteral(" order by departname, classname, xid"), {}};
+    LastQuerySql = select + where +
+                   db::Statement{QStringLiteral(" order by departname%1, classname%1, xid")
+                                     .arg(db::CodePointOrder(backend)),
+                                 {}};
     ADOQuery1->SetBaseTable(item.table, {"xid"}, "xid");
     OpenLastQuery();
 

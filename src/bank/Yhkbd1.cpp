@@ -9,6 +9,7 @@
 #include "common/ImportRunner.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
@@ -178,7 +179,8 @@ void Tyhkbd::Query() {
                      .arg(kLedgerNumber) +
                  conditions;
     }
-    select += db::Statement{QStringLiteral(" order by costdata.idnum, costdata.schoolyear"), {}};
+    select += db::Statement{
+        db::OrderByCodePoints(WindowConnection()->backend(), {"costdata.idnum", "costdata.schoolyear"}), {}};
     GridShowsStudents = 0;
     ShowList(ADOQuery1, select, QStringLiteral("学生信息"));
     listRegister_ = reg;
@@ -300,7 +302,7 @@ void Tyhkbd::Button1Click() {
                          [&](const bank::CardListCounts&) {
                              GridShowsStudents = 0;
                              ShowList(ADOQuery5,
-                                      bank::CardListResult(bank::CardList::Collective,
+                                      bank::CardListResult(WindowConnection()->backend(), bank::CardList::Collective,
                                                            ui::Trimmed(ComboBox1->currentText())),
                                       QStringLiteral("学生信息"));
                          });
@@ -312,7 +314,10 @@ void Tyhkbd::Button3Click() {
                          [&](const bank::CardListCounts&) {
                              GridShowsStudents = 0;
                              const QString caption = GroupBox2->title();
-                             ShowList(ADOQuery5, bank::CardListResult(bank::CardList::CardReturn, QString()), caption);
+                             ShowList(ADOQuery5,
+                                      bank::CardListResult(WindowConnection()->backend(), bank::CardList::CardReturn,
+                                                           QString()),
+                                      caption);
                              if (!ADOQuery5->IsEmpty()) GroupBox2->setTitle(QStringLiteral("未导入银行卡信息"));
                          });
 }

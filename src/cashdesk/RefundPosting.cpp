@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 #include "schema/Withholding.h"
 
 namespace refund {
@@ -189,7 +190,7 @@ PostingReport PostRefunds(db::Connection& c, const QString& year, const QDate& f
     if (afterAllocation) afterAllocation();
 
     QSqlQuery q = c.Exec("SELECT snum, srows, stuname, idnum FROM re_receipts WHERE " + range +
-                         db::Statement{" ORDER BY snum, srows"});
+                         db::Statement{" ORDER BY snum" + db::CodePointOrder(c.backend()) + ", srows"});
     while (q.next()) {
         const QString idnum = q.value(3).toString().trimmed();
         QStringList line{q.value(0).toString().trimmed(), QStringLiteral("第%1行").arg(q.value(1).toInt()),

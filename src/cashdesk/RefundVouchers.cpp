@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 
 namespace refund {
@@ -40,8 +41,8 @@ QString NextNumberOfYear(db::Connection& c, const QString& year, QString* refusa
         return QString();
     }
     // the year's own series: ten characters from Y000000 to Y999999
-    const QString highest = c.Scalar("SELECT MAX(snum) FROM re_receipts WHERE snum >= ? AND snum <= ? "
-                                     "AND LENGTH(snum) = 10",
+    const QString highest = c.Scalar("SELECT MAX(snum" + db::CodePointCollation(c.backend()) +
+                                         ") FROM re_receipts WHERE snum >= ? AND snum <= ? AND LENGTH(snum) = 10",
                                      {year + QStringLiteral("000000"), year + QStringLiteral("999999")})
                                 .toString();
     const QString next = NextRefundSlipNumber(highest, year);

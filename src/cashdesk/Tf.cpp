@@ -17,6 +17,7 @@
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
@@ -310,8 +311,9 @@ void Ttf::FormShow() {
     const db::Statement unposted{" where rmark = 0", {}};
     LastBrowseSql = "select * from re_receipts" + unposted + db::Statement{" order by redate", {}};
     SlipList.clear();
-    QSqlQuery q = WindowConnection()->Exec("select distinct snum from re_receipts" + unposted +
-                                           db::Statement{" order by snum", {}});
+    QSqlQuery q = WindowConnection()->Exec(
+        "select distinct snum" + db::CodePointCollation(WindowConnection()->backend()) + " as snum from re_receipts" +
+        unposted + db::Statement{" order by snum", {}});
     while (q.next()) SlipList << q.value(0).toString();
     SlipIndex = 0;
     SlipFilter = {};
@@ -490,8 +492,10 @@ void Ttf::ToolButton1Click() {
         FillItemLists();
         const db::Statement dates = " and " + db::DayRange("redate", QueryDateFrom, QueryDateTo);
         const db::Statement where = db::Statement{" where refund1 > 0", {}} + dates + QueryFilter;
-        const db::Statement browse = "select * from re_receipts" + where + db::Statement{" order by redate, idnum, srows", {}};
         db::Connection* c = WindowConnection();
+        const QString byCode = db::CodePointOrder(c->backend());
+        const db::Statement browse =
+            "select * from re_receipts" + where + db::Statement{" order by redate, idnum" + byCode + ", srows", {}};
         if (!c->Exec(browse).next()) {
             Error(QStringLiteral("没有找到相关的交费信息。"));
             ClearRefundVoucher();
@@ -499,7 +503,8 @@ void Ttf::ToolButton1Click() {
         }
         LastBrowseSql = browse;
         SlipList.clear();
-        QSqlQuery q = c->Exec("select distinct snum from re_receipts" + where + db::Statement{" order by snum", {}});
+        QSqlQuery q = c->Exec("select distinct snum" + db::CodePointCollation(c->backend()) +
+                              " as snum from re_receipts" + where + db::Statement{" order by snum", {}});
         while (q.next()) SlipList << q.value(0).toString();
         SlipIndex = 0;
         SlipFilter = dates + QueryFilter;

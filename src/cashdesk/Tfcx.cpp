@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 
 Ttfcx* tfcx = nullptr;
@@ -39,11 +40,12 @@ Ttfcx::Ttfcx(QWidget* parent)
         Conditions->Department("ComboBox4", "costdata.departno").Caption(QStringLiteral("部系名称：")).When(joined);
     ComboBox5 = Conditions->Major("ComboBox5", "costdata.professionno")
                     .Caption(QStringLiteral("专业名称："))
-                    .From({QStringLiteral("select * from profession order by professionno"), {}})
+                    .From(QStringLiteral("profession"), {QStringLiteral("professionno")})
                     .When(joined);
     ComboBox6 = Conditions->Class("ComboBox6", "costdata.classno")
                     .Caption(QStringLiteral("班级名称："))
-                    .From({QStringLiteral("select * from class order by admissiondate, departno, professionno, classno"), {}})
+                    .From(QStringLiteral("class"), {QStringLiteral("admissiondate"), QStringLiteral("departno"),
+                                                    QStringLiteral("professionno"), QStringLiteral("classno")})
                     .When(joined);
     Edit1 = Conditions->ExamineeNo("Edit1", "costdata.stutestno").When(joined);
     Edit2 = Conditions->IdNumber("Edit2", "re_receipts.idnum");
@@ -88,10 +90,13 @@ void Ttfcx::Query() {
                      " from re_receipts, costdata where re_receipts.idnum = costdata.idnum"
                      " and re_receipts.idnum <> '' and re_receipts.idnum is not null" +
                      Conditions->And(backend) + year.And() +
-                     db::Statement{" order by costdata.departno, costdata.professionno, costdata.classno", {}}
+                     db::Statement{db::OrderByCodePoints(
+                                       backend, {"costdata.departno", "costdata.professionno", "costdata.classno"}),
+                                   {}}
                : QStringLiteral("select ") + QString::fromUtf8(kLineColumns) + QString::fromUtf8(kPayeeColumns) +
                      " from re_receipts where re_receipts.idnum <> '' and re_receipts.idnum is not null" +
-                     Conditions->And(backend) + year.And() + db::Statement{" order by re_receipts.snum", {}};
+                     Conditions->And(backend) + year.And() +
+                     db::Statement{db::OrderByCodePoints(backend, {"re_receipts.snum"}), {}};
     ADOQuery1->Close();
     ADOQuery1->Open(select);
     DBGridEh1->ShowTotals(QStringLiteral("退费日期"), QStringLiteral("单据编号"), {QStringLiteral("退费金额")});

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 
 Txjsf* xjsf = nullptr;
@@ -123,7 +124,9 @@ void Txjsf::Query() {
                  " from receipt, costdata where receipt.idnum = costdata.idnum and receipt.idnum <> ''"
                  " and receipt.idnum is not null and receipt.schoolyear = costdata.schoolyear" +
                  Conditions->And(backend) + columns.amount +
-                 db::Statement{" order by costdata.departno, costdata.professionno, costdata.classno", {}};
+                 db::Statement{db::OrderByCodePoints(
+                                   backend, {"costdata.departno", "costdata.professionno", "costdata.classno"}),
+                               {}};
     }
     ADOQuery1->Close();
     DBGridEh1->SetFooterRowCount(0);

@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PickList.h"
@@ -12,6 +14,11 @@ namespace {
 
 void SayNoDepartment(const QString& caption) {
     ui::Message(QStringLiteral("部系不能为空。"), caption, ui::Icon::Information, ui::Buttons::Ok, nullptr);
+}
+
+// Ordered by the code columns ("a,b"), each by its code points.
+db::Statement CodeOrder(const db::DataSet* lists, const QString& columns) {
+    return {db::OrderByCodePoints(lists->connection()->backend(), columns.split(',')), {}};
 }
 
 }  // namespace
@@ -78,7 +85,7 @@ void CascadingPickLists::RefillClasses(QComboBox* box, const db::Statement& filt
                                 {boxes_.grade->currentText()}};
     }
     if (!options_.keepOffered) box->setEditText(QString());
-    Refill(box, classes_, select + db::Statement{" order by " + order, {}}, "classno", "classname");
+    Refill(box, classes_, select + CodeOrder(classes_, order), "classno", "classname");
 }
 
 bool CascadingPickLists::DepartmentLeft() const {
@@ -90,7 +97,7 @@ bool CascadingPickLists::DepartmentLeft() const {
         filter = {QStringLiteral(" where departno = ?"), {ui::SplitPicked(department).code}};
         if (!options_.keepOffered) boxes_.major->setEditText(QString());
     }
-    Refill(boxes_.major, majors_, "select * from profession" + filter + db::Statement{" order by professionno", {}},
+    Refill(boxes_.major, majors_, "select * from profession" + filter + CodeOrder(majors_, "professionno"),
            "professionno", "professionname");
     if (options_.departmentListsClasses) RefillClasses(boxes_.classes, filter, QStringLiteral("classno"));
     return true;
@@ -140,9 +147,9 @@ void CascadingPickLists::DepartmentChanged() const {
     const QString level = boxes_.level ? ui::SplitPicked(boxes_.level->currentText()).name : QString();
     boxes_.major->setEditText(QString());
     RefillPickList(boxes_.major, majors_,
-                   {QStringLiteral("select * from profession where educationname = ? and departno = ? "
-                                   "order by professionno"),
-                    {level, ui::SplitPicked(boxes_.department->currentText()).code}},
+                   db::Statement{QStringLiteral("select * from profession where educationname = ? and departno = ?"),
+                                 {level, ui::SplitPicked(boxes_.department->currentText()).code}} +
+                       CodeOrder(majors_, "professionno"),
                    "professionno", "professionname");
 }
 
@@ -162,7 +169,7 @@ void CascadingPickLists::MajorEntered() const {
     if (!department.isEmpty()) filter = {QStringLiteral(" where departno = ?"), {ui::SplitPicked(department).code}};
     boxes_.major->setEditText(QString());
     RefillPickList(boxes_.major, majors_,
-                   "select * from profession" + filter + db::Statement{" order by professionno", {}}, "professionno",
+                   "select * from profession" + filter + CodeOrder(majors_, "professionno"), "professionno",
                    "professionname");
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 #include "common/CatalogueColumns.h"
@@ -96,7 +97,11 @@ void CodeTableWindow::FormShow() {
     QStringList fields = layout_.columns;
     if (!layout_.generatedKey.isEmpty()) fields << layout_.generatedKey;
     QString sql = "select " + fields.join(", ") + " from " + layout_.table;
-    if (!layout_.orderBy.isEmpty()) sql += " order by " + layout_.orderBy;
+    if (!layout_.orderBy.isEmpty()) {
+        QStringList order = layout_.orderBy.split(',');
+        for (QString& column : order) column = column.trimmed();
+        sql += db::OrderByCodePoints(WindowConnection()->backend(), order);
+    }
     ADOQuery1->Open(sql);
     ShowCatalogueColumns(*DBGridEh1, {&schema::Catalogue(layout_.table)}, layout_.widths);
     Bar->Reshow();  // a window closed while adding still reads "放弃"

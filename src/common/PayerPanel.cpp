@@ -2,7 +2,9 @@
 
 #include <QLineEdit>
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
@@ -97,13 +99,17 @@ bool PayerPanel::Find(QLineEdit* key, const std::optional<QString>& feeYear) con
         if (d.box == key && d.key) column = ColumnOf(d.fact);
     Q_ASSERT(!column.isEmpty());
     const QString value = KeyText(key);
-    lookup_->Open("select " + kColumns + " from student where " + column + " = ? order by idnum, xid", {value});
+    const db::Backend backend = lookup_->connection()->backend();
+    lookup_->Open("select " + kColumns + " from student where " + column + " = ? order by idnum" +
+                      db::CodePointOrder(backend) + ", xid",
+                  {value});
     if (!lookup_->IsEmpty()) return true;
     if (feeYear)
         lookup_->Open("select " + kColumns + " from costdata where " + column + " = ? and schoolyear = ? order by idno",
                       {value, *feeYear});
     else
-        lookup_->Open("select " + kColumns + " from costdata where " + column + " = ? order by schoolyear desc, idno",
+        lookup_->Open("select " + kColumns + " from costdata where " + column + " = ? order by schoolyear" +
+                          db::CodePointCollation(backend) + " desc nulls last, idno",
                       {value});
     return !lookup_->IsEmpty();
 }

@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 
 #include "common/QueryConditions.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Guard.h"
@@ -35,7 +37,7 @@ struct QueryPanel::Box {
     int datesSince = 0;  // a date range counts from a first date of this year on
     QCheckBox* negation = nullptr;  // ticked: the condition is column <> value
     bool negationTakesEmpty = false;
-    std::function<db::Statement()> select;
+    std::function<db::Statement(db::Backend)> select;
     QString codeField, nameField;
     QStringList items;
     QVariant flagValue;
@@ -45,8 +47,6 @@ struct QueryPanel::Box {
 namespace {
 
 enum { kNone, kGrade, kDepartment, kMajor, kClass, kLevel };
-
-db::Statement Fixed(const char* sql) { return {QString::fromUtf8(sql), {}}; }
 
 // Shows a text in a list, typed or, in a list that takes no typing, chosen.
 void Show(QComboBox* box, const QString& text) {
@@ -92,8 +92,10 @@ QueryPanel::Declared<W>& QueryPanel::Declared<W>::Years(int from, int to) {
     return *this;
 }
 template <class W>
-QueryPanel::Declared<W>& QueryPanel::Declared<W>::From(const db::Statement& select) {
-    box_->select = [select] { return select; };
+QueryPanel::Declared<W>& QueryPanel::Declared<W>::From(const QString& table, const QStringList& codeOrder) {
+    box_->select = [table, codeOrder](db::Backend backend) {
+        return db::Statement{"select * from " + table + db::OrderByCodePoints(backend, codeOrder)};
+    };
     return *this;
 }
 template <class W>
@@ -143,8 +145,8 @@ QueryPanel::Box& QueryPanel::Add(QWidget* control, const QString& caption, const
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::List(const char* name, const QString& column, const QString& caption,
-                                                 Take take, std::function<db::Statement()> select, const char* code,
-                                                 const char* nameField) {
+                                                 Take take, std::function<db::Statement(db::Backend)> select,
+                                                 const char* code, const char* nameField) {
     QComboBox* list = ui::NewNamedPickList(group_, name);
     Box& box = Add(list, caption, column);
     box.kind = select ? Box::Kind::List : Box::Kind::Years;
@@ -171,40 +173,47 @@ QueryPanel::Declared<QComboBox> QueryPanel::Grade(const char* name, const QStrin
 
 QueryPanel::Declared<QComboBox> QueryPanel::Level(const char* name, const QString& column) {
     auto declared = List(name, column, QStringLiteral("学历层次："), Take::Name,
-                         [] { return Session::Current().EducationSql; }, "ecode", "educationname");
+                         [](db::Backend) { return Session::Current().EducationSql; }, "ecode", "educationname");
     boxes_.back()->role = kLevel;
     return declared;
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::Department(const char* name, const QString& column) {
     auto declared = List(name, column, QStringLiteral("部系："), Take::Code,
-                         [] { return Session::Current().DepartmentSql; }, "departno", "departname");
+                         [](db::Backend) { return Session::Current().DepartmentSql; }, "departno", "departname");
     boxes_.back()->role = kDepartment;
     return declared;
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::Major(const char* name, const QString& column) {
     auto declared = List(name, column, QStringLiteral("专业："), Take::Code,
-                         [] { return Session::Current().ProfessionSql; }, "professionno", "professionname");
+                         [](db::Backend) { return Session::Current().ProfessionSql; }, "professionno",
+                         "professionname");
     boxes_.back()->role = kMajor;
     return declared;
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::Class(const char* name, const QString& column) {
-    auto declared = List(name, column, QStringLiteral("班级："), Take::Code, [] { return Session::Current().ClassSql; },
-                         "classno", "classname");
+    auto declared = List(name, column, QStringLiteral("班级："), Take::Code,
+                         [](db::Backend) { return Session::Current().ClassSql; }, "classno", "classname");
     boxes_.back()->role = kClass;
     return declared;
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::Category(const char* name, const QString& column) {
     return List(name, column, QStringLiteral("学生类别："), Take::Name,
-                [] { return Fixed("select * from stuclass order by sclassno"); }, "sclassno", "sclassname");
+                [](db::Backend backend) {
+                    return db::Statement{"select * from stuclass" + db::OrderByCodePoints(backend, {"sclassno"})};
+                },
+                "sclassno", "sclassname");
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::State(const char* name, const QString& column) {
     return List(name, column, QStringLiteral("学习状态："), Take::Name,
-                [] { return Fixed("select * from stustate order by lno"); }, "lno", "state");
+                [](db::Backend backend) {
+                    return db::Statement{"select * from stustate" + db::OrderByCodePoints(backend, {"lno"})};
+                },
+                "lno", "state");
 }
 
 QueryPanel::Declared<QComboBox> QueryPanel::FeeYear(const char* name, const QString& column) {
@@ -335,8 +344,8 @@ void QueryPanel::Fill() {
         if (options_.cascadeChangedByLevel && (box->role == kMajor || box->role == kClass)) continue;
         switch (box->kind) {
         case Box::Kind::List:
-            RefillPickList(static_cast<QComboBox*>(box->control), lists_, box->select(), box->codeField,
-                           box->nameField);
+            RefillPickList(static_cast<QComboBox*>(box->control), lists_,
+                           box->select(lists_->connection()->backend()), box->codeField, box->nameField);
             break;
         case Box::Kind::Years:
             RefillYears(static_cast<QComboBox*>(box->control), box->firstYear, box->lastYear);

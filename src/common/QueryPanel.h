@@ -108,8 +108,9 @@ public:
         Declared& OnShow(Shown shown);
         // a year list of other years than 2008 to 2099
         Declared& Years(int from, int to);
-        // the list's SELECT instead of the login's (all majors, say)
-        Declared& From(const db::Statement& select);
+        // the list of every row of a code table instead of the login's
+        // (all majors, say), ordered by the code columns
+        Declared& From(const QString& table, const QStringList& codeOrder);
         // a drop-down list that takes no typing
         Declared& ChooseOnly();
         // the condition takes at most this many characters of what the box
@@ -197,7 +198,8 @@ public:
 private:
     Box& Add(QWidget* control, const QString& caption, const QString& column);
     Declared<QComboBox> List(const char* name, const QString& column, const QString& caption, Take take,
-                             std::function<db::Statement()> select, const char* code, const char* nameField);
+                             std::function<db::Statement(db::Backend)> select, const char* code,
+                             const char* nameField);
     Declared<QLineEdit> Edit(const char* name, const QString& column, const QString& caption, Take take);
     QueryConditions Conditions(db::Backend backend, const QString& qualifier) const;
     QComboBox* Role(int role) const;

@@ -5,6 +5,7 @@
 
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 
 namespace nontax {
@@ -20,7 +21,8 @@ const char* const kLogColumns =
 
 BillCodes ReadBillCodes(db::Connection& c) {
     BillCodes codes;
-    QSqlQuery rows = c.Exec(QStringLiteral("SELECT xmname, xmcode FROM ucode ORDER BY xmname, xid"));
+    QSqlQuery rows = c.Exec(QStringLiteral("SELECT xmname, xmcode FROM ucode ORDER BY xmname%1, xid")
+                                .arg(db::CodePointOrder(c.backend())));
     while (rows.next()) {
         const QString name = ui::Trimmed(rows.value(0).toString());
         const QString value = ui::Trimmed(rows.value(1).toString());
@@ -62,9 +64,11 @@ bool BillRowReader::Next(BillRow& row) {
 
 QString TakeBatchNo(db::Connection& c, const QString& year) {
     db::LockTable(c, QStringLiteral("lntaxlncome"));
-    const QString largest = c.Scalar(QStringLiteral("SELECT MAX(batno) FROM lntaxlncome WHERE batno >= ? AND batno <= ?"),
-                                     {year + QStringLiteral("00000000"), year + QStringLiteral("99999999")})
-                                .toString();
+    const QString largest =
+        c.Scalar(QStringLiteral("SELECT MAX(batno%1) FROM lntaxlncome WHERE batno >= ? AND batno <= ?")
+                     .arg(db::CodePointCollation(c.backend())),
+                 {year + QStringLiteral("00000000"), year + QStringLiteral("99999999")})
+            .toString();
     return NextBatchNo(largest, year);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 #include "schema/Schema.h"
 
 namespace nontax {
@@ -118,9 +119,12 @@ void InsertGroups(db::Connection& c, AnalysisMode mode, const db::Statement& sli
     columns << "refund";
     values << Sum("s.refund");
     add(kTotal);
+    // the groups keyed in their order, which orders the rows of equal headings
+    QStringList order = g.expressions.split(", ");
+    for (QString& key : order) key += db::CodePointOrder(c.backend());
     c.Exec("INSERT INTO chStatistics (" + g.columns + ", " + columns.join(", ") + ") SELECT " + g.expressions + ", " +
                values.join(", ") + " FROM (" + PerStudent(slice) +
-               db::Statement{") s GROUP BY " + g.expressions});
+               db::Statement{") s GROUP BY " + g.expressions + " ORDER BY " + order.join(", ")});
 }
 
 // "总计": every group row summed, counts included.
@@ -260,10 +264,12 @@ QString GroupedColumns() {
     return parts.join(", ");
 }
 
-// ORDER BY headings, each with empty values first as on either back end.
-QString OrderBy(const QStringList& headings) {
+// ORDER BY the result's columns of texts, then the total due, each with
+// empty values first as on either back end.
+QString OrderBy(db::Backend backend, const QStringList& texts) {
     QStringList parts;
-    for (const QString& h : headings) parts << '"' + h + "\" NULLS FIRST";
+    for (const QString& column : texts) parts << column + db::CodePointOrder(backend);
+    parts << QStringLiteral("Stotal NULLS FIRST");
     return " ORDER BY " + parts.join(", ") + ", xid";
 }
 
@@ -302,18 +308,19 @@ void RunCollectionAnalysis(db::Connection& c, AnalysisMode mode, const db::State
     stepped();
 }
 
-QString AnalysisResultSql(AnalysisMode mode) {
+QString AnalysisResultSql(db::Backend backend, AnalysisMode mode) {
     switch (mode) {
     case AnalysisMode::Overall:
-        return "SELECT Project AS \"项目名称\", " + GroupedColumns() + " FROM chStatistics" + OrderBy({"应交合计"});
+        return "SELECT Project AS \"项目名称\", " + GroupedColumns() + " FROM chStatistics" + OrderBy(backend, {});
     case AnalysisMode::ByGrade:
         return "SELECT Project AS \"项目名称\", admissiondate AS \"级次\", " + GroupedColumns() + " FROM chStatistics" +
-               OrderBy({"项目名称", "级次", "应交合计"});
+               OrderBy(backend, {"Project", "admissiondate"});
     case AnalysisMode::ByLevelAndGrade:
         return "SELECT Project AS \"项目名称\", educationname AS \"学历层次\", admissiondate AS \"级次\", " +
-               GroupedColumns() + " FROM chStatistics" + OrderBy({"项目名称", "学历层次", "级次", "应交合计"});
+               GroupedColumns() + " FROM chStatistics" +
+               OrderBy(backend, {"Project", "educationname", "admissiondate"});
     case AnalysisMode::ByLevel:
-        return "SELECT Project AS \"学历层次\", " + GroupedColumns() + " FROM chStatistics" + OrderBy({"应交合计"});
+        return "SELECT Project AS \"学历层次\", " + GroupedColumns() + " FROM chStatistics" + OrderBy(backend, {});
     case AnalysisMode::ByStandard:
         return "SELECT " +
                Titled({{"admissiondate", "序号"},

@@ -2,6 +2,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -27,7 +28,7 @@ void RunCollectionAnalysis(db::Connection& c, AnalysisMode mode, const db::State
 
 // The SELECT that shows the last result in the mode: its columns titled by
 // their headings, in the order of the report.
-QString AnalysisResultSql(AnalysisMode mode);
+QString AnalysisResultSql(db::Backend backend, AnalysisMode mode);
 // How many leading columns of that result stay in view.
 int AnalysisFrozenColumns(AnalysisMode mode);
 // The progress bar's maximum for a run in the mode.

@@ -176,7 +176,8 @@ void Tdcdz::ToolButton1Click() {
         Info(QStringLiteral("请选择收费年份。"));
         return;
     }
-    q.conditions = Conditions->And(WindowConnection()->backend(), QStringLiteral("l."));
+    q.backend = WindowConnection()->backend();
+    q.conditions = Conditions->And(q.backend, QStringLiteral("l."));
     last_.reset();
     Run([&] {
         ADOQuery8->Close();
@@ -213,8 +214,8 @@ void Tdcdz::ToolButton2Click() {
     if (!Compute([&] { refusal = nontax::Reconcile(*WindowConnection(), *last_); })) return;
     if (!refusal.isEmpty()) return Message(refusal);
     if (!Run([&] {
-            Show(DBGridEh4, ADOQuery8, {nontax::ReconciliationResultSql()}, kResultColumns, 80, "idnum", "stuname",
-                 {"money", "jmoney", "cmoney"});
+            Show(DBGridEh4, ADOQuery8, {nontax::ReconciliationResultSql(WindowConnection()->backend())},
+                 kResultColumns, 80, "idnum", "stuname", {"money", "jmoney", "cmoney"});
         }))
         return;
     if (!ADOQuery1->IsEmpty()) {

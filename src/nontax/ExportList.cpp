@@ -117,13 +117,14 @@ const char* const kPayerRowColumns =
 // sort serves the totals and the order.
 void InsertWithPayerTotals(db::Connection& c, const db::Statement& tuition, const db::Statement& accommodation) {
     const QString columns = L(kPayerRowColumns);
+    const QString byCode = db::CodePointCollation(c.backend());
     const QString total = db::MoneySql(QStringLiteral(
-        "SUM(g.amoneys) OVER (PARTITION BY g.idnum ORDER BY g.src, g.grp ROWS BETWEEN UNBOUNDED PRECEDING AND "
-        "UNBOUNDED FOLLOWING)"));
+        "SUM(g.amoneys) OVER (PARTITION BY g.idnum%1 ORDER BY g.src, g.grp ROWS BETWEEN UNBOUNDED PRECEDING AND "
+        "UNBOUNDED FOLLOWING)").arg(byCode));
     c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxlncome (%1, amoneys1) SELECT g.%2, %3 FROM (")
                              .arg(columns, columns.split(QStringLiteral(", ")).join(QStringLiteral(", g.")), total)} +
            tuition + db::Statement{QStringLiteral(" UNION ALL ")} + accommodation +
-           db::Statement{QStringLiteral(") g ORDER BY g.idnum, g.src, g.grp")});
+           db::Statement{QStringLiteral(") g ORDER BY g.idnum%1, g.src, g.grp").arg(byCode)});
 }
 
 // The unexported withholding rows of one item the query takes.
@@ -232,14 +233,16 @@ void InsertBankRowsAtOnce(db::Connection& c, const ExportQuery& q) {
                               db::Statement{QStringLiteral(" AS pcode") + last});
     };
     c.Exec(db::Statement{QStringLiteral("INSERT INTO ntaxlncome (ids, %1, amoneys1, lastkey, nrows, lastamount) SELECT "
-                                        "ROW_NUMBER() "
-                                        "OVER (ORDER BY g.idnum, g.amoneys DESC, g.src, g.grp), CAST(? AS DATE), '1', "
+                                        "ROW_NUMBER() OVER (ORDER BY g.idnum%3, g.amoneys DESC, g.src, g.grp), "
+                                        "CAST(? AS DATE), '1', "
                                         "g.Educationname, g.admissiondate, g.schoolyear, g.departname, g.professionname, "
                                         "g.classname, SUBSTR(g.idnum, 1, 18), g.stuname, g.bankno, ?, '转账缴款', "
                                         "'集中汇缴', 0, g.pcode, 1, g.amoneys, 0, g.src, g.grp, %2, g.lastkey, g.nrows, "
                                         "g.lastamount FROM (")
-                             .arg(L(kPayerRowColumns), db::MoneySql(QStringLiteral(
-                                                           "SUM(g.amoneys) OVER (PARTITION BY g.idnum)"))),
+                             .arg(L(kPayerRowColumns),
+                                  db::MoneySql(QStringLiteral("SUM(g.amoneys) OVER (PARTITION BY g.idnum%1)")
+                                                   .arg(db::CodePointCollation(c.backend()))),
+                                  db::CodePointCollation(c.backend())),
                          {q.exportDate, q.bankName}} +
            groups(kTuitionWithholding, &LevelCodes::tuition) + db::Statement{QStringLiteral(" UNION ALL ")} +
            groups(kAccommodationWithholding, &LevelCodes::accommodation) + db::Statement{QStringLiteral(") g")});
@@ -530,10 +533,11 @@ QList<db::DataSet::SortField> PayerSortFields() {
     return fields;
 }
 
-QString PayerOrderBy() {
+QString PayerOrderBy(db::Backend backend) {
     QStringList terms;
     for (const OrderTerm& t : kPayerOrder)
         terms << QString::fromLatin1(t.column) + (t.descending ? QStringLiteral(" DESC") : QString());
+    terms.first() += db::CodePointOrder(backend);  // the ID number
     return terms.join(QStringLiteral(", "));
 }
 
@@ -541,16 +545,21 @@ QString PayerOrderBy() {
 // export or department order for the grid.
 enum class ListOrder { Department, Name };
 QString ListOrderBy(db::Backend backend, ExportSource source, ExportKind kind, ListOrder order) {
-    if (kind == ExportKind::Others) return QStringLiteral(" ORDER BY paydate, stuname, amoneys DESC, ids");
+    const QString byCode = db::CodePointOrder(backend);
+    if (kind == ExportKind::Others)
+        return QStringLiteral(" ORDER BY paydate, stuname%1, amoneys DESC, ids").arg(byCode);
     if (NumberedInDepartmentOrder(backend, source))
-        return order == ListOrder::Name ? QStringLiteral(" ORDER BY stuname, ids") : QStringLiteral(" ORDER BY ids");
+        return order == ListOrder::Name ? QStringLiteral(" ORDER BY stuname%1, ids").arg(byCode)
+                                        : QStringLiteral(" ORDER BY ids");
     if (source != ExportSource::Cash) {
-        const QString payers = PayerOrderBy();
-        return order == ListOrder::Name ? QStringLiteral(" ORDER BY stuname, ") + payers : QStringLiteral(" ORDER BY ") + payers;
+        const QString payers = PayerOrderBy(backend);
+        return order == ListOrder::Name ? QStringLiteral(" ORDER BY stuname%1, ").arg(byCode) + payers
+                                        : QStringLiteral(" ORDER BY ") + payers;
     }
-    if (order == ListOrder::Name) return QStringLiteral(" ORDER BY stuname, idnum, amoneys DESC, ids");
-    return QStringLiteral(" ORDER BY COALESCE(departno, ''), COALESCE(professionno, ''), COALESCE(classno, ''), idnum, "
-                          "amoneys DESC, ids");
+    if (order == ListOrder::Name) return QStringLiteral(" ORDER BY stuname%1, idnum%1, amoneys DESC, ids").arg(byCode);
+    return QStringLiteral(" ORDER BY COALESCE(departno, '')%1, COALESCE(professionno, '')%1, COALESCE(classno, '')%1, "
+                          "idnum%1, amoneys DESC, ids")
+        .arg(byCode);
 }
 
 // The list's columns, titled as the export reads them, in no order.
@@ -615,16 +624,11 @@ db::DataSet& OpenExportList(db::Connection& c, ExportSource source, ExportKind k
     const QString departmentOrder = ExportListSql(backend, source, kind, ListOrder::Department);
     if (NumberedInDepartmentOrder(backend, source)) {
         // the rows read once as they lie, with no sort of whole rows; the
-        // department order is that of their keys; the name order sorted in
-        // memory where the database orders texts so, else only its keys read
+        // department order is that of their keys; the name order, by code
+        // point as the database is told to order it, sorted in memory
         byName.Open(ListSelect(source, kind));
         byDepartment.OpenInKeyOrderOf({departmentOrder}, byName, ids);
-        if (db::OrdersTextByCodePoint(c))
-            byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"), db::DataSet::NoValue::Last);
-        else
-            byName.OpenInOrderOf({nameOrder}, byDepartment, ids,
-                                 {QStringLiteral("SELECT ids FROM ntaxlncome") +
-                                  ListOrderBy(backend, source, kind, ListOrder::Name)});
+        byName.OpenInTextOrderOf({nameOrder}, byDepartment, QStringLiteral("姓名"));
     } else if (backend == db::Backend::SQLite && source != ExportSource::Cash) {
         // the rows read once as they lie and sorted in memory as SQLite
         // orders them (its own sort of the whole rows costs more than

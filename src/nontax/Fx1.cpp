@@ -132,7 +132,7 @@ void Tsffx::ToolButton1Click() {
 // decimals.
 void Tsffx::ShowResult(nontax::AnalysisMode mode) {
     ADOQuery1->Close();
-    ADOQuery1->Open(nontax::AnalysisResultSql(mode));
+    ADOQuery1->Open(nontax::AnalysisResultSql(WindowConnection()->backend(), mode));
     QHeaderView* header = DBGridEh1->View()->horizontalHeader();
     for (int c = 0; c < ADOQuery1->FieldCount(); ++c) {
         const QString field = ADOQuery1->FieldName(c);

@@ -6,6 +6,7 @@
 #include "platform/db/DayRange.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
+#include "platform/db/TextMatch.h"
 
 namespace nontax {
 
@@ -126,8 +127,10 @@ void FindDifferences(db::Connection& c, const ReconciliationQuery& q, const QLis
 
 QStringList ExportBatches(db::Connection& c, const QDate& from, const QDate& to) {
     QStringList batches;
-    QSqlQuery rows = c.Exec("SELECT DISTINCT TRIM(batno) FROM lntaxlncome WHERE " + db::DayRange("paydate", from, to) +
-                            db::Statement{" AND TRIM(batno) <> '' ORDER BY 1"});
+    // sorted by code point as the column of the distinct texts says
+    QSqlQuery rows = c.Exec(QStringLiteral("SELECT DISTINCT TRIM(batno)%1 FROM lntaxlncome WHERE ")
+                                    .arg(db::CodePointCollation(c.backend())) +
+                            db::DayRange("paydate", from, to) + db::Statement{" AND TRIM(batno) <> '' ORDER BY 1"});
     while (rows.next()) batches << rows.value(0).toString();
     return batches;
 }
@@ -137,7 +140,9 @@ db::Statement LoggedLinesSql(const ReconciliationQuery& q) {
                                         "l.classname, l.idnum, l.bankno, l.stuname, l.pcode, l.amoneys, l.amoneys1, "
                                         "l.batno FROM lntaxlncome l WHERE l.schoolyear = ?"),
                          {q.year}} +
-           q.conditions + db::Statement{QStringLiteral(" ORDER BY l.batno, l.classname, l.idnum, l.xid")};
+           q.conditions +
+           db::Statement{QStringLiteral(" ORDER BY l.batno%1, l.classname%1, l.idnum%1, l.xid")
+                             .arg(db::CodePointOrder(q.backend))};
 }
 
 db::Statement StampedRowsSql(const ReconciliationQuery& q, const QString& table) {
@@ -151,12 +156,15 @@ db::Statement StampedRowsSql(const ReconciliationQuery& q, const QString& table)
                                         "k.a%1, k.batno, k.dcmark FROM %2 k WHERE k.schoolyear = ? AND k.batno IN ")
                              .arg(amount, t),
                          {q.year}} +
-           Batches(q) + db::Statement{QStringLiteral(" ORDER BY k.batno, k.classname, k.idnum, k.xid")};
+           Batches(q) +
+           db::Statement{QStringLiteral(" ORDER BY k.batno%1, k.classname%1, k.idnum%1, k.xid")
+                             .arg(db::CodePointOrder(q.backend))};
 }
 
-QString ReconciliationResultSql() {
+QString ReconciliationResultSql(db::Backend backend) {
     return QStringLiteral("SELECT schoolyear, idnum, stuname, proname, money, jmoney, cmoney, batno, yy FROM "
-                          "checktable ORDER BY batno, COALESCE(idnum, ''), proname, yy");
+                          "checktable ORDER BY batno%1, COALESCE(idnum, '')%1, proname%1, yy%1")
+        .arg(db::CodePointOrder(backend));
 }
 
 QString Reconcile(db::Connection& c, const ReconciliationQuery& q) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -17,6 +18,7 @@ namespace nontax {
 struct ReconciliationQuery {
     QString year;
     db::Statement conditions;  // " and l.batno = ? …", bound
+    db::Backend backend = db::Backend::SQLite;
 };
 
 // The reasons a reconciliation gives.
@@ -43,6 +45,6 @@ QString Reconcile(db::Connection& c, const ReconciliationQuery& query);
 
 // The rows of the session's last reconciliation (Reconcile made the table),
 // in the nine columns of the result, by batch, ID number and item.
-QString ReconciliationResultSql();
+QString ReconciliationResultSql(db::Backend backend);
 
 }  // namespace nontax

@@ -16,6 +16,7 @@
 #include "common/CascadingPickLists.h"
 #include "nontax/BillExport.h"
 #include "nontax/Jkfs.h"
+#include "platform/db/TextMatch.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
 #include "platform/ui/FileDialogs.h"
@@ -133,7 +134,8 @@ void Tsjdc::FormShow() {
     DateTimePicker1->setDate(QDate::currentDate());
     // the payee settings; a box whose setting is missing keeps its text
     Run([&] {
-        ADOQuery2->Open(QStringLiteral("select xmname, xmcode from ucode order by xmname desc"));
+        ADOQuery2->Open(QStringLiteral("select xmname, xmcode from ucode order by xmname%1 desc nulls last")
+                            .arg(db::CodePointCollation(WindowConnection()->backend())));
         for (ADOQuery2->First(); !ADOQuery2->Eof(); ADOQuery2->Next()) {
             const QString name = ui::Trimmed(ADOQuery2->AsString("xmname"));
             const QString value = ADOQuery2->AsString("xmcode");

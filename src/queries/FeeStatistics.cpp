@@ -116,7 +116,7 @@ db::Statement RegisterRowsOf(const StatisticsRun& run) {
 
 // The row that gives them is the student's latest of those: of the latest
 // fee year, the latest made.
-const QString kLatestFirst = QStringLiteral("r.schoolyear DESC, r.idno DESC");
+const QString kLatestFirst = QStringLiteral("r.schoolyear DESC NULLS LAST, r.idno DESC");
 
 // The lines of the sums, grouped per student as `g`.
 db::Statement GroupedSums(const StatisticsRun& run, QStringList& columns, QStringList& values) {

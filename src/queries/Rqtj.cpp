@@ -65,7 +65,7 @@ void Trqtj::Summary() {
     SummaryStartDate = from.toString(QStringLiteral("yyyy-MM-dd"));
     SummaryEndDate = to.toString(QStringLiteral("yyyy-MM-dd"));
     ADOQuery1->Close();
-    ADOQuery1->Open(SummaryResultSql());
+    ADOQuery1->Open(SummaryResultSql(WindowConnection()->backend()));
     DBGridEh1->View()->setColumnWidth(0, 40);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "schema/Withholding.h"
 
 namespace {
@@ -112,8 +113,9 @@ void RunFeeSummary(db::Connection& c, const QDate& from, const QDate& to, const 
     if (step) step();
 }
 
-QString SummaryResultSql() {
+QString SummaryResultSql(db::Backend backend) {
     return QStringLiteral(
-        "SELECT tpnum AS \"序号\", tproname AS \"项目名称\", ssection AS \"收费汇总\", srefund AS \"日常退费汇总\", "
-        "puremoney AS \"收费净额\" FROM nissin ORDER BY tpnum");
+               "SELECT tpnum AS \"序号\", tproname AS \"项目名称\", ssection AS \"收费汇总\", "
+               "srefund AS \"日常退费汇总\", puremoney AS \"收费净额\" FROM nissin ORDER BY tpnum") +
+           db::CodePointOrder(backend);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Money.h"
 
 namespace db {
@@ -44,4 +45,4 @@ void RunFeeSummary(db::Connection& c, const QDate& from, const QDate& to, const 
 
 // The rows shown: "序号", "项目名称", "收费汇总", "日常退费汇总", "收费净额",
 // in row-number order.
-QString SummaryResultSql();
+QString SummaryResultSql(db::Backend backend);

@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
@@ -265,10 +266,11 @@ Tsfcx::Tsfcx(QWidget* parent) : ui::Window(parent) {
     ComboBox1 = Conditions->Grade("ComboBox1", "admissiondate").OnShow(Shown::Emptied);
     ComboBox2 = Conditions->Department("ComboBox2", "departno").OnShow(Shown::Emptied);
     ComboBox3 = Conditions->Major("ComboBox3", "professionno")
-                    .From({QStringLiteral("select * from profession order by professionno")})
+                    .From(QStringLiteral("profession"), {QStringLiteral("professionno")})
                     .OnShow(Shown::Emptied);
     ComboBox4 = Conditions->Class("ComboBox4", "classno")
-                    .From({QStringLiteral("select * from class order by admissiondate,departno,professionno,classno")})
+                    .From(QStringLiteral("class"), {QStringLiteral("admissiondate"), QStringLiteral("departno"),
+                                                    QStringLiteral("professionno"), QStringLiteral("classno")})
                     .OnShow(Shown::Emptied);
     Edit1 = Conditions->Name("Edit1", "stuname");
     Edit2 = Conditions->IdNumber("Edit2", "idnum");
@@ -762,7 +764,8 @@ void Tsfcx::Tidy() {
     ADOQuery1->Close();
     showsQuery_ = false;
     ADOQuery1->Open(SelectOf(kTidyColumns) + db::Statement{" where "} + unlisted +
-                    db::Statement{" order by idnum, stuname, admissiondate"});
+                    db::Statement{db::OrderByCodePoints(WindowConnection()->backend(),
+                                                        {"idnum", "stuname", "admissiondate"})});
     Title(DBGridEh1, kTidyColumns);
     SetWidths(kToolWidths);
     if (ADOQuery1->IsEmpty()) {

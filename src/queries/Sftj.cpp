@@ -9,6 +9,7 @@
 #include "common/ReportExport.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 
@@ -70,11 +71,11 @@ const Column kColumns[] = {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-QString LinesSql() {
+QString LinesSql(db::Backend backend) {
     QStringList parts;
     for (const Column& c : kColumns) parts << QString::fromLatin1(c.column) + " AS \"" + U(c.field) + "\"";
-    return "SELECT " + parts.join(", ") +
-           " FROM costtotal ORDER BY departname NULLS FIRST, classname NULLS FIRST, stuname NULLS FIRST";
+    return "SELECT " + parts.join(", ") + " FROM costtotal" +
+           db::OrderByCodePoints(backend, {"departname", "classname", "stuname", "idnum"});
 }
 
 }  // namespace
@@ -206,7 +207,7 @@ void Tsftj::Statistics() {
 // the totals button left it.
 void Tsftj::ShowLines() {
     ADOQuery1->Close();
-    ADOQuery1->Open(LinesSql());
+    ADOQuery1->Open(LinesSql(WindowConnection()->backend()));
     for (const Column& c : kColumns) {
         const QString field = U(c.field);
         if (*c.upper) ADOQuery1->SetDisplayLabel(field, U(c.upper) + '|' + field);

@@ -6,6 +6,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 #include "schema/Catalogue.h"
@@ -89,7 +90,8 @@ void Txgsfz::FormShow() {
     Edit2->setText(rows_->AsString("stuname"));
     Edit3->setText(rows_->AsString("bankno"));
     ADOQuery1->Open("select idnum, stuname, bankno from student where stuname = ? and COALESCE(bankno, '') = ? "
-                    "order by idnum",
+                    "order by idnum" +
+                        db::CodePointOrder(WindowConnection()->backend()),
                     {ui::Trimmed(Edit2->text()), ui::Trimmed(Edit3->text())});
     if (ADOQuery1->IsEmpty()) return;
     Edit4->setText(ADOQuery1->AsString("idnum"));
@@ -122,8 +124,8 @@ void Txgsfz::Change() {
         {rows_->Value("idno"), ui::Trimmed(Edit2->text()), ui::Trimmed(Edit3->text()), old}};
     db::Connection* connection = WindowConnection();
     const QVariant taken = connection->Scalar(
-        db::Statement{"select min(schoolyear) from costdata where idnum = ? and schoolyear in (select schoolyear "
-                      "from costdata where",
+        db::Statement{"select min(schoolyear" + db::CodePointCollation(connection->backend()) +
+                          ") from costdata where idnum = ? and schoolyear in (select schoolyear from costdata where",
                       {fresh}} +
         same + db::Statement{") and idno not in (select idno from costdata where"} + same + db::Statement{")"});
     if (!taken.isNull())

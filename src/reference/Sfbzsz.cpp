@@ -13,6 +13,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 #include "common/CatalogueColumns.h"
@@ -39,7 +40,7 @@ const char* const kStandardsSql =
     "coststandard.accommodationstandard, coststandard.bookfeestandard, coststandard.Mitrainingstandard "
     "from coststandard, profession where profession.professionno = coststandard.professionno "
     "and coststandard.admissiondate = ? and coststandard.Educationname = ? "
-    "order by coststandard.professionno, coststandard.xid";
+    "order by coststandard.professionno%1, coststandard.xid";
 
 // Refills a year list; the text typed or chosen before stays.
 void FillYears(QComboBox* box) { RefillYears(box, 2009, 2099); }
@@ -186,7 +187,8 @@ bool Tsfbz::GradeAndLevelChosen() {
 }
 
 void Tsfbz::OpenStandards(const QString& grade, const QString& level) {
-    ADOQuery1->Open(QString::fromLatin1(kStandardsSql), {grade, level});
+    ADOQuery1->Open(QString::fromLatin1(kStandardsSql).arg(db::CodePointOrder(WindowConnection()->backend())),
+                    {grade, level});
     ADOQuery1->SetFieldVisible("schooldate", false);
     ShowCatalogueColumns(*DBGridEh1, {&Standards(), &schema::Catalogue("profession")});
 }

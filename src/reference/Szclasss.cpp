@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/Session.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/PickList.h"
 #include "platform/xls/XlsReader.h"
@@ -104,7 +105,8 @@ void Tclasssz::ComboBox1Change() {
         const QString level = ui::SplitPicked(ComboBox3->currentText()).name;
         ui::FillPickList(ComboBox2, ADOQuery3,
                          {"select professionno, professionname from profession where departno = ? and "
-                          "educationname = ? order by professionno",
+                          "educationname = ? order by professionno" +
+                              db::CodePointOrder(WindowConnection()->backend()),
                           {department, level}},
                          "professionno", "professionname");
     });

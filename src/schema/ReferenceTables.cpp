@@ -8,6 +8,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 
 namespace schema {
 
@@ -27,7 +28,7 @@ namespace {
 void UniqueIgnoringCase(db::Connection& c, const QString& table, const QString& column) {
     QSqlQuery q = c.Exec("SELECT " + column + " FROM " + table + " WHERE UPPER(" + column + ") IN (SELECT UPPER(" +
                          column + ") FROM " + table + " GROUP BY UPPER(" + column +
-                         ") HAVING COUNT(*) > 1) ORDER BY " + column);
+                         ") HAVING COUNT(*) > 1) ORDER BY " + column + db::CodePointOrder(c.backend()));
     QStringList clashes;
     while (q.next()) clashes << q.value(0).toString();
     if (!clashes.isEmpty())

@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "schema/Catalogue.h"
 #include "schema/Schema.h"
 
@@ -44,9 +45,11 @@ void CreateAdminBank(db::Connection& c) {
 }
 
 void MakeLedgerRowsUnique(db::Connection& c) {
+    const QString byCode = db::CodePointOrder(c.backend());
     QSqlQuery q = c.Exec(
         "SELECT idnum, schoolyear FROM costdata WHERE idnum IS NOT NULL AND schoolyear IS NOT NULL "
-        "GROUP BY idnum, schoolyear HAVING COUNT(*) > 1 ORDER BY schoolyear, idnum LIMIT 10");
+        "GROUP BY idnum, schoolyear HAVING COUNT(*) > 1 ORDER BY schoolyear" + byCode + ", idnum" + byCode +
+        " LIMIT 10");
     QStringList twice;
     while (q.next()) twice << q.value(0).toString() + "/" + q.value(1).toString();
     if (!twice.isEmpty())

@@ -9,6 +9,7 @@
 #include "common/PasswordHash.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/Jpeg.h"
 #include "platform/ui/Messages.h"
 #include "shell/FirstAdmin.h"
@@ -168,7 +169,7 @@ void TuserReg::Button1Click() {
         LoginDone = 1;
         const QStringList levels = OperatorEducationLevels(number);
         accept();
-        ApplyOperatorRights(flags, levels, departNo, departName);
+        ApplyOperatorRights(flags, levels, departNo, departName, ADOQuery1->connection()->backend());
         session.OperatorName = name;
         session.OperationDate = DateTimePicker1->date();
         session.OperatorNo = number;
@@ -200,18 +201,22 @@ QStringList OperatorEducationLevels(const QString& operatorNo) {
 }
 
 void ApplyOperatorRights(const OperatorFlags& f, const QStringList& levels, const QString& departNo,
-                         const QString& departName) {
+                         const QString& departName, db::Backend backend) {
     Session& session = Session::Current();
     QWidget* main = shell::FindWindow("sfcl");
     auto entry = [main](const char* name) { return main ? main->findChild<QAction*>(name) : nullptr; };
     auto setCaption = [&](const QString& caption) {
         if (QAction* n50 = entry("N50")) n50->setText(caption);
     };
+    const QString byCode = db::CodePointOrder(backend);
+    const QString classOrder =
+        QStringLiteral(" order by admissiondate%1,departno%1,professionno%1,classno%1").arg(byCode);
     auto full = [&] {
-        session.EducationSql = {QStringLiteral("select * from education order by ecode")};
-        session.DepartmentSql = {QStringLiteral("select * from department order by departno")};
-        session.ProfessionSql = {QStringLiteral("select * from profession order by departno,professionno")};
-        session.ClassSql = {QStringLiteral("select * from class order by admissiondate,departno,professionno,classno")};
+        session.EducationSql = {"select * from education order by ecode" + byCode};
+        session.DepartmentSql = {"select * from department order by departno" + byCode};
+        session.ProfessionSql = {
+            QStringLiteral("select * from profession order by departno%1,professionno%1").arg(byCode)};
+        session.ClassSql = {"select * from class" + classOrder};
     };
     const bool restricted = f.j3 || f.j4 || f.j5 || f.j6 || f.j7 || f.j9;
     if (f.j1) {
@@ -225,15 +230,14 @@ void ApplyOperatorRights(const OperatorFlags& f, const QStringList& levels, cons
         full();
     } else {
         const QString in = InList(int(levels.size()));
-        session.EducationSql = {"select * from education where educationname in (" + in + ") order by ecode",
+        session.EducationSql = {"select * from education where educationname in (" + in + ") order by ecode" + byCode,
                                 Binds(levels)};
-        session.DepartmentSql = {QStringLiteral("select * from department where departname=? order by departno"),
+        session.DepartmentSql = {"select * from department where departname=? order by departno" + byCode,
                                  {departName}};
-        session.ProfessionSql = {
-            "select * from profession where Educationname in (" + in + ") order by departno,professionno",
-            Binds(levels)};
-        session.ClassSql = {"select * from class where educationname in (" + in +
-                                ") and departno=? order by admissiondate,departno,professionno,classno",
+        session.ProfessionSql = {"select * from profession where Educationname in (" + in +
+                                     QStringLiteral(") order by departno%1,professionno%1").arg(byCode),
+                                 Binds(levels)};
+        session.ClassSql = {"select * from class where educationname in (" + in + ") and departno=?" + classOrder,
                             Binds(levels) << departNo};
     }
     if (f.j9) full();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Window.h"
 
@@ -64,6 +65,6 @@ QStringList OperatorEducationLevels(const QString& operatorNo);
 // Writes the pick-list statements and RightsLevel of the Session, sets the
 // caption of the main window's N50 and hides what a restricted operator must
 // not see. j1 counts only without restricting flags; an operator with no flag
-// at all is restricted.
+// at all is restricted. The statements are those of the back end in use.
 void ApplyOperatorRights(const OperatorFlags& flags, const QStringList& educationLevels, const QString& departNo,
-                         const QString& departName);
+                         const QString& departName, db::Backend backend);

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Planner.h"
+#include "platform/db/TextMatch.h"
 #include "common/ImportRunner.h"
 #include "students/Staging.h"
 
@@ -53,7 +54,7 @@ struct Level {
 
 std::vector<Level> LevelsByCode(db::Connection& c) {
     std::vector<Level> levels;
-    QSqlQuery q = c.Exec("SELECT ecode, educationname FROM education ORDER BY ecode");
+    QSqlQuery q = c.Exec("SELECT ecode, educationname FROM education ORDER BY ecode" + db::CodePointOrder(c.backend()));
     while (q.next()) {
         const QVariant ecode = q.value(0);
         QString code;
@@ -204,7 +205,8 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
     auto plan = [&c, &files, mongolian, planRows](const std::function<void()>& tick) {
         std::vector<Major> majors;
         if (mongolian) {
-            QSqlQuery q = c.Exec("SELECT professionno, professionname FROM profession ORDER BY professionno");
+            QSqlQuery q = c.Exec("SELECT professionno, professionname FROM profession ORDER BY professionno" +
+                                 db::CodePointOrder(c.backend()));
             while (q.next()) majors.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
         }
         std::vector<QStringList>& rows = *planRows;
@@ -242,8 +244,8 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
             IndexWorkTable(c, "lqpc", "pcdm");
             CreateWorkTableAs(c, "lqcc",
                               "SELECT p.xid, p.pcdm, COALESCE((SELECT e.educationname FROM education e WHERE p.Gbccdm <> "
-                              "'' AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode LIMIT 1), p.Gbccdm) AS level "
-                              "FROM lqpc p");
+                              "'' AND SUBSTR(e.ecode, 2, 1) = p.Gbccdm ORDER BY e.ecode" +
+                                  db::CodePointOrder(c.backend()) + " LIMIT 1), p.Gbccdm) AS level FROM lqpc p");
         }
         for (size_t i = 0; i < files.batches.rows.size(); ++i) tick();
         const std::vector<Level> levels = LevelsByCode(c);
@@ -279,7 +281,8 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
         // held as its one-character code gets the level's name (the condition
         // is that of the ledger's index of such rows, costdata_level_code)
         const Refresh levelCode = levelFrom("e.educationname", "education e",
-                                            "SUBSTR(e.ecode, 2, 1) = RTRIM(costdata.Educationname)", "e.ecode",
+                                            "SUBSTR(e.ecode, 2, 1) = RTRIM(costdata.Educationname)",
+                                            "e.ecode" + db::CodePointOrder(c.backend()),
                                             "LENGTH(RTRIM(costdata.Educationname)) = 1");
         // the plan's major where the row still holds the plan code
         const Refresh major{.table = "costdata",

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "schema/StudentTables.h"
 #include "students/Staging.h"
 #include "students/StudentWorkbooks.h"
@@ -12,11 +13,12 @@
 namespace students {
 namespace {
 
-// The smallest number of each name of a code table, names without a number
-// left out.
-QString NameCodesSql(const QString& table, const QString& name, const QString& code, const QString& condition = QString()) {
-    return QStringLiteral("SELECT %2 AS name, MIN(%3) AS code FROM %1 WHERE %3 <> ''%4 GROUP BY %2")
-        .arg(table, name, code, condition);
+// The smallest number of each name of a code table, by code point, names
+// without a number left out.
+QString NameCodesSql(db::Backend backend, const QString& table, const QString& name, const QString& code,
+                     const QString& condition = QString()) {
+    return QStringLiteral("SELECT %2 AS name, MIN(%3%5) AS code FROM %1 WHERE %3 <> ''%4 GROUP BY %2")
+        .arg(table, name, code, condition, db::CodePointCollation(backend));
 }
 
 // Those as a work table indexed on the name: the look-ups of thousands of
@@ -48,15 +50,17 @@ int FillEmpty(db::Connection& c, const QString& table, const QString& column, co
 }
 
 // The class and department numbers of each name, for FillCodes.
-QString ClassCodesSql(const QString& classCondition) {
-    return NameCodesSql("class", "classname", "classno", classCondition);
+QString ClassCodesSql(db::Backend backend, const QString& classCondition) {
+    return NameCodesSql(backend, "class", "classname", "classno", classCondition);
 }
 
-QString DepartmentCodesSql() { return NameCodesSql("department", "departname", "departno"); }
+QString DepartmentCodesSql(db::Backend backend) {
+    return NameCodesSql(backend, "department", "departname", "departno");
+}
 
 void ClassAndDepartmentCodes(db::Connection& c, const QString& classCondition) {
-    NameCodes(c, "classcodes", ClassCodesSql(classCondition));
-    NameCodes(c, "departcodes", DepartmentCodesSql());
+    NameCodes(c, "classcodes", ClassCodesSql(c.backend(), classCondition));
+    NameCodes(c, "departcodes", DepartmentCodesSql(c.backend()));
 }
 
 // Empty class and department numbers of the register taken from the classes
@@ -103,8 +107,8 @@ std::vector<QStringList> WithMajorNumbers(db::Connection& c, std::vector<QString
 
 void FillMajorNumbers(db::Connection& c, std::vector<QStringList>& rows) {
     QHash<QString, QString> numbers;
-    QSqlQuery q = c.Exec(
-        "SELECT professionname, MIN(professionno) FROM profession WHERE professionno <> '' GROUP BY professionname");
+    QSqlQuery q = c.Exec("SELECT professionname, MIN(professionno" + db::CodePointCollation(c.backend()) +
+                         ") FROM profession WHERE professionno <> '' GROUP BY professionname");
     while (q.next()) numbers.insert(q.value(0).toString(), q.value(1).toString());
     const int number = StagedStudentColumns().indexOf("专业代码"), name = StagedStudentColumns().indexOf("专业名称");
     for (QStringList& row : rows) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/ImportRows.h"
+#include "platform/db/ConnectionString.h"
 
 namespace db {
 class Connection;
@@ -33,8 +34,8 @@ int FillEmpty(db::Connection& c, const QString& table, const QString& column, co
 // code), for FillCodes; `classCondition` (" AND …") narrows the classes.
 void ClassAndDepartmentCodes(db::Connection& c, const QString& classCondition);
 // Their statements, each giving name and code.
-QString ClassCodesSql(const QString& classCondition);
-QString DepartmentCodesSql();
+QString ClassCodesSql(db::Backend backend, const QString& classCondition);
+QString DepartmentCodesSql(db::Backend backend);
 
 // Empty class and department numbers of the register taken from the
 // classes and departments of the same name: by the work tables, or by the

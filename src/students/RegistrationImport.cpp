@@ -368,8 +368,8 @@ void WorkOut(db::Connection& c, Registration& reg, const common::ScreenedRows& r
                 changes[size_t(i)] = 1;
     }
 
-    const QHash<QString, QString> classes = Codes(c, ClassCodesSql(QString())),
-                                  departments = Codes(c, DepartmentCodesSql());
+    const QHash<QString, QString> classes = Codes(c, ClassCodesSql(c.backend(), QString())),
+                                  departments = Codes(c, DepartmentCodesSql(c.backend()));
 
     // the registered rows of the grade as the refresh and the class numbers
     // by name leave them
@@ -477,7 +477,8 @@ std::vector<common::ImportStep> RegistrationSteps(db::Connection& c, common::Scr
         changed += FillEmpty(c, "student", "Educationname", "大学专科", year, " AND sclassname = '三二分段'");
         if (reg->ledgerChanges)
             changed += db::JoinedByHash(c, [&] { return LevelAndBankFromLedger(c, "student", "xid", kLevelList, year); });
-        changed += FillCodes(c, "student", "xid", "(" + ClassCodesSql(QString()) + ")", "(" + DepartmentCodesSql() + ")");
+        changed += FillCodes(c, "student", "xid", "(" + ClassCodesSql(c.backend(), QString()) + ")",
+                             "(" + DepartmentCodesSql(c.backend()) + ")");
     };
     // The new rows come last, made as the statements above would leave them,
     // each written once: those statements, each acting on a row alone, had

@@ -14,6 +14,7 @@
 #include "common/CatalogueColumns.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
 #include "schema/Catalogue.h"
@@ -292,9 +293,10 @@ void Tstuinto::FillLists() {
     Fill(ComboBox6, ADOQuery4, s.ClassSql, "classno", "classname");
     ComboBox5->clear();
     Fill(ComboBox11, ADOQuery7, s.EducationSql, "ecode", "educationname");
-    const db::Statement categories = SqlText(QStringLiteral("select * from stuclass order by sclassno"));
+    const QString byCode = db::CodePointOrder(WindowConnection()->backend());
+    const db::Statement categories = SqlText("select * from stuclass order by sclassno" + byCode);
     Fill(ComboBox13, ADOQuery8, categories, "sclassno", "sclassname");
-    const db::Statement states = SqlText(QStringLiteral("select * from stustate order by lno"));
+    const db::Statement states = SqlText("select * from stustate order by lno" + byCode);
     Fill(ComboBox14, ADOQuery10, states, "lno", "state");
     // every code by its name, the first row of a name counting
     auto codes = [this](QHash<QString, QString>& codes, const char* sql) {

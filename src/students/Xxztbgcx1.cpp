@@ -6,6 +6,7 @@
 
 #include "common/FormatExcelReport.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PickList.h"
@@ -120,7 +121,7 @@ void Txxztbgcx1::Query() {
         RadioButton1->isChecked()
             ? "select " + kLogColumns + " from Rtatestudent" + Conditions->Where(backend)
             : "select " + kJoinedColumns + " from Rtatestudent, costdata where Rtatestudent.idnum = costdata.idnum" +
-                  Conditions->And(backend) + db::Statement{" order by Rtatestudent.idnum", {}};
+                  Conditions->And(backend) + db::Statement{db::OrderByCodePoints(backend, {"Rtatestudent.idnum"}), {}};
     ADOQuery1->Close();
     ADOQuery1->Open(select);
     TitleColumns();

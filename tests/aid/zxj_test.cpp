@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
 #include "xls/ExternalTools.h"
@@ -592,7 +593,8 @@ private slots:
         aid::DeductArrearsFromAid(other, second, 1);
         auto held = [](db::Connection& c) {
             QStringList rows;
-            QSqlQuery q = c.Exec("select stuname, dtuition from kAwardHelp order by stuname");
+            QSqlQuery q =
+                c.Exec("select stuname, dtuition from kAwardHelp order by stuname" + db::CodePointOrder(c.backend()));
             while (q.next()) rows << q.value(0).toString() + " " + db::Money::FromVariant(q.value(1)).ToFixed();
             return rows;
         };

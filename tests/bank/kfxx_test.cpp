@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "bank/Kfxx.h"
 #include "bank/KfxxFile.h"
@@ -312,7 +313,9 @@ private slots:
     }
 
     // Within a class the students come in the order of their ID numbers, in
-    // each form, whatever order their rows were written in.
+    // each form, whatever order their rows were written in; a student
+    // without an ID number (only the form per ledger row lists him) comes
+    // first on either back end, in the list and so in the bank's file.
     void studentsOfAClassInIdOrder() {
         Program p;
         for (const int n : {3, 1, 4, 2}) {
@@ -321,18 +324,22 @@ private slots:
             p.Exec("INSERT INTO AwardHelp (idnum, stuname, schoolyear, qfmark) VALUES (?, ?, '2013', 1)",
                    {Id(n), QStringLiteral("生%1").arg(n)});
         }
+        p.Exec("INSERT INTO costdata (idnum, stuname, bankno, schoolyear, admissiondate, departno, departname, "
+               "professionno, professionname, classno, classname, Educationname, state, gradmark, loanbz, "
+               "tuitionstandard, tuition) VALUES (NULL, '生0', 'C0', '2013', '2012', '01', '计算机系', 'M1', "
+               "'软件技术', 'C1', '班01', '大学专科', '在读', 0, 0, 1000, 500)");
         kfxx->show();
-        const QList<QPair<QString, std::function<void()>>> forms = {
-            {"per ledger row", [] {}},
-            {"per student", [] { kfxx->CheckBox5->setChecked(true); }},
-            {"accumulated", [] { kfxx->CheckBox1->setChecked(true); }},
+        const QStringList withId = {"C1|生1|500.00", "C2|生2|500.00", "C3|生3|500.00", "C4|生4|500.00"};
+        const QList<std::tuple<QString, std::function<void()>, QStringList>> forms = {
+            {"per ledger row", [] {}, QStringList{"C0|生0|500.00"} + withId},
+            {"per student", [] { kfxx->CheckBox5->setChecked(true); }, withId},
+            {"accumulated", [] { kfxx->CheckBox1->setChecked(true); }, withId},
         };
-        for (const auto& [form, set] : forms) {
+        for (const auto& [form, set, listed] : forms) {
             Reset();
             set();
             Query();
-            QVERIFY2(Listed() == (QStringList{"C1|生1|500.00", "C2|生2|500.00", "C3|生3|500.00", "C4|生4|500.00"}),
-                     qPrintable(form + ": " + Listed().join(", ")));
+            QVERIFY2(Listed() == listed, qPrintable(form + ": " + Listed().join(", ")));
         }
         QCOMPARE(Boxes(), QStringList());
     }

@@ -7,6 +7,7 @@
 #include "bank/Dkxg.h"
 #include "bank/Wydk.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/Grid.h"
 #include "schema/Withholding.h"
 #include "support/TestSupport.h"
@@ -119,7 +120,8 @@ private slots:
                                        "代扣学费|调入学费|调出学费|调账后学费|退学费|实际交学费|记账标记|导出标记"));
         QCOMPARE(grid.last(), QString("|合计|4||||||||350.6|0|0|350.6|0|0||"));
         QCOMPARE(wydk->PanelText(0), QString("本次查询人数为2人。"));
-        QVERIFY(wydk->LastQuerySql.text.contains("order by departname, classname"));
+        QVERIFY(wydk->LastQuerySql.text.contains(
+            QString("order by departname%1, classname%1").arg(db::CodePointOrder(Backend()))));
         QVERIFY(!wydk->LastQuerySql.text.contains("'"));
 
         // a malformed fee year: a message, the grid as it was

@@ -12,6 +12,7 @@
 #include "common/QueryPanel.h"
 #include "common/Session.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/TextMatch.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -79,7 +80,8 @@ void Seed(TestDb& t) {
 
 QStringList Found(const db::Statement& where) {
     db::DataSet ds;
-    ds.Open("select stuname, schoolyear from costdata" + where + db::Statement{" order by stuname, schoolyear", {}});
+    ds.Open("select stuname, schoolyear from costdata" + where +
+            db::Statement{db::OrderByCodePoints(Backend(), {"stuname", "schoolyear"}), {}});
     QStringList found;
     for (int r = 0; r < ds.RecordCount(); ++r)
         found << ds.Value(r, 0).toString() + " " + ds.Value(r, 1).toString();

@@ -159,6 +159,24 @@ private slots:
         }
     }
 
+    // The name search needs the ICU collation und-x-icu on PostgreSQL: a
+    // server without it (built without ICU support; here a database that
+    // lost the collation) is refused at connection, the message naming the
+    // server and saying why.
+    void serverWithoutIcuIsRefused() {
+        if (!OnPostgres()) QSKIP("SQLite folds letter case itself");
+        TestDb t(false);
+        t.conn().Exec(QStringLiteral("DROP COLLATION pg_catalog.\"und-x-icu\""));
+        db::Connection c;
+        try {
+            c.Open(t.settings());
+            QFAIL("opened");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("没有 ICU 排序规则 und-x-icu")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(t.settings().database), qPrintable(e.message()));
+        }
+    }
+
     // What an operator reads when the database refuses a statement: the line
     // first, the engine's text as detail, never the statement. The
     // connection reads on in a transaction afterwards.

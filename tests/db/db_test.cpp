@@ -161,7 +161,7 @@ private slots:
         MakeCodes(t);
         db::DataSet byCode, byName;
         for (db::DataSet* ds : {&byCode, &byName}) ds->SetBaseTable("codes", {"xid"}, "xid");
-        byCode.Open("SELECT code, name, amount, xid FROM codes ORDER BY code");
+        byCode.Open("SELECT code, name, amount, xid FROM codes ORDER BY code" + db::CodePointOrder(t.conn().backend()));
         byName.OpenInOrderOf({"SELECT code, name, amount, xid FROM codes ORDER BY name DESC"}, byCode, "xid",
                              {"SELECT xid FROM codes ORDER BY name DESC"});
         byName.First();

@@ -10,6 +10,7 @@
 #include "common/Base64Text.h"
 #include "common/PasswordHash.h"
 #include "common/Session.h"
+#include "platform/db/TextMatch.h"
 #include "shell/FirstAdmin.h"
 #include "shell/RestrictedControls.h"
 #include "shell/Startup.h"
@@ -98,11 +99,16 @@ private slots:
         QCOMPARE(sfcl->PanelText(1), "操作日期：" + QDate::currentDate().toString("yyyy-MM-dd"));
 
         if (educations.isEmpty()) {
-            QCOMPARE(S().EducationSql, db::Statement{kFullEducation});
-            QCOMPARE(S().DepartmentSql, db::Statement{"select * from department order by departno"});
-            QCOMPARE(S().ProfessionSql, db::Statement{"select * from profession order by departno,professionno"});
+            // the codes by code point on either back end
+            const QString c = db::CodePointOrder(t.conn().backend());
+            QCOMPARE(S().EducationSql, db::Statement{kFullEducation + c});
+            QCOMPARE(S().DepartmentSql, db::Statement{"select * from department order by departno" + c});
+            QCOMPARE(S().ProfessionSql,
+                     db::Statement{QString("select * from profession order by departno%1,professionno%1").arg(c)});
             QCOMPARE(S().ClassSql,
-                     db::Statement{"select * from class order by admissiondate,departno,professionno,classno"});
+                     db::Statement{QString("select * from class order by admissiondate%1,departno%1,professionno%1,"
+                                           "classno%1")
+                                       .arg(c)});
         } else {
             QVariantList levels;
             for (const QString& e : educations) levels << e;
@@ -136,7 +142,7 @@ private slots:
         t.conn().Exec("INSERT INTO profession VALUES ('07', 'p1', '中专'), ('07', 'p2', '大学本科')");
         t.conn().Exec("INSERT INTO class VALUES ('2024', '07', 'p2', 'c1', '大学本科'), "
                       "('2024', '08', 'p2', 'c2', '大学本科'), ('2024', '07', 'p1', 'c3', '中专')");
-        ApplyOperatorRights({.j5 = true}, OperatorEducationLevels("a0701"), "07", "O'Neil系");
+        ApplyOperatorRights({.j5 = true}, OperatorEducationLevels("a0701"), "07", "O'Neil系", t.conn().backend());
         auto rows = [&](const db::Statement& s) {
             QStringList out;
             QSqlQuery q = t.conn().Exec(s.text, s.binds);

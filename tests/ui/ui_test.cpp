@@ -17,6 +17,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/EditBar.h"
 #include "platform/ui/Grid.h"
@@ -49,6 +50,17 @@ public:
     QPushButton* unwired;  // its handler was never connected
     int shown = 0;
     int closed = 0;
+};
+
+// A grid on a data set, laid out in a plain window.
+struct GridInWindow {
+    QWidget window;
+    db::DataSet data;
+    ui::Grid* grid;
+    GridInWindow() : grid(new ui::Grid(&window)) {
+        (new QVBoxLayout(&window))->addWidget(grid);
+        grid->SetDataSet(&data);
+    }
 };
 
 }  // namespace
@@ -468,7 +480,27 @@ private slots:
         // the window's statement, not from the sorted one
         data.Open();
         emit header->sectionClicked(0);
-        QCOMPARE(data.Select().text, QString("SELECT state, n FROM s order by state"));
+        QCOMPARE(data.Select().text, "SELECT * FROM (SELECT state, n FROM s) sorted order by state" +
+                                         db::CodePointOrder(t.conn().backend()));
+    }
+
+    // A click on a title sorts as SQLite does on either back end, whatever
+    // the server's collation: texts by code point (upper case before lower,
+    // 张 before 李, unlike pinyin), no value first, numbers no value first.
+    void titleSortIsOneOrderOnBothBackEnds() {
+        TestDb t;
+        t.conn().Exec("CREATE TABLE s (name VARCHAR(10), n INTEGER, xid INTEGER)");
+        const QList<QVariantList> rows = {{"b", 2, 1}, {QStringLiteral("李"), QVariant(), 2}, {QVariant(), 3, 3},
+                                          {"B", 1, 4}, {QStringLiteral("张"), 4, 5},         {"a", QVariant(), 6}};
+        for (const QVariantList& r : rows) t.conn().Exec("INSERT INTO s VALUES (?, ?, ?)", r);
+        GridInWindow g;
+        g.grid->SortOnTitleClick({}, "xid");
+        g.data.Open("SELECT name, n, xid FROM s order by xid");
+        QHeaderView* header = g.grid->View()->horizontalHeader();
+        emit header->sectionClicked(0);
+        QCOMPARE(g.data.Values("xid"), (QVariantList{3, 4, 6, 1, 5, 2}));
+        emit header->sectionClicked(1);
+        QCOMPARE(g.data.Values("xid"), (QVariantList{2, 6, 4, 1, 3, 5}));
     }
 
     // An empty grid's columns are as wide as their titles with room beside

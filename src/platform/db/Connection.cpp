@@ -160,6 +160,11 @@ void Connection::OpenDatabase() {
                          : QStringLiteral("无法打开数据库文件：%1。它不是数据库文件，或已损坏。").arg(where),
                       detail);
     }
+    if (const QString refusal = pg ? CaseFoldingRefusal(q, where) : QString(); !refusal.isEmpty()) {
+        q = QSqlQuery();
+        d.close();
+        throw DbError(refusal);
+    }
 }
 
 QString Connection::Server() const {

@@ -1195,6 +1195,20 @@ bool DataSet::DeleteRow(int row, const Statement& condition) {
     return true;
 }
 
+bool DataSet::FieldHoldsText(int column) const {
+    if (column < 0 || column >= FieldCount() || info_[std::size_t(column)].numeric) return false;
+    bool text = false;
+    for (int r = 0; r < rowCount_; ++r) {
+        std::string_view utf8;
+        switch (cells_->Utf8(StoreRow(r), column, utf8)) {
+        case CellStore::TextCell::Text: text = true; break;
+        case CellStore::TextCell::Null: break;
+        case CellStore::TextCell::Other: return false;
+        }
+    }
+    return text;
+}
+
 int DataSet::DistinctCount(const QString& field) const {
     const int column = FieldIndex(field);
     RequireField(column, field);

@@ -160,6 +160,9 @@ public:
     // How many different values the field holds in its rows, a missing
     // value not counted; values are compared as their texts.
     int DistinctCount(const QString& field) const;
+    // Whether the column holds texts: no number type, and texts in its rows
+    // and nothing else beside missing values.
+    bool FieldHoldsText(int column) const;
     void SetValue(const QString& field, const QVariant& value);  // in Edit or Insert state
 
     // Per-field display settings used by the grid.

@@ -30,13 +30,30 @@ QString LikeIgnoringCase(Backend backend, const QString& column) {
     return QStringLiteral("fold_case(%1) like fold_case(?) escape '!'").arg(column);
 }
 
+QString CaseFoldingRefusal(QSqlQuery& q, const QString& server) {
+    if (!q.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")) || q.next())
+        return QString();
+    return QStringLiteral("数据库服务器 %1 没有 ICU 排序规则 und-x-icu（服务器编译时未带 ICU 支持），按姓名查询需要它。"
+                          "请换用带 ICU 支持的 PostgreSQL 服务器。")
+        .arg(server);
+}
+
 void RegisterFoldCase(sqlite3* handle) {
     sqlite3_create_function_v2(handle, "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, &FoldCase, nullptr, nullptr, nullptr);
 }
 
 QString CodePointOrder(Backend backend) {
+    return backend == Backend::PostgreSQL ? QStringLiteral(" COLLATE \"C\" NULLS FIRST") : QString();
+}
+
+QString CodePointCollation(Backend backend) {
     return backend == Backend::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QString();
+}
+
+QString OrderByCodePoints(Backend backend, const QStringList& columns) {
+    const QString byCode = CodePointOrder(backend);
+    return QStringLiteral(" ORDER BY ") + columns.join(byCode + QStringLiteral(", ")) + byCode;
 }
 
 bool OrdersTextByCodePoint(Connection& c) {

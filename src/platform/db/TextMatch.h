@@ -1,8 +1,10 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/ConnectionString.h"
 
+class QSqlQuery;
 struct sqlite3;
 
 namespace db {
@@ -19,17 +21,36 @@ class Connection;
 //   LikeIgnoringCase(backend, "stuname")
 //   // SQLite: fold_case(stuname) like fold_case(?) escape '!'
 QString LikeIgnoringCase(Backend backend, const QString& column);
+// That condition needs the ICU collation "und-x-icu" on PostgreSQL, which a
+// server built without ICU support lacks: the refusal to give at connection
+// when the server that `q` reaches (named `server`) has none, else "".
+QString CaseFoldingRefusal(QSqlQuery& q, const QString& server);
 
 // Registers fold_case(text) with an open SQLite connection: the text in
 // lower case by Unicode's rule, NULL for NULL.
 void RegisterFoldCase(sqlite3* handle);
 
-// What follows a text in an ORDER BY to sort it by its code points, as
-// SQLite sorts text: ' COLLATE "C"' on PostgreSQL, whose own order follows
-// the server's locale (and costs a locale comparison per pair); nothing on
+// Sorted texts have one order on both back ends, whatever the collation
+// the PostgreSQL server was made with: SQLite's, by their code points (the
+// bytes of their UTF-8), no value first upwards and last downwards.
+//
+// What follows a text term of an ORDER BY (a window's ORDER BY too) to
+// sort it upwards so: ' COLLATE "C" NULLS FIRST' on PostgreSQL, whose own
+// order follows the server's locale and puts no value last; nothing on
 // SQLite.
-//   "ORDER BY professionno" + CodePointOrder(backend)
+//   "ORDER BY professionno" + CodePointOrder(backend) + ", xid"
 QString CodePointOrder(Backend backend);
+// What follows a text to compare it by its code points where no NULLS
+// clause goes: in MIN or MAX, a DISTINCT list, a window's PARTITION BY (and
+// the upward term, of a column without NULLs, that shares its sort), or a
+// downward term with its own NULLS LAST. ' COLLATE "C"' on PostgreSQL;
+// nothing on SQLite.
+//   "MAX(batno" + CodePointCollation(backend) + ")"
+//   "ORDER BY xmname" + CodePointCollation(backend) + " DESC NULLS LAST"
+QString CodePointCollation(Backend backend);
+// " ORDER BY " and the text columns, each sorted as CodePointOrder sorts it.
+//   OrderByCodePoints(backend, {"departno", "professionno"})
+QString OrderByCodePoints(Backend backend, const QStringList& columns);
 
 // Whether the database orders texts by their code points without being
 // told (as CodePointOrder makes it): SQLite always; PostgreSQL when the

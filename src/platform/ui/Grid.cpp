@@ -11,8 +11,10 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TwoLevelHeader.h"
 
@@ -402,7 +404,16 @@ void Grid::SortBy(int column) {
     } resume{this};
     view_->setUpdatesEnabled(false);
     sorting_ = true;
-    sorted_ = unsorted_ + db::Statement{" order by " + order + (keyOrder_.isEmpty() ? "" : ", " + keyOrder_), {}};
+    // as SQLite sorts on either back end: no value first, a text by code
+    // point; its collation follows a column of the rows read as a table,
+    // which a heading or another name the SELECT gave is
+    const QString then = keyOrder_.isEmpty() ? QString() : ", " + keyOrder_;
+    if (dataSet_->FieldHoldsText(column))
+        sorted_ = db::Statement{"SELECT * FROM (" + unsorted_.text + ") sorted order by " + order +
+                                    db::CodePointOrder(dataSet_->connection()->backend()) + then,
+                                unsorted_.binds};
+    else
+        sorted_ = unsorted_ + db::Statement{" order by " + order + " NULLS FIRST" + then, {}};
     dataSet_->Open(sorted_);
     emit Sorted(column);
 }

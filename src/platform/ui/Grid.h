@@ -73,13 +73,15 @@ public:
 
     // Sorting by a heading: a click on a column's heading reads the rows
     // again with the data set's last statement of the window's own followed
-    // by " order by " and the column's field, when the data set is open and
-    // holds two rows or more. The grid is not repainted meanwhile; widths
-    // and titles stay; no row change is told. `sortable` may refuse a
-    // column or a moment (while a card is being edited, say). With a key
-    // order (a field that tells every row apart), the window opens its
-    // statements ending in " order by " and that field, and a heading click
-    // orders by the column and then by it: one order on every back end.
+    // by " order by " and the column's field (a text's rows read as a table
+    // and sorted), upwards as SQLite sorts it on either back end (no value
+    // first, a text by code point), when the data set is open and holds two
+    // rows or more. The grid is not repainted meanwhile; widths and titles
+    // stay; no row change is told. `sortable` may refuse a column or a moment
+    // (while a card is being edited, say). With a key order (a field that
+    // tells every row apart), the window opens its statements ending in
+    // " order by " and that field, and a heading click orders by the column
+    // and then by it: one order on every back end.
     void SortOnTitleClick(std::function<bool(int column)> sortable = {}, const QString& keyOrder = {});
     // Sorts as a click on the column's heading does (when sorting is on).
     void SortBy(int column);
