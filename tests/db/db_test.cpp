@@ -268,8 +268,7 @@ private slots:
         expected.Open(byNameSql);
         QCOMPARE(byName.Values("xid"), expected.Values("xid"));
 
-        // no value last, as PostgreSQL sorts upwards; where the database is
-        // said to order texts by code point, its own ORDER BY gives the same
+        // no value last, as PostgreSQL sorts upwards
         t.conn().Exec("UPDATE texts SET name = 'B' WHERE name = 'read'");
         const bool pg = t.conn().IsPostgres();
         const QString last = pg ? "name COLLATE \"C\"" : "name IS NULL, name";
@@ -277,10 +276,6 @@ private slots:
                                  db::DataSet::NoValue::Last);
         expected.Open("SELECT xid FROM texts ORDER BY " + last + ", rank, xid");
         QCOMPARE(byName.Values("xid"), expected.Values("xid"));
-        if (db::OrdersTextByCodePoint(t.conn())) {
-            expected.Open(QString("SELECT xid FROM texts ORDER BY name%1, rank, xid").arg(pg ? "" : " IS NULL, name"));
-            QCOMPARE(byName.Values("xid"), expected.Values("xid"));
-        }
     }
 
     // A grid moves its current row while a row goes; the data set must still

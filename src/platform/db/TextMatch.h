@@ -9,8 +9,6 @@ struct sqlite3;
 
 namespace db {
 
-class Connection;
-
 // A condition that the column holds the LIKE pattern bound for its "?",
 // "!" the escape character, letter case ignored alike on both back ends and
 // beyond ASCII: "ａｌｉ" (full-width) finds "ＡＬＩ王", "élodie" finds
@@ -51,12 +49,5 @@ QString CodePointCollation(Backend backend);
 // " ORDER BY " and the text columns, each sorted as CodePointOrder sorts it.
 //   OrderByCodePoints(backend, {"departno", "professionno"})
 QString OrderByCodePoints(Backend backend, const QStringList& columns);
-
-// Whether the database orders texts by their code points without being
-// told (as CodePointOrder makes it): SQLite always; PostgreSQL when the
-// database's collation is C, POSIX or C.UTF-8 of the C library. Then the
-// byte order of UTF-8 is its order, and a sort in memory gives the rows
-// its ORDER BY gives.
-bool OrdersTextByCodePoint(Connection& c);
 
 }  // namespace db
