@@ -423,6 +423,13 @@ private slots:
             << "operators 3" << notABackup + "文件中没有收费数据库的表。";
         QTest::newRow("another program's operators, version 10")
             << "operators 10" << notABackup + "文件中没有收费数据库的表。";
+        // our database without a table or a column of its version
+        QTest::newRow("backup without a table") << "no table" << notABackup + "备份中的收费数据库不完整：没有表 costdata。";
+        QTest::newRow("backup without a column")
+            << "no column" << notABackup + "备份中的收费数据库不完整：表 costdata 没有列 remark。";
+        // our tables in a file that another program marked as its own
+        if (testsupport::Backend() == db::Backend::SQLite)
+            QTest::newRow("another program's file") << "their file" << notABackup + "文件是其他程序的数据库";
         // an earlier build's database that this build refuses to upgrade
         QTest::newRow("upgrade refused") << "upgrade" << "恢复失败，数据库没有改变。\n表 class 中有重复的编号";
         // a dump that reads well but cannot be applied: nothing of it may stay
@@ -448,15 +455,17 @@ private slots:
         } else {
             TestDb other(false);
             db::Connection& o = other.conn();
-            if (kind == "newer") {
-                schema::Ensure(o);
-                o.Exec("UPDATE schema_version SET version = 999");
-            }
+            const bool ours = kind == "newer" || kind == "no table" || kind == "no column" || kind == "their file";
+            if (ours) schema::Ensure(o);
+            if (kind == "newer") o.Exec("UPDATE schema_version SET version = 999");
+            if (kind == "no table") o.Exec("DROP TABLE costdata");
+            if (kind == "no column") o.Exec("ALTER TABLE costdata DROP COLUMN remark");
+            if (kind == "their file") o.Exec("PRAGMA application_id = 1");
             if (kind == "upgrade") {  // an earlier build's classes "C2" and "c2"
                 MakeEarlierBuildsDatabase(o);
                 o.Exec("INSERT INTO class (classno, classname) VALUES ('C2', '甲'), ('c2', '乙')");
             }
-            if (kind != "empty" && kind != "newer" && kind != "upgrade") {
+            if (kind != "empty" && !ours && kind != "upgrade") {
                 o.Exec("CREATE TABLE notes (txt VARCHAR(10))");
                 o.Exec("INSERT INTO notes (txt) VALUES ('theirs')");
             }
