@@ -768,6 +768,23 @@ private slots:
         QCOMPARE(files(), QStringList());
     }
 
+    // A table's comment holds lines that would be commands of psql or the
+    // start of rows outside a text: it is restored as the text it is.
+    void commentOfSeveralLinesIsRestored() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("SQLite keeps no comments");
+        Fixture f;
+        const QString comment = "first line\n\\second line starts with a backslash\n"
+                                "COPY ledger (xid) FROM stdin;\n\\.\n$$ '' -- /* end";
+        QString quoted = comment;
+        f.db().Exec("COMMENT ON TABLE ledger IS '" + quoted.replace("'", "''") + "'");
+        const QString backup = f.Backup();
+        f.db().Exec("COMMENT ON TABLE ledger IS 'changed'");
+        f.Restore(backup);
+        QCOMPARE(testsupport::MessageTexts(), QStringList({"备份完成。", "恢复完成。"}));
+        QCOMPARE(f.db().Scalar("SELECT obj_description('ledger'::regclass, 'pg_class')").toString(), comment);
+        QCOMPARE(f.Ledger().count('\n'), 1);
+    }
+
     // A tool ends with the program that started it, even when the program is
     // killed.
     void toolEndsWithTheProgram() {
