@@ -19,6 +19,9 @@ QString CheckBackup(db::Backend backend, const QString& path) {
 
 void TakeRestored(db::Connection& restored) {
     const DatabaseKind kind = Recognise(restored);
+    if (kind == DatabaseKind::Foreign && MarkedByAnotherProgram(restored))
+        throw NotFeeBackup(QStringLiteral("文件是其他程序的数据库，不是收费数据库。"),
+                           QStringLiteral("文件中的表：%1").arg(restored.TableNames().mid(0, 20).join(", ")));
     if (kind != DatabaseKind::Ours && kind != DatabaseKind::Earlier)
         throw NotFeeBackup(QStringLiteral("文件中没有收费数据库的表。"),
                            QStringLiteral("文件中的表：%1").arg(restored.TableNames().mid(0, 20).join(", ")));
@@ -28,6 +31,9 @@ void TakeRestored(db::Connection& restored) {
     if (version > known)
         throw NotFeeBackup(
             QStringLiteral("备份由较新版本的程序建立（版本 %1，本程序只认识到版本 %2）。").arg(version).arg(known));
+    if (kind == DatabaseKind::Ours)
+        if (const QString missing = MissingPart(restored, AllSteps(), version); !missing.isEmpty())
+            throw NotFeeBackup(QStringLiteral("备份中的收费数据库不完整：%1。").arg(missing));
     Ensure(restored);
 }
 

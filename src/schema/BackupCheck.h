@@ -24,7 +24,8 @@ public:
 // The test a restored database passes before it takes the fee database's
 // place: the one made when the program opens a database (Recognise), which
 // must find our database or an earlier build's (an empty database is no
-// backup), written by no newer build; then it is brought up to this build's
+// backup), written by no newer build, ours with every table and column of
+// its version (MissingPart); then it is brought up to this build's
 // schema. Throws NotFeeBackup with the reason, or the error of the step that
 // failed.
 void TakeRestored(db::Connection& restored);

@@ -31,6 +31,14 @@ int ApplicationId(db::Connection& c) {
     return c.IsPostgres() ? 0 : c.Scalar("PRAGMA application_id").toInt();
 }
 
+// The columns of a table as the database reports them.
+QStringList Columns(db::Connection& c, const QString& table) {
+    const QSqlRecord record = c.Exec("SELECT * FROM " + table + " WHERE 1 = 0").record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i) columns << record.fieldName(i);
+    return columns;
+}
+
 // What the builds before the mark left in a database: each version their
 // steps wrote, with the tables made by the step of that version. A database
 // of theirs holds one of these versions and every table up to it.
@@ -95,6 +103,34 @@ DatabaseKind Recognise(db::Connection& c) {
     return id == 0 && MadeByEarlierBuild(c, tables) ? DatabaseKind::Earlier : DatabaseKind::Foreign;
 }
 
+bool MarkedByAnotherProgram(db::Connection& c) {
+    const int id = ApplicationId(c);
+    return id != 0 && id != kApplicationId;
+}
+
+QString MissingPart(db::Connection& c, const QList<Step>& steps, int version) {
+    // what the steps up to that version make, on an empty database of our own
+    db::ConnectionSettings settings;
+    settings.backend = db::Backend::SQLite;
+    settings.database = QStringLiteral(":memory:");
+    db::Connection made;
+    made.Open(settings);
+    QList<Step> sorted = steps;
+    std::sort(sorted.begin(), sorted.end(), [](const Step& a, const Step& b) { return a.version < b.version; });
+    for (const Step& step : sorted)
+        if (step.version <= version) step.apply(made);
+
+    const QStringList held = c.TableNames();
+    for (const QString& table : made.TableNames()) {
+        if (!held.contains(table, Qt::CaseInsensitive)) return QStringLiteral("没有表 %1").arg(table);
+        const QStringList columns = Columns(c, table);
+        for (const QString& column : Columns(made, table))
+            if (!columns.contains(column, Qt::CaseInsensitive))
+                return QStringLiteral("表 %1 没有列 %2").arg(table, column);
+    }
+    return QString();
+}
+
 namespace {
 
 void WriteMark(db::Connection& c) {
@@ -122,6 +158,9 @@ void Migrate(db::Connection& connection, const QList<Step>& steps) {
         throw db::DbError(QStringLiteral("数据库由较新版本的程序建立（版本 %1，本程序只认识到版本 %2），请使用新版本程序。")
                               .arg(current)
                               .arg(known));
+    if (kind == DatabaseKind::Ours)
+        if (const QString missing = MissingPart(connection, sorted, current); !missing.isEmpty())
+            throw db::DbError(QStringLiteral("%1 不完整：%2。程序没有改动它。").arg(connection.Describe(), missing));
     for (const Step& step : sorted) {
         if (step.version <= current) continue;
         step.apply(connection);

@@ -34,12 +34,21 @@ const QList<Step>& AllSteps();
 enum class DatabaseKind { Empty, Ours, Earlier, Foreign };
 DatabaseKind Recognise(db::Connection& connection);
 
+// On SQLite: the file carries another program's application id.
+bool MarkedByAnotherProgram(db::Connection& connection);
+
+// What the database lacks of the tables and columns that the steps up to
+// version make ("没有表 costdata", "表 costdata 没有列 remark"); "" when it
+// holds them all. Tables and columns of its own besides do not count.
+QString MissingPart(db::Connection& connection, const QList<Step>& steps, int version);
+
 // The version stored in the database; 0 for an empty one.
 int CurrentVersion(db::Connection& connection);
 
 // Applies, in one transaction, every step above the database's version.
-// A database written by a newer build is refused. The database must be
-// empty, ours, or made by an earlier build, which gets the mark now
+// A database written by a newer build is refused, and so is one of ours
+// that lacks a table or column of its version (MissingPart). The database
+// must be empty, ours, or made by an earlier build, which gets the mark now
 // (Recognise). Any other database, also one with tables schema_version and
 // users of its own, is refused untouched.
 void Migrate(db::Connection& connection, const QList<Step>& steps);

@@ -1,15 +1,20 @@
 // Backup and restore of the fee database: names of the backup set, the zip
 // copy and the workstation copies, pruning of old sets and of what broken
 // backups left, permissions of the files, restore while the program runs,
-// restore while other workstations use the database, files that must not be
-// restored, and PostgreSQL tools that hang or outlive the program.
+// restore while other workstations use the database or come in meanwhile,
+// files that must not be restored, what a restore leaves behind, and
+// PostgreSQL tools that hang or outlive the program.
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlRecord>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <sys/stat.h>
+#include <thread>
 #include <zip.h>
 
 #include "platform/db/Backup.h"
@@ -72,6 +77,21 @@ void HangingTool(const QString& folder, const QString& name, const QString& real
     if (!realForListing.isEmpty())
         script += "case \" $* \" in *\" --list \"*) exec '" + QFile::encodeName(realForListing) + "' \"$@\";; esac\n";
     WriteFile(path, script + "echo $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 120\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Puts into folder a stand-in for pg_restore that runs the real one, but for
+// a restore only once the file "go" is in the folder; it makes the file
+// "started" first.
+void PausedTool(const QString& folder, const QString& real) {
+    const QString path = QDir(folder).filePath("pg_restore");
+    const QByteArray tool = "'" + QFile::encodeName(real) + "'";
+    WriteFile(path, "#!/bin/sh\n"
+                    "here=\"$(dirname \"$0\")\"\n"
+                    "case \" $* \" in *\" --list \"*) exec " + tool + " \"$@\";; esac\n"
+                    "touch \"$here/started\"\n"
+                    "i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                    "exec " + tool + " \"$@\"\n");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -423,6 +443,13 @@ private slots:
             << "operators 3" << notABackup + "文件中没有收费数据库的表。";
         QTest::newRow("another program's operators, version 10")
             << "operators 10" << notABackup + "文件中没有收费数据库的表。";
+        // our database without a table or a column of its version
+        QTest::newRow("backup without a table") << "no table" << notABackup + "备份中的收费数据库不完整：没有表 costdata。";
+        QTest::newRow("backup without a column")
+            << "no column" << notABackup + "备份中的收费数据库不完整：表 costdata 没有列 remark。";
+        // our tables in a file that another program marked as its own
+        if (testsupport::Backend() == db::Backend::SQLite)
+            QTest::newRow("another program's file") << "their file" << notABackup + "文件是其他程序的数据库";
         // an earlier build's database that this build refuses to upgrade
         QTest::newRow("upgrade refused") << "upgrade" << "恢复失败，数据库没有改变。\n表 class 中有重复的编号";
         // a dump that reads well but cannot be applied: nothing of it may stay
@@ -448,15 +475,17 @@ private slots:
         } else {
             TestDb other(false);
             db::Connection& o = other.conn();
-            if (kind == "newer") {
-                schema::Ensure(o);
-                o.Exec("UPDATE schema_version SET version = 999");
-            }
+            const bool ours = kind == "newer" || kind == "no table" || kind == "no column" || kind == "their file";
+            if (ours) schema::Ensure(o);
+            if (kind == "newer") o.Exec("UPDATE schema_version SET version = 999");
+            if (kind == "no table") o.Exec("DROP TABLE costdata");
+            if (kind == "no column") o.Exec("ALTER TABLE costdata DROP COLUMN remark");
+            if (kind == "their file") o.Exec("PRAGMA application_id = 1");
             if (kind == "upgrade") {  // an earlier build's classes "C2" and "c2"
                 MakeEarlierBuildsDatabase(o);
                 o.Exec("INSERT INTO class (classno, classname) VALUES ('C2', '甲'), ('c2', '乙')");
             }
-            if (kind != "empty" && kind != "newer" && kind != "upgrade") {
+            if (kind != "empty" && !ours && kind != "upgrade") {
                 o.Exec("CREATE TABLE notes (txt VARCHAR(10))");
                 o.Exec("INSERT INTO notes (txt) VALUES ('theirs')");
             }
@@ -661,6 +690,99 @@ private slots:
         QVERIFY(NotedPid(tools.path()) > 0);
         QVERIFY(!Alive(NotedPid(tools.path())));
         QVERIFY(bfhf->ADOConnection1->IsOpen());
+    }
+
+    // A workstation that connects while a restore runs is told to wait and
+    // writes nothing that the restore would replace; once the restore has
+    // ended it connects.
+    void workstationStartingDuringRestoreIsKeptOut() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("the restore's tool runs on PostgreSQL");
+        Fixture f;
+        const QString backup = f.Backup();
+        testsupport::Messages();
+        QTemporaryDir tools;
+        PausedTool(tools.path(), db::pg::FindTool("pg_restore"));
+        ToolSettings limit(120000, tools.path());
+        const db::ConnectionSettings settings = f.t.settings();
+        QString refusal;
+        bool wrote = false;
+        std::thread workstation([&] {
+            QDeadlineTimer deadline(60000);
+            while (!QFile::exists(QDir(tools.path()).filePath("started")) && !deadline.hasExpired())
+                QThread::msleep(20);
+            try {
+                db::Connection c;
+                c.Open(settings);
+                c.Exec("INSERT INTO ledger (idnum, stuname) VALUES ('W1', 'meanwhile')");
+                wrote = true;
+            } catch (const db::DbError& e) {
+                refusal = e.message();
+            }
+            QFile go(QDir(tools.path()).filePath("go"));
+            go.open(QIODevice::WriteOnly);
+        });
+        f.Restore(backup);
+        workstation.join();
+        QCOMPARE(testsupport::MessageTexts(), QStringList{"恢复完成。"});
+        QVERIFY(!wrote);
+        QVERIFY2(refusal.contains("正在由另一个工作站恢复，请等恢复完成后再连接。"), qPrintable(refusal));
+        QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = 'W1'").toInt(), 0);
+
+        db::Connection later;
+        later.Open(settings);
+        QCOMPARE(later.Scalar("SELECT COUNT(*) FROM ledger").toInt(), 2);
+    }
+
+    // A restore leaves the session's settings as they were, and no copy of
+    // the data in the temporary folder, whether it ends well or is refused;
+    // what a restore that was killed left there goes with the next one.
+    void restoreLeavesNothingBehind() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("the session's settings are PostgreSQL's");
+        Fixture f;
+        const QString good = f.Backup();
+        testsupport::Messages();
+        const QString bad = QDir(f.folder()).filePath("bad.dat");
+        {
+            TestDb other(false);
+            schema::Ensure(other.conn());
+            other.conn().Exec("DROP TABLE costdata");
+            db::WriteBackup(other.conn(), bad);
+        }
+        QTemporaryDir temp;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto back = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
+        const QString killed = temp.filePath("veldor-restore-k3x9q0.sql");
+        WriteFile(killed, "SET client_encoding = 'UTF8';\n");
+        const auto files = [&] { return QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+
+        f.db().Exec("SET lock_timeout = '7s'");
+        f.Restore(good);
+        QCOMPARE(testsupport::MessageTexts(), QStringList{"恢复完成。"});
+        QCOMPARE(f.db().Scalar("SHOW lock_timeout").toString(), QString("7s"));
+        QCOMPARE(files(), QStringList());
+
+        f.Restore(bad);
+        QVERIFY(testsupport::MessageTexts().value(0).contains("没有表 costdata"));
+        QCOMPARE(f.db().Scalar("SHOW lock_timeout").toString(), QString("7s"));
+        QCOMPARE(files(), QStringList());
+    }
+
+    // A table's comment holds lines that would be commands of psql or the
+    // start of rows outside a text: it is restored as the text it is.
+    void commentOfSeveralLinesIsRestored() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("SQLite keeps no comments");
+        Fixture f;
+        const QString comment = "first line\n\\second line starts with a backslash\n"
+                                "COPY ledger (xid) FROM stdin;\n\\.\n$$ '' -- /* end";
+        QString quoted = comment;
+        f.db().Exec("COMMENT ON TABLE ledger IS '" + quoted.replace("'", "''") + "'");
+        const QString backup = f.Backup();
+        f.db().Exec("COMMENT ON TABLE ledger IS 'changed'");
+        f.Restore(backup);
+        QCOMPARE(testsupport::MessageTexts(), QStringList({"备份完成。", "恢复完成。"}));
+        QCOMPARE(f.db().Scalar("SELECT obj_description('ledger'::regclass, 'pg_class')").toString(), comment);
+        QCOMPARE(f.Ledger().count('\n'), 1);
     }
 
     // A tool ends with the program that started it, even when the program is

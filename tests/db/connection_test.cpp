@@ -1,5 +1,6 @@
 // The connection: a dropped session is opened again, a database of another
-// program is refused untouched, errors read as a Chinese line with the
+// program and our database without a table or column of its version are
+// refused untouched, errors read as a Chinese line with the
 // engine's text as detail, and the bulk load keeps every value.
 #include <QDate>
 #include <QDateTime>
@@ -27,6 +28,18 @@ using testsupport::TestDb;
 namespace {
 
 bool OnPostgres() { return testsupport::Backend() == db::Backend::PostgreSQL; }
+
+// Why the program does not start on the test's database; "" when it starts.
+QString StartRefusal(TestDb& t) {
+    QString message;
+    try {
+        CreateProgramWindows(t.ProgramDir());
+    } catch (const db::DbError& e) {
+        message = e.message();
+    }
+    DestroyProgramWindows();
+    return message;
+}
 
 void MakeItems(TestDb& t) {
     schema::ExecDdl(t.conn(), "CREATE TABLE item (xid {ID}, code VARCHAR(10) NOT NULL UNIQUE, name VARCHAR(40))");
@@ -117,13 +130,7 @@ private slots:
         TestDb t(false);
         t.conn().Exec("CREATE TABLE notes (id INTEGER, body VARCHAR(100))");
         t.conn().Exec("INSERT INTO notes (id, body) VALUES (1, 'kept')");
-        QString message;
-        try {
-            CreateProgramWindows(t.ProgramDir());
-        } catch (const db::DbError& e) {
-            message = e.message();
-        }
-        DestroyProgramWindows();
+        const QString message = StartRefusal(t);
         QVERIFY(!message.isEmpty());
         const QString name = OnPostgres() ? t.settings().database : QDir::toNativeSeparators(t.settings().database);
         QVERIFY2(message.contains(name), qPrintable(message));
@@ -136,6 +143,35 @@ private slots:
         schema::Ensure(empty.conn());
         QVERIFY(empty.conn().TableNames().contains("schema_version"));
         QVERIFY(schema::CurrentVersion(empty.conn()) > 0);
+    }
+
+    // Our database without a table or a column of its version is refused
+    // when the program opens it, the message saying what is missing; it is
+    // left as it was.
+    void incompleteDatabaseIsRefusedUntouched_data() {
+        QTest::addColumn<int>("version");  // of the database; 0: this build's
+        QTest::addColumn<QString>("ddl");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("table") << 0 << "DROP TABLE costdata" << "没有表 costdata";
+        QTest::newRow("column") << 0 << "ALTER TABLE costdata DROP COLUMN remark" << "表 costdata 没有列 remark";
+        QTest::newRow("table of an older version") << 52 << "DROP TABLE class" << "没有表 class";
+    }
+    void incompleteDatabaseIsRefusedUntouched() {
+        QFETCH(int, version);
+        QFETCH(QString, ddl);
+        QFETCH(QString, missing);
+        TestDb t(false);
+        QList<schema::Step> steps;
+        for (const schema::Step& step : schema::AllSteps())
+            if (version == 0 || step.version <= version) steps << step;
+        schema::Migrate(t.conn(), steps);
+        t.conn().Exec(ddl);
+        const QStringList tables = t.conn().TableNames();
+        const int before = schema::CurrentVersion(t.conn());
+        const QString message = StartRefusal(t);
+        QVERIFY2(message.contains("不完整：" + missing + "。"), qPrintable(message));
+        QCOMPARE(t.conn().TableNames(), tables);
+        QCOMPARE(schema::CurrentVersion(t.conn()), before);
     }
 
     void openErrorsNameTheDatabase() {

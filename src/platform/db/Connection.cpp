@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/EngineErrors.h"
 #include "platform/db/PgApi.h"
+#include "platform/db/PgTools.h"
 #include "platform/db/SqliteApi.h"
 #include "platform/db/TextMatch.h"
 #include "platform/files/OwnerOnly.h"
@@ -164,6 +165,19 @@ void Connection::OpenDatabase() {
         q = QSqlQuery();
         d.close();
         throw DbError(refusal);
+    }
+    // the program's share of the restore lock, held while it is connected
+    if (pg) {
+        const bool asked =
+            q.exec(QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock_shared(%1)").arg(pg::kRestoreLock)) &&
+            q.next();
+        if (!asked || !q.value(0).toBool()) {
+            const QString detail = EngineText(q.lastError());
+            q = QSqlQuery();
+            d.close();
+            if (!asked) throw DbError(QStringLiteral("无法连接数据库服务器：%1。").arg(where), detail);
+            throw DbError(QStringLiteral("%1 正在由另一个工作站恢复，请等恢复完成后再连接。").arg(Describe()));
+        }
     }
 }
 

@@ -72,6 +72,83 @@ void CopyRows(PGconn* session, const QByteArray& statement, QFile& script) {
     if (abandon) Fail(session, nullptr, nullptr);
 }
 
+// Where SQL text stands at the end of each line read, as the server reads
+// it: outside anything, or inside a text ('…', E'…' with its backslash
+// escapes, $tag$…$tag$), a quoted name ("…") or a comment (/* … */, nested).
+class Literals {
+public:
+    bool Inside() const { return mode_ != Mode::Sql; }
+
+    void Read(const QByteArray& line) {
+        const qsizetype n = line.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = line[i];
+            const char next = i + 1 < n ? line[i + 1] : '\0';
+            switch (mode_) {
+            case Mode::Sql:
+                if (c == '-' && next == '-') return;  // the rest of the line is a comment
+                if (c == '/' && next == '*') {
+                    mode_ = Mode::Comment;
+                    depth_ = 1;
+                    ++i;
+                } else if (c == '\'') {
+                    const bool escapes = i > 0 && (line[i - 1] == 'E' || line[i - 1] == 'e') &&
+                                         (i == 1 || !IsNamePart(line[i - 2]));
+                    mode_ = escapes ? Mode::EscapedText : Mode::Text;
+                } else if (c == '"') {
+                    mode_ = Mode::Name;
+                } else if (c == '$' && (i == 0 || !IsNamePart(line[i - 1]))) {
+                    qsizetype end = i + 1;
+                    while (end < n && IsNamePart(line[end]) && line[end] != '$' &&
+                           !(end == i + 1 && line[end] >= '0' && line[end] <= '9'))
+                        ++end;
+                    if (end < n && line[end] == '$') {
+                        tag_ = line.mid(i, end - i + 1);
+                        mode_ = Mode::Dollar;
+                        i = end;
+                    }
+                }
+                break;
+            case Mode::Text:
+            case Mode::EscapedText:
+                if (mode_ == Mode::EscapedText && c == '\\') ++i;
+                else if (c == '\'' && next == '\'') ++i;
+                else if (c == '\'') mode_ = Mode::Sql;
+                break;
+            case Mode::Name:
+                if (c == '"' && next == '"') ++i;
+                else if (c == '"') mode_ = Mode::Sql;
+                break;
+            case Mode::Dollar:
+                if (c == '$' && line.mid(i, tag_.size()) == tag_) {
+                    i += tag_.size() - 1;
+                    mode_ = Mode::Sql;
+                }
+                break;
+            case Mode::Comment:
+                if (c == '/' && next == '*') {
+                    ++depth_;
+                    ++i;
+                } else if (c == '*' && next == '/') {
+                    ++i;
+                    if (--depth_ == 0) mode_ = Mode::Sql;
+                }
+                break;
+            }
+        }
+    }
+
+private:
+    enum class Mode { Sql, Text, EscapedText, Name, Dollar, Comment };
+    static bool IsNamePart(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+               (static_cast<unsigned char>(c) & 0x80);
+    }
+    Mode mode_ = Mode::Sql;
+    int depth_ = 0;
+    QByteArray tag_;
+};
+
 }  // namespace
 
 void RunSql(Connection& connection, const QByteArray& sql, QString* state) {
@@ -99,8 +176,16 @@ void RunScript(Connection& connection, const QString& file) {
     if (!script.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("无法读取恢复用的临时文件。"), script.errorString());
     QByteArray statements;
+    Literals open;
     while (!script.atEnd()) {
         const QByteArray line = script.readLine();
+        // a line inside a text, a quoted name or a comment is part of it
+        const bool inside = open.Inside();
+        open.Read(line);
+        if (inside) {
+            statements += line;
+            continue;
+        }
         if (line.startsWith('\\')) {
             if (line.startsWith("\\restrict ") || line.startsWith("\\unrestrict ")) continue;
             throw DbError(QStringLiteral("备份文件中有本程序不执行的命令。"), QString::fromUtf8(line.left(200)).trimmed());

@@ -17,7 +17,8 @@ void RunSql(Connection& connection, const QByteArray& sql, QString* state = null
 // Runs a plain-text script as pg_restore writes it: its statements, and the
 // rows of each "COPY … FROM stdin;" sent to the server. The \restrict and
 // \unrestrict lines of psql are passed over; any other command of psql is
-// refused.
+// refused. A line inside a text, a quoted name or a comment (a table's
+// comment of several lines) is part of it, whatever it starts with.
 void RunScript(Connection& connection, const QString& file);
 
 }  // namespace pg

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "platform/db/PgScript.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/OwnerOnly.h"
+#include "platform/files/ScratchFile.h"
 #include "platform/files/System.h"
 
 namespace db::pg {
@@ -145,6 +145,40 @@ QStringList OtherSessions(Connection& connection) {
     return names;
 }
 
+// For the whole of a restore its session holds the restore lock alone (see
+// kRestoreLock): refused while another program is connected, and a program
+// that connects meanwhile is kept out. Its own share is given back afterwards.
+class HeldAlone {
+public:
+    explicit HeldAlone(Connection& connection) : connection_(connection) {
+        bool held = TryAlone();
+        // a session closed a moment ago still holds its share a little while
+        for (int wait = 0; wait < 20 && !held; ++wait) {
+            QThread::msleep(100);
+            held = TryAlone();
+        }
+        if (!held) throw DatabaseInUse(InUseText(OtherSessions(connection)));
+    }
+    ~HeldAlone() {
+        try {
+            connection_.Exec(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock(%1)").arg(kRestoreLock));
+        } catch (const DbError&) {
+            // a session that is gone holds nothing any more
+        }
+    }
+    HeldAlone(const HeldAlone&) = delete;
+    HeldAlone& operator=(const HeldAlone&) = delete;
+
+private:
+    // the session keeps its own share meanwhile: a lock of its own never
+    // stands in its way, and it has it still once the restore lets go
+    bool TryAlone() {
+        return connection_.Scalar(QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(%1)").arg(kRestoreLock))
+            .toBool();
+    }
+    Connection& connection_;
+};
+
 }  // namespace
 
 int SetTimeLimit(int milliseconds) { return std::exchange(g_timeLimitMs, milliseconds); }
@@ -240,13 +274,12 @@ void Restore(Connection& connection, const QString& path, const std::function<vo
         others = OtherSessions(connection);
     }
     if (!others.isEmpty()) throw DatabaseInUse(InUseText(others));
+    const HeldAlone alone(connection);
     // the dump is turned into one script first: a damaged dump fails here,
     // before the database is touched
-    QTemporaryFile script(QDir(QDir::tempPath()).filePath("veldor-restore-XXXXXX.sql"));
-    if (!script.open()) throw DbError(QStringLiteral("无法建立临时文件：%1").arg(script.errorString()));
-    script.close();
-    Run(FindTool("pg_restore", major), {"--no-owner", "--no-privileges", "--file=" + script.fileName(), path},
-        nullptr, 0, false);
+    const files::ScratchFile script(QStringLiteral("veldor-restore-"), QStringLiteral(".sql"));
+    Run(FindTool("pg_restore", major), {"--no-owner", "--no-privileges", "--file=" + script.path(), path}, nullptr,
+        0, false);
 
     // Emptying, the script and the check run in one transaction: whatever
     // fails, nothing of it stays. Statements of the script change the
@@ -256,17 +289,17 @@ void Restore(Connection& connection, const QString& path, const std::function<vo
     QString state;
     try {
         Transaction tx(&connection);
-        // a workstation that came in meanwhile and holds tables is waited
-        // for a few seconds at most
-        connection.Exec("SET LOCAL lock_timeout = 5000");
         const QMap<QString, QString> settings = SessionSettings(connection);
+        // a program other than ours that came in meanwhile and holds tables
+        // is waited for a few seconds at most
+        connection.Exec("SET LOCAL lock_timeout = 5000");
         RunSql(connection, kEmptyPublic, &state);
-        RunScript(connection, script.fileName());
+        RunScript(connection, script.path());
         PutBack(connection, settings);
         check(connection);
         tx.Commit();
     } catch (const DbError&) {
-        // lock_not_available: a workstation that came in meanwhile holds tables
+        // lock_not_available: a session that came in meanwhile holds tables
         if (state == "55P03") throw DatabaseInUse(InUseText(OtherSessions(connection)));
         throw;
     }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtGlobal>
 #include <functional>
 
 namespace db {
@@ -14,6 +15,13 @@ class Connection;
 // fails with a message; on Linux a tool also ends when the program ends,
 // however it ends.
 namespace pg {
+
+// The key of the restore lock, an advisory lock of the server on the
+// database: every connection of the program holds it shared while it is
+// connected, and a restore holds it alone from start to end. So a restore is
+// refused while another program is connected, and a program that connects
+// during a restore is told to wait.
+inline constexpr qint64 kRestoreLock = 0x56454C4452455354;  // "VELDREST"
 
 // Sets how long one run of a tool may take (30 minutes unless set); returns
 // the limit it replaces.
@@ -40,9 +48,10 @@ QVariantList ArchiveColumn(const QString& path, const QString& table, const QStr
 // connection's database by those of the dump, and hands the result to check,
 // all in one transaction on the connection: on any error, check's refusal
 // among them, nothing is changed. The session keeps the settings it had.
-// Refused (DatabaseInUse) while other sessions use
-// the database two seconds on, and when tables stay locked for a few
-// seconds.
+// Refused (DatabaseInUse) while other sessions use the database two seconds
+// on, and when tables stay locked for a few seconds; the restore lock keeps
+// other programs out until it ends. The dump's script is written into the
+// temporary folder and removed afterwards, however the restore ends.
 void Restore(Connection& connection, const QString& path, const std::function<void(Connection&)>& check);
 
 namespace testing {

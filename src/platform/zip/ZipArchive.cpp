@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <zip.h>
@@ -11,6 +12,12 @@ namespace {
 
 // libzip's reason in the office's words.
 QString Reason(const zip_error_t* error) {
+    // a write that the disk refuses shows as whatever libzip did when the
+    // system said so: a seek or a tell also writes out what was held back
+    if (zip_error_system_type(error) == ZIP_ET_SYS) {
+        if (zip_error_code_system(error) == ENOSPC) return QStringLiteral("磁盘已满。");
+        if (zip_error_code_system(error) == EFBIG) return QStringLiteral("文件超过了磁盘所允许的大小。");
+    }
     switch (zip_error_code_zip(error)) {
     case ZIP_ER_NOZIP: return QStringLiteral("文件不是压缩文件。");
     case ZIP_ER_MULTIDISK:
