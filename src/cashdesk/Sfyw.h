@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTabWidget>
@@ -229,10 +230,16 @@ private:
     Values Read(const QString& level);
     void Store(const Values& v);
     void AfterSave(bool saved);
+    // The refusal of a save while a payer number box holds what the operator
+    // typed after the payer was shown ("" when none does): the voucher would
+    // hold another number than its student's.
+    QString RefuseRetypedNumber() const;
 
     VoucherLine slip_[2];
     VoucherLine other_[3];
     bool programTab_ = false;
+    // the payer number boxes typed into since the payer was last shown
+    QSet<QLineEdit*> retyped_;
 };
 
 extern Tsfyw* sfyw;

@@ -50,9 +50,13 @@ void Tsfyw::Lookup(QLineEdit* key) {
 void Tsfyw::ShowFoundPayer() {
     Payer.Show();
     PayerCardNo = Payer.Fact(common::PayerFact::BankCard);
+    retyped_.clear();
 }
 
-void Tsfyw::ToolButton13Click() { Payer.Clear(); }
+void Tsfyw::ToolButton13Click() {
+    Payer.Clear();
+    retyped_.clear();
+}
 
 // --- "查询"
 

@@ -1,5 +1,6 @@
 // The cash desk's entry: "增加", "修改", "删除" and "保存" of vouchers.
 #include <QDate>
+#include <QHash>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -397,6 +398,8 @@ void Tsfyw::ToolButton3Click() {
             (ui::Trimmed(Edit29->text()).isEmpty() || ui::Trimmed(Edit4->text()).isEmpty()))
             return Error(QStringLiteral("姓名不能为空，保存失败。"));
         if (ComboBox1->currentText().isEmpty()) return Error(QStringLiteral("请选择收费年份。"));
+        if (tab == 0 || (tab == 1 && level != kOtherLevel))
+            if (const QString refusal = RefuseRetypedNumber(); !refusal.isEmpty()) return Error(refusal);
         const Values v = Read(level);  // a refusal leaves the voucher as typed, still under way
         if (const QString tooLong = v.TooLong(); !tooLong.isEmpty()) return Error(tooLong);
         QString refused;
@@ -415,6 +418,21 @@ void Tsfyw::ToolButton3Click() {
                                  {.message = QStringLiteral("保存失败。"), .refusal = [&] { return refused; }});
         AfterSave(saved);
     });
+}
+
+QString Tsfyw::RefuseRetypedNumber() const {
+    const QHash<QWidget*, common::PayerFact> numbers = {{Edit1, common::PayerFact::ExamineeNo},
+                                                        {Edit2, common::PayerFact::IdNumber},
+                                                        {Edit3, common::PayerFact::StudentNo}};
+    for (const auto& [caption, box] : Payer.Labelled()) {
+        auto* number = qobject_cast<QLineEdit*>(box);
+        if (!numbers.contains(box) || !retyped_.contains(number)) continue;
+        // typed again as the student found has it: nothing changed
+        if (Payer.KeyText(number) == ui::Trimmed(Payer.Fact(numbers[box]))) continue;
+        return QStringLiteral("%1“%2”与查到的学生不符，没有保存，请重新查询学生后再保存。")
+            .arg(caption.chopped(1), Payer.KeyText(number));
+    }
+    return QString();
 }
 
 void Tsfyw::AfterSave(bool saved) {

@@ -10,6 +10,7 @@
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
+#include "platform/ui/KeyNavigation.h"
 
 using common::PayerFact;
 
@@ -225,6 +226,10 @@ void Tsfyw::BuildStudentVoucher() {
     Colour(Edit16, Qt::red);
     Figures({Edit10, Edit11, Edit13, Edit14}, Digits(this));
     ChainTabs({DateTimePicker1, Edit17, Edit9, Edit13, Edit10, Edit14, Edit11, Edit16, ComboBox8, ComboBox9});
+    // the item lists come last in that order: Enter after an item goes on to
+    // its quantity, never round to the payer boxes
+    ui::EnterMovesTo(ComboBox8, Edit13);
+    ui::EnterMovesTo(ComboBox9, Edit14);
 }
 
 // Tab 2: the unit fund receipt of textbooks and other fees.

@@ -15,6 +15,7 @@ std::optional<db::Money> CellAmount(const xls::Table& table, int row, int column
     refusal.clear();
     const QString text = ui::Trimmed(table.Text(row, column));
     std::optional<db::Money> amount;
+    bool tooLarge = false;
     if (table.IsNumber(row, column)) {
         // the number as the sheet shows it, to fifteen significant digits,
         // when that is a whole number of fen: a sum of 0.1 and 0.2 shows
@@ -25,13 +26,16 @@ std::optional<db::Money> CellAmount(const xls::Table& table, int row, int column
             const auto end = std::to_chars(shown, shown + sizeof shown, value, std::chars_format::general, 15).ptr;
             amount = db::Money::FromExactDecimal(QString::fromLatin1(shown, end - shown));
         }
-        if (amount && (*amount > db::Money::Largest() || *amount < -db::Money::Largest())) amount.reset();
+        tooLarge = std::fabs(value) > db::Money::Largest().ToDouble();
+        if (tooLarge) amount.reset();
     } else if (text.isEmpty()) {
         return std::nullopt;
     } else {
         amount = db::Money::Parse(text);
+        tooLarge = !amount && db::Money::TooLarge(text);
     }
-    if (!amount) refusal = QStringLiteral("%1“%2”不是正确的金额（数字，最多两位小数）").arg(heading, text);
+    if (tooLarge) refusal = QStringLiteral("%1“%2”%3").arg(heading, text, db::Money::TooLargeLine());
+    else if (!amount) refusal = QStringLiteral("%1“%2”不是正确的金额（数字，最多两位小数）").arg(heading, text);
     return amount;
 }
 

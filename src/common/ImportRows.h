@@ -38,9 +38,10 @@ QString LostDigits(const QString& what, const QString& text, bool numberCell);
 // An amount from a cell of an imported workbook: a number cell whose number
 // as the spreadsheet shows it (fifteen significant digits) is a whole number
 // of fen, or a decimal text of at most two decimals; an empty cell is none.
-// Anything else, and an amount no amount column holds, is none with
-// `refusal` set, naming the column and the text
-// ("金额“12,50”不是正确的金额（数字，最多两位小数）"); the import names the row.
+// Anything else is none with `refusal` set, naming the column and the text
+// ("金额“12,50”不是正确的金额（数字，最多两位小数）"), and so is an amount no
+// amount column holds ("金额“1000000000000”超出范围，不能超过999999999999.99");
+// the import names the row.
 std::optional<db::Money> CellAmount(const xls::Table& table, int row, int column, const QString& heading,
                                     QString& refusal);
 

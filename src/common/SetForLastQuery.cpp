@@ -19,6 +19,6 @@ bool SetForLastQuery(ui::Window& window, const QString& field, const QString& ti
     window.Write([&] {
         asked.Set(db::Statement{field + " = ?", {value.ToBind()}},
                    QStringLiteral("上次查询出的收费记录已被其他用户增加或删除，没有修改，请重新查询。"));
-    });
+    }, {.undone = QStringLiteral("成批修改失败，本次没有修改任何收费记录。")});
     return true;
 }

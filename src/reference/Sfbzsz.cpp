@@ -285,7 +285,10 @@ void Tsfbz::Save() {
         const QString label = Caption(kAmounts[i]);
         const std::optional<db::Money> amount = db::Money::Parse(boxes[i]->text());
         if (!amount) {
-            Error(QStringLiteral("%1“%2”不是正确的金额，没有保存。").arg(label, boxes[i]->text()));
+            const QString typed = boxes[i]->text();
+            Error(db::Money::TooLarge(typed)
+                      ? QStringLiteral("%1“%2”%3，没有保存。").arg(label, typed, db::Money::TooLargeLine())
+                      : QStringLiteral("%1“%2”不是正确的金额，没有保存。").arg(label, typed));
             return;
         }
         if (amount->IsNegative()) {
@@ -358,7 +361,7 @@ void Tsfbz::DBGridEh1TitleClick(int column) {
             asked->Set({QLatin1String(a) + QStringLiteral(" = ?"), {amount.ToBind()}},
                        QStringLiteral("该级次和学历层次的收费标准已被其他用户增加或删除，没有修改，请重新查询。"));
             OpenStandards(grade, level);
-        });
+        }, {.undone = QStringLiteral("成批修改失败，本次没有修改任何收费标准。")});
         return;
     }
     if (ADOQuery1->RecordCount() > 1) Run([&] { OpenStandards(grade, level); });

@@ -303,6 +303,7 @@ void Tsfbzxg::Save() {
         const std::optional<db::Money> amount = db::Money::Parse(typed);
         QString refusal;
         if (typed.isEmpty()) refusal = caption + QStringLiteral("不能为空。");
+        else if (db::Money::TooLarge(typed)) refusal = caption + QStringLiteral("“%1”%2。").arg(typed, db::Money::TooLargeLine());
         else if (!amount) refusal = caption + QStringLiteral("“") + typed + QStringLiteral("”不是正确的金额。");
         else if (amount->IsNegative()) refusal = caption + QStringLiteral("不能是负数。");
         if (!refusal.isEmpty()) {

@@ -640,6 +640,76 @@ private slots:
         QVERIFY(ShowsWhole(sfyw->Edit2, "11010519491231002X"));
     }
 
+    // On tab 1, whose item lists come last in the tab order, the Enter after
+    // an item picked from its list moves on to the line's quantity, not
+    // round to the payer boxes: the quantity typed goes into its line.
+    void anEnterAfterAnItemGoesToItsQuantity() {
+        Program p;
+        Open(p);
+        QApplication::setActiveWindow(sfyw);
+        StartAdding(0, "大学专科");
+        Click(sfyw, "ToolButton11");
+        Click(sfyw, "ToolButton11");
+        const QList<VoucherLine> slip = sfyw->SlipLines();
+        for (int i = 0; i < slip.size(); ++i) {
+            slip[i].item->setFocus();
+            QTest::keyClick(slip[i].item, Qt::Key_Down, Qt::AltModifier);
+            QAbstractItemView* list = slip[i].item->view();
+            QVERIFY(list->isVisible());
+            list->setCurrentIndex(list->model()->index(i, 0));
+            QTest::keyClick(list, Qt::Key_Return);
+            QCOMPARE(FocusName(), slip[i].item->objectName());
+            QTest::keyClick(slip[i].item, Qt::Key_Return);
+            QCOMPARE(FocusName(), slip[i].quantity->objectName());
+            Type(QString::number(i + 2));
+        }
+        QCOMPARE(Line(slip[0]), QString("学费|01|2|"));
+        QCOMPARE(Line(slip[1]), QString("住宿费|02|3|"));
+        QCOMPARE(Group().mid(0, 4), (QStringList{"T1", "A1", "S1", "张三"}));
+        QVERIFY(Boxes().isEmpty());
+    }
+
+    // A payer number typed over after the payer was found: the save is
+    // refused until a lookup shows the student of that number, so that a
+    // voucher never holds another number than its student's.
+    void aNumberTypedAfterTheLookup_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leave");  // the focus leaves the box: the lookup runs
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("saved");  // the voucher's student; "" when none is saved
+        const QString refused = "错误信息|error|考生号“1”与查到的学生不符，没有保存，请重新查询学生后再保存。";
+        QTest::newRow("still in the box") << "1" << false << QStringList{refused} << "";
+        QTest::newRow("not found")
+            << "1" << true << QStringList{"错误信息|error|您查询的同学没有找到，请输入正确的查询条件。", refused}
+            << "";
+        QTest::newRow("another student's")
+            << "T3" << true << QStringList{"提示|question|保存成功。您是否继续收交教材费？"} << "T3|B1|李四";
+        QTest::newRow("the same again")
+            << "T1" << false << QStringList{"提示|question|保存成功。您是否继续收交教材费？"} << "T1|A1|张三";
+    }
+    void aNumberTypedAfterTheLookup() {
+        QFETCH(QString, typed);
+        QFETCH(bool, leave);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, saved);
+        Program p;
+        Open(p);
+        QApplication::setActiveWindow(sfyw);
+        StartAdding(0, "大学专科");
+        Click(sfyw, "ToolButton11");
+        FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
+        const int before = p.t.Count("receipt");
+        sfyw->Edit1->setFocus();
+        sfyw->Edit1->selectAll();
+        Type(typed);
+        for (const QString& box : boxes) Reply(box.contains("|question|") ? ui::Answer::No : ui::Answer::Ok);
+        if (leave) Leave(sfyw->Edit1);
+        Click(sfyw, "ToolButton3");
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(p.t.Count("receipt"), before + (saved.isEmpty() ? 0 : 1));
+        if (!saved.isEmpty()) QCOMPARE(Saved(p, "stutestno, idnum, stuname"), saved);
+    }
+
     // Tab 3 sets the level to 其它, locks the payer boxes and hides its
     // entries; back on tab 1 the lists hold the items of 其它. A level change
     // on tab 3 empties every list; an unknown item has no code.

@@ -237,6 +237,12 @@ private slots:
         QCOMPARE(refusal, QString("金额“12345.678”不是正确的金额（数字，最多两位小数）"));
         common::CellAmount(table, 16, 0, "金额", refusal);
         QCOMPARE(refusal, QString("金额“1,000”不是正确的金额（数字，最多两位小数）"));
+        // an amount, only too large for any amount column: a number cell or a text
+        for (const int row : {13, 14, 19}) {
+            common::CellAmount(table, row, 0, "金额", refusal);
+            QVERIFY2(refusal.endsWith("”超出范围，不能超过999999999999.99"), qPrintable(refusal));
+        }
+        QCOMPARE(refusal, QString("金额“9999999999999.99”超出范围，不能超过999999999999.99"));
     }
 };
 

@@ -123,6 +123,12 @@ private slots:
             QCOMPARE(ds.data(ds.index(r, 0)).toString(), rows[r].second);
             QCOMPARE(ds.DisplayText(r, 1), QString("2024-09-04T10:15:30 ok"));
         }
+        // written as text with a blank between day and time (SQLite keeps it so)
+        t.conn().Exec("DELETE FROM stamps");
+        t.conn().Exec("INSERT INTO stamps (at) VALUES ('2024-09-30 00:00:00'), ('2024-09-30 08:05:01.250')");
+        ds.Open("SELECT at FROM stamps ORDER BY xid");
+        QCOMPARE(ds.DisplayText(0, 0), QString("2024-09-30"));
+        QCOMPARE(ds.DisplayText(1, 0), QString("2024-09-30 08:05:01"));
     }
 
     // Statements with bound values of each kind and computed columns read

@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(Money::Parse("-999999999999.99").value_or(Money()), -Money::Largest());
         QVERIFY(!Money::Parse("1000000000000"));
         QCOMPARE(Money::FromText("-999999999999.99"), -Money::Largest());
-        for (const char* text : {"1000000000000", "9999999999999", "-1000000000000.00"}) {
+        for (const char* text : {"1000000000000", "9999999999999", "-1000000000000.00", "99999999999999999999"}) {
             try {
                 Money::FromText(text);
                 QFAIL(text);
@@ -126,6 +126,11 @@ private slots:
                 QCOMPARE(e.message(), QString("金额“%1”超出范围，不能超过999999999999.99。").arg(text));
             }
         }
+        // too large, as opposed to no amount at all
+        for (const char* text : {"1000000000000", " -1000000000000.5 ", "99999999999999999999"})
+            QVERIFY2(Money::TooLarge(text), text);
+        for (const char* text : {"999999999999.99", "1000000000000.005", "1,000", "1e13", ""})
+            QVERIFY2(!Money::TooLarge(text), text);
     }
 
     // Products and shares exact to the fen, and an overflow refused, not wrapped.

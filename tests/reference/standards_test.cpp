@@ -162,6 +162,9 @@ private slots:
                                   << kept << keptStored;
         QTest::newRow("empty") << QStringList{"", "0", "0", "0"} << "错误信息|error|学费标准“”不是正确的金额，没有保存。"
                                << kept << keptStored;
+        QTest::newRow("too large") << QStringList{"4500", "0", "1000000000000", "0"}
+                                   << "错误信息|error|教材费“1000000000000”超出范围，不能超过999999999999.99，没有保存。"
+                                   << kept << keptStored;
     }
     void editOneRow() {
         QFETCH(QStringList, typed);
@@ -281,6 +284,27 @@ private slots:
         QCOMPARE(p.t.Count("coststandard", "professionno = 'M3' and tuitionstandard = 1"), came ? 1 : 0);
         sfbz->close();
         other.Close();
+    }
+
+    // The database refuses the heading's update: no standard changes, and
+    // the box says what failed and that nothing was changed.
+    void headingSetRefusedByTheDatabase() {
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科", {"1500", "0", "0", "0"});
+        AddStandard(p, "M2", "2013", "大学专科");
+        RefuseWrites(p, "coststandard", "UPDATE");
+        sfbz->show();
+        Choose("2013", "02 大学专科");
+        Click(sfbz, "Button2");
+        ClickRow(sfbz->DBGridEh1, "professionno", "M1");
+        Reply(ui::Answer::Yes);
+        Reply();
+        ClickHeading("学费标准");
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您真的要成批修改吗？",
+                                       "错误信息|error|成批修改失败，本次没有修改任何收费标准。"}));
+        QCOMPARE(p.t.Count("coststandard", "tuitionstandard = 1500"), 1);
+        sfbz->close();
     }
 
     // "根据标准修改收费表" pushes the standards into the fee year chosen.

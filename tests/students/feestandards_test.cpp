@@ -322,6 +322,8 @@ private slots:
         QTest::newRow("letters") << "abc" << "错误信息|error|应收住宿费“abc”不是正确的金额。";
         QTest::newRow("three decimals") << "1.005" << "错误信息|error|应收住宿费“1.005”不是正确的金额。";
         QTest::newRow("thousands") << "1,200" << "错误信息|error|应收住宿费“1,200”不是正确的金额。";
+        QTest::newRow("too large") << "1000000000000"
+                                   << "错误信息|error|应收住宿费“1000000000000”超出范围，不能超过999999999999.99。";
         QTest::newRow("negative") << "-100" << "错误信息|error|应收住宿费不能是负数。";
     }
     void refusedAmounts() {
@@ -520,7 +522,7 @@ private slots:
         ClickHeading("tuitionstandard");
         const QStringList boxes = Boxes();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY2(boxes[1].startsWith("错误信息|error|"), qPrintable(boxes[1]));
+        QCOMPARE(boxes[1], QString("错误信息|error|成批修改失败，本次没有修改任何收费记录。"));
         QCOMPARE(Amount(p, "tuitionstandard", kX, "2013"), QString("4600.00"));
         QVERIFY(sfbzxg->ADOQuery1->Active());
         QCOMPARE(sfbzxg->ADOQuery1->RecordCount(), 3);

@@ -1,8 +1,12 @@
 // UI services: the window base, the edit bar, field bindings, the grid and
 // its row events, key navigation, the test harness's clicks, Chinese texts.
+#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,6 +25,7 @@
 #include "platform/db/TextMatch.h"
 #include "platform/ui/Card.h"
 #include "platform/ui/EditBar.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Jpeg.h"
 #include "platform/ui/KeyNavigation.h"
@@ -531,6 +537,31 @@ private slots:
         QVERIFY(QCoreApplication::translate("QLineEdit", "&Undo").contains("撤"));
         QCOMPARE(QLocale().language(), QLocale::Chinese);
         QCOMPARE(QLocale().dayName(1, QLocale::ShortFormat), QString("周一"));
+    }
+
+    // Qt's own file dialog writes a file's size and date in the program's
+    // locale, whatever the machine's.
+    void fileDialogsWriteSizesAndDatesInChinese() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("账单.xls"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(5 * 1024 * 1024 + 300));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 9, 30), QTime(8, 5)), QFileDevice::FileModificationTime));
+        file.close();
+        const auto dialog = ui::NewFileDialog(nullptr, "打开", "Excel 文件 (*.xls)", dir.path());
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->show();
+        const QAbstractProxyModel* shown = dialog->proxyModel();
+        QVERIFY(shown);
+        const auto* files = qobject_cast<const QFileSystemModel*>(shown->sourceModel());
+        QVERIFY(files);
+        const auto cell = [&](int column) {
+            return shown->mapFromSource(files->index(file.fileName(), column)).data().toString();
+        };
+        QTRY_VERIFY(!cell(3).isEmpty());
+        QCOMPARE(cell(1), QString("5.00 MB"));
+        QCOMPARE(cell(3), QString("2024/9/30 08:05"));
+        dialog->close();
     }
 
     void passwordBoxesShowStars() {

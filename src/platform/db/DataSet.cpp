@@ -964,10 +964,11 @@ void DataSet::SetDisplayFormat(const QString& field, const QString& format) {
 
 namespace {
 
-// A date and time as SQLite holds it, ISO text ("2024-09-04T10:15:30.000");
+// A date and time as SQLite holds it, ISO text with a "T" or a blank
+// between day and time ("2024-09-04T10:15:30.000", "2024-09-30 00:00:00");
 // none for any other text.
 QDateTime StoredDateTime(const QString& text) {
-    if ((text.size() != 19 && text.size() != 23) || text[10] != u'T') return {};
+    if ((text.size() != 19 && text.size() != 23) || (text[10] != u'T' && text[10] != u' ')) return {};
     return QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 

@@ -151,13 +151,20 @@ std::optional<Money> Money::Parse(const QString& text) {
 }
 
 Money Money::FromText(const QString& text) {
-    if (const auto m = OperatorAmount(text)) {
-        if (!FitsColumn(*m))
-            throw DbError(QStringLiteral("金额“%1”超出范围，不能超过%2。").arg(text.trimmed(), Largest().ToGeneral()));
-        return *m;
-    }
+    if (const auto m = Parse(text)) return *m;
+    if (TooLarge(text)) throw DbError(QStringLiteral("金额“%1”%2。").arg(text.trimmed(), TooLargeLine()));
     throw DbError(QStringLiteral("金额“%1”不正确，请输入最多两位小数的数字。").arg(text.trimmed()));
 }
+
+bool Money::TooLarge(const QString& text) {
+    const auto d = ParseDecimal(QStringView(text).trimmed(), false, 2);
+    if (!d) return false;
+    // beyond the 16 digits of fen Money keeps, or beyond the column
+    const auto m = ToMoney(*d);
+    return !m || !FitsColumn(*m);
+}
+
+QString Money::TooLargeLine() { return QStringLiteral("超出范围，不能超过%1").arg(Largest().ToGeneral()); }
 
 std::optional<Money> Money::FromDecimal(const QString& text) {
     const auto d = ParseDecimal(QStringView(text).trimmed(), true, -1);

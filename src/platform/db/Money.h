@@ -31,6 +31,13 @@ public:
     // and for an amount that a NUMERIC(14,2) column cannot hold (beyond
     // ±999999999999.99: "金额“…”超出范围，…"), alike on every back end.
     static Money FromText(const QString& text);
+    // Whether a text Parse refuses is an amount of at most two decimals that
+    // a NUMERIC(14,2) column cannot hold ("1000000000000"), so that the
+    // operator is told it is too large rather than malformed.
+    static bool TooLarge(const QString& text);
+    // How a refusal of such an amount goes on after its text:
+    // "超出范围，不能超过999999999999.99".
+    static QString TooLargeLine();
     // The largest amount a NUMERIC(14,2) column holds.
     static constexpr Money Largest() { return Money(99'999'999'999'999LL); }
     // A decimal text of any precision (as a database returns NUMERIC values),

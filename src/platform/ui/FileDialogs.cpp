@@ -1,10 +1,38 @@
 #include "platform/ui/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QQueue>
 
 namespace ui {
 namespace {
+
+// Qt's own dialog writes a file's size and date in the machine's locale,
+// which may be English ("12.51 KiB", "15 Dec 2026 13:51:07"); this writes
+// them in the program's, as the rest of the program ("12.51 KB",
+// "2026/12/15 13:51").
+class ProgramLocaleFiles : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        enum { Size = 1, Modified = 3 };  // the columns of QFileSystemModel
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex file = mapToSource(index);
+            if (index.column() == Modified) return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+            if (index.column() == Size && !files->isDir(file))
+                return QLocale().formattedDataSize(files->size(file), 2, QLocale::DataSizeTraditionalFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+QString Chosen(QFileDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
 
 bool g_scripted = false;
 bool g_strict = false;
@@ -22,19 +50,34 @@ QString Scripted(const QString& kind, const QString& caption, const QString& fil
 
 }  // namespace
 
+std::unique_ptr<QFileDialog> NewFileDialog(QWidget* parent, const QString& caption, const QString& filter,
+                                           const QString& dir) {
+    auto dialog = std::make_unique<QFileDialog>(parent, caption, dir, filter);
+    dialog->setProxyModel(new ProgramLocaleFiles(dialog.get()));
+    return dialog;
+}
+
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& dir) {
     if (g_scripted) return Scripted("open", caption, filter, dir);
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    const auto dialog = NewFileDialog(parent, caption, filter, dir);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return Chosen(*dialog);
 }
 
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& dir) {
     if (g_scripted) return Scripted("save", caption, filter, dir);
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    const auto dialog = NewFileDialog(parent, caption, filter, dir);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    return Chosen(*dialog);
 }
 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
     if (g_scripted) return Scripted("folder", caption, QString(), dir);
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    const auto dialog = NewFileDialog(parent, caption, QString(), dir);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return Chosen(*dialog);
 }
 
 namespace testing {

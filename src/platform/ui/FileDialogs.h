@@ -1,7 +1,9 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace ui {
@@ -12,6 +14,12 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                         const QString& dir = QString());
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
+
+// The dialog the three show, not yet shown: the platform's own where it has
+// one, else Qt's, which then writes each file's size and date in the
+// program's locale (Chinese), not the machine's.
+std::unique_ptr<QFileDialog> NewFileDialog(QWidget* parent, const QString& caption, const QString& filter,
+                                           const QString& dir = QString());
 
 // Tests: dialogs return the queued paths in order ("" = cancelled) and are
 // never shown; with nothing queued they return "" (cancelled), and, when the

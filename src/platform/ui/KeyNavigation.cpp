@@ -6,10 +6,17 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QVariant>
 #include <QWidget>
 
 namespace ui {
 namespace {
+
+const char* const kEnterTarget = "veldorEnterTarget";
+
+bool TakesFocus(const QWidget* w, const QWidget* window) {
+    return w->window() == window && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
 
 class KeyNavigator : public QObject {
 public:
@@ -60,13 +67,16 @@ private:
     QWidget* Next(QWidget* from, bool forward) const {
         // a compound control (a date box) moves as one with its inner line edit
         while (from->parentWidget() && from->parentWidget()->focusProxy() == from) from = from->parentWidget();
+        if (forward)
+            if (auto* target = qobject_cast<QWidget*>(from->property(kEnterTarget).value<QObject*>());
+                target && TakesFocus(target, window_))
+                return target;
         QWidget* w = from;
         for (int guard = 0; guard < 500; ++guard) {
             w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
             if (!w || w == from) return nullptr;
             if (from->isAncestorOf(w) || w->focusProxy() == from) continue;
-            if (w->window() == window_ && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-                return w;
+            if (TakesFocus(w, window_)) return w;
         }
         return nullptr;
     }
@@ -82,5 +92,7 @@ void InstallKeyNavigation(QWidget* window) {
     auto* nav = new KeyNavigator(window);
     for (QWidget* child : window->findChildren<QWidget*>()) child->installEventFilter(nav);
 }
+
+void EnterMovesTo(QWidget* from, QWidget* to) { from->setProperty(kEnterTarget, QVariant::fromValue<QObject*>(to)); }
 
 }  // namespace ui

@@ -11,4 +11,9 @@ namespace ui {
 // before the window's default push button presses that button.
 void InstallKeyNavigation(QWidget* window);
 
+// Enter and the Down arrow in `from` move the focus to `to`, when it can take
+// it, instead of to the next control of the tab order; Tab keeps that order.
+// Both are controls of one window.
+void EnterMovesTo(QWidget* from, QWidget* to);
+
 }  // namespace ui
