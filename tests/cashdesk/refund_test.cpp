@@ -918,6 +918,12 @@ private slots:
         Click(tf, "ToolButton2");
         QCOMPARE(Boxes(), QStringList{"错误信息|error|已经记账，不能删除。"});
         QCOMPARE(p.t.Count("re_receipts"), 2);
+        // a delete that read no line deletes nothing and says so, never
+        // counting a voucher of no lines as deleted
+        db::DataSet none;
+        none.SetBaseTable("re_receipts", {"idno"}, "idno");
+        none.Open("select * from re_receipts where snum = ?", {"2013000009"});
+        QCOMPARE(refund::DeleteVoucher(*db::Connection::Main(), none, "2013000009"), db::DataSet::NotDeleted());
         tf->close();
     }
 
