@@ -91,6 +91,8 @@ void DeleteLine(db::Connection& c, const QVariant& key) {
 }
 
 QString DeleteVoucher(db::Connection& c, db::DataSet& lines, const QString& snum) {
+    // no line read, none to hold: a voucher is never counted as deleted by its number alone
+    if (lines.RecordCount() == 0) return db::DataSet::NotDeleted();
     bool asRead = true;
     for (int r = lines.RecordCount() - 1; r >= 0 && asRead; --r)
         asRead = lines.DeleteRow(r, {QStringLiteral("rmark = 0"), {}});

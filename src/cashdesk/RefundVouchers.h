@@ -81,7 +81,8 @@ void DeleteLine(db::Connection& c, const QVariant& key);
 // idno), each still unposted and unchanged, and no other line left. Returns
 // "" when the voucher is gone, else why nothing may be deleted (the caller
 // rolls back): kPostedNoDelete for a line posted meanwhile, the data set's
-// NotDeleted for a line changed, deleted or added meanwhile.
+// NotDeleted for a line changed, deleted or added meanwhile, and for no
+// line read at all.
 QString DeleteVoucher(db::Connection& c, db::DataSet& lines, const QString& snum);
 
 // A withdrawn student's full refund: his withholding rows of tuition,

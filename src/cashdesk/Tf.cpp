@@ -539,12 +539,18 @@ void Ttf::ToolButton5Click() {
             return;
         }
         if (Bar->Mode() == ui::EditMode::Adding) {
-            // abandoned: the lines stored so far go, if this window took the number
+            // abandoned: the lines stored so far go, if this window took the
+            // number; lines that cannot go keep the voucher on screen, still
+            // being added
+            if (voucher_.stored &&
+                !Write(
+                    [&] {
+                        WindowConnection()->Exec("delete from re_receipts where snum = ? and rmark = 0",
+                                                 {voucher_.number});
+                    },
+                    {.message = QStringLiteral("没有放弃。") + StoredLinesNote()}))
+                return;
             Bar->Browse();
-            if (voucher_.stored)
-                Write([&] {
-                    WindowConnection()->Exec("delete from re_receipts where snum = ? and rmark = 0", {voucher_.number});
-                });
             ClearRefundVoucher();
             EditMode = QStringLiteral("0");
             return;
@@ -638,11 +644,17 @@ QList<std::pair<int, refund::Line>> Ttf::LinesOnForm() const {
     return lines;
 }
 
+QString Ttf::StoredLinesNote() const {
+    if (Bar->Mode() != ui::EditMode::Adding || !VoucherShown()) return QString();
+    return QStringLiteral("增行时已保存的退费项目仍保存在单据%1中。").arg(voucher_.number);
+}
+
 bool Ttf::StoreVoucher() {
     db::Connection* c = WindowConnection();
     refund::Head head = HeadOnForm();
     bool cardMarked = true;
     QVariant keys[3];
+    const QString stayed = StoredLinesNote();
     const bool stored = Write(
         [&] {
             refusal_.clear();
@@ -665,7 +677,7 @@ bool Ttf::StoreVoucher() {
                 throw db::DbError(refusal_);
             }
         },
-        {.message = kSaveFailed,
+        {.message = kSaveFailed + stayed,
          .refusal = [&] { return std::exchange(refusal_, QString()); },
          .retryDuplicate = true});
     if (!stored) return false;

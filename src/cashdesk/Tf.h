@@ -163,6 +163,9 @@ private:
     // with the full-refund marking, in one transaction. False when it failed
     // (the operator was told).
     bool StoreVoucher();
+    // While a new voucher is added: what a box of a failed save or "放弃"
+    // says of the lines "增行" stored, which stay stored ("" when none are).
+    QString StoredLinesNote() const;
     // The head and the visible lines as the form holds them.
     refund::Head HeadOnForm() const;
     QList<std::pair<int, refund::Line>> LinesOnForm() const;

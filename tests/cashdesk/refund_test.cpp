@@ -21,6 +21,7 @@
 #include "cashdesk/RefundVouchers.h"
 #include "common/Posting.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "cashdesk/Tf.h"
 #include "platform/db/Money.h"
 #include "platform/report/Report.h"
@@ -402,6 +403,69 @@ private slots:
         QVERIFY(WholeVouchers(p, "320") > 0);
         QCOMPARE(WholeVouchers(p), p.Scalar("select count(distinct snum) from re_receipts").toInt());
         QCOMPARE(failure, QString());
+        tf->close();
+    }
+
+    // Saves refused while another workstation stores its vouchers (each
+    // holds its write longer than the window waits): a refused "保存" or
+    // "增行" of a new voucher says that the lines "增行" stored stay stored; a
+    // refused "放弃" keeps them on screen, still being added, and one that
+    // goes through removes them. "删除" of a voucher shown then ends with the
+    // voucher deleted, or with a box saying why not.
+    void refusedSavesBesideAnotherWorkstation() {
+        Program p;
+        Seed(p);
+        Open();
+        db::Connection::Main()->Exec(Backend() == db::Backend::PostgreSQL ? "SET lock_timeout = 200"
+                                                                          : "PRAGMA busy_timeout = 200");
+        const auto whileOtherStores = [&](const QString& button) {
+            WhileOthersTransactionIsOpen(
+                p.t.settings(), [](db::Connection& other) { StoreNewVoucher(other, "320"); },
+                [&] { Click(tf, button); }, 1500);
+        };
+        const QString busy = db::BusyWriteLine();
+        const QString stayed = QStringLiteral("增行时已保存的退费项目仍保存在单据2013000001中。");
+        StartVoucher();
+        TypeLine(1, "学费", "10");
+        Click(tf, "ToolButton11");
+        TypeLine(2, "住宿费", "20");
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), 1);
+        for (const QString button : {"ToolButton3", "ToolButton11"}) {
+            Reply();
+            whileOtherStores(button);
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|保存失败。" + stayed + busy});
+        }
+        Reply();
+        whileOtherStores("ToolButton5");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|没有放弃。" + stayed + busy});
+        QCOMPARE(tf->ToolButton5->text(), QString("放弃"));
+        QVERIFY(tf->Label16->isVisible());
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        QCOMPARE(Lines(), (QStringList{"学费 101 10", "住宿费 102 20", "-"}));
+        QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), 1);
+        Click(tf, "ToolButton5");
+        QCOMPARE(p.t.Count("re_receipts", "idnum = ?", {kId}), 0);
+        QCOMPARE(tf->ToolButton5->text(), QString("增加"));
+        QVERIFY(!tf->Label16->isVisible());
+
+        StartVoucher();
+        TypeLine(1, "学费", "30");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        const QString shown = tf->Label16->text();
+        QCOMPARE(p.t.Count("re_receipts", "snum = ? and idnum = ?", {shown, kId}), 1);
+        Reply(ui::Answer::Yes);
+        Reply();
+        whileOtherStores("ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您是否要删除该退费单据？",
+                                       "错误信息|error|不能执行删除操作，请保存或放弃后重试。" + busy}));
+        QCOMPARE(tf->Label16->text(), shown);
+        QCOMPARE(p.t.Count("re_receipts", "snum = ?", {shown}), 1);
+        Reply(ui::Answer::Yes);
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除该退费单据？"});
+        QCOMPARE(p.t.Count("re_receipts", "idnum = ?", {kId}), 0);
+        QCOMPARE(p.t.Count("re_receipts", "idnum = '320'"), 2 * 4);
         tf->close();
     }
 
@@ -918,6 +982,12 @@ private slots:
         Click(tf, "ToolButton2");
         QCOMPARE(Boxes(), QStringList{"错误信息|error|已经记账，不能删除。"});
         QCOMPARE(p.t.Count("re_receipts"), 2);
+        // a delete that read no line deletes nothing and says so, never
+        // counting a voucher of no lines as deleted
+        db::DataSet none;
+        none.SetBaseTable("re_receipts", {"idno"}, "idno");
+        none.Open("select * from re_receipts where snum = ?", {"2013000009"});
+        QCOMPARE(refund::DeleteVoucher(*db::Connection::Main(), none, "2013000009"), db::DataSet::NotDeleted());
         tf->close();
     }
 
