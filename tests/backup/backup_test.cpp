@@ -549,7 +549,9 @@ private slots:
         QTemporaryDir parent;
         const QString workstation = parent.filePath("made/for/sfbaks");
         Fixture f(workstation);
-        if (testsupport::Backend() == db::Backend::SQLite) QCOMPARE(Mode(f.t.settings().database), 0600);
+        if (testsupport::Backend() == db::Backend::SQLite)  // with the files SQLite keeps beside it
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QCOMPARE(Mode(f.t.settings().database + suffix), 0600);
         QString backup = f.Backup();
         QCOMPARE(testsupport::MessageTexts(), QStringList{"备份完成。"});
         const QString zip = backupset::ZipFile(backup);

@@ -148,6 +148,10 @@ void Connection::OpenDatabase() {
     // and the pages of a college's ledger and registers stay in the cache
     // between the statements that read them one after the other.
     if (ok && !pg) {
+        // Readers do not hold writers up, nor writers readers: a long report
+        // beside a save on another workstation (write-ahead log; the
+        // workstations of one machine share its index in memory).
+        q.exec("PRAGMA journal_mode = WAL");
         q.exec("PRAGMA temp_store = MEMORY");
         q.exec("PRAGMA cache_size = -65536");
         RegisterFoldCase(SqliteHandle(d));

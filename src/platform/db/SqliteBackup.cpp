@@ -104,6 +104,11 @@ void BackupTo(Connection& source, const QString& path) {
             File to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             const int rc = Copy(from, to.handle(), 100);
             if (rc != SQLITE_DONE) throw CopyFailed(QStringLiteral("备份数据库失败"), rc, to.handle());
+            // the copy of a database in write-ahead-log mode says so in its
+            // header: a backup file is a database file of its own, in the
+            // rollback-journal mode
+            if (sqlite3_exec(to.handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw CopyFailed(QStringLiteral("备份数据库失败"), sqlite3_errcode(to.handle()), to.handle());
         }
         files::MoveOver(part, path);
     } catch (...) {

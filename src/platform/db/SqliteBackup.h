@@ -12,7 +12,8 @@ namespace sqlite {
 
 // Writes a consistent copy of the connection's database into path, replacing
 // a file of that name only when the copy is complete. The copy is written as
-// path + ".part" first and is readable by its owner only.
+// path + ".part" first, is readable by its owner only and is in the
+// rollback-journal mode.
 void BackupTo(Connection& source, const QString& path);
 
 // Replaces the connection's database by the backup file: the backup is
