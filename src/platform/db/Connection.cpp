@@ -15,6 +15,7 @@
 #include "platform/db/EngineErrors.h"
 #include "platform/db/PgApi.h"
 #include "platform/db/SqliteApi.h"
+#include "platform/db/SqliteHold.h"
 #include "platform/db/TextMatch.h"
 #include "platform/files/OwnerOnly.h"
 
@@ -84,6 +85,13 @@ QSqlError StartSqlite(sqlite3* db, const QString& sql, const QVariantList& binds
     return QSqlError();
 }
 
+// A SQLite database file that another program holds for the moment (or that
+// a restore holds): the connection stays wanted and opens at the next action.
+class FileHeld : public DbError {
+public:
+    using DbError::DbError;
+};
+
 }  // namespace
 
 Connection::Connection() : name_(QStringLiteral("veldor-%1").arg(g_counter.fetchAndAddRelaxed(1))) {}
@@ -99,7 +107,12 @@ Connection::~Connection() {
 void Connection::Open(const ConnectionSettings& settings) {
     Close();
     settings_ = settings;
-    OpenDatabase();
+    try {
+        OpenDatabase();
+    } catch (const FileHeld&) {
+        wanted_ = true;
+        throw;
+    }
     wanted_ = true;
 }
 
@@ -125,10 +138,18 @@ void Connection::OpenDatabase() {
     } else {
         d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
         files::CreateOwnerOnly(settings_.database);  // a new database file is readable by its owner only
+        // the connection's share of the database, which a restore waits for
+        hold_.reset();
+        auto hold = std::make_unique<sqlite::Hold>(settings_.database, sqlite::Hold::Kind::Shared);
+        if (!hold->Taken())
+            throw FileHeld(QStringLiteral("无法打开数据库文件：%1。其他工作站正在恢复数据库，请等恢复完成后再试。")
+                               .arg(where));
+        hold_ = std::move(hold);
     }
     d.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!d.open()) {
         const QString detail = EngineText(d.lastError());
+        hold_.reset();
         throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
                          : QStringLiteral("无法打开数据库文件：%1。").arg(where),
                       detail);
@@ -158,8 +179,12 @@ void Connection::OpenDatabase() {
     }
     if (!ok) {
         const QString detail = EngineText(q.lastError());
+        const bool busy = !pg && IsBusy(Backend::SQLite, q.lastError().nativeErrorCode());
         q = QSqlQuery();
         d.close();
+        hold_.reset();
+        if (busy)
+            throw FileHeld(QStringLiteral("无法打开数据库文件：%1。它正被其他程序使用，请稍后重试。").arg(where), detail);
         throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
                          : QStringLiteral("无法打开数据库文件：%1。它不是数据库文件，或已损坏。").arg(where),
                       detail);
@@ -187,9 +212,11 @@ void Connection::Close() {
     depth_ = 0;
     failed_ = false;
     touched_.clear();
-    if (!QSqlDatabase::contains(name_)) return;
-    QSqlDatabase d = QSqlDatabase::database(name_, false);
-    if (d.isOpen()) d.close();
+    if (QSqlDatabase::contains(name_)) {
+        QSqlDatabase d = QSqlDatabase::database(name_, false);
+        if (d.isOpen()) d.close();
+    }
+    hold_.reset();
 }
 
 bool Connection::IsOpen() const {
