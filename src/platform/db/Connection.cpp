@@ -138,13 +138,6 @@ void Connection::OpenDatabase() {
     } else {
         d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
         files::CreateOwnerOnly(settings_.database);  // a new database file is readable by its owner only
-        // the connection's share of the database, which a restore waits for
-        hold_.reset();
-        auto hold = std::make_unique<sqlite::Hold>(settings_.database, sqlite::Hold::Kind::Shared);
-        if (!hold->Taken())
-            throw FileHeld(QStringLiteral("无法打开数据库文件：%1。其他工作站正在恢复数据库，请等恢复完成后再试。")
-                               .arg(where));
-        hold_ = std::move(hold);
     }
     d.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!d.open()) {
@@ -165,18 +158,6 @@ void Connection::OpenDatabase() {
     // statements of an import or a report than it saves in running them; a
     // server without it refuses the setting, which changes nothing.
     if (ok && pg) q.exec("SET jit = off");
-    // The work tables of an import or a posting (TEMP tables) stay in memory,
-    // and the pages of a college's ledger and registers stay in the cache
-    // between the statements that read them one after the other.
-    if (ok && !pg) {
-        // Readers do not hold writers up, nor writers readers: a long report
-        // beside a save on another workstation (write-ahead log; the
-        // workstations of one machine share its index in memory).
-        q.exec("PRAGMA journal_mode = WAL");
-        q.exec("PRAGMA temp_store = MEMORY");
-        q.exec("PRAGMA cache_size = -65536");
-        RegisterFoldCase(SqliteHandle(d));
-    }
     if (!ok) {
         const QString detail = EngineText(q.lastError());
         const bool busy = !pg && IsBusy(Backend::SQLite, q.lastError().nativeErrorCode());
@@ -188,6 +169,36 @@ void Connection::OpenDatabase() {
         throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
                          : QStringLiteral("无法打开数据库文件：%1。它不是数据库文件，或已损坏。").arg(where),
                       detail);
+    }
+    if (!pg) {
+        // the connection's share of the database, which a restore waits for,
+        // taken once the file has shown to be a database
+        hold_.reset();
+        std::unique_ptr<sqlite::Hold> hold;
+        try {
+            hold = std::make_unique<sqlite::Hold>(settings_.database, sqlite::Hold::Kind::Shared);
+        } catch (const DbError&) {
+            q = QSqlQuery();
+            d.close();
+            throw;
+        }
+        if (!hold->Taken()) {
+            q = QSqlQuery();
+            d.close();
+            throw FileHeld(QStringLiteral("无法打开数据库文件：%1。其他工作站正在恢复数据库，请等恢复完成后再试。")
+                               .arg(where));
+        }
+        hold_ = std::move(hold);
+        // Readers do not hold writers up, nor writers readers: a long report
+        // beside a save on another workstation (write-ahead log; the
+        // workstations of one machine share its index in memory).
+        q.exec("PRAGMA journal_mode = WAL");
+        // The work tables of an import or a posting (TEMP tables) stay in memory,
+        // and the pages of a college's ledger and registers stay in the cache
+        // between the statements that read them one after the other.
+        q.exec("PRAGMA temp_store = MEMORY");
+        q.exec("PRAGMA cache_size = -65536");
+        RegisterFoldCase(SqliteHandle(d));
     }
     if (const QString refusal = pg ? CaseFoldingRefusal(q, where) : QString(); !refusal.isEmpty()) {
         q = QSqlQuery();
