@@ -4,12 +4,16 @@
 // database's own C interface (sqlite3, libpq) running a bare aggregate
 // SELECT of the same sums grouped per student on its open connection; each
 // figure measured three times (min, median, max and the load average
-// printed).
+// printed). Then 20 saves of ledger rows (one transaction each) beside one
+// "统计" that another process of this program runs on the same database:
+// the time of each save, and how many were done while the report read.
 // Usage: bench_sftj <connection text> [students]   (run.sh runs it on both
 // back ends; the default is 30000)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 
 #include "BenchSupport.h"
@@ -71,6 +75,75 @@ const char* const kAggregate =
     "sum(tuitionstandard+accommodationstandard+bookfeestandard+Mitrainingstandard-tuition-accommodation-bookfee-"
     "Mitraining-loan+refund1+refund) from costdata where schoolyear >= ? and schoolyear <= ? group by idnum, stuname";
 
+// The statistics window, logged in with full rights, its years set.
+Tsftj* StatisticsWindow() {
+    bench::LogInWithFullRights();
+    jd = new Tjd;
+    auto* w = new Tsftj;
+    sftj = w;
+    w->show();
+    QApplication::processEvents();
+    w->ComboBox5->setEditText(kYears.first());
+    w->ComboBox6->setEditText(kYears.last());
+    return w;
+}
+
+// With "--report <connection text>": another workstation's "统计", once.
+// Says "reading" as it clicks and "done <ms>" when the grid is filled.
+int Report(const QString& connection) {
+    ui::testing::EnableRecording();
+    db::Connection c;
+    c.Open(db::ConnectionSettings::Parse(connection));
+    db::Connection::SetMain(&c);
+    Tsftj* w = StatisticsWindow();
+    std::printf("reading\n");
+    std::fflush(stdout);
+    QElapsedTimer t;
+    t.start();
+    w->ToolButton1Click();
+    QApplication::processEvents();
+    std::printf("done %.1f\n", double(t.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    for (const ui::RecordedMessage& m : ui::testing::TakeMessages())
+        if (m.icon == ui::Icon::Error) std::fprintf(stderr, "%s\n", qPrintable(m.text));
+    return 0;
+}
+
+// 20 saves on `c`, spread over about `reportMs`, beside the report of
+// another process of this program on the same database.
+void SavesBesideAReport(const char* name, db::Connection& c, const db::ConnectionSettings& s, double reportMs) {
+    QProcess report;
+    report.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    report.start(QCoreApplication::applicationFilePath(), {"--report", s.ToText()});
+    while (!report.canReadLine())
+        if (!report.waitForReadyRead(60000)) throw db::DbError("the report did not start");
+    if (report.readLine().trimmed() != "reading") throw db::DbError("the report did not start");
+    constexpr int kSaves = 20;
+    bench::Runs saves;
+    int beside = 0;
+    for (int i = 0; i < kSaves; ++i) {
+        QElapsedTimer t;
+        t.start();
+        db::Transaction tx(&c);
+        c.Exec("update costdata set stuname = ? where idnum = ? and schoolyear = ?",
+               {QStringLiteral("保存%1").arg(i), QStringLiteral("44010119%1").arg(i, 10, 10, QChar('0')), kYears.last()});
+        tx.Commit();
+        saves.Add(double(t.nsecsElapsed()) / 1e6);
+        if (!report.canReadLine() && report.state() == QProcess::Running) ++beside;
+        QThread::msleep(ulong(reportMs / (kSaves + 5)));
+    }
+    report.waitForFinished(-1);
+    const QByteArray done = report.readAll().trimmed();
+    if (!done.startsWith("done ")) throw db::DbError("the report failed");
+    Print(name, QStringLiteral("%1 saves (one transaction each) beside \"统计\" in another process (%2 ms): %3, "
+                               "%4 of them while it read; %5")
+                    .arg(kSaves)
+                    .arg(QString::fromLatin1(done.mid(5)))
+                    .arg(saves.Text())
+                    .arg(beside)
+                    .arg(bench::LoadAverage()));
+}
+
 void Bench(const char* name, const db::ConnectionSettings& s, int students) {
     db::Connection c;
     bench::OpenMain(c, s);
@@ -82,14 +155,7 @@ void Bench(const char* name, const db::ConnectionSettings& s, int students) {
                     .arg(students * kYears.size())
                     .arg(t.elapsed()));
 
-    bench::LogInWithFullRights();
-    jd = new Tjd;
-    auto* w = new Tsftj;
-    sftj = w;
-    w->show();
-    QApplication::processEvents();
-    w->ComboBox5->setEditText(kYears.first());
-    w->ComboBox6->setEditText(kYears.last());
+    Tsftj* w = StatisticsWindow();
 
     bench::Client client(s);
     bench::Runs run, aggregate;
@@ -113,6 +179,7 @@ void Bench(const char* name, const db::ConnectionSettings& s, int students) {
     Print(name, QStringLiteral("  %1 on an open connection, the bare aggregate SELECT per student: %2; \"统计\" took %3; %4")
                     .arg(c.IsPostgres() ? "libpq" : "sqlite3", aggregate.Text(), bench::Ratio(run, aggregate),
                          bench::LoadAverage()));
+    SavesBesideAReport(name, c, s, run.Median());
     w->close();
     delete w;
     sftj = nullptr;
@@ -126,6 +193,7 @@ void Bench(const char* name, const db::ConnectionSettings& s, int students) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--report") == 0) return Report(QString::fromLocal8Bit(argv[2]));
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_sftj <connection text> [students]\n");
         return 2;

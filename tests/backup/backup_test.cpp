@@ -1,19 +1,24 @@
 // Backup and restore of the fee database: names of the backup set, the zip
 // copy and the workstation copies, pruning of old sets and of what broken
 // backups left, permissions of the files, restore while the program runs,
-// restore while other workstations use the database or come in meanwhile,
-// files that must not be restored, what a restore leaves behind, and
+// restore while other workstations use the database, come in meanwhile or
+// another program holds the file, what a restore leaves behind, files that
+// must not be restored, and
 // PostgreSQL tools that hang or outlive the program.
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <optional>
 #include <thread>
 #include <zip.h>
 
@@ -21,6 +26,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/PgTools.h"
 #include "platform/ui/FileDialogs.h"
+#include "schema/BackupCheck.h"
 #include "schema/Schema.h"
 #include "shell/BackupSet.h"
 #include "shell/Bf.h"
@@ -106,6 +112,24 @@ bool Alive(qint64 pid) {
 
 // Every table of a database with all its rows, and on SQLite the file's
 // application id, as one text.
+// Another program on the SQLite database file that keeps it to itself (an
+// exclusive lock, kept until it closes the file), as a tool on the file may.
+class FileKeeper {
+public:
+    explicit FileKeeper(const QString& file) {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~FileKeeper() { sqlite3_close(handle_); }
+    // true once it holds the file
+    bool Keep() {
+        return sqlite3_exec(handle_, "PRAGMA locking_mode = EXCLUSIVE; UPDATE ledger SET stuname = stuname", nullptr,
+                            nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* handle_ = nullptr;
+};
+
 QString Everything(db::Connection& c) {
     QStringList tables;
     for (const QString& table : c.TableNames()) {
@@ -578,7 +602,9 @@ private slots:
         QTemporaryDir parent;
         const QString workstation = parent.filePath("made/for/sfbaks");
         Fixture f(workstation);
-        if (testsupport::Backend() == db::Backend::SQLite) QCOMPARE(Mode(f.t.settings().database), 0600);
+        if (testsupport::Backend() == db::Backend::SQLite)  // with the files SQLite keeps beside it
+            for (const char* suffix : {"", "-wal", "-shm", ".lock"})
+                QCOMPARE(Mode(f.t.settings().database + suffix), 0600);
         QString backup = f.Backup();
         QCOMPARE(testsupport::MessageTexts(), QStringList{"备份完成。"});
         const QString zip = backupset::ZipFile(backup);
@@ -603,8 +629,7 @@ private slots:
     // once it has gone the restore runs.
     void restoreRefusedWhileOthersUseTheDatabase_data() {
         QTest::addColumn<QString>("other");
-        // SQLite has no sessions: a connection that holds nothing is no hindrance there
-        if (testsupport::Backend() == db::Backend::PostgreSQL) QTest::newRow("connected") << "connected";
+        QTest::newRow("connected") << "connected";
         QTest::newRow("reading in a transaction") << "reading";
         QTest::newRow("writing in a transaction") << "writing";
     }
@@ -640,6 +665,126 @@ private slots:
         f.Restore(backup);
         QCOMPARE(testsupport::MessageTexts(), QStringList{"恢复完成。"});
         QVERIFY(f.Ledger() != live);
+    }
+
+    // A workstation that opens the database while a restore runs is told to
+    // wait and saves nothing into the database the restore replaces; once
+    // the restore has ended it opens by itself, and what it saves stays.
+    void workstationIsKeptOutWhileARestoreRuns() {
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the lock beside a SQLite file");
+        Fixture f;
+        const QString backup = f.Backup();
+        testsupport::Messages();
+        bfhf->ADOConnection1->Close();
+        db::Connection workstation;
+        QString refusal;
+        db::RestoreBackup(f.db(), backup, [&](db::Connection& restored) {
+            schema::TakeRestored(restored);
+            try {
+                workstation.Open(f.t.settings());
+                workstation.Exec("INSERT INTO ledger (idnum, stuname) VALUES ('W1', 'during')");
+            } catch (const db::DbError& e) {
+                refusal = e.message();
+            }
+        });
+        QVERIFY2(refusal.contains("其他工作站正在恢复数据库，请等恢复完成后再试。"), qPrintable(refusal));
+        QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = 'W1'").toInt(), 0);
+        workstation.Exec("INSERT INTO ledger (idnum, stuname) VALUES ('W1', 'after')");
+        QCOMPARE(f.db().Scalar("SELECT stuname FROM ledger WHERE idnum = 'W1'").toString(), QString("after"));
+    }
+
+    // Another program that keeps the database file to itself: opening says
+    // that the file is in use (not that it is damaged), and so does a
+    // restore, which leaves the database as it was; the program's
+    // connection works again once the other has let go.
+    void fileKeptByAnotherProgram() {
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("a lock on the SQLite file");
+        Fixture f;
+        const QString backup = f.Backup();
+        testsupport::Messages();
+        f.db().Exec("UPDATE ledger SET tuition = 7");
+        const QString live = f.Ledger();
+        const QString file = f.t.settings().database;
+        bfhf->ADOConnection1->Close();
+
+        {  // at start-up
+            f.db().Close();
+            FileKeeper other(file);
+            QVERIFY(other.Keep());
+            try {
+                f.db().Open(f.t.settings());
+                QFAIL("opened");
+            } catch (const db::DbError& e) {
+                QVERIFY2(e.message().endsWith("它正被其他程序使用，请稍后重试。"), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(f.Ledger(), live);  // opened at the next action
+
+        {  // when it takes the file while a restore runs
+            std::optional<FileKeeper> other;
+            bool kept = false;
+            try {
+                db::RestoreBackup(f.db(), backup, [&](db::Connection& restored) {
+                    schema::TakeRestored(restored);
+                    other.emplace(file);
+                    kept = other->Keep();
+                });
+                QFAIL("restored");
+            } catch (const db::DatabaseInUse& e) {
+                QCOMPARE(e.message(), db::InUseText({}));
+            }
+            QVERIFY(kept);
+        }
+        QCOMPARE(f.Ledger(), live);
+    }
+
+    // A restore leaves no file in the temporary folder, whether it ends well
+    // or is refused; what a restore broken off half-way left there (the copy
+    // of the backup, its journal, its log) goes when the next one starts.
+    void restoreLeavesNoFilesBehind() {
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite restore");
+        Fixture f;
+        const QString backup = f.Backup();
+        testsupport::Messages();
+        bfhf->ADOConnection1->Close();
+        QTemporaryDir temp, killed;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const auto back = qScopeGuard([&] { qputenv("TMPDIR", tmpdir); });
+        const auto files = [&](const QString& folder) {
+            return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QStringList during;
+        for (const bool refused : {false, true}) {
+            bool thrown = false;
+            try {
+                db::RestoreBackup(f.db(), backup, [&](db::Connection& restored) {
+                    schema::TakeRestored(restored);
+                    during = files(temp.path());
+                    for (const QString& name : during) QFile::copy(temp.filePath(name), killed.filePath(name));
+                    if (refused) throw db::DbError(QStringLiteral("拒绝"));
+                });
+            } catch (const db::DbError&) {
+                thrown = true;
+            }
+            QCOMPARE(thrown, refused);
+            QVERIFY(!during.isEmpty());
+            QCOMPARE(files(temp.path()), QStringList());
+        }
+
+        // what the killed restore left, with the journal a full disk leaves
+        QStringList left = files(killed.path());
+        for (const QString& name : left) QVERIFY(QFile::copy(killed.filePath(name), temp.filePath(name)));
+        const QString copy = during.filter(QRegularExpression(R"(\.db$)")).value(0);
+        QVERIFY(!copy.isEmpty());
+        WriteFile(temp.filePath(copy + "-journal"), "x");
+        left << copy + "-journal";
+        db::RestoreBackup(f.db(), backup, [&](db::Connection& restored) {
+            schema::TakeRestored(restored);
+            during = files(temp.path());
+        });
+        for (const QString& name : left) QVERIFY2(!during.contains(name), qPrintable(name));
+        QCOMPARE(files(temp.path()), QStringList());
     }
 
     // A dump that hangs behind a lock and a restore whose tool hangs are

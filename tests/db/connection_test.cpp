@@ -461,6 +461,32 @@ private slots:
         QCOMPARE(t.conn().Scalar("SELECT n FROM counted").toInt(), 2);
     }
 
+    // A report reading in its transaction holds no save of another
+    // workstation up: the save is done at once, while the report still
+    // reads.
+    void aSaveDoesNotWaitForAReport() {
+        TestDb t;
+        MakeItems(t);
+        db::Connection report;
+        report.Open(t.settings());
+        report.Begin(db::Writes::ScratchOnly);
+        QCOMPARE(report.Scalar("SELECT COUNT(*) FROM item").toInt(), 2);
+        // a save that had to wait for the report would give up at once
+        t.conn().Exec(OnPostgres() ? "SET lock_timeout = 1" : "PRAGMA busy_timeout = 1");
+        ui::Window window;
+        const bool saved = window.Write(
+            [&] {
+                t.conn().Exec("INSERT INTO item (code, name) VALUES ('M', 'mine')");
+                t.conn().Exec("UPDATE item SET name = 'mine' WHERE code = 'A'");
+            },
+            {.message = QStringLiteral("保存失败。")});
+        QCOMPARE(testsupport::MessageTexts(), QStringList());
+        QVERIFY(saved);
+        QVERIFY(report.InTransaction());
+        report.Commit();
+        QCOMPARE(report.Scalar("SELECT COUNT(*) FROM item WHERE name = 'mine'").toInt(), 2);
+    }
+
     // A voucher's time of day is the operator's wall-clock time on both
     // back ends, whatever the zones of the workstation and of the server:
     // bound in a statement or loaded in bulk, it is stored as it was typed

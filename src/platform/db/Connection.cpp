@@ -16,6 +16,7 @@
 #include "platform/db/PgApi.h"
 #include "platform/db/PgTools.h"
 #include "platform/db/SqliteApi.h"
+#include "platform/db/SqliteHold.h"
 #include "platform/db/TextMatch.h"
 #include "platform/files/OwnerOnly.h"
 
@@ -85,6 +86,13 @@ QSqlError StartSqlite(sqlite3* db, const QString& sql, const QVariantList& binds
     return QSqlError();
 }
 
+// A SQLite database file that another program holds for the moment (or that
+// a restore holds): the connection stays wanted and opens at the next action.
+class FileHeld : public DbError {
+public:
+    using DbError::DbError;
+};
+
 }  // namespace
 
 Connection::Connection() : name_(QStringLiteral("veldor-%1").arg(g_counter.fetchAndAddRelaxed(1))) {}
@@ -100,7 +108,12 @@ Connection::~Connection() {
 void Connection::Open(const ConnectionSettings& settings) {
     Close();
     settings_ = settings;
-    OpenDatabase();
+    try {
+        OpenDatabase();
+    } catch (const FileHeld&) {
+        wanted_ = true;
+        throw;
+    }
     wanted_ = true;
 }
 
@@ -130,6 +143,7 @@ void Connection::OpenDatabase() {
     d.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!d.open()) {
         const QString detail = EngineText(d.lastError());
+        hold_.reset();
         throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
                          : QStringLiteral("无法打开数据库文件：%1。").arg(where),
                       detail);
@@ -145,21 +159,47 @@ void Connection::OpenDatabase() {
     // statements of an import or a report than it saves in running them; a
     // server without it refuses the setting, which changes nothing.
     if (ok && pg) q.exec("SET jit = off");
-    // The work tables of an import or a posting (TEMP tables) stay in memory,
-    // and the pages of a college's ledger and registers stay in the cache
-    // between the statements that read them one after the other.
-    if (ok && !pg) {
-        q.exec("PRAGMA temp_store = MEMORY");
-        q.exec("PRAGMA cache_size = -65536");
-        RegisterFoldCase(SqliteHandle(d));
-    }
     if (!ok) {
         const QString detail = EngineText(q.lastError());
+        const bool busy = !pg && IsBusy(Backend::SQLite, q.lastError().nativeErrorCode());
         q = QSqlQuery();
         d.close();
+        hold_.reset();
+        if (busy)
+            throw FileHeld(QStringLiteral("无法打开数据库文件：%1。它正被其他程序使用，请稍后重试。").arg(where), detail);
         throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
                          : QStringLiteral("无法打开数据库文件：%1。它不是数据库文件，或已损坏。").arg(where),
                       detail);
+    }
+    if (!pg) {
+        // the connection's share of the database, which a restore waits for,
+        // taken once the file has shown to be a database
+        hold_.reset();
+        std::unique_ptr<sqlite::Hold> hold;
+        try {
+            hold = std::make_unique<sqlite::Hold>(settings_.database, sqlite::Hold::Kind::Shared);
+        } catch (const DbError&) {
+            q = QSqlQuery();
+            d.close();
+            throw;
+        }
+        if (!hold->Taken()) {
+            q = QSqlQuery();
+            d.close();
+            throw FileHeld(QStringLiteral("无法打开数据库文件：%1。其他工作站正在恢复数据库，请等恢复完成后再试。")
+                               .arg(where));
+        }
+        hold_ = std::move(hold);
+        // Readers do not hold writers up, nor writers readers: a long report
+        // beside a save on another workstation (write-ahead log; the
+        // workstations of one machine share its index in memory).
+        q.exec("PRAGMA journal_mode = WAL");
+        // The work tables of an import or a posting (TEMP tables) stay in memory,
+        // and the pages of a college's ledger and registers stay in the cache
+        // between the statements that read them one after the other.
+        q.exec("PRAGMA temp_store = MEMORY");
+        q.exec("PRAGMA cache_size = -65536");
+        RegisterFoldCase(SqliteHandle(d));
     }
     if (const QString refusal = pg ? CaseFoldingRefusal(q, where) : QString(); !refusal.isEmpty()) {
         q = QSqlQuery();
@@ -197,9 +237,11 @@ void Connection::Close() {
     depth_ = 0;
     failed_ = false;
     touched_.clear();
-    if (!QSqlDatabase::contains(name_)) return;
-    QSqlDatabase d = QSqlDatabase::database(name_, false);
-    if (d.isOpen()) d.close();
+    if (QSqlDatabase::contains(name_)) {
+        QSqlDatabase d = QSqlDatabase::database(name_, false);
+        if (d.isOpen()) d.close();
+    }
+    hold_.reset();
 }
 
 bool Connection::IsOpen() const {

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Money.h"
@@ -19,6 +20,9 @@ struct pg_result;
 namespace db {
 
 class DataSet;
+namespace sqlite {
+class Hold;
+}
 
 // What a transaction writes: the database, or only its session's scratch
 // (TEMP) tables, as a report that computes its lines does. On SQLite a
@@ -53,7 +57,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens the connection. A SQLite file that is not a database is refused
-    // here; the error names the file or the server.
+    // here; the error names the file or the server. A SQLite file that
+    // another program holds, or that a restore holds, is refused as in use,
+    // and the connection then opens by itself at the next action.
     void Open(const ConnectionSettings& settings);
     // Closes it for good: the next statement says "数据库没有连接。".
     void Close();
@@ -145,6 +151,7 @@ private:
     bool failed_ = false;
     QList<QPointer<DataSet>> open_;
     QList<QPointer<DataSet>> touched_;
+    std::unique_ptr<sqlite::Hold> hold_;  // SQLite: its share of the database file (SqliteHold.h)
 };
 
 // Runs its scope in one transaction: Commit() at the end, or everything is

@@ -1,16 +1,20 @@
 #include "platform/db/SqliteBackup.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QSqlDriver>
 #include <sqlite3.h>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EngineErrors.h"
+#include "platform/db/SqliteHold.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
 #include "platform/files/OwnerOnly.h"
@@ -87,6 +91,43 @@ void CopyInto(const QString& to, const QString& from, int busyWaitMs) {
     if (rc != SQLITE_DONE) throw CopyFailed(QStringLiteral("恢复数据库失败"), rc, destination.handle());
 }
 
+// The files of a restore in the temporary folder, readable by their owner
+// only: the copy of the backup and what SQLite keeps beside it (its journal,
+// its write-ahead log and index, its companion). Their names begin with a
+// mark of the database, so that what a broken-off restore of the same
+// database left is removed when the next one starts; all of them go when the
+// restore ends, however it ends.
+class Scratch {
+public:
+    explicit Scratch(const QString& database)
+        : folder_(QDir::tempPath()),
+          prefix_(QStringLiteral("veldor-restore-%1-")
+                      .arg(QString::fromLatin1(
+                          QCryptographicHash::hash(QFileInfo(database).absoluteFilePath().toUtf8(),
+                                                   QCryptographicHash::Sha1)
+                              .toHex()
+                              .left(16)))) {
+        RemoveAll();
+        QTemporaryFile file(folder_.filePath(prefix_ + "XXXXXX.db"));
+        file.setAutoRemove(false);
+        if (!file.open()) throw DbError(QStringLiteral("无法建立临时文件。"), file.errorString());
+        path_ = file.fileName();
+    }
+    ~Scratch() { RemoveAll(); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const QString& Path() const { return path_; }
+
+private:
+    void RemoveAll() const {
+        for (const QString& name : folder_.entryList({prefix_ + "*"}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder_.filePath(name));
+    }
+    QDir folder_;
+    QString prefix_;
+    QString path_;
+};
+
 QString Quoted(const QString& identifier) {
     QString q = identifier;
     q.replace('"', "\"\"");
@@ -104,6 +145,11 @@ void BackupTo(Connection& source, const QString& path) {
             File to(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             const int rc = Copy(from, to.handle(), 100);
             if (rc != SQLITE_DONE) throw CopyFailed(QStringLiteral("备份数据库失败"), rc, to.handle());
+            // the copy of a database in write-ahead-log mode says so in its
+            // header: a backup file is a database file of its own, in the
+            // rollback-journal mode
+            if (sqlite3_exec(to.handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw CopyFailed(QStringLiteral("备份数据库失败"), sqlite3_errcode(to.handle()), to.handle());
         }
         files::MoveOver(part, path);
     } catch (...) {
@@ -113,31 +159,40 @@ void BackupTo(Connection& source, const QString& path) {
 }
 
 void Restore(Connection& connection, const QString& backupFile, const std::function<void(Connection&)>& check) {
-    // a copy of the backup, readable by its owner only, is what the check
-    // sees and what it brings up to date
-    QTemporaryFile scratch(QDir(QDir::tempPath()).filePath("veldor-restore-XXXXXX.db"));
-    if (!scratch.open())
-        throw DbError(QStringLiteral("无法建立临时文件。"), scratch.errorString());
-    scratch.close();
-    CopyInto(scratch.fileName(), backupFile, 10000);
-    {
-        ConnectionSettings settings = connection.Settings();
-        settings.database = scratch.fileName();
-        Connection restored;
-        restored.Open(settings);
-        check(restored);
-    }
     const ConnectionSettings settings = connection.Settings();
+    // the program lets go of its own share of the database and then holds it
+    // alone for the whole restore, or the restore is refused at once
     connection.Close();
+    std::optional<Hold> alone;
     try {
+        alone.emplace(settings.database, Hold::Kind::Alone);
+        if (!alone->Taken()) throw DatabaseInUse(InUseText({}));
+        // a copy of the backup is what the check sees and what it brings up
+        // to date
+        const Scratch scratch(settings.database);
+        CopyInto(scratch.Path(), backupFile, 10000);
+        {
+            ConnectionSettings copy = settings;
+            copy.database = scratch.Path();
+            Connection restored;
+            restored.Open(copy);
+            check(restored);
+        }
         // a database that another program holds gives way within moments, or
-        // the restore is refused: it does not wait behind a workstation that
+        // the restore is refused: it does not wait behind a program that
         // keeps it
-        CopyInto(settings.database, scratch.fileName(), 2000);
+        CopyInto(settings.database, scratch.Path(), 2000);
     } catch (...) {
-        connection.Open(settings);
+        alone.reset();
+        try {
+            connection.Open(settings);
+        } catch (const DbError&) {
+            // what the operator reads is why the restore failed; a file that
+            // another program holds is opened at the next action
+        }
         throw;
     }
+    alone.reset();
     try {
         connection.Open(settings);
     } catch (const DbError& e) {
