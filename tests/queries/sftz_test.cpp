@@ -198,13 +198,12 @@ private slots:
     void choicesByKeysAndClicks() {
         Program p;
         Seed(p);
-        sftz->show();
-        QApplication::setActiveWindow(sftz);
+        QVERIFY(ShowActive(sftz));
         sftz->ComboBox1->setFocus();
-        QTest::keyClick(sftz->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(Press(sftz->ComboBox1, Qt::Key_Down, Qt::AltModifier));
         QVERIFY(sftz->ComboBox1->view()->isVisible());
         QCOMPARE(OpenAt(sftz->ComboBox1), QString::number(QDate::currentDate().year()));
-        QTest::keyClick(sftz->ComboBox1->view(), Qt::Key_Escape);
+        QVERIFY(Press(sftz->ComboBox1->view(), Qt::Key_Escape));
         sftz->ComboBox1->setEditText("2024");
         QVERIFY(ShowsWhole(sftz->Edit2, "11010519491231002X"));
         QVERIFY(ShowsWhole(sftz->Edit3, "6222020200112233445"));
@@ -219,8 +218,7 @@ private slots:
         QAbstractItemView* list = sftz->ComboBox3->view();
         QVERIFY(list->isVisible());
         QCOMPARE(Boxes(), QStringList());
-        QTest::qWait(QApplication::doubleClickInterval() + 50);  // the list takes no release of the opening click
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QVERIFY(ClickEntry(sftz->ComboBox3, 0));
         QCOMPARE(sftz->ComboBox3->currentText(), QString("1 学费"));
         QCOMPARE(FocusName(), QString("DBGridEh1"));
         QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
@@ -228,12 +226,12 @@ private slots:
 
         // 调入项目 with the keys
         sftz->ComboBox4->setFocus();
-        QTest::keyClick(sftz->ComboBox4, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(Press(sftz->ComboBox4, Qt::Key_Down, Qt::AltModifier));
         list = sftz->ComboBox4->view();
         QVERIFY(list->isVisible());
         QCOMPARE(Boxes(), QStringList());
-        QTest::keyClick(list, Qt::Key_Home);
-        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(Press(list, Qt::Key_Home));
+        QVERIFY(Press(list, Qt::Key_Return));
         QCOMPARE(sftz->ComboBox4->currentText(), QString("1 学费"));
         QCOMPARE(FocusName(), QString("DBGridEh2"));
         QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
@@ -241,7 +239,7 @@ private slots:
         // an item typed, then Enter
         sftz->ComboBox4->setFocus();
         sftz->ComboBox4->setEditText("4 军训费");
-        QTest::keyClick(sftz->ComboBox4, Qt::Key_Return);
+        QVERIFY(Press(sftz->ComboBox4, Qt::Key_Return));
         QCOMPARE(FocusName(), QString("DBGridEh2"));
         QVERIFY(GridRows(sftz->DBGridEh2).first().contains("军训费"));
         QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
