@@ -111,6 +111,7 @@ void Choose(const QString& out, const QString& in) {
     sftz->DateTimePicker3->setDate(QDate(2024, 10, 8));
     sftz->ComboBox1->setEditText("2024");
     sftz->ComboBox2->setEditText("大学专科");
+    Leave(sftz->ComboBox2);
     Student();
     sftz->ComboBox3->setEditText(out);
     sftz->ComboBox3Exit();
@@ -174,10 +175,12 @@ private slots:
         sftz->RadioButton2->click();
         QVERIFY(sftz->Edit9->isVisible());
         sftz->ComboBox2->setEditText("大学专科");
+        Leave(sftz->ComboBox2);
         QCOMPARE(sftz->ComboBox3->count(), 5);
         QCOMPARE(sftz->ComboBox4->itemText(1), QString("2 住宿费"));
         QVERIFY(sftz->ComboBox3->isEnabled());
         sftz->ComboBox2->setEditText("无项目");
+        Leave(sftz->ComboBox2);
         QCOMPARE(sftz->ComboBox3->count(), 0);
         QVERIFY(sftz->ComboBox3->isEnabled());
         sftz->close();
@@ -211,6 +214,7 @@ private slots:
         sftz->DateTimePicker1->setDate(QDate(2024, 1, 1));
         sftz->DateTimePicker2->setDate(QDate(2024, 12, 31));
         sftz->ComboBox2->setEditText("大学专科");
+        Leave(sftz->ComboBox2);
 
         // 调出项目 with the mouse
         sftz->ComboBox3->setFocus();
@@ -243,6 +247,65 @@ private slots:
         QCOMPARE(FocusName(), QString("DBGridEh2"));
         QVERIFY(GridRows(sftz->DBGridEh2).first().contains("军训费"));
         QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
+        QVERIFY(Boxes().isEmpty());
+        sftz->close();
+    }
+
+    // The level acts when it is picked or left, not at each key. Picked from
+    // its list by Enter it keeps the focus, the next Enter moves on to the
+    // import dates; left as it was, the choices made for it stay. Typed key
+    // by key the box keeps the focus and the whole text until Enter moves on;
+    // then the item lists hold the new level's items and the rows shown for
+    // the level before are gone with 调账.
+    void levelByKeys() {
+        Program p;
+        Seed(p);
+        p.Exec("insert into education (ecode, educationname) values ('02', '大学本科')");
+        p.Exec("insert into projectname (educationname, pcode, proname) values ('大学本科', '1', '学费')");
+        QVERIFY(ShowActive(sftz));
+        sftz->ComboBox1->setEditText("2024");
+        sftz->DateTimePicker1->setDate(QDate(2024, 1, 1));
+        sftz->DateTimePicker2->setDate(QDate(2024, 12, 31));
+        Student();
+
+        sftz->ComboBox2->setFocus();
+        QVERIFY(Press(sftz->ComboBox2, Qt::Key_Down, Qt::AltModifier));
+        QAbstractItemView* levels = sftz->ComboBox2->view();
+        QVERIFY(Press(levels, Qt::Key_Home));
+        QVERIFY(Press(levels, Qt::Key_Return));
+        QCOMPARE(sftz->ComboBox2->currentText(), QString("大学专科"));
+        QCOMPARE(FocusName(), QString("ComboBox2"));
+        QCOMPARE(sftz->ComboBox3->count(), 5);
+        QVERIFY(Press(sftz->ComboBox2, Qt::Key_Return));
+        QCOMPARE(FocusName(), QString("DateTimePicker1"));
+        sftz->ComboBox3->setEditText("1 学费");
+        sftz->ComboBox3Exit();
+        sftz->ComboBox4->setEditText("2 住宿费");
+        sftz->ComboBox4Exit();
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
+        QVERIFY(sftz->ADOQuery3->Active());
+        QVERIFY(sftz->ToolButton1->isEnabled());
+
+        sftz->ComboBox2->setFocus();
+        QVERIFY(Press(sftz->ComboBox2, Qt::Key_Return));
+        QCOMPARE(sftz->ComboBox3->currentText(), QString("1 学费"));
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
+        QVERIFY(sftz->ToolButton1->isEnabled());
+
+        sftz->ComboBox2->setFocus();
+        sftz->ComboBox2->clearEditText();
+        Type("大学本科");
+        QCOMPARE(FocusName(), QString("ComboBox2"));
+        QCOMPARE(sftz->ComboBox2->currentText(), QString("大学本科"));
+        QCOMPARE(sftz->ComboBox3->count(), 5);
+        QVERIFY(Press(sftz->ComboBox2, Qt::Key_Return));
+        QCOMPARE(FocusName(), QString("DateTimePicker1"));
+        QCOMPARE(sftz->ComboBox3->count(), 1);
+        QCOMPARE(sftz->ComboBox4->itemText(0), QString("1 学费"));
+        QCOMPARE(sftz->ComboBox3->currentText(), QString());
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 0);
+        QVERIFY(!sftz->ADOQuery3->Active());
+        QVERIFY(!sftz->ToolButton1->isEnabled());
         QVERIFY(Boxes().isEmpty());
         sftz->close();
     }
