@@ -157,13 +157,14 @@ Tsftz::Tsftz(QWidget* parent) : ui::Window(parent) {
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tsftz::ToolButton1Click);
     connect(ToolButton10, &QToolButton::clicked, this, &Tsftz::ToolButton10Click);
-    connect(ComboBox2, &QComboBox::editTextChanged, this, &Tsftz::ComboBox2Change);
+    connect(ComboBox2, &QComboBox::activated, this, &Tsftz::ComboBox2Change);
     connect(ComboBox3, &QComboBox::activated, this, &Tsftz::ComboBox3Change);
     connect(ComboBox4, &QComboBox::activated, this, &Tsftz::ComboBox4Change);
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, &Tsftz::DateTimePicker1Change);
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, &Tsftz::DateTimePicker2Change);
     connect(RadioButton1, &QRadioButton::clicked, this, &Tsftz::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &Tsftz::RadioButton2Click);
+    ui::OnFocusLeave(ComboBox2, [this] { ComboBox2Change(); });
     ui::OnFocusLeave(ComboBox3, [this] { ComboBox3Exit(); });
     ui::OnFocusLeave(ComboBox4, [this] { ComboBox4Exit(); });
 }
@@ -184,6 +185,7 @@ void Tsftz::FormShow() {
     ui::FillNameList(ComboBox2, ADOQuery5, Session::Current().EducationSql, "educationname");
     ComboBox2->setCurrentIndex(-1);
     ComboBox2->setEditText(QString());
+    level_.clear();
     Payer.Clear();
     Payer.SetEnabled(true);
     for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2, DateTimePicker3}) picker->setDate(QDate::currentDate());
@@ -205,20 +207,33 @@ void Tsftz::ToolButton10Click() { close(); }
 
 // --- level, focus and the amount box
 
+// A level picked from the list, or the box left with another level than
+// before, fills the item lists for it and clears what was chosen for the
+// level before: the item lists, both grids and 调账. Typing acts on nothing;
+// the focus stays, so that Enter that picks a level only picks it and the
+// next Enter moves on.
 void Tsftz::ComboBox2Change() {
+    const QString level = ComboBox2->currentText().trimmed();
+    if (level == level_) return;
     Run([&] {
         ComboBox3->clear();
         ComboBox4->clear();
-        const QString level = ComboBox2->currentText().trimmed();
         const db::Statement items{"select pcode, proname from projectname where educationname = ? order by eid",
                                   {level}};
         ui::FillPickList(ComboBox3, ADOQuery5, items, "pcode", "proname");
         ui::FillPickList(ComboBox4, ADOQuery5, items, "pcode", "proname");
         ComboBox3->setEditText(QString());
         ComboBox4->setEditText(QString());
-        DateTimePicker1->setFocus();
         ComboBox3->setEnabled(!level.isEmpty());
         ComboBox4->setEnabled(!level.isEmpty());
+        for (ui::Grid* grid : {DBGridEh1, DBGridEh2}) {
+            grid->DataSet()->Close();
+            grid->Refresh();
+        }
+        outItem_ = inItem_ = nullptr;
+        askedKey_ = QVariant();
+        ToolButton1->setEnabled(false);
+        level_ = level;
     });
 }
 

@@ -93,6 +93,7 @@ private:
     const schema::FeeItem* outItem_ = nullptr;  // the item of the out rows
     const schema::FeeItem* inItem_ = nullptr;   // the item of the in rows
     QVariant askedKey_;  // the exported row the out choice asked about
+    QString level_;      // the level the item lists were filled for
 };
 
 extern Tsftz* sftz;

@@ -677,13 +677,12 @@ private slots:
     // and card boxes show their numbers whole.
     void theWindowAsShown() {
         Program p;
-        tf->show();
-        QApplication::setActiveWindow(tf);
+        QVERIFY(ShowActive(tf));
         tf->ComboBox1->setFocus();
-        QTest::keyClick(tf->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(Press(tf->ComboBox1, Qt::Key_Down, Qt::AltModifier));
         QVERIFY(tf->ComboBox1->view()->isVisible());
         QCOMPARE(tf->ComboBox1->view()->currentIndex().data().toString(), QString::number(QDate::currentDate().year()));
-        QTest::keyClick(tf->ComboBox1->view(), Qt::Key_Escape);
+        QVERIFY(Press(tf->ComboBox1->view(), Qt::Key_Escape));
         for (QToolButton* b : tf->ToolBar1->findChildren<QToolButton*>())
             if (b->isVisible() && !b->icon().isNull())
                 QCOMPARE(b->icon().actualSize(tf->ToolBar1->iconSize()).height(), tf->ToolBar1->iconSize().height());
@@ -710,7 +709,7 @@ private slots:
         tf->Edit1->setFocus();
         tf->Edit1->setText("T9' or '1'='1");
         Reply();
-        QTest::keyClick(tf->Edit1, Qt::Key_Tab);
+        QVERIFY(Press(tf->Edit1, Qt::Key_Tab));
         QCOMPARE(Boxes(), QStringList{notFound});
         QCOMPARE(FocusName(), QString("Edit2"));
         QCOMPARE(tf->Edit18->text(), QString());
@@ -718,12 +717,12 @@ private slots:
         QCOMPARE(tf->Edit4->text(), QString("张三"));  // the other boxes keep what they showed
         tf->Edit2->setText("999");
         Reply();
-        QTest::keyClick(tf->Edit2, Qt::Key_Tab);
+        QVERIFY(Press(tf->Edit2, Qt::Key_Tab));
         QCOMPARE(Boxes(), QStringList{notFound});
         QCOMPARE(FocusName(), QString("Edit4"));
         tf->Edit4->setText("王五");
         Reply();
-        QTest::keyClick(tf->Edit4, Qt::Key_Tab);
+        QVERIFY(Press(tf->Edit4, Qt::Key_Tab));
         QCOMPARE(Boxes(), QStringList{notFound});
         QCOMPARE(FocusName(), QString("Edit18"));
         // "清除" also forgets the card
@@ -1144,6 +1143,7 @@ private slots:
         QCOMPARE(refund::PostRefunds(p.t.conn(), "2013", from, to).posted, 2);
         QString otherMessage;
         refund::PostingReport otherReport;
+        std::atomic<bool> ended = false;
         std::thread other([&] {
             db::Connection c;
             c.Open(p.t.settings());
@@ -1152,8 +1152,14 @@ private slots:
             } catch (const db::DbError& e) {
                 otherMessage = e.message();
             }
+            ended = true;
         });
-        QThread::msleep(300);  // mostly the other waits for the first now
+        // PostgreSQL: the other waits for the first, or was told at once;
+        // SQLite shows no waiting session: a while
+        if (p.t.conn().IsPostgres())
+            (void)QTest::qWaitFor([&] { return ended || BlocksAnother(p.t.conn()); }, 60000);
+        else
+            QThread::msleep(300);
         p.t.conn().Commit();
         other.join();
         QVERIFY2(otherMessage == kPostingBusy || (otherMessage.isEmpty() && otherReport.posted == 0),

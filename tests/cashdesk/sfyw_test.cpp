@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QThread>
+#include <atomic>
 #include <thread>
 
 #include "cashdesk/Sfyw.h"
@@ -591,7 +592,7 @@ private slots:
     void typing() {
         Program p;
         Open(p);
-        QApplication::setActiveWindow(sfyw);
+        QVERIFY(ShowActive(sfyw));
         for (const VoucherLine& line : sfyw->OtherLines()) line.SetShown(true);
         sfyw->SlipLines()[0].SetShown(true);
         sfyw->Edit10->setReadOnly(false);
@@ -623,7 +624,7 @@ private slots:
     void anEnterPicksTheNextMovesOn() {
         Program p;
         Open(p);
-        QApplication::setActiveWindow(sfyw);
+        QVERIFY(ShowActive(sfyw));
         StartAdding(1, "大学专科");
         QCOMPARE(FocusName(), QString("ComboBox10"));
         QTest::keyClick(sfyw->ComboBox10, Qt::Key_Down, Qt::AltModifier);
@@ -777,7 +778,7 @@ private slots:
             QCOMPARE(sfyw->SlipLineCount, c.count);
         }
         // the focus in a line's box marks it; leaving its amount keeps the mark
-        QApplication::setActiveWindow(sfyw);
+        QVERIFY(ShowActive(sfyw));
         sfyw->Edit11->setFocus();
         QCOMPARE(sfyw->FocusedSlipLine, 2);
         sfyw->Edit9->setFocus();
@@ -1122,6 +1123,7 @@ private slots:
         QCOMPARE(first.students + first.others, 5);
         QString otherMessage;
         CashPosting second;
+        std::atomic<bool> ended = false;
         std::thread other([&] {
             db::Connection c;
             c.Open(p.t.settings());
@@ -1130,8 +1132,14 @@ private slots:
             } catch (const db::DbError& e) {
                 otherMessage = e.message();
             }
+            ended = true;
         });
-        QThread::msleep(300);  // mostly the other waits on the claimed vouchers now
+        // PostgreSQL: the other waits on the claimed vouchers, or was told at once;
+        // SQLite shows no waiting session: a while
+        if (p.t.conn().IsPostgres())
+            (void)QTest::qWaitFor([&] { return ended || BlocksAnother(p.t.conn()); }, 60000);
+        else
+            QThread::msleep(300);
         p.t.conn().Commit();
         other.join();
         QVERIFY2(otherMessage == kPostingBusy || otherMessage.contains(QStringLiteral("正被其他用户使用")) ||

@@ -2,6 +2,7 @@
 // per ledger row, added once; a second workstation holding the same rows
 // posts nothing; rows without a ledger row are reported and left unposted.
 #include <QThread>
+#include <atomic>
 #include <thread>
 
 #include "common/Posting.h"
@@ -200,6 +201,7 @@ private slots:
         t.conn().Begin();
         QCOMPARE(Post(t.conn(), kCash, {1, 2, 3, 4}).posted, 4);
         QString otherMessage;
+        std::atomic<bool> ended = false;
         std::thread other([&] {
             db::Connection c;
             c.Open(settings);
@@ -208,8 +210,10 @@ private slots:
             } catch (const db::DbError& e) {
                 otherMessage = e.message();
             }
+            ended = true;
         });
-        QThread::msleep(300);  // mostly the other waits on the claimed rows now
+        // the other waits on the claimed rows, or was told at once
+        (void)QTest::qWaitFor([&] { return ended || testsupport::BlocksAnother(t.conn()); }, 60000);
         t.conn().Commit();
         other.join();
         QCOMPARE(otherMessage, QString("其它工作站正在记账，请稍后再试。"));

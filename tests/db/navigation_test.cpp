@@ -116,9 +116,7 @@ private slots:
     void escapedExceptionShowsTheErrorBox() {
         QFETCH(bool, database);
         QWidget window;
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(testsupport::ShowActive(&window));
         window.setEnabled(false);
         QTimer::singleShot(0, &window, [database] {
             if (database) throw db::DbError(QStringLiteral("数据库已满，保存失败。"), "database or disk is full");

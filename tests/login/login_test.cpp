@@ -384,7 +384,7 @@ private slots:
         QTest::keyClicks(userReg->Edit1, "admin");
         QStringList path;
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
-            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY(Press(QApplication::focusWidget(), key));
             path << FocusName();
         }
         QCOMPARE(path, QStringList({"Edit3", "DateTimePicker1", "Button1", "Button2", "Edit1", "Button2"}));

@@ -46,6 +46,7 @@ void WhileAnotherWrites(testsupport::Program& p, const QString& sql, const QVari
     const db::ConnectionSettings settings = p.t.settings();
     enum { Waiting, Written, Failed };
     std::atomic<int> state = Waiting;
+    std::atomic<bool> over = false;  // meanwhile has run
     QString failed;
     std::thread other([&] {
         try {
@@ -54,7 +55,12 @@ void WhileAnotherWrites(testsupport::Program& p, const QString& sql, const QVari
             db::Transaction tx(&c);
             c.Exec(sql, binds);
             state = Written;
-            QThread::msleep(300);  // mostly the window waits for the rows now
+            // PostgreSQL: until the window waits for the rows, or ran without
+            // waiting; SQLite shows no waiting session: a while
+            if (c.IsPostgres())
+                while (!over && !testsupport::BlocksAnother(c)) QThread::msleep(5);
+            else
+                QThread::msleep(300);
             tx.Commit();
         } catch (const db::DbError& e) {
             failed = e.message() + " " + e.detail();
@@ -63,6 +69,7 @@ void WhileAnotherWrites(testsupport::Program& p, const QString& sql, const QVari
     });
     while (state == Waiting) QThread::msleep(10);
     if (state == Written) meanwhile();
+    over = true;
     other.join();
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }

@@ -26,8 +26,10 @@ void Register(testsupport::Program& p, const QMap<QString, QVariant>& values,
 void RefuseUpdates(testsupport::Program& p, const QString& condition);
 
 // Another workstation writes the statement in a transaction of its own and
-// holds it open while `meanwhile` runs, committing a moment after that began
-// (a write of `meanwhile` on the same rows waits for it on PostgreSQL).
+// holds it open while `meanwhile` runs. On PostgreSQL it commits once a write
+// of `meanwhile` on the same rows waits for it, or `meanwhile` ended without
+// one; on SQLite, where a waiting session does not show, a moment after
+// `meanwhile` began.
 void WhileAnotherWrites(testsupport::Program& p, const QString& sql, const QVariantList& binds,
                         const std::function<void()>& meanwhile);
 

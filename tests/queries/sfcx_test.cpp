@@ -330,11 +330,11 @@ private slots:
         const QString status = sfcx->StatusText();
         QVERIFY(QTest::qWaitForWindowActive(sfcx));
         sfcx->Edit2->setFocus();
-        QTest::keyClick(sfcx->Edit2, Qt::Key_Return);
+        QVERIFY(Press(sfcx->Edit2, Qt::Key_Return));
         QCOMPARE(FocusName(), QString("Edit3"));
-        QTest::keyClick(sfcx->Edit3, Qt::Key_Up);
+        QVERIFY(Press(sfcx->Edit3, Qt::Key_Up));
         QCOMPARE(FocusName(), QString("Edit2"));
-        QTest::keyClick(sfcx->Edit2, Qt::Key_Down);
+        QVERIFY(Press(sfcx->Edit2, Qt::Key_Down));
         QCOMPARE(FocusName(), QString("Edit3"));
 
         sfcx->ComboBox5->setEditText("2012");

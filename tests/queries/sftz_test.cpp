@@ -111,6 +111,7 @@ void Choose(const QString& out, const QString& in) {
     sftz->DateTimePicker3->setDate(QDate(2024, 10, 8));
     sftz->ComboBox1->setEditText("2024");
     sftz->ComboBox2->setEditText("大学专科");
+    Leave(sftz->ComboBox2);
     Student();
     sftz->ComboBox3->setEditText(out);
     sftz->ComboBox3Exit();
@@ -174,10 +175,12 @@ private slots:
         sftz->RadioButton2->click();
         QVERIFY(sftz->Edit9->isVisible());
         sftz->ComboBox2->setEditText("大学专科");
+        Leave(sftz->ComboBox2);
         QCOMPARE(sftz->ComboBox3->count(), 5);
         QCOMPARE(sftz->ComboBox4->itemText(1), QString("2 住宿费"));
         QVERIFY(sftz->ComboBox3->isEnabled());
         sftz->ComboBox2->setEditText("无项目");
+        Leave(sftz->ComboBox2);
         QCOMPARE(sftz->ComboBox3->count(), 0);
         QVERIFY(sftz->ComboBox3->isEnabled());
         sftz->close();
@@ -198,13 +201,12 @@ private slots:
     void choicesByKeysAndClicks() {
         Program p;
         Seed(p);
-        sftz->show();
-        QApplication::setActiveWindow(sftz);
+        QVERIFY(ShowActive(sftz));
         sftz->ComboBox1->setFocus();
-        QTest::keyClick(sftz->ComboBox1, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(Press(sftz->ComboBox1, Qt::Key_Down, Qt::AltModifier));
         QVERIFY(sftz->ComboBox1->view()->isVisible());
         QCOMPARE(OpenAt(sftz->ComboBox1), QString::number(QDate::currentDate().year()));
-        QTest::keyClick(sftz->ComboBox1->view(), Qt::Key_Escape);
+        QVERIFY(Press(sftz->ComboBox1->view(), Qt::Key_Escape));
         sftz->ComboBox1->setEditText("2024");
         QVERIFY(ShowsWhole(sftz->Edit2, "11010519491231002X"));
         QVERIFY(ShowsWhole(sftz->Edit3, "6222020200112233445"));
@@ -212,6 +214,7 @@ private slots:
         sftz->DateTimePicker1->setDate(QDate(2024, 1, 1));
         sftz->DateTimePicker2->setDate(QDate(2024, 12, 31));
         sftz->ComboBox2->setEditText("大学专科");
+        Leave(sftz->ComboBox2);
 
         // 调出项目 with the mouse
         sftz->ComboBox3->setFocus();
@@ -219,8 +222,7 @@ private slots:
         QAbstractItemView* list = sftz->ComboBox3->view();
         QVERIFY(list->isVisible());
         QCOMPARE(Boxes(), QStringList());
-        QTest::qWait(QApplication::doubleClickInterval() + 50);  // the list takes no release of the opening click
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QVERIFY(ClickEntry(sftz->ComboBox3, 0));
         QCOMPARE(sftz->ComboBox3->currentText(), QString("1 学费"));
         QCOMPARE(FocusName(), QString("DBGridEh1"));
         QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
@@ -228,12 +230,12 @@ private slots:
 
         // 调入项目 with the keys
         sftz->ComboBox4->setFocus();
-        QTest::keyClick(sftz->ComboBox4, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(Press(sftz->ComboBox4, Qt::Key_Down, Qt::AltModifier));
         list = sftz->ComboBox4->view();
         QVERIFY(list->isVisible());
         QCOMPARE(Boxes(), QStringList());
-        QTest::keyClick(list, Qt::Key_Home);
-        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(Press(list, Qt::Key_Home));
+        QVERIFY(Press(list, Qt::Key_Return));
         QCOMPARE(sftz->ComboBox4->currentText(), QString("1 学费"));
         QCOMPARE(FocusName(), QString("DBGridEh2"));
         QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
@@ -241,10 +243,69 @@ private slots:
         // an item typed, then Enter
         sftz->ComboBox4->setFocus();
         sftz->ComboBox4->setEditText("4 军训费");
-        QTest::keyClick(sftz->ComboBox4, Qt::Key_Return);
+        QVERIFY(Press(sftz->ComboBox4, Qt::Key_Return));
         QCOMPARE(FocusName(), QString("DBGridEh2"));
         QVERIFY(GridRows(sftz->DBGridEh2).first().contains("军训费"));
         QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
+        QVERIFY(Boxes().isEmpty());
+        sftz->close();
+    }
+
+    // The level acts when it is picked or left, not at each key. Picked from
+    // its list by Enter it keeps the focus, the next Enter moves on to the
+    // import dates; left as it was, the choices made for it stay. Typed key
+    // by key the box keeps the focus and the whole text until Enter moves on;
+    // then the item lists hold the new level's items and the rows shown for
+    // the level before are gone with 调账.
+    void levelByKeys() {
+        Program p;
+        Seed(p);
+        p.Exec("insert into education (ecode, educationname) values ('02', '大学本科')");
+        p.Exec("insert into projectname (educationname, pcode, proname) values ('大学本科', '1', '学费')");
+        QVERIFY(ShowActive(sftz));
+        sftz->ComboBox1->setEditText("2024");
+        sftz->DateTimePicker1->setDate(QDate(2024, 1, 1));
+        sftz->DateTimePicker2->setDate(QDate(2024, 12, 31));
+        Student();
+
+        sftz->ComboBox2->setFocus();
+        QVERIFY(Press(sftz->ComboBox2, Qt::Key_Down, Qt::AltModifier));
+        QAbstractItemView* levels = sftz->ComboBox2->view();
+        QVERIFY(Press(levels, Qt::Key_Home));
+        QVERIFY(Press(levels, Qt::Key_Return));
+        QCOMPARE(sftz->ComboBox2->currentText(), QString("大学专科"));
+        QCOMPARE(FocusName(), QString("ComboBox2"));
+        QCOMPARE(sftz->ComboBox3->count(), 5);
+        QVERIFY(Press(sftz->ComboBox2, Qt::Key_Return));
+        QCOMPARE(FocusName(), QString("DateTimePicker1"));
+        sftz->ComboBox3->setEditText("1 学费");
+        sftz->ComboBox3Exit();
+        sftz->ComboBox4->setEditText("2 住宿费");
+        sftz->ComboBox4Exit();
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
+        QVERIFY(sftz->ADOQuery3->Active());
+        QVERIFY(sftz->ToolButton1->isEnabled());
+
+        sftz->ComboBox2->setFocus();
+        QVERIFY(Press(sftz->ComboBox2, Qt::Key_Return));
+        QCOMPARE(sftz->ComboBox3->currentText(), QString("1 学费"));
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
+        QVERIFY(sftz->ToolButton1->isEnabled());
+
+        sftz->ComboBox2->setFocus();
+        sftz->ComboBox2->clearEditText();
+        Type("大学本科");
+        QCOMPARE(FocusName(), QString("ComboBox2"));
+        QCOMPARE(sftz->ComboBox2->currentText(), QString("大学本科"));
+        QCOMPARE(sftz->ComboBox3->count(), 5);
+        QVERIFY(Press(sftz->ComboBox2, Qt::Key_Return));
+        QCOMPARE(FocusName(), QString("DateTimePicker1"));
+        QCOMPARE(sftz->ComboBox3->count(), 1);
+        QCOMPARE(sftz->ComboBox4->itemText(0), QString("1 学费"));
+        QCOMPARE(sftz->ComboBox3->currentText(), QString());
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 0);
+        QVERIFY(!sftz->ADOQuery3->Active());
+        QVERIFY(!sftz->ToolButton1->isEnabled());
         QVERIFY(Boxes().isEmpty());
         sftz->close();
     }

@@ -121,8 +121,7 @@ private slots:
             QCOMPARE(classsz->Edit3->text(), QString::number(QDate::currentDate().year()));
             if (showing == 0) classsz->close();
         }
-        QApplication::setActiveWindow(classsz);
-        QVERIFY(QTest::qWaitForWindowActive(classsz));
+        QVERIFY(ShowActive(classsz));
         QCOMPARE(GridRows(classsz->DBGridEh1),
                  (QStringList{"学历层次|班级编号|部系编号|专业编号|班级名称|级次", "|C1|01|M1|2012软件1班|2012",
                               "大学专科|C2|01|M2|2013网络1班|2013"}));
@@ -164,9 +163,7 @@ private slots:
         Seed(p);
         p.Exec("insert into class (classno, classname, departno, professionno, admissiondate, Educationname) values "
                "('C01', '甲', '01', 'M1', '2013', '大学专科'), ('C02', '乙', '01', 'M1', '2013', '大学专科')");
-        classsz->show();
-        QApplication::setActiveWindow(classsz);
-        QVERIFY(QTest::qWaitForWindowActive(classsz));
+        QVERIFY(ShowActive(classsz));
 
         // the same number in other letter case; an empty number; an over-long name
         Click(classsz, "ToolButton1");

@@ -111,9 +111,7 @@ private slots:
         Seed(p);
         p.Exec("insert into profession (professionno, professionname, departno, educationname) values "
                "('M1', '甲', '01', '大学本科')");
-        zysz->show();
-        QApplication::setActiveWindow(zysz);
-        QVERIFY(QTest::qWaitForWindowActive(zysz));
+        QVERIFY(ShowActive(zysz));
         Click(zysz, "ToolButton1");
         QCOMPARE(FocusName(), QString("ComboBox2"));
         QStringList path;
@@ -121,14 +119,14 @@ private slots:
         for (const QString& text : typed) {
             path << FocusName();
             Type(text);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(Press(QApplication::focusWidget(), Qt::Key_Tab));
         }
         QCOMPARE(path, (QStringList{"ComboBox2", "Edit1", "Edit2", "ComboBox1", "Edit3", "Edit4"}));
         QCOMPARE(FocusName(), QString("DBGridEh1"));  // after the card, not before its end
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(Press(QApplication::focusWidget(), Qt::Key_Tab));
         QCOMPARE(FocusName(), QString("ComboBox2"));
         // Enter moves the same way
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(Press(QApplication::focusWidget(), Qt::Key_Return));
         QCOMPARE(FocusName(), QString("Edit1"));
         // the tool bar takes no focus, so Enter never presses "放弃"
         for (QToolButton* b : {zysz->ToolButton1, zysz->ToolButton3, zysz->ToolButton10})

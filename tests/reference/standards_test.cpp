@@ -175,9 +175,7 @@ private slots:
         Seed(p);
         AddStandard(p, "M1", "2013", "大学专科");
         AddStandard(p, "M2", "2013", "大学专科", {"1", "2", "3", "4"});
-        sfbz->show();
-        QApplication::setActiveWindow(sfbz);
-        QVERIFY(QTest::qWaitForWindowActive(sfbz));
+        QVERIFY(ShowActive(sfbz));
         Choose("2013", "02 大学专科");
         Click(sfbz, "Button2");
         ClickRow(sfbz->DBGridEh1, "professionno", "M2");

@@ -558,30 +558,28 @@ private slots:
     void leavingTheBoxes() {
         Program p;
         Seed(p);
-        sfbzxg->show();
-        QApplication::setActiveWindow(sfbzxg);
-        QVERIFY(QTest::qWaitForWindowActive(sfbzxg));
+        QVERIFY(ShowActive(sfbzxg));
         sfbzxg->ComboBox2->setFocus();
         sfbzxg->ComboBox2->setEditText("02 外语系");
         sfbzxg->ComboBox3->setEditText("M1 软件技术");
-        QTest::keyClick(sfbzxg->ComboBox2, Qt::Key_Tab);
+        QVERIFY(Press(sfbzxg->ComboBox2, Qt::Key_Tab));
         QCOMPARE(FocusName(), QString("ComboBox3"));
         QCOMPARE(Items(sfbzxg->ComboBox3), QStringList{"M2 英语"});
         QCOMPARE(sfbzxg->ComboBox3->currentText(), QString());
         sfbzxg->ComboBox3->setEditText("M2 英语");
-        QTest::keyClick(sfbzxg->ComboBox3, Qt::Key_Tab);
+        QVERIFY(Press(sfbzxg->ComboBox3, Qt::Key_Tab));
         QCOMPARE(Items(sfbzxg->ComboBox7), QStringList{"C2 2013英语1班"});
 
         for (const QString& year : {QString(), QString("  ")}) {
             sfbzxg->ComboBox6->setFocus();
             sfbzxg->ComboBox6->setEditText(year);
             Reply();
-            QTest::keyClick(sfbzxg->ComboBox6, Qt::Key_Tab);
+            QVERIFY(Press(sfbzxg->ComboBox6, Qt::Key_Tab));
             QCOMPARE(Boxes(), QStringList{"错误信息|error|收费年份不能为空。"});
             QCOMPARE(FocusName(), QString("ComboBox6"));
         }
         sfbzxg->ComboBox6->setEditText("2013");
-        QTest::keyClick(sfbzxg->ComboBox6, Qt::Key_Tab);
+        QVERIFY(Press(sfbzxg->ComboBox6, Qt::Key_Tab));
         QVERIFY(Boxes().isEmpty());
         QVERIFY(FocusName() != "ComboBox6");
         // closing the window is no leaving of the box

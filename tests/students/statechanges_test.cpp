@@ -282,16 +282,14 @@ private slots:
     void leavingTheBoxes() {
         Program p;
         Seed(p);
-        xxztbgcx1->show();
-        QApplication::setActiveWindow(xxztbgcx1);
-        QVERIFY(QTest::qWaitForWindowActive(xxztbgcx1));
+        QVERIFY(ShowActive(xxztbgcx1));
         xxztbgcx1->ComboBox1->setEditText("2012");
         xxztbgcx1->ComboBox2->setFocus();
         xxztbgcx1->ComboBox2->setEditText("01 计算机系");
-        QTest::keyClick(xxztbgcx1->ComboBox2, Qt::Key_Tab);
+        QVERIFY(Press(xxztbgcx1->ComboBox2, Qt::Key_Tab));
         QCOMPARE(Items(xxztbgcx1->ComboBox3), (QStringList{"M1 软件技术", "M3 网络技术"}));
         xxztbgcx1->ComboBox3->setEditText("M3 网络技术");
-        QTest::keyClick(xxztbgcx1->ComboBox3, Qt::Key_Tab);
+        QVERIFY(Press(xxztbgcx1->ComboBox3, Qt::Key_Tab));
         QCOMPARE(Items(xxztbgcx1->ComboBox7), QStringList{"C3 2012网络1班"});
         QVERIFY(Boxes().isEmpty());
         xxztbgcx1->close();

@@ -200,8 +200,7 @@ private slots:
         p.Exec("insert into class (classno, classname, departno, professionno, admissiondate) values "
                "('C3', '2012软件1班', '01', 'M1', '2012')");
         Open();
-        QApplication::setActiveWindow(stuinto);
-        QVERIFY(QTest::qWaitForWindowActive(stuinto));
+        QVERIFY(ShowActive(stuinto));
         // leaving the department filter narrows majors and classes
         Choose(stuinto->ComboBox2, "01 计算机系");
         stuinto->ComboBox2->setFocus();

@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTableView>
 #include <QTextStream>
@@ -237,6 +240,12 @@ void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
     if (failed) std::rethrow_exception(failed);
 }
 
+bool BlocksAnother(db::Connection& holder) {
+    return holder.Scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND "
+                         "pg_backend_pid() = ANY(pg_blocking_pids(pid))")
+               .toInt() > 0;
+}
+
 void Reply(ui::Answer answer, int times) {
     for (int i = 0; i < times; ++i) ui::testing::QueueAnswer(answer);
 }
@@ -426,6 +435,56 @@ QStringList GridRows(const ui::Grid* grid) {
     return lines;
 }
 
+bool ShowActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window)) return true;
+    QTest::qFail(qPrintable("the window " + window->objectName() + " did not become active"), __FILE__, __LINE__);
+    return false;
+}
+
+bool Press(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (!control) {
+        QTest::qFail("no control to press a key on", __FILE__, __LINE__);
+        return false;
+    }
+    // an open drop-down is a window of its own that takes the keys while shown
+    const bool popup = control->window()->windowType() == Qt::Popup;
+    const bool ready = QTest::qWaitFor([&] {
+        return control->isVisible() && control->isActiveWindow() && (popup || control->hasFocus());
+    });
+    if (!ready) {
+        QTest::qFail(qPrintable("no key for " + control->objectName() + ": its window is not active or it has no focus"),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    QTest::keyClick(control, key, modifiers);
+    return true;
+}
+
+bool ClickEntry(QComboBox* list, int row) {
+    QAbstractItemView* view = list->view();
+    if (!QTest::qWaitFor([&] { return view->isVisible(); })) {
+        QTest::qFail(qPrintable("the drop-down of " + list->objectName() + " is not shown"), __FILE__, __LINE__);
+        return false;
+    }
+    const QModelIndex entry = list->model()->index(row, list->modelColumn(), list->rootModelIndex());
+    view->scrollTo(entry);
+    const QPoint at = view->visualRect(entry).center();
+    // the pointer travels from the arrow to the entry
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    // the drop-down takes no release that comes within a double-click
+    // interval of the click that opened it: the operator clicks again
+    const bool taken = QTest::qWaitFor([&] {
+        if (view->isVisible()) QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        return !view->isVisible();
+    });
+    if (!taken) QTest::qFail(qPrintable("the drop-down of " + list->objectName() + " took no click"), __FILE__, __LINE__);
+    return taken;
+}
+
 QWidget* RunModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& driver) {
     QPointer<QWidget> modal;
     QTimer poll, safety;
@@ -462,8 +521,11 @@ void Leave(QWidget* control) {
 
 void Type(const QString& text) {
     for (const QChar c : text) {
+        if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; })) {
+            QTest::qFail("no control has the focus to type into", __FILE__, __LINE__);
+            return;
+        }
         QWidget* w = QApplication::focusWidget();
-        if (!w) return;
         QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }

@@ -12,6 +12,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Messages.h"
 
+class QComboBox;
 class QLineEdit;
 
 namespace ui {
@@ -75,6 +76,9 @@ void ReplyAfter(const std::function<void()>& meanwhile, ui::Answer answer);
 void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
                                   const std::function<void(db::Connection&)>& work,
                                   const std::function<void()>& meanwhile, int holdMs = 400);
+// PostgreSQL: whether another session waits for a lock that this
+// connection's transaction holds (another workstation waiting for it).
+bool BlocksAnother(db::Connection& holder);
 // Queues the path the next file dialog returns ("" = cancelled).
 void QueuePath(const QString& path);
 
@@ -167,6 +171,23 @@ void ClickHeading(ui::Grid* grid, const QString& field);
 // row, then the footer when it is shown; the cells of a line joined by "|".
 QStringList GridRows(const ui::Grid* grid);
 
+// Shows a window and waits until the window system made it the active
+// window, as it is when the operator starts to type or click in it. Fails
+// the running test, and returns false, when it does not become active.
+bool ShowActive(QWidget* window);
+
+// Presses a key on a control as the operator does: once the control's window
+// is active and the control has the focus (an open drop-down list: once it is
+// on screen). Fails the running test, and returns false, when that does not
+// come.
+bool Press(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Clicks an entry of a list's drop-down with the mouse as the operator does:
+// once the drop-down is on screen, the pointer moved onto the entry; waits
+// until the drop-down took the click and closed. Fails the running test, and
+// returns false, when the drop-down does not show or keeps open.
+bool ClickEntry(QComboBox* list, int row);
+
 // Runs trigger, which opens a window modally, and calls driver on that window
 // once it is on screen; driver closes it. Returns the modal window.
 QWidget* RunModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& driver);
@@ -177,7 +198,8 @@ QString FocusName();
 // The focus leaves the control by Tab, as when the operator moves on from it
 // (its window shown): what runs on its exit runs.
 void Leave(QWidget* control);
-// Types a text, Chinese too, into the control with the focus, key by key.
+// Types a text, Chinese too, into the control with the focus, key by key,
+// once a window is active with a control focused (fails the test otherwise).
 void Type(const QString& text);
 // Puts the text into a shown edit box and tells whether the box shows it
 // whole: from its first character to its last, none scrolled out of sight.

@@ -129,17 +129,16 @@ private slots:
         for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(c)})
             layout->addWidget(w);
         ui::InstallKeyNavigation(&window);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        QVERIFY(ShowActive(&window));
         a->setFocus();
-        QTest::keyClick(a, Qt::Key_Return);
+        QVERIFY(Press(a, Qt::Key_Return));
         QCOMPARE(QApplication::focusWidget(), b);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(Press(QApplication::focusWidget(), Qt::Key_Down));
         QCOMPARE(QApplication::focusWidget(), c);
         QCOMPARE(b->currentIndex(), 0);  // the arrow moved the focus, not the list
-        QTest::keyClick(c, Qt::Key_Up);
+        QVERIFY(Press(c, Qt::Key_Up));
         QVERIFY(QApplication::focusWidget() == b || b->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QVERIFY(Press(QApplication::focusWidget(), Qt::Key_Enter));
         QCOMPARE(QApplication::focusWidget(), c);
         // Enter on a button with the focus presses it, whatever its default setting
         auto* ok = new QPushButton("ok", &window);
@@ -149,7 +148,7 @@ private slots:
         int clicks = 0;
         QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
         ok->setFocus();
-        QTest::keyClick(ok, Qt::Key_Return);
+        QVERIFY(Press(ok, Qt::Key_Return));
         QCOMPARE(clicks, 1);
     }
 
