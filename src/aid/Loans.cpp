@@ -376,17 +376,20 @@ LoanPosting PostLoans(db::Connection& c, const QString& year, const std::functio
     }
     // the flag of each ledger row of the year tells whether a transfer of the year is posted to it, also one
     // of an earlier posting; the rows just posted to have it already, only the others that differ are written.
-    // Each write is a join of the year's ledger rows with the year's posted transfers alone, the year bound
-    // on both sides, never a look-up per row in the posted transfers of every year
+    // Each write is a join by hash of the year's ledger rows with the year's posted transfers alone, the
+    // year bound on both sides: never a look-up per row in the posted transfers of every year, nor, on
+    // statistics taken before the year's transfers were imported, a reading of all of them for each row
     const QString posted = QStringLiteral("EXISTS (SELECT 1 FROM loan l WHERE l.schoolyear = ? AND l.idnum = "
                                           "costdata.idnum AND l.rmark = 1)");
-    c.Exec("UPDATE costdata SET loanbz = 0 WHERE schoolyear = ? AND (loanbz IS NULL OR loanbz <> 0) AND NOT " +
-               posted,
-           {year, year});
-    done();
-    c.Exec("UPDATE costdata SET loanbz = 1 WHERE schoolyear = ? AND (loanbz IS NULL OR loanbz <> 1) AND " + posted,
-           {year, year});
-    done();
+    for (const QString& flag : {QStringLiteral("0"), QStringLiteral("1")}) {
+        db::JoinedByHash(c, [&] {
+            return c.ExecAffected(QStringLiteral("UPDATE costdata SET loanbz = %1 WHERE schoolyear = ? AND (loanbz "
+                                                 "IS NULL OR loanbz <> %1) AND %2")
+                                      .arg(flag, (flag == "0" ? "NOT " : "") + posted),
+                                  {year, year});
+        });
+        done();
+    }
     result.booked = c.ScalarMoney("SELECT " + db::MoneySql("SUM(l.loan)") +
                                       " FROM loan l WHERE l.schoolyear = ? AND EXISTS (SELECT 1 FROM costdata a "
                                       "WHERE a.idnum = l.idnum AND a.schoolyear = l.schoolyear)",
