@@ -139,38 +139,13 @@ void Fill(db::Connection& c) {
     if (c.IsPostgres()) c.Exec("ANALYZE");
 }
 
-// Repaints of the progress displays, to find the longest time without one.
-class Repaints : public QObject {
-public:
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    int count = 0;
-    void Start() {
-        clock.start();
-        last = longest = 0;
-        count = 0;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint &&
-            (qobject_cast<QProgressBar*>(watched) || (jd && watched == jd->Label1))) {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-            ++count;
-        }
-        return false;
-    }
-};
-
 struct Run {
     qint64 ms;
     qint64 longestGap;  // including the time from the last repaint to the end
     int repaints;
 };
 
-Run Import(QRadioButton* kind, const QString& path, Repaints& paints) {
+Run Import(QRadioButton* kind, const QString& path, bench::Repaints& paints) {
     kind->setChecked(true);
     newstuinfo->ComboBox1->setEditText("2013");
     ui::testing::QueuePath(path);
@@ -296,7 +271,7 @@ void Bench(const QString& backend, const db::ConnectionSettings& settings, const
     newstuinfo = new Tnewstuinfo;
     newstuinfo->show();
     QApplication::processEvents();
-    Repaints paints;
+    bench::Repaints paints;
     qApp->installEventFilter(&paints);
 
     Figures admission, registration;

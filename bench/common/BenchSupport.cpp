@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "common/Jd.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
@@ -385,6 +388,22 @@ void PostingVsBare(const char* backend, const PostingRun& run) {
     Print(backend, "记账", posting.Text());
     Print(backend, "bare set-based UPDATE", bare.Text());
     Print(backend, "记账 / bare", Ratio(posting, bare) + "; " + LoadAverage());
+}
+
+void Repaints::Start() {
+    clock.start();
+    last = longest = 0;
+    count = 0;
+}
+
+bool Repaints::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && (qobject_cast<QProgressBar*>(watched) || (jd && watched == jd->Label1))) {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++count;
+    }
+    return false;
 }
 
 void Print(const char* backend, const char* what, const QString& text) {

@@ -1,7 +1,9 @@
 #pragma once
 // What every benchmark prints: the spread of its runs and the machine's
 // load, and the baselines it measures against.
+#include <QElapsedTimer>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -136,6 +138,20 @@ struct PostingRun {
     int runs = kRuns;
 };
 void PostingVsBare(const char* backend, const PostingRun& run);
+
+// Repaints of the progress displays (a progress bar, the progress window's
+// text) since Start, to find the longest time without one; counted while
+// installed as the application's event filter.
+class Repaints : public QObject {
+public:
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    int count = 0;
+    void Start();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // Opens `c` on `s`, makes it the program's main connection and makes the
 // tables of an empty database.

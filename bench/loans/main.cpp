@@ -13,8 +13,9 @@
 // of their text on an open connection, or one prepared sqlite3 insert, in
 // one transaction), with the share of each part of the import timed alone;
 // the posting ("记账") next to a bare set-based UPDATE of the same sums and
-// flags; the distribution ("分配" of its window, in one transaction with its
-// progress bar) next to its bare twelve statements in one transaction. Each
+// flags, with the repaints of its progress; the distribution ("分配" of its
+// window, in one transaction with its progress bar) next to its bare twelve
+// statements in one transaction. Each
 // figure is measured five times (min, median, max, and the load average);
 // each side starts on clean tables (PostgreSQL: vacuumed; SQLite: the file
 // rebuilt).
@@ -201,6 +202,9 @@ void BenchPosting(const char* backend, db::Connection& c) {
     zxdk->RadioButton1->setChecked(true);
     zxdk->ComboBox1->setEditText(kYear);
     const QString unposted = QStringLiteral("schoolyear = ? AND rmark = 0 AND loan IS NOT NULL");
+    bench::Repaints paints;
+    QStringList painted;
+    qApp->installEventFilter(&paints);
     bench::PostingVsBare(
         backend,
         {.reset =
@@ -213,7 +217,13 @@ void BenchPosting(const char* backend, db::Connection& c) {
          .post =
              [&] {
                  ui::testing::QueueAnswer(ui::Answer::Ok);
+                 paints.Start();
                  zxdk->ToolButton6Click();
+                 const qint64 ms = paints.clock.elapsed();
+                 painted << QStringLiteral("%1 in %2 ms (longest without one %3 ms)")
+                                .arg(paints.count)
+                                .arg(ms)
+                                .arg(std::max(paints.longest, ms - paints.last));
              },
          .check =
              [&] { bench::ExpectPosted(c, "loan", QStringLiteral("本次记账完成。"), kStudents + earlier); },
@@ -230,6 +240,8 @@ void BenchPosting(const char* backend, db::Connection& c) {
                  tx.Commit();
              },
          .runs = bench::kRuns});
+    qApp->removeEventFilter(&paints);
+    bench::Print(backend, "  repaints of its progress, each run", painted.join(", "));
 }
 
 // "分配" of its window next to its twelve statements in one transaction,

@@ -353,11 +353,16 @@ QVariantList UnpostedKeys(db::Connection& c, const QString& year) {
 
 }  // namespace
 
-LoanPosting PostLoans(db::Connection& c, const QString& year) {
+LoanPosting PostLoans(db::Connection& c, const QString& year, const std::function<void()>& tick) {
+    const auto done = [&](int parts = 1) {
+        for (int i = 0; tick && i < parts; ++i) tick();
+    };
     db::Transaction tx(&c);
     LoanPosting result;
     result.due = c.ScalarMoney("SELECT " + db::MoneySql("SUM(loan)") + " FROM loan WHERE schoolyear = ?", {year});
+    done();
     const QVariantList keys = UnpostedKeys(c, year);
+    done();
     if (!keys.isEmpty()) {
         static const Posting loans{{"loan", "xid", {"rmark"}, kPostingBusy},
                                    "costdata",
@@ -365,20 +370,33 @@ LoanPosting PostLoans(db::Connection& c, const QString& year) {
                                    {{"loan", "loan"}},
                                    true,
                                    "loanbz"};
-        result.posted = Post(c, loans, keys).posted;
+        result.posted = Post(c, loans, keys, tick).posted;
+    } else {
+        done(kPostTicks);
     }
     // the flag of each ledger row of the year tells whether a transfer of the year is posted to it, also one
-    // of an earlier posting; the rows just posted to have it already, only the others that differ are written
-    const QString posted = "CASE WHEN EXISTS (SELECT 1 FROM loan l WHERE l.idnum = costdata.idnum AND "
-                           "l.schoolyear = costdata.schoolyear AND l.rmark = 1) THEN 1 ELSE 0 END";
-    c.Exec("UPDATE costdata SET loanbz = " + posted + " WHERE schoolyear = ? AND (loanbz IS NULL OR loanbz <> " +
-               posted + ")",
-           {year});
+    // of an earlier posting; the rows just posted to have it already, only the others that differ are written.
+    // Each write is a join by hash of the year's ledger rows with the year's posted transfers alone, the
+    // year bound on both sides: never a look-up per row in the posted transfers of every year, nor, on
+    // statistics taken before the year's transfers were imported, a reading of all of them for each row
+    const QString posted = QStringLiteral("EXISTS (SELECT 1 FROM loan l WHERE l.schoolyear = ? AND l.idnum = "
+                                          "costdata.idnum AND l.rmark = 1)");
+    for (const QString& flag : {QStringLiteral("0"), QStringLiteral("1")}) {
+        db::JoinedByHash(c, [&] {
+            return c.ExecAffected(QStringLiteral("UPDATE costdata SET loanbz = %1 WHERE schoolyear = ? AND (loanbz "
+                                                 "IS NULL OR loanbz <> %1) AND %2")
+                                      .arg(flag, (flag == "0" ? "NOT " : "") + posted),
+                                  {year, year});
+        });
+        done();
+    }
     result.booked = c.ScalarMoney("SELECT " + db::MoneySql("SUM(l.loan)") +
                                       " FROM loan l WHERE l.schoolyear = ? AND EXISTS (SELECT 1 FROM costdata a "
                                       "WHERE a.idnum = l.idnum AND a.schoolyear = l.schoolyear)",
                                   {year});
+    done();
     result.unposted = c.Scalar("SELECT COUNT(*) FROM loan WHERE schoolyear = ? AND rmark = 0", {year}).toInt();
+    done();
     tx.Commit();
     return result;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ImportRunner.h"
+#include "common/Posting.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Money.h"
 #include "platform/db/Statement.h"
@@ -107,13 +108,16 @@ db::Statement RefundListSql(db::Backend backend, const QString& year);  // é€€è´
 // its student's as its `loan`; transfers without a ledger row stay
 // unposted; in the end the loan flag of each ledger row of the year is 1
 // when a transfer of the year is posted to it, else 0.
+// `tick`, when given, is told as each of its kLoanPostingTicks parts is
+// done.
 struct LoanPosting {
     db::Money due;     // the sum of the year's loans
     db::Money booked;  // the sum of the loans of transfers with a ledger row of the year
     int posted = 0;    // transfers posted now
     int unposted = 0;  // transfers of the year left unposted
 };
-LoanPosting PostLoans(db::Connection& c, const QString& year);
+inline constexpr int kLoanPostingTicks = kPostTicks + 6;
+LoanPosting PostLoans(db::Connection& c, const QString& year, const std::function<void()>& tick = {});
 
 // Takes the year's loans out of the ledger (`loan` and the four loan parts
 // of the ledger rows with a transfer of the year; `loanbz` and `cloan`

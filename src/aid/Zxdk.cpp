@@ -260,7 +260,8 @@ void Tzxdk::ToolButton6Click() {
     {
         common::ImportRunner run(*this, common::ProgressWindow());
         if (!run.Write({{.text = QStringLiteral("正在记账，请稍候...."),
-                         .run = [&](const auto&) { posting = aid::PostLoans(*WindowConnection(), year); }}},
+                         .count = aid::kLoanPostingTicks,
+                         .run = [&](const auto& tick) { posting = aid::PostLoans(*WindowConnection(), year, tick); }}},
                        {.undone = QStringLiteral("记账失败，本次没有记账任何贷款数据。")}))
             return;
     }

@@ -77,15 +77,20 @@ int SumPerLedgerRow(db::Connection& c, const Posting& p) {
 
 }  // namespace
 
-PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys) {
+PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys, const std::function<void()>& tick) {
+    const auto done = [&] {
+        if (tick) tick();
+    };
     PostingResult result;
     if (p.match.isEmpty() || p.add.isEmpty()) throw db::DbError(QStringLiteral("记账没有指定对应字段或金额字段。"));
     const QString ledger = db::Identifier(p.ledger);
     db::Transaction tx(&c);
     db::ClaimMany(c, p.rows, keys, kKeys);
+    done();
     SumPerLedgerRow(c, p);
     if (c.Scalar("SELECT COUNT(*) FROM " + kSums + " WHERE hits > 1").toInt() > 0)
         throw db::DbError(QStringLiteral("收费记录中有重复的记录，没有记账。"));
+    done();
 
     // the rows without a ledger row are given back
     const QString payments = db::Identifier(p.rows.table), key = db::Identifier(p.rows.key);
@@ -104,6 +109,7 @@ PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys
         c.Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(payments, marks.join(", "), unposted));
     }
     result.posted = int(c.Scalar("SELECT COUNT(*) FROM " + kKeys).toInt() - result.unposted.size());
+    done();
 
     // each sum added to its one ledger row, in one statement; the ledger is
     // named once, so only the matched rows change
@@ -117,6 +123,7 @@ PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys
                                            .arg(ledger, sets.join(", "), kSums, SameRow(p, "s", ledger)));
     if (result.ledgerRows != c.Scalar("SELECT COUNT(*) FROM " + kSums + " WHERE hits = 1").toInt())
         throw db::DbError(p.rows.busy);
+    done();
     c.Exec("DROP TABLE IF EXISTS " + kSums);
     c.Exec("DROP TABLE IF EXISTS " + kKeys);
     tx.Commit();

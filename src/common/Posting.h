@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 #include "platform/db/Claim.h"
 #include "platform/db/Statement.h"
@@ -58,7 +59,12 @@ struct PostingResult {
     QVariantList unposted;   // keys of the rows without a ledger row, left unposted
 };
 
-PostingResult Post(db::Connection& connection, const Posting& posting, const QVariantList& keys);
+// `tick`, when given, is told as each of the kPostTicks parts is done (the
+// claim, the sums, the rows given back, the ledger's write), so that a
+// window shows the progress of a long posting.
+inline constexpr int kPostTicks = 4;
+PostingResult Post(db::Connection& connection, const Posting& posting, const QVariantList& keys,
+                   const std::function<void()>& tick = {});
 
 // Claims the rows a SELECT of their keys names, set-based, for a posting of
 // many rows: the keys into the session's TEMP table `into` (one column named

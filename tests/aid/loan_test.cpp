@@ -7,12 +7,14 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QEvent>
 #include <atomic>
 #include <thread>
 
 #include "LoanFixture.h"
 #include "aid/Loans.h"
 #include "aid/Zxdk.h"
+#include "common/Jd.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Grid.h"
@@ -105,6 +107,21 @@ QStringList Ledger(Program& p) {
                 "SELECT idnum, schoolyear, loan, loanbz, tloan, cloan FROM costdata ORDER BY idnum, schoolyear",
                 {2, 4, 5});
 }
+
+// The values the progress window's bar showed, each time it was painted
+// while this lives.
+class PaintedProgress : public QObject {
+public:
+    PaintedProgress() { jd->ProgressBar1->installEventFilter(this); }
+    ~PaintedProgress() override { jd->ProgressBar1->removeEventFilter(this); }
+    QList<int> values;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && jd->isVisible()) values << jd->ProgressBar1->value();
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -374,6 +391,57 @@ private slots:
             QCOMPARE(zxdk->GroupBox1->title(), QStringLiteral("本次未记账的学生"));
             QCOMPARE(p.Scalar("SELECT COUNT(*) FROM loan WHERE rmark = 1"), QString("8"));
         }
+    }
+
+    // the progress window's bar is painted as the posting goes on, from the
+    // first part to the full bar, never going back
+    void postingPaintsItsProgress() {
+        Program p;
+        Seed(p);
+        QTemporaryDir dir;
+        Show();
+        Import(WriteTransfers(dir, Transfers()));
+        Messages();
+        PaintedProgress painted;
+        Post(2);
+        QCOMPARE(Boxes().last(), QStringLiteral("提示信息|exclamation|本次记账完成。"));
+        QCOMPARE(jd->ProgressBar1->maximum(), aid::kLoanPostingTicks);
+        const QList<int>& values = painted.values;
+        QVERIFY2(values.size() >= 3 && values[0] == 0 && values.contains(1) && values.last() == aid::kLoanPostingTicks,
+                 qPrintable(QString::number(values.size())));
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+    }
+
+    // a later posting of the year and the years posted before keep the flags
+    // they have: an earlier year's, set or cleared, and the year's rows an
+    // earlier posting flagged
+    void postingKeepsEarlierFlags() {
+        Program p;
+        AddLedger(p, Id(11), "2012", "100", "0", {"loan=500", "loanbz=1"});
+        AddLedger(p, Id(12), "2012", "100", "0", {"loan=500", "loanbz=0"});  // cleared since its posting
+        AddLedger(p, Id(13), "2012", "100", "0", {"loanbz=1"});              // an applicant without a transfer
+        p.Exec("INSERT INTO loan (type, schoolyear, idnum, stuname, studentloan, rmark, loan) VALUES "
+               "('1', '2012', ?, '学生11', 500, 1, 500), ('1', '2012', ?, '学生12', 500, 1, 500)",
+               {Id(11), Id(12)});
+        for (const int n : {11, 12, 14}) AddLedger(p, Id(n), "2013", "4000");
+        QTemporaryDir dir;
+        Show();
+        Import(WriteTransfers(dir, {{"学生11", 1000.0, Id(11)}, {"学生12", 1000.0, Id(12)}, {"学生14", 1000.0, Id(14)}}));
+        // his ledger row is gone as the year is first posted, back for the next posting
+        p.Exec("DELETE FROM costdata WHERE idnum = ? AND schoolyear = '2013'", {Id(14)});
+        Messages();
+        Post(2);
+        AddLedger(p, Id(14), "2013", "4000");
+        const QString flags = "SELECT idnum, schoolyear, loan, loanbz FROM costdata ORDER BY idnum, schoolyear";
+        QCOMPARE(Rows(p, flags, {2}), (QStringList{Id(11) + "|2012|500|1", Id(11) + "|2013|1000|1",
+                                                   Id(12) + "|2012|500|0", Id(12) + "|2013|1000|1",
+                                                   Id(13) + "|2012|0|1", Id(14) + "|2013|0|0"}));
+        Messages();
+        Post();
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|本次记账完成。"});
+        QCOMPARE(Rows(p, flags, {2}), (QStringList{Id(11) + "|2012|500|1", Id(11) + "|2013|1000|1",
+                                                   Id(12) + "|2012|500|0", Id(12) + "|2013|1000|1",
+                                                   Id(13) + "|2012|0|1", Id(14) + "|2013|1000|1"}));
     }
 
     // a year whose every transfer has a ledger row: no list, no question;
