@@ -108,7 +108,8 @@ void Txjsf::Query() {
     const ItemColumns columns = ColumnsOf(item);
     db::Statement select;
     if (otherPayers) {
-        // payers who are not students: the exact name, the item by its code
+        // payers who are not students: the exact name, the item by its code;
+        // by date and line
         QueryConditions c(backend);
         c.Equal("qtreceipt.name", ui::Trimmed(Edit4->text()))
             .Equal("qtreceipt.schoolyear", ui::Trimmed(ComboBox1->currentText()))
@@ -118,14 +119,17 @@ void Txjsf::Query() {
                                    " from qtreceipt, projectname where qtreceipt.pcode = projectname.pcode"
                                    " and projectname.educationname = ?",
                                {kOther}} +
-                 c.And() + db::Statement{" order by qtreceipt.duedate", {}};
+                 c.And() + db::Statement{" order by qtreceipt.duedate, qtreceipt.idno", {}};
     } else {
+        // by class, and within one by date and voucher, as the cash desk
+        // lists them: one order on both back ends, in the grid and its file
         select = QStringLiteral("select ") + QString::fromUtf8(kCommonColumns) + columns.columns +
                  " from receipt, costdata where receipt.idnum = costdata.idnum and receipt.idnum <> ''"
                  " and receipt.idnum is not null and receipt.schoolyear = costdata.schoolyear" +
                  Conditions->And(backend) + columns.amount +
                  db::Statement{db::OrderByCodePoints(
-                                   backend, {"costdata.departno", "costdata.professionno", "costdata.classno"}),
+                                   backend, {"costdata.departno", "costdata.professionno", "costdata.classno"}) +
+                                   ", receipt.duedate, receipt.idno",
                                {}};
     }
     ADOQuery1->Close();

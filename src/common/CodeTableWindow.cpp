@@ -101,6 +101,8 @@ void CodeTableWindow::FormShow() {
         QStringList order = layout_.orderBy.split(',');
         for (QString& column : order) column = column.trimmed();
         sql += db::OrderByCodePoints(WindowConnection()->backend(), order);
+        // rows of one code as the database numbered them
+        if (!layout_.generatedKey.isEmpty()) sql += ", " + layout_.generatedKey;
     }
     ADOQuery1->Open(sql);
     ShowCatalogueColumns(*DBGridEh1, {&schema::Catalogue(layout_.table)}, layout_.widths);

@@ -26,7 +26,8 @@ struct CodeTableLayout {
     QStringList columns;           // grid columns in their order
     QHash<QString, QString> labels = {};  // texts beside the boxes where they differ from the captions
     QHash<QString, int> widths = {};      // grid widths where they differ from the catalogue's
-    QString orderBy = {};          // "" or the ORDER BY list of the grid: code columns, by code point
+    QString orderBy = {};          // "" or the ORDER BY list of the grid: code columns, by code point,
+                                   // then the generated key
     QString keyField = {};         // looked up case-insensitively by "保存"; "" for none
     QString generatedKey = {};     // filled by the database, not shown
     QString requiredField = {};    // its box may not be empty; the key when ""

@@ -57,8 +57,11 @@ QueryConditions& QueryConditions::Like(const QString& column, const QString& pat
 
 QueryConditions& QueryConditions::Between(const QString& column, const QVariant& from, const QVariant& to) {
     if (!Empty(from) && !Empty(to) && from == to) return Add(column, QStringLiteral(" = ?"), from);
-    if (!Empty(from)) Add(column, QStringLiteral(" >= ?"), from);
-    if (!Empty(to)) Add(column, QStringLiteral(" <= ?"), to);
+    // the bounds compare by code point, as lists sort, whatever the server's
+    // collation (which may pass over punctuation)
+    const QString byCode = db::CodePointCollation(backend_);
+    if (!Empty(from)) Add(column, byCode + QStringLiteral(" >= ?"), from);
+    if (!Empty(to)) Add(column, byCode + QStringLiteral(" <= ?"), to);
     return *this;
 }
 

@@ -29,8 +29,8 @@ public:
     QueryConditions& Contains(const QString& column, const QString& text);
     // column is the text, letter case aside
     QueryConditions& SameIgnoringCase(const QString& column, const QString& text);
-    // from <= column <= to; column = from when both are the same; one side
-    // only when the other is empty (texts: years)
+    // from <= column <= to, texts (years) compared by code point; column =
+    // from when both are the same; one side only when the other is empty
     QueryConditions& Between(const QString& column, const QVariant& from, const QVariant& to);
     // the whole days from `from` to `to`, a time of day on the last one
     // included (db::DayRange)

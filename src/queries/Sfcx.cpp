@@ -183,19 +183,21 @@ const Arrear kArrears[] = {
 };
 
 // A listing's columns and after them, read but not shown, every other amount
-// of the ledger row: a row deleted from the listing goes only while it holds
-// every amount it held when listed.
+// of the ledger row, or with `wholeRow` every other column: a row deleted
+// from the listing goes only while it holds every amount (every value) it
+// held when listed.
 template <std::size_t N>
-QString SelectOf(const Column (&columns)[N]) {
+QString SelectOf(const Column (&columns)[N], bool wholeRow = false) {
     QStringList fields;
     for (const Column& c : columns) fields << QLatin1String(c.field);
     for (const schema::Field& f : schema::Catalogue("costdata").fields)
-        if (f.kind == schema::Kind::Amount && !fields.contains(f.column, Qt::CaseInsensitive)) fields << f.column;
+        if ((wholeRow || f.kind == schema::Kind::Amount) && !fields.contains(f.column, Qt::CaseInsensitive))
+            fields << f.column;
     return "select " + fields.join(", ") + " from costdata";
 }
 
 // Titles and widths of a listing, its columns alone shown; the widths the
-// grid keeps where 0.
+// grid keeps where 0; a column too narrow for what it holds widened.
 template <std::size_t N>
 void Title(ui::Grid* grid, const Column (&columns)[N]) {
     db::DataSet* rows = grid->DataSet();
@@ -210,6 +212,7 @@ void Title(ui::Grid* grid, const Column (&columns)[N]) {
         rows->SetDisplayLabel(c.field, QString::fromUtf8(c.title));
         if (c.width) grid->View()->setColumnWidth(rows->FieldIndex(c.field), c.width);
     }
+    grid->WidenForContents();
 }
 
 QString ArrearsSelect() {
@@ -520,7 +523,7 @@ void Tsfcx::DBGridEh1CellClick(int column) {
 }
 
 // The clicked major becomes the major condition (its code as the grade's
-// rows hold it).
+// rows hold it; of several, the first by code point).
 void Tsfcx::PickMajor() {
     const QString grade = ui::Trimmed(ComboBox1->currentText());
     if (grade.isEmpty()) {
@@ -529,7 +532,8 @@ void Tsfcx::PickMajor() {
         return;
     }
     const QString major = ui::Trimmed(ADOQuery1->AsString("professionname"));
-    ADOQuery10->Open("select distinct professionno from costdata where professionname = ? and admissiondate = ?",
+    ADOQuery10->Open("select min(professionno" + db::CodePointCollation(WindowConnection()->backend()) +
+                         ") as professionno from costdata where professionname = ? and admissiondate = ?",
                      {major, grade});
     const QString code = ADOQuery10->IsEmpty() ? QString() : ui::Trimmed(ADOQuery10->AsString("professionno"));
     ADOQuery10->Close();
@@ -706,6 +710,7 @@ void Tsfcx::DBGridEh1TitleClick(int column) {
 void Tsfcx::SetWidths(const QList<QPair<int, int>>& widths) {
     for (const auto& [column, width] : widths)
         if (column < ADOQuery1->FieldCount()) DBGridEh1->View()->setColumnWidth(column, width);
+    DBGridEh1->WidenForContents();
 }
 
 void Tsfcx::ToolButton4Click() {
@@ -763,7 +768,7 @@ void Tsfcx::Tidy() {
                   {secondary}};
     ADOQuery1->Close();
     showsQuery_ = false;
-    ADOQuery1->Open(SelectOf(kTidyColumns) + db::Statement{" where "} + unlisted +
+    ADOQuery1->Open(SelectOf(kTidyColumns, true) + db::Statement{" where "} + unlisted +
                     db::Statement{db::OrderByCodePoints(WindowConnection()->backend(),
                                                         {"idnum", "stuname", "admissiondate"})});
     Title(DBGridEh1, kTidyColumns);

@@ -8,6 +8,7 @@ Tbm::Tbm(QWidget* parent)
                        .placement = ui::Placement::CentreOnMain,
                        .table = "department",
                        .columns = {"departno", "departname"},
+                       .orderBy = "departno",
                        .keyField = "departno",
                        .emptyMessage = QStringLiteral("部系编号不允许空。")},
                       parent) {}

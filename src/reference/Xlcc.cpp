@@ -7,6 +7,7 @@ Txjcc::Txjcc(QWidget* parent)
                        .size = {573, 420},
                        .table = "education",
                        .columns = {"ecode", "educationname"},
+                       .orderBy = "ecode",
                        .keyField = "ecode",
                        .emptyMessage = QStringLiteral("层次编号不允许空。")},
                       parent) {}

@@ -47,6 +47,20 @@ void Seed(Program& p) {
     p.Exec(line, {"2024", day(4), "钱七", "P01", "5"});
 }
 
+// A voucher of 张三 and a line of another payer, both with the payer's name
+// and the date (and time) given; `number`, when not 0, is the key of both.
+void VoucherAndLine(Program& p, const QString& name, const QVariant& at, int number = 0) {
+    const QString key = number ? QStringLiteral("idno, ") : QString();
+    const QString value = number ? QStringLiteral("?, ") : QString();
+    const QVariantList first = number ? QVariantList{number} : QVariantList();
+    p.Exec("insert into receipt (" + key + "educationname, schoolyear, idnum, stuname, duedate, tuition, tcode, rmark) "
+           "values (" + value + "'大学专科', '2024', ?, ?, ?, 1, 'P01', 0)",
+           first + QVariantList{kA, name, at});
+    p.Exec("insert into qtreceipt (" + key + "schoolyear, duedate, name, pcode, moneys, rmark) values (" + value +
+               "'2024', ?, ?, 'Q01', 1, 0)",
+           first + QVariantList{at, name});
+}
+
 QStringList Days(const QList<int>& days) {
     QStringList dates;
     for (int d : days) dates << QDate(2024, 9, d).toString("yyyy-MM-dd");
@@ -183,14 +197,7 @@ private slots:
         cashq::SeedLedger(p);
         const QDate first(2024, 9, 1), last(2024, 9, 30);
         const WholeDays moments = MomentsAround(first, last);
-        for (const QDateTime& at : moments.inside + moments.outside) {
-            p.Exec("insert into receipt (educationname, schoolyear, idnum, stuname, duedate, tuition, tcode, rmark) "
-                   "values ('大学专科', '2024', ?, ?, ?, 1, 'P01', 0)",
-                   {kA, MomentName(at), at});
-            p.Exec("insert into qtreceipt (schoolyear, duedate, name, pcode, moneys, rmark) "
-                   "values ('2024', ?, ?, 'Q01', 1, 0)",
-                   {at, MomentName(at)});
-        }
+        for (const QDateTime& at : moments.inside + moments.outside) VoucherAndLine(p, MomentName(at), at);
         QStringList all, lastDay;
         for (const QDateTime& at : moments.inside) {
             all << MomentName(at);
@@ -252,6 +259,23 @@ private slots:
                                           : Texts{{"Edit4", "nobody"}});
         QCOMPARE(xjsf->ADOQuery1->RecordCount(), 0);
         QCOMPARE(xjsf->DBGridEh1->FooterRowCount(), 0);
+        xjsf->close();
+    }
+
+    void orderWithinAClass_data() { wholeDays_data(); }
+    // Within one class the vouchers (and the other payers' lines) follow
+    // their date and then their number, not the order they were written in
+    // (the grid, and so its file), on both back ends.
+    void orderWithinAClass() {
+        QFETCH(QString, level);
+        QFETCH(QString, payer);
+        Program p;
+        cashq::SeedLedger(p);
+        const QList<std::tuple<QString, int, int>> written = {{"乙", 2, 10}, {"丙", 3, 11}, {"甲", 1, 12}, {"丁", 2, 5}};
+        for (const auto& [name, day, number] : written) VoucherAndLine(p, name, QDate(2024, 9, day), number);
+        xjsf->show();
+        Query({{"ComboBox2", level}});
+        QCOMPARE(cashq::Column(xjsf->DBGridEh1, payer, false), (QStringList{"甲", "丁", "乙", "丙"}));
         xjsf->close();
     }
 

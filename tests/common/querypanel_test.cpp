@@ -136,13 +136,13 @@ private slots:
         QTest::newRow("fee years from … to") << QStringList{"ComboBox5=2013", "ComboBox6=2014"}
                                              << QStringList{"100%王 2013", "O'Neil 2013", "nelson 2014", "张_明 2014",
                                                             "张三 2013"}
-                                             << " schoolyear >= ? and schoolyear <= ?";
+                                             << " schoolyear{C} >= ? and schoolyear{C} <= ?";
         QTest::newRow("one fee year") << QStringList{"ComboBox5=2012", "ComboBox6=2012"}
                                       << QStringList{"张三 2012"} << " schoolyear = ?";
         QTest::newRow("from a fee year on") << QStringList{"ComboBox5=2014"}
-                                            << QStringList{"nelson 2014", "张_明 2014"} << " schoolyear >= ?";
+                                            << QStringList{"nelson 2014", "张_明 2014"} << " schoolyear{C} >= ?";
         QTest::newRow("up to a fee year") << QStringList{"ComboBox6=2012"} << QStringList{"张三 2012"}
-                                          << " schoolyear <= ?";
+                                          << " schoolyear{C} <= ?";
         QTest::newRow("one day") << QStringList{"DateTimePicker1=2013-09-02", "DateTimePicker2=2013-09-02"}
                                  << QStringList{"100%王 2013", "张三 2013"} << " paydate >= ? AND paydate < ?";
         QTest::newRow("days") << QStringList{"DateTimePicker1=2013-09-02", "DateTimePicker2=2014-09-01"}
@@ -168,6 +168,8 @@ private slots:
         const db::Statement where = w.panel.Where(t.conn().backend());
         QTEST(Found(where), "found");
         QFETCH(QString, piece);
+        // {C}: the collation that compares texts by code point
+        piece.replace("{C}", db::CodePointCollation(t.conn().backend()));
         QVERIFY2(where.text.contains(piece), qPrintable(where.text));
         if (settings.isEmpty()) QCOMPARE(where.text, QString(" where paydate >= ? AND paydate < ?"));
         QCOMPARE(where.text.count('?'), where.binds.size());

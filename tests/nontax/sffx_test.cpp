@@ -300,6 +300,7 @@ private slots:
         QTest::newRow("level cut at 30 characters")
             << QStringList{"", "", "", "1 大学本科" + QString(26, ' ') + "xyz"} << "7000";
         QTest::newRow("a quote in a grade") << QStringList{"20'2"} << "22000";
+        QTest::newRow("a full-width grade as the end") << QStringList{"", "２０１２"} << "22000";
         QTest::newRow("department, level and years")
             << QStringList{"2012", "2013", "01 机电系", "2 大学专科", "2013", "2013"} << "10000";
     }

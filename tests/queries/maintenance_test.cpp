@@ -318,18 +318,23 @@ private slots:
         sfcx->close();
     }
 
-    // The tidy's delete holds every amount of the ledger row, also those its
-    // listing does not show: another workstation posts 200 to one of them in
-    // a listed row while the question is open; that row stays and is named,
-    // the other listed row goes.
-    void tidyKeepsRowsThatGainedMoneyMeanwhile_data() {
-        QTest::addColumn<QString>("column");
+    // The tidy's delete holds the whole ledger row, also the columns its
+    // listing does not show: another workstation posts 200 to one of its
+    // amounts, or changes its remark, payment date or a mark, in a listed row
+    // while the question is open; that row stays and is named, the other
+    // listed row goes.
+    void tidyKeepsRowsChangedInAnyColumnMeanwhile_data() {
+        QTest::addColumn<QString>("change");  // the other workstation's SET, which holds afterwards
         for (const char* column : {"Mitrainingstandard", "Mitraining", "mloan", "r_tuition", "r_accommodation",
                                    "r_bookfee", "r_Mitraining", "cloan", "refund1"})
-            QTest::newRow(column) << column;
+            QTest::newRow(column) << QString("%1 = 200").arg(column);
+        QTest::newRow("remark") << "remark = '已缴'";
+        QTest::newRow("paydate") << "paydate = '2013-09-02'";
+        QTest::newRow("loanbz") << "loanbz = 1";
+        QTest::newRow("gradmark") << "gradmark = 1";
     }
-    void tidyKeepsRowsThatGainedMoneyMeanwhile() {
-        QFETCH(QString, column);
+    void tidyKeepsRowsChangedInAnyColumnMeanwhile() {
+        QFETCH(QString, change);
         Program p;
         for (const char* id : {"U1", "U2"})
             Ledger(p, {{"idnum", id}, {"stuname", QString("学生") + id}, {"schoolyear", "2013"}, {"state", "在读"},
@@ -338,13 +343,12 @@ private slots:
         Query({{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});
         db::Connection other;
         other.Open(p.t.settings());
-        ReplyAfter([&] { other.Exec("update costdata set " + column + " = " + column + " + 200 where idnum = 'U1'"); },
-                   ui::Answer::Yes);
+        ReplyAfter([&] { other.Exec("update costdata set " + change + " where idnum = 'U1'"); }, ui::Answer::Yes);
         Reply();
         Click(sfcx, "ToolButton6");
         QCOMPARE(Boxes().last(), QString("整理收费学生信息|information|已将收费表中与学生信息表不匹配的数据删除。"
                                          "以下1条记录已被其他用户修改，没有删除：\n学生U1（身份证号U1，级次2013）"));
-        QCOMPARE(Amount(p, column, "U1", "2013"), QString("200"));
+        QCOMPARE(p.t.Count("costdata", "idnum = 'U1' and " + change), 1);
         QCOMPARE(p.t.Count("costdata", "idnum = 'U2'"), 0);
         // the listing shows its own columns alone, and a query after it all
         // of its own again

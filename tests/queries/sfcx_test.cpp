@@ -318,6 +318,62 @@ private slots:
         sfcx->close();
     }
 
+    // A major the grade's rows hold under two codes is picked by the first
+    // of them by code point (upper case before lower) on both back ends.
+    void aMajorOfTwoCodes() {
+        Program p;
+        for (const char* code : {"m1", "M1"})
+            Ledger(p, {{"idnum", QString("X") + code}, {"stuname", "学生"}, {"admissiondate", "2012"},
+                       {"schoolyear", "2012"}, {"professionno", code}, {"professionname", "软件技术"}});
+        sfcx->show();
+        Query({{"ComboBox5", "2012"}, {"ComboBox6", "2012"}});
+        sfcx->ComboBox1->setEditText("2012");
+        ClickCell(0, "professionname");
+        QCOMPARE(sfcx->ComboBox3->currentText(), QString("M1 软件技术"));
+        sfcx->close();
+    }
+
+    void columnsShowWhatTheyHold_data() {
+        QTest::addColumn<QString>("listing");
+        for (const char* listing : {"查询", "刷新", "考生号", "整理"}) QTest::newRow(listing) << listing;
+    }
+    // Every column of each listing is as wide as the longest text it holds
+    // in the grid's font, also where the listing gives it a width: long
+    // examinee and student numbers, a long student category.
+    void columnsShowWhatTheyHold() {
+        QFETCH(QString, listing);
+        Program p;
+        Ledger(p, {{"idnum", "A1"}, {"stuname", "张三"}, {"stutestno", "22151501234567"},
+                   {"stuno", "2215150123456789"}, {"sclassname", "普通高中毕业生"}, {"state", "在读"},
+                   {"Educationname", "大学专科"}, {"admissiondate", "2015"}, {"schoolyear", "2015"},
+                   {"departname", "计算机科学与技术系"}, {"tuitionstandard", "12345678.90"}});
+        sfcx->show();
+        Query({{"ComboBox5", "2015"}, {"ComboBox6", "2015"}});
+        if (listing == "刷新") {
+            Click(sfcx, "ToolButton7");
+        } else if (listing == "考生号") {
+            sfcx->Edit3->setText("22151501234567");
+            Leave(sfcx->Edit3);
+        } else if (listing == "整理") {
+            Reply(ui::Answer::No);
+            Click(sfcx, "ToolButton6");
+            QCOMPARE(Boxes().size(), 1);
+        }
+        QCOMPARE(sfcx->ADOQuery1->RecordCount(), 1);
+        QTableView* table = sfcx->DBGridEh1->View();
+        const QAbstractItemView* view = table;  // where the width a column's cells ask for is public
+        for (int c = 0; c < sfcx->ADOQuery1->FieldCount(); ++c) {
+            if (table->isColumnHidden(c)) continue;
+            // the width the view itself would give the column to show its cells whole
+            QVERIFY2(table->columnWidth(c) >= view->sizeHintForColumn(c),
+                     qPrintable(QString("%1 (%2): %3 < %4")
+                                    .arg(sfcx->DBGridEh1->ColumnCaption(c), sfcx->ADOQuery1->DisplayText(0, c))
+                                    .arg(table->columnWidth(c))
+                                    .arg(view->sizeHintForColumn(c))));
+        }
+        sfcx->close();
+    }
+
     // Enter or Down moves on from the ID and examinee boxes, Up goes back;
     // 14 characters in the examinee box look the examinee up within the fee
     // years and leave the last query as it was.

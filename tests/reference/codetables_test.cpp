@@ -243,6 +243,44 @@ private slots:
         w->close();
     }
 
+    void listedByTheirCode_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codes");   // of 名1, 名2, … as written
+        QTest::addColumn<QStringList>("listed");  // the names in the grid's order
+        const QStringList codes = {"a", "10", "B", "9"};
+        const QStringList listed = {"名2", "名4", "名3", "名1"};
+        QTest::newRow("bm") << "bm" << "department" << "departno" << "departname" << codes << listed;
+        QTest::newRow("xjcc") << "xjcc" << "education" << "ecode" << "educationname" << codes << listed;
+        QTest::newRow("dwbhsz, a code twice") << "dwbhsz" << "ucode" << "xmcode" << "xmname"
+                                              << QStringList{"B", "10", "a", "9", "B"}
+                                              << QStringList{"名2", "名4", "名1", "名5", "名3"};
+    }
+    // The grid lists the rows by their code, each by its code points (upper
+    // case before lower, "10" before "9"), rows of one code as they were
+    // added, on both back ends: the first row, changed since, keeps its place.
+    void listedByTheirCode() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, listed);
+        Program p;
+        for (int i = 0; i < codes.size(); ++i)
+            p.Exec("insert into " + table + " (" + code + ", " + name + ") values (?, ?)",
+                   {codes[i], "名" + QString::number(i + 1)});
+        p.Exec("update " + table + " set " + code + " = " + code + " where " + name + " = '名1'");
+        CodeTableWindow* w = Window(window);
+        w->show();
+        QStringList names;
+        for (const QVariant& v : w->ADOQuery1->Values(name)) names << v.toString();
+        QCOMPARE(names, listed);
+        w->close();
+    }
+
     // Two workstations cannot store keys that differ only in letter case.
     void keysAreUniqueWhateverTheirCase_data() {
         QTest::addColumn<QString>("table");

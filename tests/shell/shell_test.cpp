@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
@@ -110,6 +112,29 @@ private slots:
         QCOMPARE(opened, built);
         QVERIFY(opened >= 15);
         QVERIFY(Boxes().isEmpty());
+    }
+
+    // Every tool button of every window shows its picture as large as its
+    // bar's pictures are (a picture not square as large as fits), so that the
+    // captions under them sit on one line.
+    void toolButtonsShowTheirPicturesAtFullSize() {
+        Program p;
+        for (const shell::WindowEntry& e : shell::WindowTable()) {
+            const QWidget* window = shell::FindWindow(e.name);
+            if (!window) continue;
+            for (const QToolBar* bar : window->findChildren<QToolBar*>())
+                for (const QToolButton* b : bar->findChildren<QToolButton*>()) {
+                    if (b->icon().isNull() || b->objectName().startsWith("qt_")) continue;  // the bar's own arrow
+                    // as the button paints it
+                    const QSize full = bar->iconSize();
+                    const QSize shown = b->icon().pixmap(full).deviceIndependentSize().toSize();
+                    QVERIFY2(shown.width() == full.width() || shown.height() == full.height(),
+                             qPrintable(QString("%1 %2 %3: %4x%5")
+                                            .arg(e.name, b->objectName(), b->text())
+                                            .arg(shown.width())
+                                            .arg(shown.height())));
+                }
+        }
     }
 
     // A restricted operator's menus show a dividing line only between two

@@ -537,17 +537,31 @@ void Grid::WidenForTitles() {
     SyncFrozen();
 }
 
-void Grid::FitColumns() {
-    // Widths from the title and the first rows only, so that large results
-    // open at once; an empty grid's columns are as wide as their titles.
-    if (!dataSet_) return;
+int Grid::RowsWidth(int column) const {
+    // The first rows only, so that large results open at once.
     const QFontMetrics fm(view_->font());
     const int rows = std::min(dataSet_->RecordCount(), 200);
+    int w = 0;
+    for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(dataSet_->DisplayText(r, column)));
+    return std::min(w + kRoom, kWidest);
+}
+
+void Grid::FitColumns() {
+    // an empty grid's columns are as wide as their titles
+    if (!dataSet_) return;
     for (int c = 0; c < dataSet_->FieldCount(); ++c) {
-        int w = 0;
-        for (int r = 0; r < rows; ++r) w = std::max(w, fm.horizontalAdvance(dataSet_->DisplayText(r, c)));
         const int title = view_->isColumnHidden(c) ? 0 : TitleWidth(c);
-        view_->setColumnWidth(c, std::min(std::max(w + kRoom, title), kWidest));
+        view_->setColumnWidth(c, std::min(std::max(RowsWidth(c), title), kWidest));
+    }
+    SyncFrozen();
+}
+
+void Grid::WidenForContents() {
+    if (!dataSet_) return;
+    for (int c = 0; c < dataSet_->FieldCount(); ++c) {
+        if (view_->isColumnHidden(c)) continue;
+        const int w = RowsWidth(c);
+        if (w > view_->columnWidth(c)) view_->setColumnWidth(c, w);
     }
     SyncFrozen();
 }

@@ -92,6 +92,10 @@ public:
     // Widens each shown column too narrow for its title to show it whole
     // (after widths the window gave).
     void WidenForTitles();
+    // Widens each shown column too narrow for what its rows hold (the rows
+    // the grid measures for its own widths) to show it whole in the grid's
+    // font (after widths the window gave).
+    void WidenForContents();
 
     // Frozen leading columns: the first `count` columns of the data set stay
     // in view on the left while the others scroll sideways under them (0:
@@ -140,6 +144,7 @@ private:
     void PlaceFrozen();
     void SyncCurrent();
     void FitColumns();
+    int RowsWidth(int column) const;
     void WidenFor(int row);
     void WidenForTitle(int column);
     int TitleWidth(int column) const;

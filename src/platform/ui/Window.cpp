@@ -23,24 +23,40 @@ namespace {
 
 QPointer<QWidget> g_main;
 
-// The style's pictures for tool buttons, loaded once: the style reads every
-// size of a picture from its files each time it is asked, and the program
-// makes all its windows with their tool bars at start.
-QHash<int, QIcon>* g_standardIcons = nullptr;
+// The style's pictures for tool buttons by picture and size, loaded once:
+// the style reads every size of a picture from its files each time it is
+// asked, and the program makes all its windows with their tool bars at start.
+QHash<quint64, QIcon>* g_standardIcons = nullptr;
 
 void DropStandardIcons() {
     delete g_standardIcons;
     g_standardIcons = nullptr;
 }
 
-QIcon StandardIcon(const QStyle* style, QStyle::StandardPixmap picture) {
-    if (style != QApplication::style()) return style->standardIcon(picture);
+// The style's picture with a pixmap of the full size (as large as fits in
+// it, for a picture not square): a picture the style has only smaller (some styles draw drives and folders at 16 pixels alone)
+// is scaled up from its largest, as a tool button never enlarges a picture
+// itself and would show it small, its caption higher than the others'.
+QIcon AtFullSize(const QIcon& icon, QSize size) {
+    const QSize shown = icon.actualSize(size);
+    if (icon.isNull() || shown.width() >= size.width() || shown.height() >= size.height()) return icon;
+    QSize largest = shown;
+    for (const QSize& available : icon.availableSizes())
+        if (available.width() * available.height() > largest.width() * largest.height()) largest = available;
+    QIcon full;
+    full.addPixmap(icon.pixmap(largest).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return full;
+}
+
+QIcon StandardIcon(const QStyle* style, QStyle::StandardPixmap picture, QSize size) {
+    if (style != QApplication::style()) return AtFullSize(style->standardIcon(picture), size);
     if (!g_standardIcons) {
-        g_standardIcons = new QHash<int, QIcon>;
+        g_standardIcons = new QHash<quint64, QIcon>;
         qAddPostRoutine(DropStandardIcons);  // pixmaps go while the application still stands
     }
-    auto it = g_standardIcons->find(picture);
-    if (it == g_standardIcons->end()) it = g_standardIcons->insert(picture, style->standardIcon(picture));
+    const quint64 key = quint64(picture) << 32 | quint64(size.width() & 0xffff) << 16 | quint64(size.height() & 0xffff);
+    auto it = g_standardIcons->find(key);
+    if (it == g_standardIcons->end()) it = g_standardIcons->insert(key, AtFullSize(style->standardIcon(picture), size));
     return *it;
 }
 
@@ -140,7 +156,7 @@ QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& ca
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(caption);
-    b->setIcon(StandardIcon(bar->style(), picture));
+    b->setIcon(StandardIcon(bar->style(), picture, bar->iconSize()));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     b->setMinimumWidth(48);

@@ -113,7 +113,8 @@ void SetMainWindow(QWidget* window);
 QWidget* MainWindow();
 
 // A tool button with its picture above its caption, added to a window's tool
-// bar. Tool buttons take no focus: Tab and Enter never reach them.
+// bar; the picture has the bar's size of pictures (set before). Tool buttons
+// take no focus: Tab and Enter never reach them.
 QToolButton* AddToolButton(QToolBar* bar, const QString& name, const QString& caption, QStyle::StandardPixmap picture);
 
 // Shows or hides a button of a tool bar (through the bar's action for it,
