@@ -647,21 +647,21 @@ private slots:
     void anEnterAfterAnItemGoesToItsQuantity() {
         Program p;
         Open(p);
-        QApplication::setActiveWindow(sfyw);
+        QVERIFY(ShowActive(sfyw));
         StartAdding(0, "大学专科");
         Click(sfyw, "ToolButton11");
         Click(sfyw, "ToolButton11");
         const QList<VoucherLine> slip = sfyw->SlipLines();
         for (int i = 0; i < slip.size(); ++i) {
             slip[i].item->setFocus();
-            QTest::keyClick(slip[i].item, Qt::Key_Down, Qt::AltModifier);
+            QVERIFY(Press(slip[i].item, Qt::Key_Down, Qt::AltModifier));
             QAbstractItemView* list = slip[i].item->view();
-            QVERIFY(list->isVisible());
+            QTRY_VERIFY(list->isVisible());
             list->setCurrentIndex(list->model()->index(i, 0));
-            QTest::keyClick(list, Qt::Key_Return);
-            QCOMPARE(FocusName(), slip[i].item->objectName());
-            QTest::keyClick(slip[i].item, Qt::Key_Return);
-            QCOMPARE(FocusName(), slip[i].quantity->objectName());
+            QVERIFY(Press(list, Qt::Key_Return));
+            QTRY_COMPARE(FocusName(), slip[i].item->objectName());
+            QVERIFY(Press(slip[i].item, Qt::Key_Return));
+            QTRY_COMPARE(FocusName(), slip[i].quantity->objectName());
             Type(QString::number(i + 2));
         }
         QCOMPARE(Line(slip[0]), QString("学费|01|2|"));
@@ -695,7 +695,7 @@ private slots:
         QFETCH(QString, saved);
         Program p;
         Open(p);
-        QApplication::setActiveWindow(sfyw);
+        QVERIFY(ShowActive(sfyw));
         StartAdding(0, "大学专科");
         Click(sfyw, "ToolButton11");
         FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
