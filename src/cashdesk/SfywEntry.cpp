@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "cashdesk/AmountInCapitals.h"
 #include "cashdesk/Sfyw.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -36,6 +37,7 @@ QVariantList StoredVoucher(db::Connection& c, const QVariant& key) {
 
 struct Tsfyw::Values {
     QList<QPair<QString, QVariant>> columns;
+    db::Money sums;  // the voucher's total
     // texts are never NULL: an empty box is an empty text
     void Set(const QString& column, const QVariant& value) {
         const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
@@ -47,6 +49,10 @@ struct Tsfyw::Values {
         Set(count, quantity);
         Set(code, itemCode);
         Set(row, line);
+    }
+    void Sums(db::Money total) {
+        sums = total;
+        Set("sums", total.ToBind());
     }
     // The refusal of the first text longer than its column, naming its box
     // ("缴款人太长，不能超过60个字。"); "" when every text fits.
@@ -333,7 +339,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
             if (!taken[which])
                 v.Line(which == 0 ? "tuition" : "accommodation", {}, which == 0 ? "nums1" : "nums2", 0,
                        which == 0 ? "tcode" : "acode", QString(), which == 0 ? "row1" : "row2", 0);
-        v.Set("sums", (amounts[0] + amounts[1]).ToBind());
+        v.Sums(amounts[0] + amounts[1]);
         return v;
     }
     if (tab == 1) {
@@ -348,7 +354,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
         v.Set(textbooks ? "bcode" : "mcode", code);
         v.Set(textbooks ? "Mitraining" : "bookfee", db::Money().ToBind());
         v.Set(textbooks ? "mcode" : "bcode", QString());
-        v.Set("sums", amount.ToBind());
+        v.Sums(amount);
         return v;
     }
     const bool transfer = !Edit25->text().isEmpty() && !Edit26->text().isEmpty();
@@ -377,7 +383,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
                rows[i], i + 1);
         sum += money;
     }
-    v.Set("sums", sum.ToBind());
+    v.Sums(sum);
     return v;
 }
 
@@ -394,14 +400,19 @@ void Tsfyw::ToolButton3Click() {
         const int tab = PageControl1->currentIndex();
         if (tab == 0 && ui::Trimmed(Edit2->text()).isEmpty() && ui::Trimmed(Edit4->text()).isEmpty())
             return Error(QStringLiteral("身份证号或姓名不能为空，保存失败。"));
-        if (tab == 1 && level != kOtherLevel &&
-            (ui::Trimmed(Edit29->text()).isEmpty() || ui::Trimmed(Edit4->text()).isEmpty()))
+        if (tab == 1 && (ui::Trimmed(Edit29->text()).isEmpty() ||
+                         (level != kOtherLevel && ui::Trimmed(Edit4->text()).isEmpty())))
             return Error(QStringLiteral("姓名不能为空，保存失败。"));
+        if (tab == 2 && ui::Trimmed(Edit18->text()).isEmpty())
+            return Error(QStringLiteral("缴款人不能为空，保存失败。"));
         if (ComboBox1->currentText().isEmpty()) return Error(QStringLiteral("请选择收费年份。"));
         if (tab == 0 || (tab == 1 && level != kOtherLevel))
             if (const QString refusal = RefuseRetypedNumber(); !refusal.isEmpty()) return Error(refusal);
         const Values v = Read(level);  // a refusal leaves the voucher as typed, still under way
         if (const QString tooLong = v.TooLong(); !tooLong.isEmpty()) return Error(tooLong);
+        // the form writes its total in words too
+        if (const QString beyond = RefuseBeyondCapitals(QStringLiteral("金额"), v.sums); !beyond.isEmpty())
+            return Error(beyond);
         QString refused;
         const bool saved = Write(
             [&] {

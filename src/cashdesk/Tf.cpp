@@ -671,11 +671,8 @@ bool Ttf::StoreVoucher() {
             // the printed voucher writes its total in words too
             const db::Money total = c->ScalarMoney(
                 "SELECT " + db::MoneySql("SUM(refund1)") + " FROM re_receipts WHERE snum = ?", {head.snum});
-            if (total > kLargestInCapitals || total < -kLargestInCapitals) {
-                refusal_ = QStringLiteral("退费合计%1元超过大写金额能写的%2元，保存失败。")
-                               .arg(total.ToGrouped(), kLargestInCapitals.ToGrouped());
-                throw db::DbError(refusal_);
-            }
+            refusal_ = RefuseBeyondCapitals(QStringLiteral("退费合计"), total);
+            if (!refusal_.isEmpty()) throw db::DbError(refusal_);
         },
         {.message = kSaveFailed + stayed,
          .refusal = [&] { return std::exchange(refusal_, QString()); },

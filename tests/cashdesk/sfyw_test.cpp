@@ -905,8 +905,51 @@ private slots:
              [] {
                  Click(sfyw, "ToolButton11");
                  FillLine(sfyw->OtherLines()[0], "资料费", "", "5");
+                 sfyw->Edit18->setText("某人");
              },
              "", {refused + "第1行的数量不能为空。"}},
+            {"tab 3: no payer", 2, "其它",
+             [] {
+                 Click(sfyw, "ToolButton11");
+                 FillLine(sfyw->OtherLines()[0], "资料费", "1", "5");
+                 sfyw->Edit18->setText("  ");
+             },
+             "", {refused + "缴款人不能为空，保存失败。"}},
+            {"tab 2: level 其它 without a payer", 1, "其它",
+             [] {
+                 sfyw->ComboBox10->setEditText("教材费");
+                 sfyw->Edit12->setText("20");
+             },
+             "", {refused + "姓名不能为空，保存失败。"}},
+            // the words of the amount reach 99,999,999.99, either sign
+            {"tab 2: the largest amount the words write", 1, "大学专科",
+             [] {
+                 sfyw->ComboBox10->setEditText("军训费");
+                 sfyw->Edit12->setText("-99999999.99");
+             },
+             "2|2|大学专科|" + y + "|A1|张三|6222A1|NULL|0.00|0|NULL|0|0.00|0|NULL|0|0.00||0|0|-99999999.99|04|-99999999.99",
+             {"提示信息|exclamation|保存成功。"}},
+            {"tab 2: an amount beyond its words", 1, "大学专科",
+             [] {
+                 sfyw->ComboBox10->setEditText("教材费");
+                 sfyw->Edit12->setText("100000000");
+             },
+             "", {refused + "金额100,000,000.00元超过大写金额能写的99,999,999.99元，保存失败。"}},
+            {"tab 1: a total beyond its words", 0, "大学专科",
+             [] {
+                 FillLine(sfyw->SlipLines()[0], "学费", "1", "50000000");
+                 FillLine(sfyw->SlipLines()[1], "住宿费", "1", "50000000");
+             },
+             "", {refused + "金额100,000,000.00元超过大写金额能写的99,999,999.99元，保存失败。"}},
+            {"tab 3: a total beyond its words", 2, "其它",
+             [] {
+                 Click(sfyw, "ToolButton11");
+                 Click(sfyw, "ToolButton11");
+                 FillLine(sfyw->OtherLines()[0], "资料费", "1", "99999999.99");
+                 FillLine(sfyw->OtherLines()[1], "培训费", "1", "0.01");
+                 sfyw->Edit18->setText("某人");
+             },
+             "", {refused + "金额100,000,000.00元超过大写金额能写的99,999,999.99元，保存失败。"}},
             // the typed texts as long as their columns take, and one character more
             {"tab 3: name, account and bank as long as they may be", 2, "其它",
              [] { FillOtherPayer(60, 40, 60); },
