@@ -33,3 +33,9 @@ QString AmountInCapitals(db::Money amount) {
     if (field[kFen] == QLatin1Char('0')) words += QStringLiteral("整");
     return words;
 }
+
+QString RefuseBeyondCapitals(const QString& what, db::Money amount) {
+    if (amount <= kLargestInCapitals && amount >= -kLargestInCapitals) return QString();
+    return QStringLiteral("%1%2元超过大写金额能写的%3元，保存失败。")
+        .arg(what, amount.ToGrouped(), kLargestInCapitals.ToGrouped());
+}

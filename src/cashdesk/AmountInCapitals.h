@@ -12,3 +12,8 @@ QString AmountInCapitals(db::Money amount);
 
 // The largest amount the words can write, either sign.
 constexpr db::Money kLargestInCapitals = db::Money::FromFen(9'999'999'999);
+
+// The refusal of a save whose amount, named `what` ("退费合计"), the words
+// cannot write: "退费合计100,000,000.00元超过大写金额能写的99,999,999.99元，
+// 保存失败。"; "" when they can.
+QString RefuseBeyondCapitals(const QString& what, db::Money amount);

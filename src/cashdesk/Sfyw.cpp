@@ -97,9 +97,6 @@ Tsfyw::Tsfyw(QWidget* parent) : ui::Window(parent) {
     for (QLineEdit* box : {Edit10, Edit11}) ui::OnFocusLeave(box, [this] { Edit10Exit(); });
     for (QLineEdit* box : {Edit20, Edit21, Edit28}) ui::OnFocusLeave(box, [this] { Edit20Exit(); });
     ui::OnFocusLeave(Edit12, [this] { Edit12Exit(); });
-    // a payer number the operator types, which a save holds against the student found
-    for (QLineEdit* number : {Edit1, Edit2, Edit3})
-        connect(number, &QLineEdit::textEdited, this, [this, number] { retyped_.insert(number); });
     TrackLineFocus();
     ui::InstallKeyNavigation(this);
 }
@@ -160,7 +157,6 @@ void Tsfyw::FormShow() {
         for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit17}) box->setReadOnly(true);
         for (QWidget* w : QList<QWidget*>{ComboBox8, ComboBox9, DateTimePicker1, DateTimePicker2}) w->setEnabled(false);
         Payer.Clear();
-        retyped_.clear();
         Payer.SetEnabled(true);
         for (QDateEdit* date : {DateTimePicker1, DateTimePicker2, DateTimePicker4, DateTimePicker5}) date->setDate(today);
         Bar->Browse();
@@ -189,10 +185,12 @@ void Tsfyw::OpenBrowseSet() {
                     {ComboBox1->currentText()});
 }
 
+// The year's vouchers; a student found stays in the payer boxes, and a save
+// goes on writing for him.
 void Tsfyw::ComboBox1Change() {
     Run([&] {
         OpenBrowseSet();
-        ShowStudentVoucher();
+        ShowStudentVoucher(Payer.Holds());
     });
 }
 

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSet>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTabWidget>
@@ -179,7 +178,9 @@ public:
     // routines the entry commands share
     void ShowFoundPayer();
     QString PayerHintText(const QString& idnum);
-    void ShowStudentVoucher();
+    // The current voucher of the browse set on tab 1 or 2, its payer's ID
+    // and name in the payer boxes unless they keep what they show.
+    void ShowStudentVoucher(bool keepPayer = false);
     void ShowOtherVoucher();
     void ClearSlipForm();
     void HideStudentFormEntries();
@@ -230,16 +231,10 @@ private:
     Values Read(const QString& level);
     void Store(const Values& v);
     void AfterSave(bool saved);
-    // The refusal of a save while a payer number box holds what the operator
-    // typed after the payer was shown ("" when none does): the voucher would
-    // hold another number than its student's.
-    QString RefuseRetypedNumber() const;
 
     VoucherLine slip_[2];
     VoucherLine other_[3];
     bool programTab_ = false;
-    // the payer number boxes typed into since the payer was last shown
-    QSet<QLineEdit*> retyped_;
 };
 
 extern Tsfyw* sfyw;

@@ -50,13 +50,10 @@ void Tsfyw::Lookup(QLineEdit* key) {
 void Tsfyw::ShowFoundPayer() {
     Payer.Show();
     PayerCardNo = Payer.Fact(common::PayerFact::BankCard);
-    retyped_.clear();
 }
 
-void Tsfyw::ToolButton13Click() {
-    Payer.Clear();
-    retyped_.clear();
-}
+// The boxes emptied and the student found forgotten.
+void Tsfyw::ToolButton13Click() { Payer.Clear(); }
 
 // --- "查询"
 
@@ -162,13 +159,15 @@ QString Tsfyw::PayerHintText(const QString& idnum) {
            ui::Trimmed(Text(ADOQuery7, "classname"));
 }
 
-void Tsfyw::ShowStudentVoucher() {
+void Tsfyw::ShowStudentVoucher(bool keepPayer) {
     const db::DataSet* r = ADOQuery2;
     const QString level = ui::Trimmed(ComboBox2->currentText());
     const QString idnum = Text(r, "idnum");
     const int row1 = Whole(r, "row1"), row2 = Whole(r, "row2");
-    Edit2->setText(idnum);
-    Edit4->setText(Text(r, "stuname"));
+    if (!keepPayer) {
+        Edit2->setText(idnum);
+        Edit4->setText(Text(r, "stuname"));
+    }
 
     Edit9->setToolTip(QString());
     for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit16, Edit17, Edit29}) box->clear();

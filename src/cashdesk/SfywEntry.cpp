@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "cashdesk/AmountInCapitals.h"
 #include "cashdesk/Sfyw.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -36,6 +37,7 @@ QVariantList StoredVoucher(db::Connection& c, const QVariant& key) {
 
 struct Tsfyw::Values {
     QList<QPair<QString, QVariant>> columns;
+    db::Money sums;  // the voucher's total
     // texts are never NULL: an empty box is an empty text
     void Set(const QString& column, const QVariant& value) {
         const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
@@ -47,6 +49,10 @@ struct Tsfyw::Values {
         Set(count, quantity);
         Set(code, itemCode);
         Set(row, line);
+    }
+    void Sums(db::Money total) {
+        sums = total;
+        Set("sums", total.ToBind());
     }
     // The refusal of the first text longer than its column, naming its box
     // ("缴款人太长，不能超过60个字。"); "" when every text fits.
@@ -175,6 +181,17 @@ void Tsfyw::ToolButton4Click() {
 
 void Tsfyw::StartModifying() {
     Bar->ToggleModifying();
+    // the voucher keeps its student, his numbers and card, unless the
+    // operator looks a student up while changing it
+    using common::PayerFact;
+    const std::pair<PayerFact, const char*> columns[] = {{PayerFact::ExamineeNo, "stutestno"},
+                                                         {PayerFact::IdNumber, "idnum"},
+                                                         {PayerFact::StudentNo, "stuno"},
+                                                         {PayerFact::BankCard, "bankno"},
+                                                         {PayerFact::Name, "stuname"}};
+    QHash<PayerFact, QString> stored;
+    for (const auto& [fact, column] : columns) stored.insert(fact, ADOQuery2->AsString(column));
+    if (PageControl1->currentIndex() != 2) Payer.Hold(stored);
     switch (PageControl1->currentIndex()) {
     case 0:
         DateTimePicker1->setEnabled(true);
@@ -292,11 +309,19 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
     v.Set("educationname", level);
     v.Set("fcode", tab == 1 ? "2" : "1");
     v.Set("schoolyear", ComboBox1->currentText());
+    // a student's voucher takes the facts of the student the window writes
+    // for (the one looked up, or under 修改 the voucher's own); a fund
+    // receipt of level 其它 the boxes as they are
+    const bool student = tab == 0 || (tab == 1 && level != kOtherLevel);
+    const bool held = student && Payer.Holds();
+    const auto payer = [&](common::PayerFact fact, QLineEdit* box) {
+        return held ? Payer.Held(fact) : ui::Trimmed(box->text());
+    };
     if (tab != 2) {
-        v.Set("idnum", ui::Trimmed(Edit2->text()));
-        v.Set("stutestno", ui::Trimmed(Edit1->text()));
-        v.Set("stuno", ui::Trimmed(Edit3->text()));
-        v.Set("bankno", PayerCardNo);
+        v.Set("idnum", payer(common::PayerFact::IdNumber, Edit2));
+        v.Set("stutestno", payer(common::PayerFact::ExamineeNo, Edit1));
+        v.Set("stuno", payer(common::PayerFact::StudentNo, Edit3));
+        v.Set("bankno", held ? Payer.Held(common::PayerFact::BankCard) : PayerCardNo);
     }
     v.Set("rmark", 0);
     v.Set("emark", 0);
@@ -305,7 +330,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
     if (tab == 0) {
         // each line's money goes to its item: tuition or accommodation, once
         v.Set("mocode", "2");
-        v.Set("stuname", ui::Trimmed(Edit4->text()));
+        v.Set("stuname", payer(common::PayerFact::Name, Edit4));
         v.Set("duedate", DateTimePicker1->date());
         if (!Edit17->text().isEmpty()) v.Set("nontaxbillid", ui::Trimmed(Edit17->text()));
         db::Money amounts[2];
@@ -333,12 +358,12 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
             if (!taken[which])
                 v.Line(which == 0 ? "tuition" : "accommodation", {}, which == 0 ? "nums1" : "nums2", 0,
                        which == 0 ? "tcode" : "acode", QString(), which == 0 ? "row1" : "row2", 0);
-        v.Set("sums", (amounts[0] + amounts[1]).ToBind());
+        v.Sums(amounts[0] + amounts[1]);
         return v;
     }
     if (tab == 1) {
         v.Set("mocode", "2");
-        v.Set("stuname", ui::Trimmed(level == kOtherLevel ? Edit29->text() : Edit4->text()));
+        v.Set("stuname", level == kOtherLevel ? ui::Trimmed(Edit29->text()) : payer(common::PayerFact::Name, Edit4));
         v.Set("duedate", DateTimePicker2->date());
         const db::Money amount = Edit12->text().isEmpty() ? db::Money() : db::Money::FromText(Edit12->text());
         const QString code = Edit12->text().isEmpty() ? QString() : FundItemCode;
@@ -348,7 +373,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
         v.Set(textbooks ? "bcode" : "mcode", code);
         v.Set(textbooks ? "Mitraining" : "bookfee", db::Money().ToBind());
         v.Set(textbooks ? "mcode" : "bcode", QString());
-        v.Set("sums", amount.ToBind());
+        v.Sums(amount);
         return v;
     }
     const bool transfer = !Edit25->text().isEmpty() && !Edit26->text().isEmpty();
@@ -377,7 +402,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
                rows[i], i + 1);
         sum += money;
     }
-    v.Set("sums", sum.ToBind());
+    v.Sums(sum);
     return v;
 }
 
@@ -394,14 +419,24 @@ void Tsfyw::ToolButton3Click() {
         const int tab = PageControl1->currentIndex();
         if (tab == 0 && ui::Trimmed(Edit2->text()).isEmpty() && ui::Trimmed(Edit4->text()).isEmpty())
             return Error(QStringLiteral("身份证号或姓名不能为空，保存失败。"));
-        if (tab == 1 && level != kOtherLevel &&
-            (ui::Trimmed(Edit29->text()).isEmpty() || ui::Trimmed(Edit4->text()).isEmpty()))
+        if (tab == 1 && (ui::Trimmed(Edit29->text()).isEmpty() ||
+                         (level != kOtherLevel && ui::Trimmed(Edit4->text()).isEmpty())))
             return Error(QStringLiteral("姓名不能为空，保存失败。"));
+        if (tab == 2 && ui::Trimmed(Edit18->text()).isEmpty())
+            return Error(QStringLiteral("缴款人不能为空，保存失败。"));
         if (ComboBox1->currentText().isEmpty()) return Error(QStringLiteral("请选择收费年份。"));
+        // a payer number or name typed over after the student was shown: the
+        // voucher would hold another student's than the one it is written for
         if (tab == 0 || (tab == 1 && level != kOtherLevel))
-            if (const QString refusal = RefuseRetypedNumber(); !refusal.isEmpty()) return Error(refusal);
+            if (const QString refusal = Payer.RefuseRetyped({common::PayerFact::ExamineeNo, common::PayerFact::IdNumber,
+                                                             common::PayerFact::StudentNo, common::PayerFact::Name});
+                !refusal.isEmpty())
+                return Error(refusal);
         const Values v = Read(level);  // a refusal leaves the voucher as typed, still under way
         if (const QString tooLong = v.TooLong(); !tooLong.isEmpty()) return Error(tooLong);
+        // the form writes its total in words too
+        if (const QString beyond = RefuseBeyondCapitals(QStringLiteral("金额"), v.sums); !beyond.isEmpty())
+            return Error(beyond);
         QString refused;
         const bool saved = Write(
             [&] {
@@ -418,21 +453,6 @@ void Tsfyw::ToolButton3Click() {
                                  {.message = QStringLiteral("保存失败。"), .refusal = [&] { return refused; }});
         AfterSave(saved);
     });
-}
-
-QString Tsfyw::RefuseRetypedNumber() const {
-    const QHash<QWidget*, common::PayerFact> numbers = {{Edit1, common::PayerFact::ExamineeNo},
-                                                        {Edit2, common::PayerFact::IdNumber},
-                                                        {Edit3, common::PayerFact::StudentNo}};
-    for (const auto& [caption, box] : Payer.Labelled()) {
-        auto* number = qobject_cast<QLineEdit*>(box);
-        if (!numbers.contains(box) || !retyped_.contains(number)) continue;
-        // typed again as the student found has it: nothing changed
-        if (Payer.KeyText(number) == ui::Trimmed(Payer.Fact(numbers[box]))) continue;
-        return QStringLiteral("%1“%2”与查到的学生不符，没有保存，请重新查询学生后再保存。")
-            .arg(caption.chopped(1), Payer.KeyText(number));
-    }
-    return QString();
 }
 
 void Tsfyw::AfterSave(bool saved) {
@@ -455,11 +475,11 @@ void Tsfyw::AfterSave(bool saved) {
                 Edit4->setText(ADOQuery2->AsString("stuname"));
                 DateTimePicker1->setDate(ADOQuery2->Value("duedate").toDate());
             } else {
-                for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) box->clear();
+                Payer.Clear();
                 PayerCardNo.clear();
             }
         } else if (tab == 1) {
-            for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8}) box->clear();
+            Payer.Clear();
             PayerCardNo.clear();
             Info(QStringLiteral("保存成功。"));
         } else {

@@ -458,6 +458,11 @@ void Ttf::ShowVoucherRows() {
     Edit2->setText(ADOQuery2->AsString("idnum"));
     Edit4->setText(ADOQuery2->AsString("stuname"));
     Edit18->setText(ADOQuery2->AsString("bankno"));
+    // the voucher's payer is the one a save then writes for
+    Payer.Hold({{PayerFact::IdNumber, ADOQuery2->AsString("idnum")},
+                {PayerFact::Name, ADOQuery2->AsString("stuname")},
+                {PayerFact::BankCard, ADOQuery2->AsString("bankno")}},
+               ui::Trimmed(ADOQuery2->AsString("schoolyear")));
     CheckBox1->setChecked(ADOQuery2->AsInteger("txbz") != 0);
     for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
         ADOQuery2->MoveTo(r);
@@ -628,7 +633,9 @@ refund::Head Ttf::HeadOnForm() const {
     head.stuname = ui::Trimmed(Edit9->text());
     head.schoolyear = RefundYear();
     head.redate = DateTimePicker1->date();
-    head.idnum = ui::Trimmed(Edit2->text()).toUpper();
+    // the student the window shows: the one looked up, or the payer of the
+    // voucher shown
+    head.idnum = (Payer.Holds() ? Payer.Held(PayerFact::IdNumber) : ui::Trimmed(Edit2->text())).toUpper();
     head.reason = ui::Trimmed(Edit10->text());
     head.remode = ui::Trimmed(ComboBox6->currentText());
     head.fullRefund = CheckBox1->isChecked();
@@ -655,13 +662,22 @@ bool Ttf::StoreVoucher() {
     bool cardMarked = true;
     QVariant keys[3];
     const QString stayed = StoredLinesNote();
+    // a payer number or card typed over after the student was shown: the
+    // voucher, its posting and a full refund would go to another student
+    if (const QString refusal = Payer.RefuseRetyped(
+            {PayerFact::ExamineeNo, PayerFact::IdNumber, PayerFact::StudentNo, PayerFact::BankCard});
+        !refusal.isEmpty()) {
+        Error(refusal + stayed);
+        return false;
+    }
+    const QString card = Payer.Holds() ? Payer.Held(PayerFact::BankCard) : ui::Trimmed(Edit18->text());
     const bool stored = Write(
         [&] {
             refusal_.clear();
             const QList<std::pair<int, refund::Line>> lines = LinesOnForm();
             std::copy(std::begin(voucher_.lineKey), std::end(voucher_.lineKey), keys);
             head.bankno = refund::LedgerCard(*c, head.idnum, head.schoolyear);
-            if (head.bankno.isEmpty()) head.bankno = ui::Trimmed(Edit18->text());
+            if (head.bankno.isEmpty()) head.bankno = card;
             // the withholding rows before the voucher lines, in the order a
             // posting locks them, so that the two never wait for each other
             if (head.fullRefund) cardMarked = refund::MarkFullRefund(*c, head.idnum, head.schoolyear, head.bankno);
@@ -671,11 +687,8 @@ bool Ttf::StoreVoucher() {
             // the printed voucher writes its total in words too
             const db::Money total = c->ScalarMoney(
                 "SELECT " + db::MoneySql("SUM(refund1)") + " FROM re_receipts WHERE snum = ?", {head.snum});
-            if (total > kLargestInCapitals || total < -kLargestInCapitals) {
-                refusal_ = QStringLiteral("退费合计%1元超过大写金额能写的%2元，保存失败。")
-                               .arg(total.ToGrouped(), kLargestInCapitals.ToGrouped());
-                throw db::DbError(refusal_);
-            }
+            refusal_ = RefuseBeyondCapitals(QStringLiteral("退费合计"), total);
+            if (!refusal_.isEmpty()) throw db::DbError(refusal_);
         },
         {.message = kSaveFailed + stayed,
          .refusal = [&] { return std::exchange(refusal_, QString()); },

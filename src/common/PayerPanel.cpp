@@ -1,6 +1,7 @@
 #include "common/PayerPanel.h"
 
 #include <QLineEdit>
+#include <iterator>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -44,6 +45,8 @@ PayerPanel& PayerPanel::Add(const char* name, PayerFact fact, QLineEdit*& box, c
     if (fact == PayerFact::BankCard) ui::WideEnoughFor(box, 19);
     boxes_.append({box, fact, caption.isNull() ? QString::fromUtf8(kFacts[int(fact)].caption) : caption, key});
     card_.Text(ColumnOf(fact), box);
+    // what the operator types, which a save holds against the student shown
+    QObject::connect(box, &QLineEdit::textEdited, box, [this, box] { retyped_.insert(box); });
     return *this;
 }
 
@@ -93,35 +96,81 @@ QString PayerPanel::KeyText(QLineEdit* key) const {
     return QString();
 }
 
-bool PayerPanel::Find(QLineEdit* key, const std::optional<QString>& feeYear) const {
-    QString column;
-    for (const Declared& d : boxes_)
-        if (d.box == key && d.key) column = ColumnOf(d.fact);
-    Q_ASSERT(!column.isEmpty());
-    const QString value = KeyText(key);
-    const db::Backend backend = lookup_->connection()->backend();
-    lookup_->Open("select " + kColumns + " from student where " + column + " = ? order by idnum" +
-                      db::CodePointOrder(backend) + ", xid",
-                  {value});
-    if (!lookup_->IsEmpty()) return true;
+void PayerPanel::Look(db::DataSet& into, PayerFact fact, const QString& value,
+                      const std::optional<QString>& feeYear) const {
+    const QString column = ColumnOf(fact);
+    const db::Backend backend = into.connection()->backend();
+    into.Open("select " + kColumns + " from student where " + column + " = ? order by idnum" +
+                  db::CodePointOrder(backend) + ", xid",
+              {value});
+    if (!into.IsEmpty()) return;
     if (feeYear)
-        lookup_->Open("select " + kColumns + " from costdata where " + column + " = ? and schoolyear = ? order by idno",
-                      {value, *feeYear});
+        into.Open("select " + kColumns + " from costdata where " + column + " = ? and schoolyear = ? order by idno",
+                  {value, *feeYear});
     else
-        lookup_->Open("select " + kColumns + " from costdata where " + column + " = ? order by schoolyear" +
-                          db::CodePointCollation(backend) + " desc nulls last, idno",
-                      {value});
+        into.Open("select " + kColumns + " from costdata where " + column + " = ? order by schoolyear" +
+                      db::CodePointCollation(backend) + " desc nulls last, idno",
+                  {value});
+}
+
+bool PayerPanel::Find(QLineEdit* key, const std::optional<QString>& feeYear) const {
+    const Declared* declared = nullptr;
+    for (const Declared& d : boxes_)
+        if (d.box == key && d.key) declared = &d;
+    Q_ASSERT(declared);
+    Look(*lookup_, declared->fact, KeyText(key), feeYear);
     return !lookup_->IsEmpty();
 }
 
 bool PayerPanel::Found() const { return lookup_->Active() && !lookup_->IsEmpty(); }
 
-void PayerPanel::Show() const { card_.Show(*lookup_); }
+void PayerPanel::Show() {
+    card_.Show(*lookup_);
+    holds_ = Found();
+    held_.clear();
+    for (int f = 0; f < int(std::size(kFacts)); ++f) held_.insert(PayerFact(f), Fact(PayerFact(f)));
+    retyped_.clear();
+}
 
 QString PayerPanel::Fact(PayerFact fact) const { return Found() ? lookup_->AsString(ColumnOf(fact)) : QString(); }
 
-void PayerPanel::Clear(const QList<QWidget*>& keep) const { card_.Clear(keep); }
+void PayerPanel::Clear(const QList<QWidget*>& keep) {
+    card_.Clear(keep);
+    holds_ = false;
+    held_.clear();
+    retyped_.clear();
+}
 
 void PayerPanel::SetEnabled(bool enabled) const { card_.SetEnabled(enabled); }
+
+void PayerPanel::Hold(const QHash<PayerFact, QString>& stored, const std::optional<QString>& feeYear) {
+    holds_ = true;
+    held_ = stored;
+    const QString id = ui::Trimmed(stored.value(PayerFact::IdNumber));
+    if (id.isEmpty()) return;
+    QList<PayerFact> missing;
+    for (PayerFact fact : {PayerFact::ExamineeNo, PayerFact::StudentNo, PayerFact::BankCard, PayerFact::Name})
+        if (!stored.contains(fact)) missing << fact;
+    if (missing.isEmpty()) return;
+    db::DataSet row(nullptr, lookup_->connection());
+    Look(row, PayerFact::IdNumber, id, feeYear);
+    if (row.IsEmpty()) return;
+    for (PayerFact fact : missing) held_.insert(fact, row.AsString(ColumnOf(fact)));
+}
+
+QString PayerPanel::Held(PayerFact fact) const { return holds_ ? ui::Trimmed(held_.value(fact)) : QString(); }
+
+QString PayerPanel::RefuseRetyped(const QList<PayerFact>& facts) const {
+    for (const Declared& d : boxes_) {
+        if (!facts.contains(d.fact) || !retyped_.contains(d.box)) continue;
+        // typed again as the student has it: nothing changed
+        const QString typed = KeyText(d.box);
+        const QString held = Held(d.fact);
+        if (typed == (d.fact == PayerFact::IdNumber ? held.toUpper() : held)) continue;
+        return QStringLiteral("%1“%2”与查到的学生不符，没有保存，请重新查询学生后再保存。")
+            .arg(d.caption.chopped(1), typed);
+    }
+    return QString();
+}
 
 }  // namespace common

@@ -1,6 +1,8 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -44,6 +46,11 @@ struct PayerEdits {
 //       .Box("Edit18", PayerFact::BankCard, Edit18)
 //       .OnKeyLeft([this](QLineEdit* key) { Lookup(key); });
 //   if (Payer.Find(Edit2)) Payer.Show();
+//
+// The window writes for one student: the row a lookup found (Show), or the
+// payer of a stored voucher it shows or changes (Hold). A save takes that
+// student's facts (Held), never a box the operator typed over after he was
+// shown, and is refused while such a box is not his (RefuseRetyped).
 class PayerPanel {
 public:
     // The boxes go into `group`; `lookup` runs the lookups and keeps the row
@@ -72,13 +79,30 @@ public:
     bool Find(QLineEdit* key, const std::optional<QString>& feeYear = std::nullopt) const;
     // Whether the last lookup found a row.
     bool Found() const;
-    // Every box from the row found; empty when there is none.
-    void Show() const;
+    // Every box from the row found; empty when there is none. The student
+    // found is then the one the window writes for.
+    void Show();
     // A fact of the row found; "" when there is none.
     QString Fact(PayerFact fact) const;
-    // Empties every box but those kept.
-    void Clear(const QList<QWidget*>& keep = {}) const;
+    // Empties every box but those kept, and forgets the student shown.
+    void Clear(const QList<QWidget*>& keep = {});
     void SetEnabled(bool enabled) const;
+
+    // The payer of a stored voucher the window shows or changes becomes the
+    // one it writes for: the facts the voucher holds; of the numbers, the card
+    // and the name, those it does not hold from the register's or the
+    // ledger's row of its ID number, as Find looks (of `feeYear` only, when
+    // given). The boxes stay as they are.
+    void Hold(const QHash<PayerFact, QString>& stored, const std::optional<QString>& feeYear = std::nullopt);
+    // Whether a student was found or held since the boxes were last cleared.
+    bool Holds() const { return holds_; }
+    // A fact of that student, trimmed; "" when none is held.
+    QString Held(PayerFact fact) const;
+    // The refusal of a save while a box of one of `facts` holds what the
+    // operator typed after the student was shown and is not his ("考生号“T3”
+    // 与查到的学生不符，没有保存，请重新查询学生后再保存。"); "" when none does.
+    // With no student shown, any text typed into such a box is refused.
+    QString RefuseRetyped(const QList<PayerFact>& facts) const;
 
 private:
     struct Declared {
@@ -88,11 +112,19 @@ private:
         bool key;
     };
     PayerPanel& Add(const char* name, PayerFact fact, QLineEdit*& box, const QString& caption, bool key);
+    // Opens `into` on the register's row of the lowest ID number whose
+    // `fact` is `value`, else on the ledger's as Find describes it.
+    void Look(db::DataSet& into, PayerFact fact, const QString& value, const std::optional<QString>& feeYear) const;
 
     QWidget* group_ = nullptr;
     db::DataSet* lookup_ = nullptr;
     QList<Declared> boxes_;
     ui::Card card_;
+    // the student the window writes for, and the boxes typed into since he
+    // was shown
+    bool holds_ = false;
+    QHash<PayerFact, QString> held_;
+    QSet<QLineEdit*> retyped_;
 };
 
 }  // namespace common

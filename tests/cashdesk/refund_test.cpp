@@ -91,6 +91,13 @@ void Save() {
     Click(tf, "ToolButton3");
 }
 
+// A payer box typed into as the operator types, the focus left in it.
+void TypeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    Type(text);
+}
+
 // The stored lines: "snum srows item code amount|head", the head being name,
 // ID, year, date, reason, form, card, full refund and posted flag.
 QStringList Rows(Program& p, const QString& where = QString(), const QVariantList& binds = {}) {
@@ -730,6 +737,80 @@ private slots:
         Click(tf, "ToolButton13");
         QCOMPARE(tf->PayerCardNo, QString());
         QCOMPARE(tf->Edit2->text(), QString());
+        tf->close();
+    }
+
+    void aNumberTypedAfterTheLookup_data() {
+        QTest::addColumn<bool>("modify");      // 修改 of 张三's stored voucher of 500, else 增加
+        QTest::addColumn<bool>("fullRefund");  // 退学学生全额退费 ticked
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refused");  // the box's caption; "" when saved
+        for (const bool modify : {false, true})
+            for (const bool full : {false, true})
+                QTest::addRow("%s, 李四's ID%s", modify ? "修改" : "增加", full ? ", full refund" : "")
+                    << modify << full << "Edit2" << "320" << "身份证号";
+        QTest::newRow("增加, 李四's examinee number") << false << false << "Edit1" << "T9" << "考生号";
+        QTest::newRow("修改, a student number") << true << true << "Edit3" << "S9" << "学号";
+        QTest::newRow("增加, 李四's card") << false << true << "Edit18" << "6222320" << "银行卡号";
+        QTest::newRow("修改, 张三's examinee number") << true << false << "Edit1" << "T3" << "";
+        QTest::newRow("增加, 张三's ID in small letters") << false << false << "Edit2" << kId.toLower() << "";
+    }
+    // A payer number or card typed over after 张三 was shown, the focus left
+    // in its box, then "保存": the voucher, its posting and a full refund
+    // would go to another student. Refused when it is not 张三's (under
+    // "修改", the voucher's own student's), and then a posting changes none
+    // of 李四's rows and only as much of 张三's as was stored before.
+    void aNumberTypedAfterTheLookup() {
+        QFETCH(bool, modify);
+        QFETCH(bool, fullRefund);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refused);
+        Program p;
+        Seed(p);
+        p.Exec("update costdata set bankno = '6222320' where idnum = '320'");
+        Withhold(p, "ktuition", "3000");
+        p.Exec("insert into ktuition (schoolyear, idnum, stuname, bankno, tuition, r_tuition, c_tuition) values "
+               "('2013', '320', '李四', '6222320', ?, 100, 40)",
+               {db::Money::FromText("3000").ToBind()});
+        if (modify) Insert(p, "2013000001", 1, kId, "学费", "500");
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        if (modify) {
+            Click(tf, "ToolButton6");
+            Click(tf, "ToolButton4");
+        } else {
+            StartVoucher();
+            tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+        }
+        TypeLine(1, "学费", "600");
+        tf->CheckBox1->setChecked(fullRefund);
+        const QStringList before = Rows(p);
+        const QString hisRow = Withheld(p).value(1);  // 李四's
+        TypeInto(tf->findChild<QLineEdit*>(box), typed);
+        Save();
+        if (refused.isEmpty()) {
+            QCOMPARE(Boxes(), QStringList{kSaved});
+            QCOMPARE(p.t.Count("re_receipts", "idnum = ? and refund1 = 600", {kId}), 1);
+        } else {
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused + "“" + typed +
+                                          "”与查到的学生不符，没有保存，请重新查询学生后再保存。"});
+            QCOMPARE(Rows(p), before);
+        }
+        if (tf->Bar->Mode() != ui::EditMode::Browse) Click(tf, modify ? "ToolButton4" : "ToolButton5");  // 放弃
+        const bool posted = modify || refused.isEmpty();
+        PostMay(posted ? 2 : 1);
+        QCOMPARE(Boxes().size(), posted ? 2 : 1);
+        QCOMPARE(Ledger(p, "320"), QString("0.00|0.00|0.00|0.00|0.00"));
+        QCOMPARE(Withheld(p).value(1), hisRow);
+        const QString zhang = refused.isEmpty() ? "600.00" : modify ? "500.00" : "0.00";
+        QCOMPARE(Ledger(p), zhang + "|0.00|0.00|0.00|" + zhang);
+        const bool marked = refused.isEmpty() && fullRefund;
+        QCOMPARE(p.t.Count("costdata", "bz2 = 1"), marked ? 1 : 0);
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1"), marked ? 1 : 0);
+        QCOMPARE(p.t.Count("costdata", "bz2 = 1 and idnum = '320'"), 0);
+        QCOMPARE(p.t.Count("ktuition", "dcmark = 1 and idnum = '320'"), 0);
         tf->close();
     }
 

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "cashdesk/Sfyw.h"
@@ -19,6 +20,10 @@
 #include "support/WholeDays.h"
 
 using namespace testsupport;
+
+// What the operator does in a case of a data-driven test.
+using Steps = std::function<void()>;
+Q_DECLARE_METATYPE(Steps)
 
 namespace {
 
@@ -199,6 +204,26 @@ void StartAdding(int tab, const QString& level, const QString& idnum = "A1") {
         Leave(sfyw->Edit2);
     }
     Click(sfyw, "ToolButton5");
+}
+
+// A payer box typed into as the operator types, the focus left in it.
+void TypeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    Type(text);
+}
+
+// The payer a voucher holds: "stutestno|stuno|bankno|idnum|stuname|year|sums",
+// "none" when no voucher is so.
+QString PayerOf(Program& p, const QString& where) {
+    QSqlQuery q = p.t.conn().Exec(
+        "select stutestno, stuno, bankno, idnum, stuname, schoolyear, sums from receipt where " + where);
+    if (!q.next()) return "none";
+    QStringList values;
+    for (int i = 0; i < 6; ++i) values << q.value(i).toString();
+    values << db::Money::FromVariant(q.value(6)).ToFixed();
+    q.finish();
+    return values.join("|");
 }
 
 QString Ledger(Program& p, const QString& idnum, int year) {
@@ -711,6 +736,110 @@ private slots:
         if (!saved.isEmpty()) QCOMPARE(Saved(p, "stutestno, idnum, stuname"), saved);
     }
 
+    // The student a save writes for. "修改" keeps the voucher's student, his
+    // numbers and card, whatever the payer boxes show, unless the operator
+    // looks a student up while changing it; a number or name typed over is
+    // held against that student; "清除" forgets the student found; another
+    // fee year keeps the student found, and a save goes to him.
+    void theStudentASaveWritesFor_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("voucher");  // which voucher PayerOf reads afterwards
+        QTest::addColumn<QString>("payer");
+        const QString y = QString::number(kYear);
+        const QString first = "nontaxbillid = 'B001'", newest = "idno = (select max(idno) from receipt)";
+        const QString saved = "提示|question|保存成功。您是否继续收交教材费？";
+        const QString zhang = "T1|S1|6222A1|A1|张三|" + y;
+        // 张三's voucher of 3 月 1 日 on tab 1, changed to 900 of accommodation
+        const Steps change = [] {
+            sfyw->DateTimePicker4->setDate(Day(3, 1));
+            Click(sfyw, "ToolButton1");
+            Click(sfyw, "ToolButton4");
+            sfyw->Edit10->setText("900");
+        };
+        const Steps addTuition = [] {
+            Click(sfyw, "ToolButton5");
+            Click(sfyw, "ToolButton11");
+            FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
+        };
+        QTest::newRow("looked up, 查询, 修改: the voucher's numbers and card")
+            << Steps([=] {
+                   sfyw->Edit2->setText("A1");
+                   Leave(sfyw->Edit2);
+                   change();
+               })
+            << QStringList{saved} << first << zhang + "|4400.00";
+        QTest::newRow("清除, 查询, 修改: the voucher's numbers and card")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton13");
+                   change();
+               })
+            << QStringList{saved} << first << zhang + "|4400.00";
+        QTest::newRow("李四 looked up, 清除, 查询, 修改, his examinee number typed")
+            << Steps([=] {
+                   sfyw->Edit1->setText("T3");
+                   Leave(sfyw->Edit1);
+                   Click(sfyw, "ToolButton13");
+                   change();
+                   TypeInto(sfyw->Edit1, "T3");
+               })
+            << QStringList{"错误信息|error|考生号“T3”与查到的学生不符，没有保存，请重新查询学生后再保存。"} << first
+            << zhang + "|4300.00";
+        QTest::newRow("修改, another name typed")
+            << Steps([=] {
+                   change();
+                   TypeInto(sfyw->Edit4, "王五");
+               })
+            << QStringList{"错误信息|error|姓名“王五”与查到的学生不符，没有保存，请重新查询学生后再保存。"} << first
+            << zhang + "|4300.00";
+        QTest::newRow("修改, another student looked up: his")
+            << Steps([=] {
+                   change();
+                   sfyw->Edit2->setText("B1");
+                   Leave(sfyw->Edit2);
+               })
+            << QStringList{saved} << first << "T3|S3|6222B1|B1|李四|" + y + "|4400.00";
+        QTest::newRow("looked up, 增加, another name typed")
+            << Steps([=] {
+                   sfyw->Edit2->setText("A1");
+                   Leave(sfyw->Edit2);
+                   addTuition();
+                   TypeInto(sfyw->Edit4, "张三丰");
+               })
+            << QStringList{"错误信息|error|姓名“张三丰”与查到的学生不符，没有保存，请重新查询学生后再保存。"}
+            << "stuname = '张三丰'" << "none";
+        for (const int year : {kYear + 1, kYear - 1})
+            QTest::addRow("looked up, the fee year %d%s", year, year > kYear ? ", of no voucher" : "")
+                << Steps([=] {
+                       sfyw->Edit2->setText("A1");
+                       Leave(sfyw->Edit2);
+                       const QStringList found = Group();
+                       sfyw->ComboBox1->setCurrentText(QString::number(year));
+                       QCOMPARE(Group(), found);
+                       addTuition();
+                   })
+                << QStringList{saved} << newest << "T1|S1|6222A1|A1|张三|" + QString::number(year) + "|100.00";
+    }
+    void theStudentASaveWritesFor() {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, voucher);
+        QFETCH(QString, payer);
+        Program p;
+        Open(p);
+        p.Exec("update receipt set stutestno = 'T1', stuno = 'S1', bankno = '6222A1' where nontaxbillid = 'B001'");
+        QVERIFY(ShowActive(sfyw));
+        ChooseTab(0);
+        Level("大学专科");
+        steps();
+        const int before = p.t.Count("receipt");
+        Reply(boxes.value(0).contains("|question|") ? ui::Answer::No : ui::Answer::Ok);
+        Click(sfyw, "ToolButton3");
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(PayerOf(p, voucher), payer);
+        QCOMPARE(p.t.Count("receipt"), before + (voucher.startsWith("idno") ? 1 : 0));
+    }
+
     // Tab 3 sets the level to 其它, locks the payer boxes and hides its
     // entries; back on tab 1 the lists hold the items of 其它. A level change
     // on tab 3 empties every list; an unknown item has no code.
@@ -905,8 +1034,51 @@ private slots:
              [] {
                  Click(sfyw, "ToolButton11");
                  FillLine(sfyw->OtherLines()[0], "资料费", "", "5");
+                 sfyw->Edit18->setText("某人");
              },
              "", {refused + "第1行的数量不能为空。"}},
+            {"tab 3: no payer", 2, "其它",
+             [] {
+                 Click(sfyw, "ToolButton11");
+                 FillLine(sfyw->OtherLines()[0], "资料费", "1", "5");
+                 sfyw->Edit18->setText("  ");
+             },
+             "", {refused + "缴款人不能为空，保存失败。"}},
+            {"tab 2: level 其它 without a payer", 1, "其它",
+             [] {
+                 sfyw->ComboBox10->setEditText("教材费");
+                 sfyw->Edit12->setText("20");
+             },
+             "", {refused + "姓名不能为空，保存失败。"}},
+            // the words of the amount reach 99,999,999.99, either sign
+            {"tab 2: the largest amount the words write", 1, "大学专科",
+             [] {
+                 sfyw->ComboBox10->setEditText("军训费");
+                 sfyw->Edit12->setText("-99999999.99");
+             },
+             "2|2|大学专科|" + y + "|A1|张三|6222A1|NULL|0.00|0|NULL|0|0.00|0|NULL|0|0.00||0|0|-99999999.99|04|-99999999.99",
+             {"提示信息|exclamation|保存成功。"}},
+            {"tab 2: an amount beyond its words", 1, "大学专科",
+             [] {
+                 sfyw->ComboBox10->setEditText("教材费");
+                 sfyw->Edit12->setText("100000000");
+             },
+             "", {refused + "金额100,000,000.00元超过大写金额能写的99,999,999.99元，保存失败。"}},
+            {"tab 1: a total beyond its words", 0, "大学专科",
+             [] {
+                 FillLine(sfyw->SlipLines()[0], "学费", "1", "50000000");
+                 FillLine(sfyw->SlipLines()[1], "住宿费", "1", "50000000");
+             },
+             "", {refused + "金额100,000,000.00元超过大写金额能写的99,999,999.99元，保存失败。"}},
+            {"tab 3: a total beyond its words", 2, "其它",
+             [] {
+                 Click(sfyw, "ToolButton11");
+                 Click(sfyw, "ToolButton11");
+                 FillLine(sfyw->OtherLines()[0], "资料费", "1", "99999999.99");
+                 FillLine(sfyw->OtherLines()[1], "培训费", "1", "0.01");
+                 sfyw->Edit18->setText("某人");
+             },
+             "", {refused + "金额100,000,000.00元超过大写金额能写的99,999,999.99元，保存失败。"}},
             // the typed texts as long as their columns take, and one character more
             {"tab 3: name, account and bank as long as they may be", 2, "其它",
              [] { FillOtherPayer(60, 40, 60); },
