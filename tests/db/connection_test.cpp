@@ -429,7 +429,7 @@ private slots:
         bool saved = false;
         testsupport::WhileOthersTransactionIsOpen(
             t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'theirs' WHERE code = 'B'"); },
-            [&] { saved = save(); });
+            [&] { saved = save(); }, t.conn());
         QCOMPARE(testsupport::MessageTexts(), QStringList());
         QVERIFY(saved);
         QCOMPARE(names(), (QStringList{"A mine", "B theirs", "M mine"}));
@@ -439,7 +439,7 @@ private slots:
         t.conn().Exec("DELETE FROM item WHERE code = 'M'");
         testsupport::WhileOthersTransactionIsOpen(
             t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'held' WHERE code = 'A'"); },
-            [&] { saved = save(); }, 1500);
+            [&] { saved = save(); }, testsupport::kUntilDone);
         QVERIFY(!saved);
         const auto boxes = testsupport::Messages();
         QCOMPARE(boxes.size(), 1);
@@ -455,7 +455,7 @@ private slots:
                 computed = window.Compute(
                     [&] { t.conn().Exec("CREATE TEMP TABLE counted AS SELECT COUNT(*) AS n FROM item"); });
             },
-            1500);
+            testsupport::kUntilDone);
         QCOMPARE(testsupport::MessageTexts(), QStringList());
         QVERIFY(computed);
         QCOMPARE(t.conn().Scalar("SELECT n FROM counted").toInt(), 2);
