@@ -1043,6 +1043,36 @@ private slots:
         QCOMPARE(f.Ledger().count('\n'), 1);
     }
 
+    // A backup made where a backslash in a text is an escape (the server's
+    // standard_conforming_strings off) is restored as it was: the script's
+    // setting is in force for the texts that follow it, and every backslash
+    // of a comment and a default stays single.
+    void backupWithBackslashEscapesIsRestored() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("a setting of PostgreSQL");
+        Fixture f;
+        f.db().Exec("COMMENT ON TABLE ledger IS 'C:\\fees\\2013 \\\\ end\\'");
+        f.db().Exec("ALTER TABLE ledger ALTER COLUMN stuname SET DEFAULT 'a\\b'");
+        const auto texts = [&] {
+            return f.db().Scalar("SELECT obj_description('ledger'::regclass, 'pg_class')").toString() + "|" +
+                   f.db().Scalar("SELECT column_default FROM information_schema.columns WHERE table_name = 'ledger' "
+                                 "AND column_name = 'stuname'")
+                       .toString();
+        };
+        const QString made = texts();
+        QCOMPARE(made.section('|', 0, 0), QStringLiteral("C:\\fees\\2013 \\\\ end\\"));
+        const QString database = f.t.settings().database;
+        f.db().Exec("ALTER DATABASE " + database + " SET standard_conforming_strings = off");
+        const QString backup = f.Backup();
+        f.db().Exec("ALTER DATABASE " + database + " RESET standard_conforming_strings");
+        f.db().Exec("COMMENT ON TABLE ledger IS 'changed'");
+        f.db().Exec("ALTER TABLE ledger ALTER COLUMN stuname DROP DEFAULT");
+        f.Restore(backup);
+        QCOMPARE(testsupport::MessageTexts(), QStringList({"备份完成。", "恢复完成。"}));
+        QCOMPARE(texts(), made);
+        f.db().Exec("INSERT INTO ledger (idnum) VALUES ('D1')");
+        QCOMPARE(f.db().Scalar("SELECT stuname FROM ledger WHERE idnum = 'D1'").toString(), QStringLiteral("a\\b"));
+    }
+
     // A tool ends with the program that started it, even when the program is
     // killed.
     void toolEndsWithTheProgram() {
