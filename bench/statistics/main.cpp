@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "BenchSupport.h"
@@ -88,8 +90,17 @@ Tsftj* StatisticsWindow() {
     return w;
 }
 
+// A moment on the machine's monotonic clock, which every process of the
+// machine reads alike (Linux: CLOCK_MONOTONIC; Windows: the performance
+// counter), in nanoseconds.
+qint64 Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // With "--report <connection text>": another workstation's "统计", once.
-// Says "reading" as it clicks and "done <ms>" when the grid is filled.
+// Says "reading" as it clicks and "done <ms> <moment>" when the grid is
+// filled, with the moment it ended (Now()).
 int Report(const QString& connection) {
     ui::testing::EnableRecording();
     db::Connection c;
@@ -102,7 +113,8 @@ int Report(const QString& connection) {
     t.start();
     w->ToolButton1Click();
     QApplication::processEvents();
-    std::printf("done %.1f\n", double(t.nsecsElapsed()) / 1e6);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    std::printf("done %.1f %lld\n", ms, static_cast<long long>(Now()));
     std::fflush(stdout);
     for (const ui::RecordedMessage& m : ui::testing::TakeMessages())
         if (m.icon == ui::Icon::Error) std::fprintf(stderr, "%s\n", qPrintable(m.text));
@@ -120,7 +132,7 @@ void SavesBesideAReport(const char* name, db::Connection& c, const db::Connectio
     if (report.readLine().trimmed() != "reading") throw db::DbError("the report did not start");
     constexpr int kSaves = 20;
     bench::Runs saves;
-    int beside = 0;
+    QList<qint64> ended;  // the moment each save was done
     for (int i = 0; i < kSaves; ++i) {
         QElapsedTimer t;
         t.start();
@@ -129,16 +141,20 @@ void SavesBesideAReport(const char* name, db::Connection& c, const db::Connectio
                {QStringLiteral("保存%1").arg(i), QStringLiteral("44010119%1").arg(i, 10, 10, QChar('0')), kYears.last()});
         tx.Commit();
         saves.Add(double(t.nsecsElapsed()) / 1e6);
-        if (!report.canReadLine() && report.state() == QProcess::Running) ++beside;
+        ended << Now();
         QThread::msleep(ulong(reportMs / (kSaves + 5)));
     }
     report.waitForFinished(-1);
-    const QByteArray done = report.readAll().trimmed();
-    if (!done.startsWith("done ")) throw db::DbError("the report failed");
+    // "done <ms> <moment>": the saves done before that moment were done while it read
+    const QList<QByteArray> done = report.readAll().trimmed().split(' ');
+    bool read = false;
+    const qint64 reportEnded = done.value(2).toLongLong(&read);
+    if (done.size() != 3 || done.first() != "done" || !read) throw db::DbError("the report failed");
+    const auto beside = std::count_if(ended.cbegin(), ended.cend(), [&](qint64 at) { return at < reportEnded; });
     Print(name, QStringLiteral("%1 saves (one transaction each) beside \"统计\" in another process (%2 ms): %3, "
                                "%4 of them while it read; %5")
                     .arg(kSaves)
-                    .arg(QString::fromLatin1(done.mid(5)))
+                    .arg(QString::fromLatin1(done.value(1)))
                     .arg(saves.Text())
                     .arg(beside)
                     .arg(bench::LoadAverage()));

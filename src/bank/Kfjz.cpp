@@ -48,7 +48,9 @@ QString PostingWorkTable(const FeeItem& item) { return "h" + item.amount; }
 PostingWork PreparePosting(db::Connection& c, const FeeItem& item, const QString& year, const QDate& from,
                            const QDate& to, const QDate& today) {
     const QString t = item.table, h = PostingWorkTable(item), x = item.amount;
-    db::Transaction tx(&c);
+    // it fills only the session's scratch tables, as a report does: another
+    // workstation's write is not waited for here, only by the posting
+    db::Transaction tx(&c, db::Writes::ScratchOnly);
     // one reading of the withholding rows, which every later step uses
     Temp(c, kGathered, "xid INTEGER, bankno VARCHAR(40), idnum VARCHAR(18), stuname VARCHAR(60), amount NUMERIC(14,2)");
     c.Exec("INSERT INTO " + kGathered + " (xid, bankno, idnum, stuname, amount) SELECT xid, bankno, idnum, stuname, " +

@@ -38,7 +38,9 @@ struct PostingWork {
 
 // Fills the work table afresh (a TEMP table of this session) from the
 // unposted rows with a card of the fee year whose payment date lies from
-// `from` to `to`; each work row gets `today` and the fee year.
+// `from` to `to`; each work row gets `today` and the fee year. It writes
+// only the session's scratch tables (db::Writes::ScratchOnly), so another
+// workstation's write holds it up on no back end.
 PostingWork PreparePosting(db::Connection& c, const FeeItem& item, const QString& year, const QDate& from,
                            const QDate& to, const QDate& today);
 

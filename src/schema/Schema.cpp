@@ -139,19 +139,20 @@ void WriteMark(db::Connection& c) {
     if (!c.IsPostgres()) c.Exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
 }
 
-}  // namespace
+QList<Step> Sorted(const QList<Step>& steps) {
+    QList<Step> sorted = steps;
+    std::sort(sorted.begin(), sorted.end(), [](const Step& a, const Step& b) { return a.version < b.version; });
+    return sorted;
+}
 
-void Migrate(db::Connection& connection, const QList<Step>& steps) {
-    // a database of another program is refused before anything is written
-    const DatabaseKind kind = Recognise(connection);
+// Refuses a database of another program, one written by a newer build and
+// one of ours that lacks a table or column of its version; returns the
+// version an acceptable one holds.
+int Refuse(db::Connection& connection, DatabaseKind kind, const QList<Step>& sorted) {
     if (kind == DatabaseKind::Foreign)
         throw db::DbError(QStringLiteral("%1 不是收费系统的数据库：其中已有其他程序的表。程序没有改动它，请检查 server.ini 的设置。")
                               .arg(connection.Describe()),
                           QStringLiteral("已有的表：%1").arg(connection.TableNames().mid(0, 20).join(", ")));
-    QList<Step> sorted = steps;
-    std::sort(sorted.begin(), sorted.end(), [](const Step& a, const Step& b) { return a.version < b.version; });
-    db::Transaction tx(&connection);
-    if (kind != DatabaseKind::Ours) WriteMark(connection);
     const int current = CurrentVersion(connection);
     const int known = sorted.isEmpty() ? 0 : sorted.last().version;
     if (current > known)
@@ -161,6 +162,24 @@ void Migrate(db::Connection& connection, const QList<Step>& steps) {
     if (kind == DatabaseKind::Ours)
         if (const QString missing = MissingPart(connection, sorted, current); !missing.isEmpty())
             throw db::DbError(QStringLiteral("%1 不完整：%2。程序没有改动它。").arg(connection.Describe(), missing));
+    return current;
+}
+
+}  // namespace
+
+void CheckTakeable(db::Connection& connection) {
+    const DatabaseKind kind = Recognise(connection);
+    if (kind != DatabaseKind::Empty) Refuse(connection, kind, Sorted(AllSteps()));
+}
+
+void Migrate(db::Connection& connection, const QList<Step>& steps) {
+    // a database of another program is refused before anything is written
+    const DatabaseKind kind = Recognise(connection);
+    if (kind == DatabaseKind::Foreign) Refuse(connection, kind, {});
+    const QList<Step> sorted = Sorted(steps);
+    db::Transaction tx(&connection);
+    if (kind != DatabaseKind::Ours) WriteMark(connection);
+    const int current = Refuse(connection, kind, sorted);
     for (const Step& step : sorted) {
         if (step.version <= current) continue;
         step.apply(connection);

@@ -56,6 +56,11 @@ void Migrate(db::Connection& connection, const QList<Step>& steps);
 // Brings the database up to this build's schema.
 void Ensure(db::Connection& connection);
 
+// Refuses, as Migrate and Ensure do, a database they would refuse, reading
+// only: the program runs it when it opens the database, before the
+// connection changes anything in the file or beside it.
+void CheckTakeable(db::Connection& connection);
+
 // Runs DDL written once for both back ends; "{ID}" stands for an integer key
 // filled by the database.
 void ExecDdl(db::Connection& connection, const QString& ddl);

@@ -64,7 +64,8 @@ Tsfcl::Tsfcl(const QString& programDir)
         try {
             if (!QFile::exists(iniPath))
                 throw db::DbError(QStringLiteral("找不到配置文件 %1。").arg(QDir::toNativeSeparators(iniPath)));
-            ADOConnection1->Open(db::ConnectionSettings::Parse(connText, programDir_));
+            // a database the program refuses is refused before the connection changes anything
+            ADOConnection1->Open(db::ConnectionSettings::Parse(connText, programDir_), schema::CheckTakeable);
             schema::Ensure(*ADOConnection1);
         } catch (const db::DbError& e) {
             db::Connection::SetMain(nullptr);

@@ -330,31 +330,17 @@ private slots:
         Seed(p);
         QTemporaryDir dir;
         const aid::TransferList list = aid::ReadTransfers(WriteTransfers(dir, Transfers()));
-        std::atomic<bool> locked{false};
-        QString failed;
-        std::thread other([&] {
-            try {
-                db::Connection c;
-                c.Open(p.t.settings());
-                db::Transaction tx(&c);
-                aid::ImportTransfers(c, "2013", list);
-                locked = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                tx.Commit();
-            } catch (const std::exception& e) {
-                failed = e.what();
-                locked = true;
-            }
-        });
-        while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         QString refused;
-        try {
-            aid::ImportTransfers(p.t.conn(), "2013", list);
-        } catch (const db::DbError& e) {
-            refused = e.message();
-        }
-        other.join();
-        QCOMPARE(failed, QString());
+        WhileOthersTransactionIsOpen(
+            p.t.settings(), [&](db::Connection& other) { aid::ImportTransfers(other, "2013", list); },
+            [&] {
+                try {
+                    aid::ImportTransfers(p.t.conn(), "2013", list);
+                } catch (const db::DbError& e) {
+                    refused = e.message();
+                }
+            },
+            p.t.conn());
         QCOMPARE(refused, QStringLiteral("指定年份的助学贷款已导入，不能重复。"));
         QCOMPARE(p.Scalar("SELECT COUNT(*) FROM loan"), QString("9"));
     }

@@ -15,9 +15,11 @@
 #include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QThread>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <zip.h>
@@ -25,6 +27,7 @@
 #include "platform/db/Backup.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/PgTools.h"
+#include "platform/db/SqliteHold.h"
 #include "platform/ui/FileDialogs.h"
 #include "schema/BackupCheck.h"
 #include "schema/Schema.h"
@@ -32,6 +35,7 @@
 #include "shell/Bf.h"
 #include "shell/Startup.h"
 #include "shell/Veldform.h"
+#include "support/FileModes.h"
 #include "support/TestSupport.h"
 
 using testsupport::TestDb;
@@ -109,6 +113,35 @@ bool Alive(qint64 pid) {
     const qsizetype close = stat.lastIndexOf(')');
     return close > 0 && stat.mid(close + 2, 1) != "Z";
 }
+
+// Another workstation: this test program run as a program that opens the
+// database (see Workstation) and saves a row of the ledger when told.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const db::ConnectionSettings& settings) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QCoreApplication::applicationFilePath(), {"--workstation", settings.ToText()});
+        const QString opened = Line();
+        if (opened != "open") qFatal("the other workstation did not open the database: %s", qPrintable(opened));
+    }
+    ~OtherWorkstation() {
+        process_.closeWriteChannel();
+        process_.waitForFinished();
+    }
+    // "saved", or the message of the refusal
+    QString Save(const QString& idnum) {
+        process_.write("save " + idnum.toUtf8() + "\n");
+        return Line();
+    }
+
+private:
+    QString Line() {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(60000)) return QStringLiteral("no answer");
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    QProcess process_;
+};
 
 // Every table of a database with all its rows, and on SQLite the file's
 // application id, as one text.
@@ -667,6 +700,77 @@ private slots:
         QVERIFY(f.Ledger() != live);
     }
 
+    // The restore's lock follows the database file, not the name typed: a
+    // workstation that reaches the file through a symbolic link keeps the
+    // restore out, and a lock file that can only be read refuses the
+    // restore, naming that file. Nothing of the workstation is lost, and it
+    // goes on saving.
+    void restoreLockFollowsTheFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("workstation through a symbolic link") << "link";
+        QTest::newRow("lock file that can only be read") << "read-only";
+    }
+    void restoreLockFollowsTheFile() {
+        QFETCH(QString, kind);
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the lock beside a SQLite file");
+        Fixture f;
+        const QString backup = f.Backup();
+        testsupport::Messages();
+        const QString file = f.t.settings().database;
+        const QString lock = db::sqlite::LockFile(file);
+        db::ConnectionSettings settings = f.t.settings();
+        QTemporaryDir elsewhere;
+        if (kind == "link") {
+            settings.database = elsewhere.filePath("收费.db");
+            QVERIFY(QFile::link(file, settings.database));
+        }
+        OtherWorkstation workstation(settings);
+        QCOMPARE(workstation.Save("W1"), QString("saved"));
+        std::optional<testsupport::FileModesBind> modes;
+        if (kind == "read-only") {
+            QVERIFY(testsupport::SetMode(lock, 0400));
+            modes.emplace();
+            if (!testsupport::FileModesBind::Binding()) QSKIP("permissions do not bind this test");
+        }
+        const QString live = f.Ledger();
+        f.Restore(backup);
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        const QString refused = kind == "link" ? QStringLiteral("其他工作站正在使用数据库")
+                                               : "恢复失败，数据库没有改变。\n数据库文件 " + QDir::toNativeSeparators(file) +
+                                                     " 的锁文件 " + QDir::toNativeSeparators(lock) + " 只能读取";
+        QVERIFY2(boxes[0].text.startsWith(refused), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains("数据库没有改变。"), qPrintable(boxes[0].text));
+        QCOMPARE(f.Ledger(), live);
+        QCOMPARE(workstation.Save("W2"), QString("saved"));
+        QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum IN ('W1', 'W2')").toInt(), 2);
+    }
+
+    // A lock file deleted while a workstation has the database open: before
+    // it writes, the workstation takes its share of the lock file now in its
+    // place, so that what it would save while a restore that made a new one
+    // runs is refused, not lost, and a later restore is refused while it
+    // runs.
+    void lockFileDeletedWhileAWorkstationRuns() {
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the lock beside a SQLite file");
+        Fixture f;
+        const QString backup = f.Backup();
+        testsupport::Messages();
+        bfhf->ADOConnection1->Close();
+        OtherWorkstation workstation(f.t.settings());
+        QVERIFY(QFile::remove(db::sqlite::LockFile(f.t.settings().database)));
+        QString during;
+        db::RestoreBackup(f.db(), backup, [&](db::Connection& restored) {
+            schema::TakeRestored(restored);
+            during = workstation.Save("W1");
+        });
+        QVERIFY2(during.contains("其他工作站正在恢复数据库，请等恢复完成后再试。"), qPrintable(during));
+        QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = 'W1'").toInt(), 0);
+        QCOMPARE(workstation.Save("W2"), QString("saved"));
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseInUse, db::RestoreBackup(f.db(), backup, schema::TakeRestored));
+        QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = 'W2'").toInt(), 1);
+    }
+
     // A workstation that opens the database while a restore runs is told to
     // wait and saves nothing into the database the restore replaces; once
     // the restore has ended it opens by itself, and what it saves stays.
@@ -740,7 +844,8 @@ private slots:
 
     // A restore leaves no file in the temporary folder, whether it ends well
     // or is refused; what a restore broken off half-way left there (the copy
-    // of the backup, its journal, its log) goes when the next one starts.
+    // of the backup, its journal, its log) goes when the next one of the
+    // same file starts, by whatever name it reaches the file.
     void restoreLeavesNoFilesBehind() {
         if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite restore");
         Fixture f;
@@ -779,7 +884,15 @@ private slots:
         QVERIFY(!copy.isEmpty());
         WriteFile(temp.filePath(copy + "-journal"), "x");
         left << copy + "-journal";
-        db::RestoreBackup(f.db(), backup, [&](db::Connection& restored) {
+        // the next restore goes through another name of the file
+        f.db().Close();
+        QTemporaryDir elsewhere;
+        db::ConnectionSettings linked = f.t.settings();
+        linked.database = elsewhere.filePath("fee.db");
+        QVERIFY(QFile::link(f.t.settings().database, linked.database));
+        db::Connection byLink;
+        byLink.Open(linked);
+        db::RestoreBackup(byLink, backup, [&](db::Connection& restored) {
             schema::TakeRestored(restored);
             during = files(temp.path());
         });
@@ -930,6 +1043,36 @@ private slots:
         QCOMPARE(f.Ledger().count('\n'), 1);
     }
 
+    // A backup made where a backslash in a text is an escape (the server's
+    // standard_conforming_strings off) is restored as it was: the script's
+    // setting is in force for the texts that follow it, and every backslash
+    // of a comment and a default stays single.
+    void backupWithBackslashEscapesIsRestored() {
+        if (testsupport::Backend() != db::Backend::PostgreSQL) QSKIP("a setting of PostgreSQL");
+        Fixture f;
+        f.db().Exec("COMMENT ON TABLE ledger IS 'C:\\fees\\2013 \\\\ end\\'");
+        f.db().Exec("ALTER TABLE ledger ALTER COLUMN stuname SET DEFAULT 'a\\b'");
+        const auto texts = [&] {
+            return f.db().Scalar("SELECT obj_description('ledger'::regclass, 'pg_class')").toString() + "|" +
+                   f.db().Scalar("SELECT column_default FROM information_schema.columns WHERE table_name = 'ledger' "
+                                 "AND column_name = 'stuname'")
+                       .toString();
+        };
+        const QString made = texts();
+        QCOMPARE(made.section('|', 0, 0), QStringLiteral("C:\\fees\\2013 \\\\ end\\"));
+        const QString database = f.t.settings().database;
+        f.db().Exec("ALTER DATABASE " + database + " SET standard_conforming_strings = off");
+        const QString backup = f.Backup();
+        f.db().Exec("ALTER DATABASE " + database + " RESET standard_conforming_strings");
+        f.db().Exec("COMMENT ON TABLE ledger IS 'changed'");
+        f.db().Exec("ALTER TABLE ledger ALTER COLUMN stuname DROP DEFAULT");
+        f.Restore(backup);
+        QCOMPARE(testsupport::MessageTexts(), QStringList({"备份完成。", "恢复完成。"}));
+        QCOMPARE(texts(), made);
+        f.db().Exec("INSERT INTO ledger (idnum) VALUES ('D1')");
+        QCOMPARE(f.db().Scalar("SELECT stuname FROM ledger WHERE idnum = 'D1'").toString(), QStringLiteral("a\\b"));
+    }
+
     // A tool ends with the program that started it, even when the program is
     // killed.
     void toolEndsWithTheProgram() {
@@ -962,7 +1105,43 @@ int RunTool(const QString& folder, const QString& file) {
     return 0;
 }
 
+// With "--workstation <connection text>" the test program is another
+// workstation: it opens the database, says "open", and for each line
+// "save <ID number>" it reads saves a ledger row and says "saved" or why
+// not, until its input ends.
+int Workstation(const QString& connection) {
+    db::Connection c;
+    try {
+        c.Open(db::ConnectionSettings::Parse(connection));
+    } catch (const db::DbError& e) {
+        std::printf("%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    std::printf("open\n");
+    std::fflush(stdout);
+    QTextStream in(stdin);
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (!line.startsWith("save ")) continue;
+        QString said = QStringLiteral("saved");
+        try {
+            db::Transaction tx(&c);
+            c.Exec("INSERT INTO ledger (idnum, stuname) VALUES (?, 'other workstation')", {line.mid(5)});
+            tx.Commit();
+        } catch (const db::DbError& e) {
+            said = e.message();
+        }
+        std::printf("%s\n", qPrintable(said.replace('\n', ' ')));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--workstation") == 0) {
+        QCoreApplication app(argc, argv);
+        return Workstation(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 4 && qstrcmp(argv[1], "--run-tool") == 0) {
         QCoreApplication app(argc, argv);
         return RunTool(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

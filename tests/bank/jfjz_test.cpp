@@ -8,6 +8,7 @@
 #include "bank/Jfjz.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/ui/Grid.h"
 #include "bank/Kfjz.h"
 #include "schema/Withholding.h"
@@ -205,6 +206,41 @@ private slots:
         }
         QCOMPARE(Marks(t), QString("1110"));
         QCOMPARE(LedgerRows(t).join(',').count("|1100|"), 3);
+    }
+
+    // gathering fills only the session's own tables: it goes through beside
+    // another workstation's open write, which only the posting waits for
+    // (here not long enough)
+    void gatheringBesideAnotherWorkstationsWrite() {
+        TestDb t;
+        Ledger(t, 1);
+        Withheld(t, 1, "100");
+        t.conn().Exec(Backend() == db::Backend::PostgreSQL ? "SET lock_timeout = 1" : "PRAGMA busy_timeout = 1");
+        const schema::FeeItem& item = schema::FeeItemByCode("1");
+        const auto othersWrite = [](db::Connection& other) { other.Exec("UPDATE costdata SET stuname = 'theirs'"); };
+        const auto besideIt = [&](const std::function<void()>& step) {
+            QString refused;
+            WhileOthersTransactionIsOpen(
+                t.settings(), othersWrite,
+                [&] {
+                    try {
+                        step();
+                    } catch (const db::DbError& e) {
+                        refused = e.message();
+                    }
+                },
+                kUntilDone);
+            return refused;
+        };
+        bank::PostingWork work;
+        QCOMPARE(besideIt([&] { work = bank::PreparePosting(t.conn(), item, "2026", kDay, kDay, kDay); }), QString());
+        QCOMPARE(work.rows, 1);
+        QCOMPARE(work.postable, 1);
+        QCOMPARE(besideIt([&] { bank::Kfjz(t.conn(), item, "2026", work.keys, work.postableSum, kBusy); }),
+                 db::BusyWriteLine());
+        QCOMPARE(Marks(t), QString("0"));
+        QCOMPARE(bank::Kfjz(t.conn(), item, "2026", work.keys, work.postableSum, kBusy).rows, 1);
+        QCOMPARE(LedgerRows(t), QStringList{"2026|" + Id(1) + "|1100|500"});
     }
 
     // a failure while the ledger grows leaves ledger and marks as they were

@@ -428,7 +428,7 @@ private slots:
         const auto whileOtherStores = [&](const QString& button) {
             WhileOthersTransactionIsOpen(
                 p.t.settings(), [](db::Connection& other) { StoreNewVoucher(other, "320"); },
-                [&] { Click(tf, button); }, 1500);
+                [&] { Click(tf, button); }, kUntilDone);
         };
         const QString busy = db::BusyWriteLine();
         const QString stayed = QStringLiteral("增行时已保存的退费项目仍保存在单据2013000001中。");

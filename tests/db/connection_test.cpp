@@ -6,8 +6,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QWidget>
+#include <optional>
+#include <sqlite3.h>
 
 #include "common/QueryConditions.h"
 #include "platform/db/BulkLoad.h"
@@ -16,10 +19,12 @@
 #include "platform/db/EngineErrors.h"
 #include "platform/db/Identifier.h"
 #include "platform/db/Money.h"
+#include "platform/db/SqliteHold.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Window.h"
 #include "schema/Schema.h"
 #include "shell/Startup.h"
+#include "support/FileModes.h"
 #include "support/TestSupport.h"
 
 using db::Money;
@@ -41,9 +46,50 @@ QString StartRefusal(TestDb& t) {
     return message;
 }
 
-void MakeItems(TestDb& t) {
-    schema::ExecDdl(t.conn(), "CREATE TABLE item (xid {ID}, code VARCHAR(10) NOT NULL UNIQUE, name VARCHAR(40))");
-    for (const char* code : {"A", "B"}) t.conn().Exec("INSERT INTO item (code, name) VALUES (?, 'x')", {code});
+void MakeItemsOn(db::Connection& c) {
+    schema::ExecDdl(c, "CREATE TABLE item (xid {ID}, code VARCHAR(10) NOT NULL UNIQUE, name VARCHAR(40))");
+    for (const char* code : {"A", "B"}) c.Exec("INSERT INTO item (code, name) VALUES (?, 'x')", {code});
+}
+
+void MakeItems(TestDb& t) { MakeItemsOn(t.conn()); }
+
+// SQLite: the journal mode the file's header names (1 the rollback journal,
+// 2 the write-ahead log).
+int HeaderJournalMode(const QString& file) {
+    QFile f(file);
+    const QByteArray header = f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
+    return header.size() == 20 ? int(header[18]) : -1;
+}
+
+// SQLite: the test's database as a file that the program has never opened:
+// the connection closed, the file in the rollback-journal mode, no lock file
+// beside it.
+void AsNeverOpened(TestDb& t) {
+    const QString file = t.settings().database;
+    t.conn().Close();
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(handle);
+    QFile::remove(db::sqlite::LockFile(file));
+    QCOMPARE(HeaderJournalMode(file), 1);
+}
+
+// SQLite: the file is as AsNeverOpened left it; the connection is opened
+// again.
+void LeftAsItWas(TestDb& t) {
+    const QString file = t.settings().database;
+    const int mode = HeaderJournalMode(file);
+    const bool locked = QFileInfo::exists(db::sqlite::LockFile(file));
+    t.conn().Open(t.settings());
+    QCOMPARE(mode, 1);
+    QVERIFY(!locked);
+}
+
+db::ConnectionSettings SqliteFile(const QString& file) {
+    db::ConnectionSettings s;
+    s.database = file;
+    return s;
 }
 
 QStringList Column(const db::DataSet& ds, int column) {
@@ -130,7 +176,9 @@ private slots:
         TestDb t(false);
         t.conn().Exec("CREATE TABLE notes (id INTEGER, body VARCHAR(100))");
         t.conn().Exec("INSERT INTO notes (id, body) VALUES (1, 'kept')");
+        if (!OnPostgres()) AsNeverOpened(t);
         const QString message = StartRefusal(t);
+        if (!OnPostgres()) LeftAsItWas(t);
         QVERIFY(!message.isEmpty());
         const QString name = OnPostgres() ? t.settings().database : QDir::toNativeSeparators(t.settings().database);
         QVERIFY2(message.contains(name), qPrintable(message));
@@ -147,7 +195,8 @@ private slots:
 
     // Our database without a table or a column of its version is refused
     // when the program opens it, the message saying what is missing; it is
-    // left as it was.
+    // left as it was (on SQLite also its journal mode, and no lock file is
+    // made beside it).
     void incompleteDatabaseIsRefusedUntouched_data() {
         QTest::addColumn<int>("version");  // of the database; 0: this build's
         QTest::addColumn<QString>("ddl");
@@ -168,7 +217,9 @@ private slots:
         t.conn().Exec(ddl);
         const QStringList tables = t.conn().TableNames();
         const int before = schema::CurrentVersion(t.conn());
+        if (!OnPostgres()) AsNeverOpened(t);
         const QString message = StartRefusal(t);
+        if (!OnPostgres()) LeftAsItWas(t);
         QVERIFY2(message.contains("不完整：" + missing + "。"), qPrintable(message));
         QCOMPARE(t.conn().TableNames(), tables);
         QCOMPARE(schema::CurrentVersion(t.conn()), before);
@@ -193,6 +244,109 @@ private slots:
                      qPrintable(e.message()));
             QVERIFY(!e.detail().isEmpty());
         }
+    }
+
+    // A SQLite file is said to be damaged only when it is: a sound database
+    // in a folder the program may not write, or with a folder where its lock
+    // file goes, is refused for what is in the way, and opens once that is
+    // mended.
+    void soundDatabaseIsNotCalledDamaged_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder that cannot be written") << "folder";
+        QTest::newRow("folder in the lock file's place") << "lock";
+        QTest::newRow("not a database") << "garbage";
+    }
+    void soundDatabaseIsNotCalledDamaged() {
+        QFETCH(QString, kind);
+        if (OnPostgres()) QSKIP("files beside a SQLite database");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("office");
+        const QString file = folder + "/fee.db";
+        const QString lock = db::sqlite::LockFile(file);
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == "garbage") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("no database at all\n").repeated(500));
+        } else {
+            db::Connection made;
+            made.Open(SqliteFile(file));
+            MakeItemsOn(made);
+        }
+        std::optional<testsupport::FileModesBind> modes;
+        if (kind == "folder") {
+            QVERIFY(testsupport::SetMode(folder, 0500));
+            modes.emplace();
+            if (!testsupport::FileModesBind::Binding()) QSKIP("permissions do not bind this test");
+        }
+        if (kind == "lock") QVERIFY(QFile::remove(lock) && QDir().mkpath(lock));
+        QString message;
+        try {
+            db::Connection c;
+            c.Open(SqliteFile(file));
+        } catch (const db::DbError& e) {
+            message = e.message();
+        }
+        const QString where = QDir::toNativeSeparators(file);
+        const QString said = kind == "garbage" ? "无法打开数据库文件：" + where + "。它不是数据库文件，或已损坏。"
+                             : kind == "folder"
+                                 ? "无法打开数据库文件：" + where + "。程序不能在它所在的文件夹 " +
+                                       QDir::toNativeSeparators(folder) + " 中建立文件"
+                                 : "数据库文件 " + where + " 的锁文件 " + QDir::toNativeSeparators(lock) +
+                                       " 的位置上是一个文件夹，请移走它。";
+        QVERIFY2(message.startsWith(said), qPrintable(message));
+        QCOMPARE(message.contains("已损坏"), kind == "garbage");
+        if (kind == "garbage") return;
+        modes.reset();
+        QVERIFY(testsupport::SetMode(folder, 0700));
+        QDir(lock).removeRecursively();
+        db::Connection c;
+        c.Open(SqliteFile(file));
+        QCOMPARE(c.Scalar("SELECT COUNT(*) FROM item").toInt(), 2);
+    }
+
+    // A database file that the program may only read is read as it lies: it
+    // leaves nothing beside it that would refuse the saves once the file may
+    // be written again.
+    void readOnlyDatabaseLeavesNothingBehind() {
+        if (OnPostgres()) QSKIP("files beside a SQLite database");
+        QTemporaryDir dir;
+        const QString file = dir.filePath("fee.db");
+        {
+            db::Connection made;
+            made.Open(SqliteFile(file));
+            MakeItemsOn(made);
+        }
+        QCOMPARE(HeaderJournalMode(file), 2);
+        testsupport::FileModesBind modes;
+        if (!testsupport::FileModesBind::Binding()) QSKIP("permissions do not bind this test");
+        QVERIFY(testsupport::SetMode(file, 0400));
+        {
+            db::Connection c;
+            c.Open(SqliteFile(file));
+            QCOMPARE(c.Scalar("SELECT COUNT(*) FROM item").toInt(), 2);
+            QVERIFY_THROWS_EXCEPTION(db::DbError, c.Exec("INSERT INTO item (code, name) VALUES ('R', 'x')"));
+            QVERIFY(!QFileInfo::exists(file + "-wal") && !QFileInfo::exists(file + "-shm"));
+        }
+        QVERIFY(testsupport::SetMode(file, 0600));
+        db::Connection c;
+        c.Open(SqliteFile(file));
+        c.Exec("INSERT INTO item (code, name) VALUES ('S', 'saved')");
+        QCOMPARE(c.Scalar("SELECT COUNT(*) FROM item").toInt(), 3);
+    }
+
+    // The write-ahead log that a long transaction (or a long reader) let grow
+    // shrinks back after its next checkpoint.
+    void writeAheadLogShrinksBack() {
+        if (OnPostgres()) QSKIP("SQLite's write-ahead log");
+        TestDb t(false);
+        const QString wal = t.settings().database + "-wal";
+        t.conn().Exec("CREATE TABLE big (x BLOB)");
+        t.conn().Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                      "INSERT INTO big (x) SELECT randomblob(1000) FROM n");
+        QVERIFY(QFileInfo(wal).size() > 12000000);
+        t.conn().Exec("INSERT INTO big (x) VALUES (1)");
+        QVERIFY2(QFileInfo(wal).size() <= 8 << 20, qPrintable(QString::number(QFileInfo(wal).size())));
     }
 
     // The name search needs the ICU collation und-x-icu on PostgreSQL: a
@@ -429,7 +583,7 @@ private slots:
         bool saved = false;
         testsupport::WhileOthersTransactionIsOpen(
             t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'theirs' WHERE code = 'B'"); },
-            [&] { saved = save(); });
+            [&] { saved = save(); }, t.conn());
         QCOMPARE(testsupport::MessageTexts(), QStringList());
         QVERIFY(saved);
         QCOMPARE(names(), (QStringList{"A mine", "B theirs", "M mine"}));
@@ -439,7 +593,7 @@ private slots:
         t.conn().Exec("DELETE FROM item WHERE code = 'M'");
         testsupport::WhileOthersTransactionIsOpen(
             t.settings(), [](db::Connection& other) { other.Exec("UPDATE item SET name = 'held' WHERE code = 'A'"); },
-            [&] { saved = save(); }, 1500);
+            [&] { saved = save(); }, testsupport::kUntilDone);
         QVERIFY(!saved);
         const auto boxes = testsupport::Messages();
         QCOMPARE(boxes.size(), 1);
@@ -455,7 +609,7 @@ private slots:
                 computed = window.Compute(
                     [&] { t.conn().Exec("CREATE TEMP TABLE counted AS SELECT COUNT(*) AS n FROM item"); });
             },
-            1500);
+            testsupport::kUntilDone);
         QCOMPARE(testsupport::MessageTexts(), QStringList());
         QVERIFY(computed);
         QCOMPARE(t.conn().Scalar("SELECT n FROM counted").toInt(), 2);

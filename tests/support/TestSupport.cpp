@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
@@ -19,9 +20,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <future>
+#include <sqlite3.h>
 #include <thread>
 
 #include "common/Base64Text.h"
@@ -29,6 +32,7 @@
 #include "common/Session.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqliteApi.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Language.h"
@@ -207,10 +211,16 @@ void ReplyAfter(const std::function<void()>& meanwhile, ui::Answer answer) {
     ui::testing::QueueAnswer(answer, meanwhile);
 }
 
-void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
-                                  const std::function<void(db::Connection&)>& work,
-                                  const std::function<void()>& meanwhile, int holdMs) {
+namespace {
+
+// Runs work in another connection's transaction on a thread of its own and
+// meanwhile here; the other commits once commitNow(its connection, whether
+// meanwhile has returned) says so, asked again and again.
+void OthersTransaction(const db::ConnectionSettings& settings, const std::function<void(db::Connection&)>& work,
+                       const std::function<void()>& meanwhile,
+                       const std::function<bool(db::Connection&, bool)>& commitNow) {
     std::promise<void> ready;
+    std::atomic<bool> done{false};
     std::exception_ptr failed;
     std::thread other([&] {
         try {
@@ -219,7 +229,7 @@ void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
             db::Transaction tx(&c);
             work(c);
             ready.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            while (!commitNow(c, done)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             tx.Commit();
         } catch (...) {
             failed = std::current_exception();
@@ -233,11 +243,66 @@ void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
     try {
         if (!failed) meanwhile();
     } catch (...) {
+        done = true;
         other.join();
         throw;
     }
+    done = true;
     other.join();
     if (failed) std::rethrow_exception(failed);
+}
+
+// SQLite: notes when a connection first waits for another's lock, and waits
+// then as its busy timeout says; the timeout is put back when it goes.
+class BusyWatch {
+public:
+    explicit BusyWatch(db::Connection& c) : handle_(db::SqliteHandle(c.Database())) {
+        if (!handle_) return;
+        timeoutMs_ = c.Scalar("PRAGMA busy_timeout").toInt();
+        sqlite3_busy_handler(handle_, &BusyWatch::OnBusy, this);
+    }
+    ~BusyWatch() {
+        if (handle_) sqlite3_busy_timeout(handle_, timeoutMs_);
+    }
+    bool Waited() const { return waited_; }
+
+private:
+    static int OnBusy(void* self, int count) {
+        auto* watch = static_cast<BusyWatch*>(self);
+        if (count == 0) {
+            watch->since_.start();
+            watch->waited_ = true;
+        }
+        if (watch->since_.elapsed() >= watch->timeoutMs_) return 0;
+        sqlite3_sleep(2);
+        return 1;
+    }
+    sqlite3* handle_;
+    int timeoutMs_ = 0;
+    std::atomic<bool> waited_{false};
+    QElapsedTimer since_;
+};
+
+}  // namespace
+
+void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
+                                  const std::function<void(db::Connection&)>& work,
+                                  const std::function<void()>& meanwhile, int holdMs) {
+    OthersTransaction(settings, work, meanwhile, [holdMs](db::Connection&, bool done) {
+        if (holdMs < 0) return done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        return true;
+    });
+}
+
+void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
+                                  const std::function<void(db::Connection&)>& work,
+                                  const std::function<void()>& meanwhile, db::Connection& waiter) {
+    const bool postgres = waiter.IsPostgres();
+    const BusyWatch watch(waiter);
+    OthersTransaction(settings, work, meanwhile, [&](db::Connection& other, bool done) {
+        return done || (postgres ? BlocksAnother(other) : watch.Waited());
+    });
 }
 
 bool BlocksAnother(db::Connection& holder) {

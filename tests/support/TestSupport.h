@@ -72,10 +72,20 @@ void ReplyAfter(const std::function<void()>& meanwhile, ui::Answer answer);
 // Another workstation's transaction on its own connection and thread: work
 // runs in it, then, while it is still open, meanwhile runs here; it commits
 // holdMs after meanwhile began (a write of meanwhile that must wait for it
-// waits that long).
+// waits that long), or with kUntilDone once meanwhile has returned.
 void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
                                   const std::function<void(db::Connection&)>& work,
                                   const std::function<void()>& meanwhile, int holdMs = 400);
+// holdMs for a write of meanwhile that must meet the other's transaction
+// whenever it starts: the write waits as long as its connection waits for a
+// lock, and a short wait (busy or lock timeout) ends in its refusal.
+inline constexpr int kUntilDone = -1;
+// The same, committing once meanwhile's write on `waiter` waits for the
+// other's transaction (or meanwhile has returned): the write has surely met
+// the other's lock, and goes on when it is let go.
+void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
+                                  const std::function<void(db::Connection&)>& work,
+                                  const std::function<void()>& meanwhile, db::Connection& waiter);
 // PostgreSQL: whether another session waits for a lock that this
 // connection's transaction holds (another workstation waiting for it).
 bool BlocksAnother(db::Connection& holder);

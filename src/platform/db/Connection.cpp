@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -93,6 +94,38 @@ public:
     using DbError::DbError;
 };
 
+QString RestoreRunningLine(const QString& where) {
+    return QStringLiteral("无法打开数据库文件：%1。其他工作站正在恢复数据库，请等恢复完成后再试。").arg(where);
+}
+
+// The growth of the write-ahead log that stays once a checkpoint has
+// written it back: a log that a long reader let grow is cut back to this.
+constexpr int kWalKeptBytes = 8 << 20;
+
+// SQLite: whether the file the handle opened can only be read, and no one
+// has it open in write-ahead-log mode (no log or index beside it). Such a
+// file is read as it lies: SQLite would otherwise make the log's index
+// beside it with the file's own permissions, and once the file may be
+// written again, that index, which may only be read, refuses every save.
+bool ToReadAsItLies(sqlite3* handle) {
+    if (!handle || sqlite3_db_readonly(handle, "main") != 1) return false;
+    const QString file = QString::fromUtf8(sqlite3_db_filename(handle, "main"));
+    return !file.isEmpty() && !QFileInfo::exists(file + "-wal") && !QFileInfo::exists(file + "-shm");
+}
+
+// Why a SQLite file whose header could not be read did not open, by the
+// engine's code: only a file that is no database or a damaged one is said
+// to be so.
+QString SqliteOpenFailure(const QString& where, const QString& file, int code) {
+    if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
+        return QStringLiteral("无法打开数据库文件：%1。它不是数据库文件，或已损坏。").arg(where);
+    if (code == SQLITE_READONLY_DIRECTORY)
+        return QStringLiteral("无法打开数据库文件：%1。程序不能在它所在的文件夹 %2 中建立文件，而数据库要在那里建立它的日志"
+                              "（文件名加 -wal 和 -shm）；数据库文件本身没有损坏。")
+            .arg(where, QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    return QStringLiteral("无法打开数据库文件：%1。").arg(where);
+}
+
 }  // namespace
 
 Connection::Connection() : name_(QStringLiteral("veldor-%1").arg(g_counter.fetchAndAddRelaxed(1))) {}
@@ -105,11 +138,11 @@ Connection::~Connection() {
     QSqlDatabase::removeDatabase(name_);
 }
 
-void Connection::Open(const ConnectionSettings& settings) {
+void Connection::Open(const ConnectionSettings& settings, const std::function<void(Connection&)>& accept) {
     Close();
     settings_ = settings;
     try {
-        OpenDatabase();
+        OpenDatabase(accept);
     } catch (const FileHeld&) {
         wanted_ = true;
         throw;
@@ -117,7 +150,7 @@ void Connection::Open(const ConnectionSettings& settings) {
     wanted_ = true;
 }
 
-void Connection::OpenDatabase() {
+void Connection::OpenDatabase(const std::function<void(Connection&)>& accept) {
     const bool pg = settings_.backend == Backend::PostgreSQL;
     const QString driver = pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     QSqlDatabase d = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
@@ -141,7 +174,15 @@ void Connection::OpenDatabase() {
         files::CreateOwnerOnly(settings_.database);  // a new database file is readable by its owner only
     }
     d.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!d.open()) {
+    bool opened = d.open();
+    if (opened && !pg && ToReadAsItLies(SqliteHandle(d))) {
+        const QString file = QString::fromUtf8(sqlite3_db_filename(SqliteHandle(d), "main"));
+        d.close();
+        d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        d.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+        opened = d.open();
+    }
+    if (!opened) {
         const QString detail = EngineText(d.lastError());
         hold_.reset();
         throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
@@ -161,15 +202,41 @@ void Connection::OpenDatabase() {
     if (ok && pg) q.exec("SET jit = off");
     if (!ok) {
         const QString detail = EngineText(q.lastError());
-        const bool busy = !pg && IsBusy(Backend::SQLite, q.lastError().nativeErrorCode());
+        const QString code = q.lastError().nativeErrorCode();
         q = QSqlQuery();
         d.close();
         hold_.reset();
-        if (busy)
+        if (!pg && IsBusy(Backend::SQLite, code))
             throw FileHeld(QStringLiteral("无法打开数据库文件：%1。它正被其他程序使用，请稍后重试。").arg(where), detail);
         throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
-                         : QStringLiteral("无法打开数据库文件：%1。它不是数据库文件，或已损坏。").arg(where),
+                         : SqliteOpenFailure(where, sqlite::FileKey(settings_.database), code.toInt()),
                       detail);
+    }
+    if (!pg) {
+        // The work tables of an import or a posting (TEMP tables) stay in memory,
+        // and the pages of a college's ledger and registers stay in the cache
+        // between the statements that read them one after the other.
+        q.exec("PRAGMA temp_store = MEMORY");
+        q.exec("PRAGMA cache_size = -65536");
+        RegisterFoldCase(SqliteHandle(d));
+    }
+    if (const QString refusal = pg ? CaseFoldingRefusal(q, where) : QString(); !refusal.isEmpty()) {
+        q = QSqlQuery();
+        d.close();
+        throw DbError(refusal);
+    }
+    // what the caller must see of the database before anything is changed in
+    // it or beside it
+    if (accept) {
+        wanted_ = true;
+        try {
+            accept(*this);
+        } catch (...) {
+            wanted_ = false;
+            q = QSqlQuery();
+            d.close();
+            throw;
+        }
     }
     if (!pg) {
         // the connection's share of the database, which a restore waits for,
@@ -186,25 +253,15 @@ void Connection::OpenDatabase() {
         if (!hold->Taken()) {
             q = QSqlQuery();
             d.close();
-            throw FileHeld(QStringLiteral("无法打开数据库文件：%1。其他工作站正在恢复数据库，请等恢复完成后再试。")
-                               .arg(where));
+            throw FileHeld(RestoreRunningLine(where));
         }
         hold_ = std::move(hold);
         // Readers do not hold writers up, nor writers readers: a long report
         // beside a save on another workstation (write-ahead log; the
-        // workstations of one machine share its index in memory).
+        // workstations of one machine share its index in memory). A log that
+        // grew beside a long reader shrinks back after its next checkpoint.
         q.exec("PRAGMA journal_mode = WAL");
-        // The work tables of an import or a posting (TEMP tables) stay in memory,
-        // and the pages of a college's ledger and registers stay in the cache
-        // between the statements that read them one after the other.
-        q.exec("PRAGMA temp_store = MEMORY");
-        q.exec("PRAGMA cache_size = -65536");
-        RegisterFoldCase(SqliteHandle(d));
-    }
-    if (const QString refusal = pg ? CaseFoldingRefusal(q, where) : QString(); !refusal.isEmpty()) {
-        q = QSqlQuery();
-        d.close();
-        throw DbError(refusal);
+        q.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kWalKeptBytes));
     }
     // the program's share of the restore lock, held while it is connected
     if (pg) {
@@ -456,9 +513,21 @@ bool Connection::StartTransaction(Writes writes, QSqlError& error) {
     return false;
 }
 
+// SQLite: a lock file deleted or replaced while the connection holds its
+// share (SqliteHold.h) keeps no restore out any more: the connection takes
+// its share of the file now in its place before it writes, or, while a
+// restore holds that one, writes nothing.
+void Connection::KeepShare() {
+    if (!hold_ || !hold_->Replaced()) return;
+    auto hold = std::make_unique<sqlite::Hold>(settings_.database, sqlite::Hold::Kind::Shared);
+    if (!hold->Taken()) throw DbError(RestoreRunningLine(QDir::toNativeSeparators(settings_.database)));
+    hold_ = std::move(hold);
+}
+
 void Connection::Begin(Writes writes) {
     if (depth_ == 0) {
         EnsureConnected();
+        KeepShare();
         QSqlError error;
         bool ok = StartTransaction(writes, error);
         if (!ok && ConnectionLost()) {

@@ -59,8 +59,14 @@ public:
     // Opens the connection. A SQLite file that is not a database is refused
     // here; the error names the file or the server. A SQLite file that
     // another program holds, or that a restore holds, is refused as in use,
-    // and the connection then opens by itself at the next action.
-    void Open(const ConnectionSettings& settings);
+    // and the connection then opens by itself at the next action. accept
+    // runs on the connection once the database has shown to be one, before
+    // the connection changes anything in it or beside it (on SQLite its
+    // journal mode and its lock file): a DbError it throws refuses the
+    // database, which is closed as it was. A SQLite file that the program
+    // may only read, and no one has open, is read as it lies, leaving
+    // nothing beside it.
+    void Open(const ConnectionSettings& settings, const std::function<void(Connection&)>& accept = {});
     // Closes it for good: the next statement says "数据库没有连接。".
     void Close();
     bool IsOpen() const;
@@ -135,7 +141,8 @@ private:
                       const std::function<bool(const pg_result*)>& columns,
                       const std::function<void(const pg_result*)>& row);
 
-    void OpenDatabase();
+    void OpenDatabase(const std::function<void(Connection&)>& accept = {});
+    void KeepShare();
     bool StartTransaction(Writes writes, QSqlError& error);
     QString Server() const;
     bool ConnectionLost() const;

@@ -197,6 +197,14 @@ void RunScript(Connection& connection, const QString& file) {
             continue;
         }
         statements += line;
+        // The server reads a batch whole under the settings it had when the
+        // batch came: a setting of the script (standard_conforming_strings,
+        // which says what a backslash in a text is) is in force before the
+        // statements after it are sent.
+        if (line.startsWith("SET ") && !open.Inside() && line.trimmed().endsWith(';')) {
+            RunSql(connection, statements);
+            statements.clear();
+        }
     }
     RunSql(connection, statements);
 }

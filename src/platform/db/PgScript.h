@@ -18,7 +18,8 @@ void RunSql(Connection& connection, const QByteArray& sql, QString* state = null
 // rows of each "COPY … FROM stdin;" sent to the server. The \restrict and
 // \unrestrict lines of psql are passed over; any other command of psql is
 // refused. A line inside a text, a quoted name or a comment (a table's
-// comment of several lines) is part of it, whatever it starts with.
+// comment of several lines) is part of it, whatever it starts with. Each
+// SET of the script is in force before the statements after it are read.
 void RunScript(Connection& connection, const QString& file);
 
 }  // namespace pg

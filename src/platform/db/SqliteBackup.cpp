@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -94,16 +93,16 @@ void CopyInto(const QString& to, const QString& from, int busyWaitMs) {
 // The files of a restore in the temporary folder, readable by their owner
 // only: the copy of the backup and what SQLite keeps beside it (its journal,
 // its write-ahead log and index, its companion). Their names begin with a
-// mark of the database, so that what a broken-off restore of the same
-// database left is removed when the next one starts; all of them go when the
-// restore ends, however it ends.
+// mark of the database (of the file, whatever name it was reached by), so
+// that what a broken-off restore of the same database left is removed when
+// the next one starts; all of them go when the restore ends, however it ends.
 class Scratch {
 public:
     explicit Scratch(const QString& database)
         : folder_(QDir::tempPath()),
           prefix_(QStringLiteral("veldor-restore-%1-")
                       .arg(QString::fromLatin1(
-                          QCryptographicHash::hash(QFileInfo(database).absoluteFilePath().toUtf8(),
+                          QCryptographicHash::hash(FileKey(database).toUtf8(),
                                                    QCryptographicHash::Sha1)
                               .toHex()
                               .left(16)))) {

@@ -21,10 +21,12 @@ void BackupTo(Connection& source, const QString& path);
 // there on a connection of its own, and then copied over the database file
 // in one transaction, with the connection closed meanwhile. The restore holds
 // the database alone from start to end (SqliteHold.h): while another
-// connection has it open, or another program keeps it busy for more than a
-// moment, the restore is refused with DatabaseInUse. On any failure the
-// database file is left as it was, and the connection is opened again (when
-// another program still holds the file, at its next action).
+// connection has it open (by whatever name of the file), or another program
+// keeps it busy for more than a moment, the restore is refused with
+// DatabaseInUse; a lock file that it can only read, or cannot open, refuses
+// it with a message naming that file. On any failure the database file is
+// left as it was, and the connection is opened again (when another program
+// still holds the file, at its next action).
 // RestoredNotReopened says that the file was replaced but the connection
 // could not be opened again. No file of the restore stays in the temporary
 // folder, nor one that a broken-off restore of the database left there.
