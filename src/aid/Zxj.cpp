@@ -413,10 +413,8 @@ void Tzxj::QueryDataEntry() {
     }
     EnableListButtons();
     DBGridEh1->setEnabled(true);
-    for (QWidget* field : AmountFields()) field->setEnabled(false);
+    StopEditing();
     ClearAidAmountFields();
-    EditMode = QStringLiteral("0");
-    ToolButton4->setEnabled(false);
 }
 
 void Tzxj::QueryAidRows() {
@@ -478,9 +476,12 @@ void Tzxj::FormatQueryColumns(int kind) {
 
 // --- the aid list
 
+// The list stays on the row being edited until the editing ends: the
+// amounts typed go to the student it shows, never to one clicked meanwhile.
 void Tzxj::StartEditing(const QString& mode) {
     EditMode = mode;
     editedKey_ = ADOQuery1->Value(QStringLiteral("xid"));
+    DBGridEh2->setEnabled(false);
     for (QWidget* field : AmountFields()) field->setEnabled(true);
     Edit5->setFocus();
     ToolButton4->setEnabled(true);
@@ -540,7 +541,6 @@ void Tzxj::SpeedButton1Click() {
         ADOQuery1->Post();
     });
     if (!added) return;
-    DBGridEh2->setEnabled(false);
     StartEditing(QStringLiteral("2"));
 }
 
@@ -604,12 +604,9 @@ void Tzxj::ToolButton3Click() {
 
 // "×": the current aid row, by key.
 void Tzxj::SpeedButton2Click() {
-    EditMode = QStringLiteral("0");
-    ToolButton4->setEnabled(false);
+    StopEditing();
     if (RefuseWithoutAidRows()) return;
     if (Ask(QStringLiteral("您是否要删除该条信息？"))) Write([&] { ADOQuery1->Delete(); });
-    for (QWidget* field : AmountFields()) field->setEnabled(false);
-    editedKey_ = QVariant();
 }
 
 // "刷新": the arrears of every aid row of the first year box's year (and

@@ -160,6 +160,9 @@ bool Tstuinto::Save(ui::EditMode mode) {
                      OldStudyState, card.value("state"), StateChangeReason, card.value("Educationname")});
     }, {.message = QStringLiteral("保存失败。"), .cleanup = [&] {
         if (posted) ReloadGrid();  // the grid shows what the database kept
+        // and the card its current row: a card left as typed would go, by
+        // the next 修改, over whichever student the grid then shows
+        FillStudentCard();
     }});
     if (taken) {
         Info(QStringLiteral("身份证号重复，不能保存。"), ui::Icon::Error);

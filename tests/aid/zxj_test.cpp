@@ -796,6 +796,53 @@ private slots:
         zxj->close();
     }
 
+    // While a row's amounts are being edited ("√" or ">"), the aid list stays
+    // on that row: a click on another student's row does not move it, so the
+    // amounts typed go to the student the list shows; "查询", "放弃" and "×"
+    // end the editing and free the list again.
+    void editingStaysOnItsRow() {
+        Program p;
+        SeedCodes(p);
+        AddAid(p, kA, "2024", "第一学期", {{"GAward", "1000"}});
+        AddAid(p, kB, "2024", "第一学期", {{"GAward", "10"}});
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh2, "stuname", kA.name);
+        Click(zxj, "SpeedButton3");
+        QVERIFY(!zxj->DBGridEh2->isEnabled());
+        zxj->Edit5->setText("1500");
+        ClickRow(zxj->DBGridEh2, "stuname", kB.name);
+        QCOMPARE(zxj->ADOQuery1->AsString("stuname"), kA.name);
+        Reply();
+        Click(zxj, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QCOMPARE(p.t.Count("AwardHelp", "stuname = ? and GAward = 1500", {kA.name}), 1);
+        QCOMPARE(p.t.Count("AwardHelp", "stuname = ? and GAward = 10", {kB.name}), 1);
+        QCOMPARE(zxj->ADOQuery1->AsString("stuname"), kA.name);
+        QVERIFY(zxj->DBGridEh2->isEnabled());
+
+        // each way out of the editing frees the list
+        const std::function<void()> ends[] = {
+            [] { Click(zxj, "ToolButton1"); },
+            [] { Click(zxj, "ToolButton3"); },
+            [] {
+                Reply(ui::Answer::No);
+                Click(zxj, "SpeedButton2");
+            },
+        };
+        for (const auto& end : ends) {
+            ClickRow(zxj->DBGridEh2, "stuname", kB.name);
+            Click(zxj, "SpeedButton3");
+            QVERIFY(!zxj->DBGridEh2->isEnabled());
+            end();
+            QCOMPARE(zxj->EditMode, QString("0"));
+            QVERIFY(zxj->DBGridEh2->isEnabled() && !zxj->Edit5->isEnabled() && !zxj->ToolButton4->isEnabled());
+        }
+        QCOMPARE(p.t.Count("AwardHelp"), 2);
+        zxj->close();
+    }
+
     // "×" deletes the row only as the list read it: a row another
     // workstation gave 2000 of 国家助学金 and marked paid while the question
     // was open stays, and the list shows it as it now stands.

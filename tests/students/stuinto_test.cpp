@@ -477,7 +477,7 @@ private slots:
     }
 
     // A save the database refuses half-way leaves register, ledger and log
-    // as they were.
+    // as they were, and the card showing the grid's row again.
     void aFailedSaveWritesNothing() {
         Program p;
         SeedStudents(p);
@@ -498,6 +498,25 @@ private slots:
         QCOMPARE(p.t.Count("costdata", "idnum = ?", {kS1}), 1);
         QCOMPARE(p.t.Count("Rtatestudent"), 0);
         QVERIFY(GridIds().contains(kS1));
+
+        // the grid is read again after the failure and the card shows its
+        // row, not what was typed for another student: a 修改 then writes
+        // that row as it is, never the typed number and name over it
+        ClickStudent(kS4);
+        Click(stuinto, "ToolButton4");
+        stuinto->Edit1->setText("990101199001010099");
+        stuinto->Edit13->setText("王小六");
+        Save();
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|保存失败。"});
+        QCOMPARE(stuinto->Edit1->text(), stuinto->ADOQuery1->AsString("idnum"));
+        QCOMPARE(stuinto->Edit13->text(), stuinto->ADOQuery1->AsString("stuname"));
+        Click(stuinto, "ToolButton4");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(p.t.Count("student", "idnum = '990101199001010099' or stuname = '王小六'"), 0);
+        const QStringList names = {"张三", "李四", "王_五%", "王小五"};
+        const QStringList ids = {kS1, kS2, kS3, kS4};
+        for (int i = 0; i < ids.size(); ++i) QCOMPARE(Cell(p, "student", "stuname", ids[i]), names[i]);
         stuinto->close();
     }
 
