@@ -137,6 +137,7 @@ private slots:
     void importSetsEachTransferAgainstArrears() {
         Program p;
         Seed(p);
+        AddLedger(p, Id(12), "２０１２", "500");  // full-width digits: not up to 2013, on any server
         QTemporaryDir dir;
         Show();
         QVERIFY(!zxdk->ToolButton6->isEnabled());

@@ -370,6 +370,29 @@ private slots:
         dbsfsj->close();
     }
 
+    // the level of the latest other fee year: the years compared by code
+    // point (full-width "２０２３" after 2024), a row without a year passed
+    // over, alike on both back ends in both imports
+    void levelOfTheLatestYearByCodePoint() {
+        Program p;
+        const QVariant noYear(QMetaType::fromType<QString>());
+        for (const QVariantList& row : QList<QVariantList>{{"２０２３", "硕士研究生"}, {"2024", "大学专科"}, {noYear, "中专"}})
+            p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, ?, ?)",
+                   {row[0], S(1).id, S(1).name, S(1).card, row[1]});
+        QTemporaryDir dir;
+        plsf->show();
+        Import(plsf, BatchFile(dir, {BatchRow(1, S(1).card, S(1).name, 10.0, S(1).id)}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入1行数据，导入成功。")}));
+        plsf->close();
+        dbsfsj->show();
+        Import(dbsfsj,
+               StatementFile(dir, {StatementRow(QDate(2026, 10, 12), QTime(9, 30, 1), 20.0, S(1).name, S(1).card)}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入1行数据，导入成功。")}));
+        dbsfsj->close();
+        QCOMPARE(p.Scalar("SELECT COUNT(*) FROM ktuition WHERE idnum = ? AND Educationname = '硕士研究生'", {S(1).id}),
+                 QString("2"));
+    }
+
     // a ledger row of the fee year without a card, or without an ID number,
     // holds no card: the card's rows of the other years tell its holder and
     // level

@@ -74,4 +74,8 @@ QString UpperAscii(const QString& text) {
     return folded;
 }
 
+QString FourDigits(const QString& text) {
+    return QStringLiteral("(LENGTH(%1) = 4 AND TRIM(%1, '0123456789') = '')").arg(text);
+}
+
 }  // namespace db

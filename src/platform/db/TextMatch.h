@@ -61,4 +61,10 @@ QString UpperAscii(Backend backend, const QString& text);
 // The same fold in the program, for a key compared in memory.
 QString UpperAscii(const QString& text);
 
+// A condition that the text is four digits 0 to 9, on both back ends
+// (LENGTH counts characters: full-width "２０１３" is four of them). Two
+// such texts compare alike under any collation.
+//   FourDigits("admissiondate")
+QString FourDigits(const QString& text);
+
 }  // namespace db
