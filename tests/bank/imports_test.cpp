@@ -446,6 +446,10 @@ private slots:
                                      << "第3行：金额“12.345”不是正确的金额（数字，最多两位小数）。文件没有导入。";
         QTest::newRow("amount word") << true << BatchRow(1, S(1).card, "张一", "壹佰", S(1).id)
                                      << "第3行：金额“壹佰”不是正确的金额（数字，最多两位小数）。文件没有导入。";
+        QTest::newRow("negative amount") << true << BatchRow(1, S(1).card, "张一", -5.0, S(1).id)
+                                         << "第3行：金额“-5”不是正确的金额（不能是负数）。文件没有导入。";
+        QTest::newRow("negative amount text") << true << BatchRow(1, S(1).card, "张一", "-0.01", S(1).id)
+                                              << "第3行：金额“-0.01”不是正确的金额（不能是负数）。文件没有导入。";
         QTest::newRow("no amount") << true << BatchRow(1, S(1).card, "张一", QVariant(), S(1).id)
                                    << "第3行：没有金额。文件没有导入。";
         QTest::newRow("card as number") << true << With(BatchRow(1, "", "张一", 1.0, S(1).id), 1, 6222000000000001.0)
