@@ -247,7 +247,8 @@ void BenchPosting(const char* backend, db::Connection& c) {
 // "分配" of its window next to its twelve statements in one transaction,
 // each on a clean ledger.
 void BenchDistribution(const char* backend, db::Connection& c) {
-    const std::vector<db::Statement> statements = aid::DistributionStatements(kYear, aid::DefaultLoanOrder());
+    const std::vector<db::Statement> statements =
+        aid::DistributionStatements(c.backend(), kYear, aid::DefaultLoanOrder());
     bench::Runs window, bare;
     dkfp = new Tdkfp;
     dkfp->FormShow();

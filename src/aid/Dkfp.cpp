@@ -122,7 +122,7 @@ void Tdkfp::Button1Click() {
     }
     if (!RadioButton1->isChecked()) return;
     std::vector<db::Statement> statements;
-    if (!Run([&] { statements = aid::DistributionStatements(year, Order()); })) return;
+    if (!Run([&] { statements = aid::DistributionStatements(WindowConnection()->backend(), year, Order()); })) return;
     common::ImportRunner run(*this, {.open =
                                          [this] {
                                              ProgressBar1 = new ui::ProgressBar(StatusBar1);

@@ -107,7 +107,8 @@ Students ReadStudents(db::Connection& c, const QString& year, const TransferList
     db::JoinedByHash(c, [&] {
         ledger.Open("SELECT j.n, CASE WHEN a.schoolyear = ? THEN 1 END, " + ofYear.arg("stuno") + ", " +
                         ofYear.arg("bankno") + ", " + ofYear.arg("stutestno") + ", " + ArrearsFen(c) + " FROM " +
-                        joined + "costdata a WHERE a.idnum = j.value AND a.schoolyear <= ?",
+                        joined + "costdata a WHERE a.idnum = j.value AND a.schoolyear" +
+                        db::CodePointCollation(c.backend()) + " <= ?",
                     {year, year, year, year, bound, year});
         registered.Open("SELECT j.n, s.xid, s.departno, s.professionno, s.classno FROM " + joined +
                             "student s WHERE s.idnum = j.value",
@@ -474,7 +475,7 @@ const QStringList& DefaultLoanOrder() {
     return order;
 }
 
-std::vector<db::Statement> DistributionStatements(const QString& year, const QStringList& order) {
+std::vector<db::Statement> DistributionStatements(db::Backend backend, const QString& year, const QStringList& order) {
     if (order.size() != 4 || QSet<QString>(order.begin(), order.end()).size() != 4)
         throw db::DbError(QStringLiteral("分配顺序应是四个不同的收费项目。"));
     const QString rows = QStringLiteral(" WHERE schoolyear = ? AND loan > 0");
@@ -487,8 +488,8 @@ std::vector<db::Statement> DistributionStatements(const QString& year, const QSt
                                 .arg(item.due, item.paid, item.part, item.refunded,
                                      position == 3 ? QStringLiteral(" + SUM(a.refund)") : QString());
         s.push_back({QStringLiteral("UPDATE costdata SET %1 = (SELECT %2 FROM costdata a WHERE a.idnum = costdata.idnum "
-                                    "AND a.schoolyear <= ?)")
-                             .arg(item.part, db::MoneySql(sum)) +
+                                    "AND a.schoolyear%3 <= ?)")
+                             .arg(item.part, db::MoneySql(sum), db::CodePointCollation(backend)) +
                          rows,
                      {year, year}});
         if (position > 0) {

@@ -147,7 +147,8 @@ const QStringList& DefaultLoanOrder();  // 军训费, 教材费, 住宿费, 学�
 // cumulative arrears up to the year (the item in position 4 with the
 // ledger's loan refund) capped, from position 2, at what the loan leaves
 // after the items before it, negative parts of the three other items folded
-// into tuition, and the rest of the loan into `cloan`.
-std::vector<db::Statement> DistributionStatements(const QString& year, const QStringList& order);
+// into tuition, and the rest of the loan into `cloan`. "Up to the year"
+// compares the years by code point on the back end given.
+std::vector<db::Statement> DistributionStatements(db::Backend backend, const QString& year, const QStringList& order);
 
 }  // namespace aid

@@ -97,7 +97,8 @@ void Tgczsf::ToolButton6Click() {
             " \"本年欠交住宿费\", COALESCE(l.owed, 0) \"实际欠交住宿费\" from costdata c left join (select idnum, " +
             db::MoneySql("SUM(accommodationstandard)") + " due, " + db::MoneySql("SUM(" + paid + ")") + " paid, " +
             db::MoneySql("SUM(" + owed + ")") +
-            " owed from costdata where schoolyear <= ? group by idnum) l on l.idnum = c.idnum "
+            " owed from costdata where schoolyear" + db::CodePointCollation(WindowConnection()->backend()) +
+            " <= ? group by idnum) l on l.idnum = c.idnum "
             "where c.schoolyear = ? and c.accommodationstandard = 1500" +
             db::Statement{QString(), {limit, Year()}} + Conditions->And(WindowConnection()->backend(), "c.") +
             db::Statement{QStringLiteral(" order by c.departname%1, c.admissiondate%1, c.classname%1, c.idno")

@@ -399,7 +399,8 @@ void Tzxj::QueryDataEntry() {
     db::Statement aidRows = LastQueryWhere;
     if (const QString term = ComboBox9->currentText(); !term.isEmpty())
         aidRows += {(aidRows.IsEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) + " term = ?", {term}};
-    LastQuerySql = "select * from AwardHelp" + aidRows;
+    // as entered, on either back end
+    LastQuerySql = "select * from AwardHelp" + aidRows + db::Statement{QStringLiteral(" order by xid")};
     ADOQuery1->Close();
     ADOQuery1->SetBaseTable(QStringLiteral("AwardHelp"), {QStringLiteral("xid")}, QStringLiteral("xid"));
     ADOQuery1->Open(LastQuerySql);

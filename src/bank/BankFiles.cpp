@@ -126,6 +126,9 @@ BatchResult ReadBatchResult(xls::Workbook book) {
         l.id = common::MemoIdNumber(TextOf(t, row, c[0], QStringLiteral("摘要"), line));
         const std::optional<db::Money> amount = AmountOf(t, row, c[3], QStringLiteral("金额"), line);
         if (!amount) Refuse(line, QStringLiteral("没有金额"));
+        // a line the bank collected takes money, never gives it back
+        if (amount->IsNegative())
+            Refuse(line, QStringLiteral("金额“%1”不是正确的金额（不能是负数）").arg(ui::Trimmed(t.Text(row, c[3]))));
         l.amount = *amount;
         result.expected += l.amount;
         result.lines.push_back(std::move(l));

@@ -212,6 +212,8 @@ db::Statement Tkfxx::ListStatement() const {
     const QString dueAs = QStringLiteral(" AS \"%1\", ").arg(QLatin1String(item.dueField));
     const QString owedAs = QStringLiteral(" AS \"%1\", ").arg(QLatin1String(item.owedField));
     const QString byCode = db::CodePointOrder(WindowConnection()->backend());
+    // up to the fee year by code point, as SQLite compares the years
+    const QString upTo = db::CodePointCollation(WindowConnection()->backend()) + " <= ?";
 
     if (CheckBox1->isChecked()) {
         // Accumulated: each student's rows up to the fee year summed, the card
@@ -224,9 +226,9 @@ db::Statement Tkfxx::ListStatement() const {
                    "b.schoolyear = ? and (b.bankno <> '' and b.bankno is not null)") +
                db::Statement{QString(), {year}} +
                Sql(CheckBox3->isChecked() ? QString() : QStringLiteral(" and b.loanbz = 0")) +
-               db::Statement{QStringLiteral(" and a.schoolyear <= ?"), {year}} + RowConditions(a) +
-               db::Statement{QStringLiteral(" and a.idnum not in (select m.idnum from costdata m "
-                                            "where m.idnum <> '' and m.schoolyear <= ?"),
+               db::Statement{" and a.schoolyear" + upTo, {year}} + RowConditions(a) +
+               db::Statement{" and a.idnum not in (select m.idnum from costdata m where m.idnum <> '' and "
+                             "m.schoolyear" + upTo,
                              {year}} +
                RowConditions(QStringLiteral("m.")) +
                Sql(" group by m.idnum, m.stuname having " + SummedAmount(kBalance, QStringLiteral("m.")) +
@@ -238,7 +240,7 @@ db::Statement Tkfxx::ListStatement() const {
                        .arg(byCode));
     }
 
-    db::Statement filter = CheckBox5->isChecked() ? db::Statement{QStringLiteral(" and schoolyear <= ?"), {year}}
+    db::Statement filter = CheckBox5->isChecked() ? db::Statement{" and schoolyear" + upTo, {year}}
                                                   : db::Statement{QStringLiteral(" and schoolyear = ?"), {year}};
     filter += RowConditions(QString());
     if (CheckBox5->isChecked())

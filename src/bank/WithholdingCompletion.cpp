@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
+#include "platform/db/TextMatch.h"
 
 namespace bank {
 
@@ -37,19 +38,20 @@ void ComputeAmounts(db::Connection& c, const FeeItem& item, const Scope& scope) 
 
 // The education level of the student of an ID number and card (`id` and
 // `card`, two expressions): the register's, else the ledger's of the fee
-// year (one "?"), else of the latest year.
-QString EducationOf(const QString& id, const QString& card) {
+// year (one "?"), else of the latest year by code point.
+QString EducationOf(db::Backend backend, const QString& id, const QString& card) {
     return "COALESCE((SELECT s.Educationname FROM student s WHERE s.idnum = " + id + " AND s.bankno = " + card +
            " AND s.Educationname IS NOT NULL ORDER BY s.xid DESC LIMIT 1), "
            "(SELECT d.Educationname FROM costdata d WHERE d.idnum = " +
            id + " AND d.bankno = " + card +
            " AND d.Educationname IS NOT NULL "
-           "ORDER BY CASE WHEN d.schoolyear = ? THEN 0 ELSE 1 END, d.schoolyear DESC NULLS LAST LIMIT 1))";
+           "ORDER BY CASE WHEN d.schoolyear = ? THEN 0 ELSE 1 END, d.schoolyear" +
+           db::CodePointCollation(backend) + " DESC NULLS LAST LIMIT 1))";
 }
 
 // That of the row's ID number and card.
 void FillEducation(db::Connection& c, const FeeItem& item, const Scope& scope, const QString& year) {
-    c.Exec(On(item, "UPDATE {t} SET Educationname = " + EducationOf("{t}.idnum", "{t}.bankno") +
+    c.Exec(On(item, "UPDATE {t} SET Educationname = " + EducationOf(c.backend(), "{t}.idnum", "{t}.bankno") +
                         " WHERE Educationname IS NULL AND idnum IS NOT NULL AND (" + scope.where + ")"),
            QVariantList{year} + scope.binds);
 }
@@ -72,12 +74,12 @@ void FillStudy(db::Connection& c, const FeeItem& item, const Scope& scope) {
 
 }  // namespace
 
-Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
-                              const QString& amount) {
+Completion CompletionOnInsert(db::Backend backend, const FeeItem& item, const QString& year, const QString& id,
+                              const QString& card, const QString& amount) {
     Completion done;
     done.columns << item.Adjusted() << item.Paid() << "Educationname";
     // s_X and aX as ComputeAmounts makes them, with r_X, c_X and anum 0
-    done.values << db::MoneySql(amount) << db::MoneySql(amount) << EducationOf(id, card);
+    done.values << db::MoneySql(amount) << db::MoneySql(amount) << EducationOf(backend, id, card);
     done.valueBinds << year;
     for (const QString& column : kStudyColumns) {
         done.columns << column;
@@ -165,8 +167,9 @@ CardCompletion::CardCompletion(db::Connection& c, const QString& staging, const 
 
     // each card's ID numbers (one, or several), its latest register row with
     // a level, its ledger row of the fee year, and the ledger row of the
-    // latest other year with a level (a NULL year sorts as the back end
-    // sorts it): all rows of a card of one holder are his
+    // latest other year with a level (by code point, a NULL year after every
+    // other, as EducationOf sorts them on either back end): all rows of a
+    // card of one holder are his
     auto hold = [this](const db::DataSet& rows, int r) -> Card& {
         Card& k = cards_[rows.Value(r, 0).toString()];
         const QString id = rows.Value(r, 1).toString();
@@ -186,15 +189,12 @@ CardCompletion::CardCompletion(db::Connection& c, const QString& staging, const 
     }
     for (int r = 0; r < feeYear_->RecordCount(); ++r) hold(*feeYear_, r).feeYear = r;
     const db::DataSet& other = *otherYears_;
-    const bool nullYearFirst = c.IsPostgres();  // in "schoolyear DESC"
     for (int r = 0; r < other.RecordCount(); ++r) {
         Card& k = hold(other, r);
         if (other.Value(r, 3).isNull()) continue;
         if (k.level >= 0) {
             const QVariant year = other.Value(r, 2), kept = other.Value(k.level, 2);
-            const bool later = year.isNull() || kept.isNull()
-                                   ? year.isNull() != kept.isNull() && year.isNull() == nullYearFirst
-                                   : year.toString() > kept.toString();
+            const bool later = !year.isNull() && (kept.isNull() || year.toString().toUtf8() > kept.toString().toUtf8());
             if (!later) continue;
         }
         k.level = r;

@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <memory>
 
+#include "platform/db/ConnectionString.h"
 #include "schema/Withholding.h"
 
 namespace db {
@@ -52,8 +53,8 @@ struct Completion {
     QString joins;
     QVariantList joinBinds;
 };
-Completion CompletionOnInsert(const FeeItem& item, const QString& year, const QString& id, const QString& card,
-                              const QString& amount);
+Completion CompletionOnInsert(db::Backend backend, const FeeItem& item, const QString& year, const QString& id,
+                              const QString& card, const QString& amount);
 
 // The session's TEMP table cardholders (bankno, idnum, indexed by card): each
 // card of `cards` (a SELECT of one column) with the ID number that holds it

@@ -31,7 +31,7 @@ void WithholdingImport::Lock() {
 
 int WithholdingImport::Insert(const QString& staging, const QStringList& columns, const QStringList& values,
                               const QVariantList& binds, const QString& id) {
-    const bank::Completion done = bank::CompletionOnInsert(item_, year_, id, "st.f2", "st.f4");
+    const bank::Completion done = bank::CompletionOnInsert(c_.backend(), item_, year_, id, "st.f2", "st.f4");
     const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), "anum", "rmark"};
     // the year's ledger rows may have been made a moment ago, unknown to the statistics
     return db::JoinedByHash(c_, [&] {

@@ -274,11 +274,13 @@ void Twydk::Refresh() {
     c.Exec("DROP TABLE IF EXISTS " + kRefresh);
     c.Exec("CREATE TEMP TABLE " + kRefresh +
            " (bankno VARCHAR(40), stuname VARCHAR(60), idnum VARCHAR(18), educationname VARCHAR(30))");
-    const QString range = QStringLiteral("%1.schoolyear >= ? AND %1.schoolyear <= ?");
+    // the years compare by code point, as SQLite compares them
+    const QString byCode = db::CodePointCollation(c.backend());
+    const QString range = "%1.schoolyear" + byCode + " >= ? AND %1.schoolyear" + byCode + " <= ?";
     const QString same = QStringLiteral("%1.bankno = c.bankno AND %1.stuname = c.stuname AND ");
     c.Exec("INSERT INTO " + kRefresh + " (bankno, stuname, idnum, educationname) "
            "SELECT c.bankno, c.stuname, c.idnum, c.Educationname FROM costdata c WHERE c.bankno <> '' AND " +
-               range.arg("c") + " AND c.schoolyear = (SELECT MAX(m.schoolyear) FROM costdata m WHERE " +
+               range.arg("c") + " AND c.schoolyear = (SELECT MAX(m.schoolyear" + byCode + ") FROM costdata m WHERE " +
                same.arg("m") + range.arg("m") + ") AND (SELECT COUNT(DISTINCT d.idnum) FROM costdata d WHERE " +
                same.arg("d") + range.arg("d") + ") = 1",
            {from, to, from, to, from, to});

@@ -137,11 +137,14 @@ void CodeTableWindow::ToolButton3Click() {
     Bar->Browse();
 }
 
+// Keys are one whatever the case of a to z, as the table's unique index has
+// them (db::UpperAscii): "ab" and "AB" are one, "ａ1" and "Ａ1" two.
 bool CodeTableWindow::KeyTaken(const QString& key, const QString& ownKey, bool appending) const {
-    if (layout_.keyField.isEmpty() || (!appending && key.compare(ownKey, Qt::CaseInsensitive) == 0)) return false;
-    const QString sql =
-        "select count(*) from " + layout_.table + " where UPPER(" + layout_.keyField + ") = UPPER(?)";
-    return ADOQuery1->connection()->Scalar(sql, {key}).toInt() > 0;
+    if (layout_.keyField.isEmpty() || (!appending && db::UpperAscii(key) == db::UpperAscii(ownKey))) return false;
+    db::Connection& c = *ADOQuery1->connection();
+    const QString sql = "select count(*) from " + layout_.table + " where " +
+                        db::UpperAscii(c.backend(), layout_.keyField) + " = " + db::UpperAscii(c.backend(), "?");
+    return c.Scalar(sql, {key}).toInt() > 0;
 }
 
 void CodeTableWindow::Save() {
@@ -149,7 +152,7 @@ void CodeTableWindow::Save() {
     if (mode == ui::EditMode::Browse) return;
     const int before = ADOQuery1->Row();
     const QString key = layout_.keyField.isEmpty() ? QString() : ui::Trimmed(Card.TypedText(layout_.keyField));
-    const bool found = !layout_.keyField.isEmpty() && ADOQuery1->Locate(layout_.keyField, key, true);
+    const bool found = !layout_.keyField.isEmpty() && ADOQuery1->LocateKey(layout_.keyField, key);
     const QString required = layout_.requiredField.isEmpty() ? layout_.keyField : layout_.requiredField;
     QString refusal;
     bool write = false;

@@ -64,8 +64,9 @@ bool BillRowReader::Next(BillRow& row) {
 
 QString TakeBatchNo(db::Connection& c, const QString& year) {
     db::LockTable(c, QStringLiteral("lntaxlncome"));
+    // the range by code point too, as the largest
     const QString largest =
-        c.Scalar(QStringLiteral("SELECT MAX(batno%1) FROM lntaxlncome WHERE batno >= ? AND batno <= ?")
+        c.Scalar(QStringLiteral("SELECT MAX(batno%1) FROM lntaxlncome WHERE batno%1 >= ? AND batno%1 <= ?")
                      .arg(db::CodePointCollation(c.backend())),
                  {year + QStringLiteral("00000000"), year + QStringLiteral("99999999")})
             .toString();

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/db/TextMatch.h"
 
 Tdkfpsx* dkfpsx = nullptr;
 
@@ -138,7 +139,7 @@ void Tdkfpsx::Spread() {
             "select " +
                 db::MoneySql(QStringLiteral("SUM(%1) - SUM(%2) - SUM(%3)")
                                  .arg(QLatin1String(item.due), QLatin1String(item.collected), QLatin1String(item.part))) +
-                " from costdata where idnum = ? and schoolyear <= ?",
+                " from costdata where idnum = ? and schoolyear" + db::CodePointCollation(c->backend()) + " <= ?",
             {idnum_, year_});
         const db::Money part = std::min(owed, left);
         c->ExecAffected(QStringLiteral("update costdata set %1 = ? where idnum = ? and schoolyear = ?")

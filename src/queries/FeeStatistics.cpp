@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
+#include "platform/db/TextMatch.h"
 
 namespace queries {
 namespace {
@@ -115,8 +116,10 @@ db::Statement RegisterRowsOf(const StatisticsRun& run) {
 }
 
 // The row that gives them is the student's latest of those: of the latest
-// fee year, the latest made.
-const QString kLatestFirst = QStringLiteral("r.schoolyear DESC NULLS LAST, r.idno DESC");
+// fee year by code point, the latest made.
+QString LatestFirst(db::Backend backend) {
+    return "r.schoolyear" + db::CodePointCollation(backend) + " DESC NULLS LAST, r.idno DESC";
+}
 
 // The lines of the sums, grouped per student as `g`.
 db::Statement GroupedSums(const StatisticsRun& run, QStringList& columns, QStringList& values) {
@@ -144,7 +147,7 @@ void InsertLinesWithRegisterData(db::Connection& c, const StatisticsRun& run) {
     const db::Statement insert =
         "INSERT INTO costtotal (" + columns.join(", ") + ") SELECT " + values.join(", ") + " FROM " + lines +
         db::Statement{" LEFT JOIN (SELECT r.idnum, r.stuname, " + picked.join(", ") +
-                      ", ROW_NUMBER() OVER (PARTITION BY r.idnum, r.stuname ORDER BY " + kLatestFirst +
+                      ", ROW_NUMBER() OVER (PARTITION BY r.idnum, r.stuname ORDER BY " + LatestFirst(c.backend()) +
                       ") AS n FROM costdata r WHERE 1 = 1"} +
         RegisterRowsOf(run) +
         db::Statement{QStringLiteral(") r ON r.idnum = g.idnum AND r.stuname = g.stuname AND r.n = 1"
@@ -167,7 +170,7 @@ void InsertLinesThenRegisterData(db::Connection& c, const StatisticsRun& run) {
                  QStringLiteral("(SELECT MIN(k.classname) FROM class k WHERE k.classno = r.classno)"));
     c.Exec("UPDATE costtotal SET (" + registerColumns.join(", ") + ") = (SELECT " + registerValues.join(", ") +
            " FROM costdata r WHERE r.idnum = costtotal.idnum AND r.stuname = costtotal.stuname" + RegisterRowsOf(run) +
-           db::Statement{" ORDER BY " + kLatestFirst + " LIMIT 1)"});
+           db::Statement{" ORDER BY " + LatestFirst(c.backend()) + " LIMIT 1)"});
 }
 
 }  // namespace

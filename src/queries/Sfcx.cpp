@@ -215,7 +215,7 @@ void Title(ui::Grid* grid, const Column (&columns)[N]) {
     grid->WidenForContents();
 }
 
-QString ArrearsSelect() {
+QString ArrearsSelect(db::Backend backend) {
     QStringList parts;
     int n = 0;
     for (const Arrear& a : kArrears) {
@@ -224,7 +224,8 @@ QString ArrearsSelect() {
                      QStringLiteral(" as a%1").arg(++n);
     }
     return "select idnum, stuname, " + parts.join(", ") +
-           " from costdata where idnum = ? and stuname = ? and schoolyear <= ? group by idnum, stuname";
+           " from costdata where idnum = ? and stuname = ? and schoolyear" + db::CodePointCollation(backend) +
+           " <= ? group by idnum, stuname";
 }
 
 // What a ledger row still owes after what was paid and the loan covered.
@@ -508,7 +509,7 @@ void Tsfcx::ShowCurrentStudent() {
     Edit5->setText(ADOQuery13->IsEmpty() ? QString() : ui::Trimmed(ADOQuery13->AsString("remark")));
     Edit5->setReadOnly(true);
     ADOQuery12->Close();
-    ADOQuery12->Open(ArrearsSelect(), {id, name, last});
+    ADOQuery12->Open(ArrearsSelect(WindowConnection()->backend()), {id, name, last});
     for (int c = 0; c < ADOQuery12->FieldCount(); ++c) {
         ADOQuery12->SetDisplayLabel(ADOQuery12->FieldName(c), QString::fromUtf8(kArrears[c].title));
         DBGridEh2->View()->setColumnWidth(c, 80);
@@ -557,7 +558,9 @@ void Tsfcx::LookUpExaminee() {
     if (number.isEmpty() || RefuseMalformedYears()) return;
     ADOQuery1->Close();
     showsQuery_ = false;
-    ADOQuery1->Open(SelectOf(kLookUpColumns) + " where stutestno = ? and schoolyear >= ? and schoolyear <= ?",
+    const QString byCode = db::CodePointCollation(WindowConnection()->backend());
+    ADOQuery1->Open(SelectOf(kLookUpColumns) + " where stutestno = ? and schoolyear" + byCode + " >= ? and schoolyear" +
+                        byCode + " <= ?",
                     {number, ui::Trimmed(ComboBox5->currentText()), ui::Trimmed(ComboBox6->currentText())});
     Title(DBGridEh1, kLookUpColumns);
     ADOQuery1->SetFieldVisible("idno", false);

@@ -7,6 +7,7 @@
 
 #include "common/WorkbookPreparation.h"
 #include "platform/db/Connection.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 #include "platform/xls/SheetTable.h"
 #include "schema/Catalogue.h"
@@ -37,7 +38,7 @@ QString Refusal(const ClassRecord& r, const QHash<QString, int>& seen) {
     for (int i = 0; i < kFields; ++i) blank = blank && (r.*kFieldsOf[i]).isEmpty();
     if (blank) return QStringLiteral("空行");
     if (r.classno.isEmpty()) return QStringLiteral("行政班代码为空");
-    const auto earlier = seen.constFind(r.classno.toUpper());
+    const auto earlier = seen.constFind(db::UpperAscii(r.classno));
     if (earlier != seen.constEnd())
         return earlier.value() == 0 ? QStringLiteral("班级编号“%1”已存在").arg(r.classno)
                                     : QStringLiteral("班级编号“%1”与第%2行重复").arg(r.classno).arg(earlier.value());
@@ -72,11 +73,12 @@ QList<ClassRecord> ReadClassSheet(const xls::Workbook& book) {
 }
 
 ClassImportResult ImportClasses(db::Connection& c, const QList<ClassRecord>& rows, const std::function<void(int)>& step) {
-    // class numbers taken, upper case: 0 for a class already stored, else the
-    // sheet row that brought it
+    // class numbers taken, a to z in capitals as the unique index has them
+    // (db::UpperAscii): 0 for a class already stored, else the sheet row
+    // that brought it
     QHash<QString, int> seen;
     QSqlQuery stored = c.Exec(QStringLiteral("SELECT classno FROM class"));
-    while (stored.next()) seen.insert(ui::Trimmed(stored.value(0).toString()).toUpper(), 0);
+    while (stored.next()) seen.insert(db::UpperAscii(ui::Trimmed(stored.value(0).toString())), 0);
 
     QSet<QString> majors;
     QSqlQuery major = c.Exec(QStringLiteral("SELECT professionno FROM profession"));
@@ -94,7 +96,7 @@ ClassImportResult ImportClasses(db::Connection& c, const QList<ClassRecord>& row
             QVariantList binds;
             for (int f = 0; f < kFields; ++f) binds << r.*kFieldsOf[f];
             c.Exec(insert, binds);
-            seen.insert(r.classno.toUpper(), r.sheetRow);
+            seen.insert(db::UpperAscii(r.classno), r.sheetRow);
             ++result.inserted;
             if (!r.professionno.isEmpty() && !majors.contains(r.professionno))
                 result.notes << QStringLiteral("第%1行：专业代码“%2”不存在").arg(r.sheetRow).arg(r.professionno);

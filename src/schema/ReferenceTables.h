@@ -19,5 +19,9 @@ void CreateProfession(db::Connection& c);
 void MakeCodeKeysCaseInsensitive(db::Connection& c);
 // Class numbers unique whatever their letter case.
 void MakeClassNumbersCaseInsensitive(db::Connection& c);
+// Letter case there is that of a to z alone, on both back ends
+// (db::UpperAscii): the indexes that PostgreSQL made on upper(), which
+// turns every letter on an ICU or libc server, are made again so.
+void FoldCodeKeysAsciiOnly(db::Connection& c);
 
 }  // namespace schema

@@ -42,6 +42,8 @@ const QList<Step>& AllSteps() {
         {124, "cash voucher dates keep their time of day", KeepVoucherTimes},
         {125, "ledger levels still held as their code", IndexLedgerLevelCodes},
         {126, "register rows with gaps to fill", IndexRegisterGaps},
+        {127, "code keys ignore the letter case of a to z alone", FoldCodeKeysAsciiOnly},
+        {128, "ID numbers stored in capitals", StoreIdNumbersInCapitals},
     };
     return steps;
 }

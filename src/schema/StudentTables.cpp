@@ -1,8 +1,10 @@
 #include "schema/StudentTables.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TextMatch.h"
@@ -57,6 +59,60 @@ void MakeLedgerRowsUnique(db::Connection& c) {
                               .arg(twice.join(QStringLiteral("、"))));
     c.Exec("DROP INDEX costdata_idnum_year");
     ExecDdl(c, "CREATE UNIQUE INDEX costdata_idnum_year ON costdata (idnum, schoolyear)");
+}
+
+namespace {
+
+// The tables that hold ID numbers: those of the field catalogue with the
+// column idnum that the database has, the state changes and the card changes.
+QStringList IdNumberTables(db::Connection& c) {
+    const QStringList held = c.TableNames();
+    QStringList tables;
+    for (const Table* t : AllTables())
+        if (t->Find("idnum") && held.contains(t->name, Qt::CaseInsensitive)) tables << t->name;
+    return tables << "Rtatestudent" << "adminbank";
+}
+
+}  // namespace
+
+void StoreIdNumbersInCapitals(db::Connection& c) {
+    // the numbers with another character than a digit or a capital A to Z
+    // (rows of other numbers are left alone), and what they become
+    const QStringList tables = IdNumberTables(c);
+    QHash<QString, QString> capitalsOf;
+    for (const QString& t : tables) {
+        QSqlQuery q = c.Exec("SELECT DISTINCT idnum FROM " + t +
+                             " WHERE TRIM(idnum, '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ') <> ''");
+        while (q.next()) {
+            const QString was = q.value(0).toString(), capitals = was.toUpper();
+            // (a letter that grows in capitals, "ß" to "SS", past the column's
+            // 18 characters stays as it is)
+            if (capitals != was && Characters(capitals) <= 18) capitalsOf.insert(was, capitals);
+        }
+    }
+    if (capitalsOf.isEmpty()) return;
+    c.Exec("DROP TABLE IF EXISTS idcapitals");
+    c.Exec("CREATE TEMP TABLE idcapitals (was VARCHAR(18) PRIMARY KEY, capitals VARCHAR(18) NOT NULL)");
+    db::BulkLoad load(c, "idcapitals", {"was", "capitals"});
+    for (auto it = capitalsOf.cbegin(); it != capitalsOf.cend(); ++it) load.Add({it.key(), it.value()});
+    load.Finish();
+    // the ledger keeps one row per number and fee year
+    const QString id = QStringLiteral("COALESCE(m.capitals, l.idnum)"), byCode = db::CodePointOrder(c.backend());
+    QSqlQuery twice = c.Exec("SELECT " + id + ", l.schoolyear FROM costdata l LEFT JOIN idcapitals m ON m.was = "
+                             "l.idnum WHERE l.schoolyear IS NOT NULL AND " + id +
+                             " IN (SELECT capitals FROM idcapitals) GROUP BY " + id + ", l.schoolyear HAVING COUNT(*) "
+                             "> 1 ORDER BY l.schoolyear" + byCode + ", " + id + byCode + " LIMIT 10");
+    QStringList clashes;
+    while (twice.next()) clashes << twice.value(0).toString() + "/" + twice.value(1).toString();
+    if (!clashes.isEmpty())
+        throw db::DbError(QStringLiteral("收费表中有只差字母大小写的身份证号在同一收费年份各有一条记录（%1），"
+                                         "请先合并后再启动程序。")
+                              .arg(clashes.join(QStringLiteral("、"))));
+    for (const QString& t : tables)
+        c.Exec(QStringLiteral("UPDATE %1 SET idnum = (SELECT m.capitals FROM idcapitals m WHERE m.was = %1.idnum) "
+                              "WHERE idnum IN (SELECT was FROM idcapitals)")
+                   .arg(t));
+    c.Exec("DROP TABLE idcapitals");
 }
 
 void IndexRegisterGaps(db::Connection& c) {

@@ -21,6 +21,14 @@ void MakeLedgerRowsUnique(db::Connection& c);
 // every admission import names: found without reading the whole ledger.
 void IndexLedgerLevelCodes(db::Connection& c);
 
+// Every ID number stored in capitals, as the program writes and looks them
+// up (QString::toUpper: a final "x" becomes "X"), in every table that holds
+// them, so that an exact comparison, which keeps to the indexes, finds an
+// older or imported row too. Refuses a database whose ledger holds two rows
+// of one fee year under numbers that differ in letter case alone, naming
+// them: they are to be merged first.
+void StoreIdNumbersInCapitals(db::Connection& c);
+
 // The register rows that lack their category, level, class number or
 // department number, indexed apart: once filled they are few or none, and
 // the imports' fills of them look up those few instead of reading the whole

@@ -9,6 +9,7 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "platform/ui/Messages.h"
 
 Tusersetup* usersetup = nullptr;
@@ -21,9 +22,13 @@ bool IsAdmin() { return Session::Current().IsAdmin(); }
 // The number of a list item: its text before the first blank.
 QString NumberOf(const QString& item) { return item.section(' ', 0, 0); }
 
-// Whether a number is taken by any operator, listed or not, letter case aside.
+// Whether a number is taken by any operator, listed or not, the case of a
+// to z aside (db::UpperAscii: "ａ1" and "Ａ1" are two numbers on any server).
 bool NumberTaken(db::Connection* c, const QString& number) {
-    return c->Scalar("SELECT COUNT(*) FROM users WHERE UPPER(userno) = UPPER(?)", {number}).toInt() > 0;
+    const db::Backend b = c->backend();
+    return c->Scalar("SELECT COUNT(*) FROM users WHERE " + db::UpperAscii(b, "userno") + " = " + db::UpperAscii(b, "?"),
+                     {number})
+               .toInt() > 0;
 }
 
 }  // namespace
@@ -182,7 +187,7 @@ void Tusersetup::ListBox1Click() {
     Run([&] {
         QListWidgetItem* item = ListBox1->currentItem();
         if (!item || !ADOQuery1->Active()) return;
-        ADOQuery1->Locate("userno", NumberOf(item->text()));
+        ADOQuery1->LocateKey("userno", NumberOf(item->text()));
         ShowOperatorRecord();
     });
 }
@@ -264,7 +269,7 @@ void Tusersetup::ToolButton3Click() {
     QString refusal;
     bool saved = false;
     const bool ok = Write([&] {
-        const bool found = ADOQuery1->Active() && ADOQuery1->Locate("userno", number);
+        const bool found = ADOQuery1->Active() && ADOQuery1->LocateKey("userno", number);
         if (adding && (found || NumberTaken(ADOQuery1->connection(), number))) {
             refusal = QStringLiteral("编号重复，不能保存。");
         } else if (found) {

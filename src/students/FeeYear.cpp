@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextMatch.h"
 #include "students/LedgerRows.h"
 #include "students/Staging.h"
 
@@ -68,10 +69,11 @@ struct NewRowColumns {
 
 QString YearText(int year) { return QString::number(year).rightJustified(4, '0'); }
 
-// A grade counts when it is a four-digit text within [from, to].
+// A grade counts when it is four digits 0 to 9 within [from, to]: a grade of
+// full-width digits ("２０１３") counts on no server, whatever its collation.
 QString GradeBetween(const QString& column, QVariantList& binds, int from, int to) {
     binds << YearText(from) << YearText(to);
-    return QStringLiteral("LENGTH(%1) = 4 AND %1 >= ? AND %1 <= ?").arg(column);
+    return db::FourDigits(column) + QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(column);
 }
 
 // Which returning students carry last year's due over, by level and

@@ -29,6 +29,10 @@ void Seed(Program& p) {
     p.Exec(row, {"R1", "甲", "2014", "大学专科", "2012", "机电系", "2012机电1班", "6222", "1500", "300", "0", "0"});
     p.Exec(row, {"R2", "乙", "2013", "大学本科", "2013", "外语系", "2013英语1班", "6223", "1500", "1800", "0", "0"});
     p.Exec(row, {"N1", "丙", "2013", "大学本科", "2013", "外语系", "2013英语1班", "6224", "1200", "0", "0", "0"});
+    // 丁 lives there in 2022 and 2024, and has a row of a fee year in
+    // full-width digits, which is not up to 2024 (nor 2013)
+    for (const char* year : {"2022", "２０２３", "2024"})
+        p.Exec(row, {"R3", "丁", year, "大学专科", "2022", "机电系", "2022机电1班", "6225", "1500", "0", "0", "0"});
 }
 
 // Fee year, level, grade, department, major, class.
@@ -81,6 +85,10 @@ private slots:
                                                             "|合计|1|||||1500|1800|-300|1500|1800|-300|-300"};
         QTest::newRow("a class with a quote") << QStringList{"2013", "", "", "", "", "C1 2012'班"} << false
                                               << QStringList{kTitles, "|合计|0|||||0|0|0|0|0|0|0"};
+        QTest::newRow("years up to the year by code point")
+            << QStringList{"2024"} << false
+            << QStringList{kTitles, "大学专科|2022|机电系|2022机电1班|R3|6225|丁|3000|0|3000|1500|0|1500|3000",
+                           "|合计|1|||||3000|0|3000|1500|0|1500|3000"};
         QTest::newRow("no resident") << QStringList{"2020"} << true
                                      << QStringList{kTitles, "|合计|0|||||0|0|0|0|0|0|0"};
     }

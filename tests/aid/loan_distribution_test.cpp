@@ -54,6 +54,7 @@ private slots:
         AddRow(p, 1, "6000", {"200", "300", "1000", "4400"});
         AddLedger(p, Id(1), "2012", "1000", "0", {"tloan=400", "cloan=9"});  // 600 of tuition still due
         AddRow(p, 2, "6000", {"200", "-100", "1000", "3000"});
+        AddLedger(p, Id(2), "２０１２", "5000");  // full-width digits: not up to 2013, on any server
         AddRow(p, 3, "6000", {"7000", "300", "1000", "5000"});
         AddRow(p, 4, "0", {"0", "0", "0", "0"}, {"tloan=10", "aloan=-20", "bloan=30", "mloan=-40", "cloan=5"});
         dkfp->show();

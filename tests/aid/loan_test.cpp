@@ -21,6 +21,7 @@
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
 #include "platform/xls/XlsWriter.h"
+#include "schema/Schema.h"
 #include "support/Python.h"
 
 using namespace testsupport;
@@ -136,6 +137,7 @@ private slots:
     void importSetsEachTransferAgainstArrears() {
         Program p;
         Seed(p);
+        AddLedger(p, Id(12), "２０１２", "500");  // full-width digits: not up to 2013, on any server
         QTemporaryDir dir;
         Show();
         QVERIFY(!zxdk->ToolButton6->isEnabled());
@@ -152,6 +154,25 @@ private slots:
         QCOMPARE(grid.last(), QStringLiteral("|合计|9|39234.56|22800||19300"));
         // the register's codes order the list, rows without them first
         QVERIFY(grid[8].startsWith(Id(11)) && grid[9].startsWith(Id(14)));
+    }
+
+    // A student whose ledger an older build wrote with a small "x" in his
+    // ID number: once the database is upgraded, his transfer (its memo
+    // typed either way) is set against his arrears and posted.
+    void idNumberWithASmallXOfAnOlderBuild() {
+        Program p;
+        AddLedger(p, "11010119900101002x", "2013", "800");
+        p.Exec("UPDATE schema_version SET version = 127");
+        schema::Ensure(p.t.conn());
+        QTemporaryDir dir;
+        Show();
+        Import(WriteTransfers(dir, {{"学生2x", 1000.0, "11010119900101002x"}}));
+        QCOMPARE(Boxes(), (QStringList{kAsk, "提示信息|exclamation|共导入1行数据，导入成功。"}));
+        QCOMPARE(Rows(p, kLoans, kLoanAmounts),
+                 QStringList{"11010119900101002X|学生2x|1000|800|200|800|0|1|S2x|62222x|null|null"});
+        Post();
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|本次记账完成。"});
+        QCOMPARE(Ledger(p), QStringList{"11010119900101002X|2013|800|1|0|0"});
     }
 
     // students listed several times, their lines interleaved: each line is

@@ -392,6 +392,12 @@ private slots:
             if (zxj->AmountFields().contains(e)) QCOMPARE(e->text(), QString());
         QCOMPARE(zxj->ComboBox10->currentText(), QString());
 
+        // the aid list as entered, also a row whose ID number was corrected
+        // since (stored anew), on both back ends
+        p.Exec("update AwardHelp set idnum = '441' where stuname = 'O''Neil'");
+        Click(zxj, "ToolButton1");
+        QCOMPARE(zxj->ADOQuery1->Values("stuname"), (QVariantList{"O'Neil", "李四"}));
+
         SetBoxes({"", "", "", "", "", "", "", "", "", "", "2030", "2030"});
         Click(zxj, "ToolButton1");
         QVERIFY(!zxj->SpeedButton1->isEnabled() && !zxj->SpeedButton2->isEnabled());

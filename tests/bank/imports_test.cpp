@@ -370,6 +370,29 @@ private slots:
         dbsfsj->close();
     }
 
+    // the level of the latest other fee year: the years compared by code
+    // point (full-width "２０２３" after 2024), a row without a year passed
+    // over, alike on both back ends in both imports
+    void levelOfTheLatestYearByCodePoint() {
+        Program p;
+        const QVariant noYear(QMetaType::fromType<QString>());
+        for (const QVariantList& row : QList<QVariantList>{{"２０２３", "硕士研究生"}, {"2024", "大学专科"}, {noYear, "中专"}})
+            p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, ?, ?)",
+                   {row[0], S(1).id, S(1).name, S(1).card, row[1]});
+        QTemporaryDir dir;
+        plsf->show();
+        Import(plsf, BatchFile(dir, {BatchRow(1, S(1).card, S(1).name, 10.0, S(1).id)}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入1行数据，导入成功。")}));
+        plsf->close();
+        dbsfsj->show();
+        Import(dbsfsj,
+               StatementFile(dir, {StatementRow(QDate(2026, 10, 12), QTime(9, 30, 1), 20.0, S(1).name, S(1).card)}));
+        QCOMPARE(Boxes(), (QStringList{kConfirm, Result("共导入1行数据，导入成功。")}));
+        dbsfsj->close();
+        QCOMPARE(p.Scalar("SELECT COUNT(*) FROM ktuition WHERE idnum = ? AND Educationname = '硕士研究生'", {S(1).id}),
+                 QString("2"));
+    }
+
     // a ledger row of the fee year without a card, or without an ID number,
     // holds no card: the card's rows of the other years tell its holder and
     // level
@@ -423,6 +446,10 @@ private slots:
                                      << "第3行：金额“12.345”不是正确的金额（数字，最多两位小数）。文件没有导入。";
         QTest::newRow("amount word") << true << BatchRow(1, S(1).card, "张一", "壹佰", S(1).id)
                                      << "第3行：金额“壹佰”不是正确的金额（数字，最多两位小数）。文件没有导入。";
+        QTest::newRow("negative amount") << true << BatchRow(1, S(1).card, "张一", -5.0, S(1).id)
+                                         << "第3行：金额“-5”不是正确的金额（不能是负数）。文件没有导入。";
+        QTest::newRow("negative amount text") << true << BatchRow(1, S(1).card, "张一", "-0.01", S(1).id)
+                                              << "第3行：金额“-0.01”不是正确的金额（不能是负数）。文件没有导入。";
         QTest::newRow("no amount") << true << BatchRow(1, S(1).card, "张一", QVariant(), S(1).id)
                                    << "第3行：没有金额。文件没有导入。";
         QTest::newRow("card as number") << true << With(BatchRow(1, "", "张一", 1.0, S(1).id), 1, 6222000000000001.0)

@@ -173,6 +173,8 @@ private slots:
     void plainAndPerStudentForms() {
         Program p;
         SeedPlain(p);
+        // a fee year in full-width digits is not up to 2013, on any server
+        Add(p, {.id = Id(9), .name = "郑九", .year = "２０１２", .amounts = "tuitionstandard=500"});
         QCOMPARE(shell::FindWindow("kfxx"), static_cast<QWidget*>(kfxx));
         kfxx->show();
         QCOMPARE(kfxx->windowTitle(), QString("导出上传银行扣费信息"));
@@ -261,6 +263,8 @@ private slots:
                 .department = "02"});
         Add(p, {.id = Id(3), .name = "丙", .year = "2014", .card = "C14", .amounts = "tuitionstandard=1000,tuition=900",
                 .department = "02"});
+        // nor is a fee year in full-width digits up to 2014, on any server
+        Add(p, {.id = Id(2), .name = "乙", .year = "２０１３", .card = "B13", .amounts = "tuitionstandard=700"});
         // 丁 has no row of 2014; 戊 is on leave in 2014
         Add(p, {.id = Id(4), .name = "丁", .card = "D13", .amounts = "tuitionstandard=1000"});
         Add(p, {.id = Id(5), .name = "戊", .card = "E13", .amounts = "tuitionstandard=1000", .state = "休学"});

@@ -266,6 +266,7 @@ private slots:
         const QDate in(2026, 9, 1), out(2026, 12, 1);
         ledger("2025", "P1", "甲", "C1", "专科");
         ledger("2026", "P1", "甲", "C1", "本科");  // the latest decides the level
+        ledger("２０２５", "P9", "甲", "C1", "硕士");  // full-width digits: not of the years, on any server
         ledger("2025", "Q1", "乙", "C2", "本科");
         ledger("2026", "Q2", "乙", "C2", "本科");  // two ID numbers: left as it is
         ledger("2026", "R1", "丙", "C3", "本科");

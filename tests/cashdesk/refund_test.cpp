@@ -293,6 +293,8 @@ private slots:
         Insert(p, "2013000002", 1, kId, "学费", "100");
         Insert(p, "2014000007", 1, kId, "学费", "100");
         Insert(p, "2012099999", 1, kId, "学费", "100");
+        // full-width digits: not of the series, on any server
+        Insert(p, "2013０００００９", 1, kId, "学费", "100");
         QString refusal;
         QCOMPARE(refund::NextNumberOfYear(p.t.conn(), "2013", &refusal), QString("2013000003"));
         QCOMPARE(refund::NextNumberOfYear(p.t.conn(), "2015", &refusal), QString("2015000001"));

@@ -1,5 +1,6 @@
 // The database layer: write-back of data sets, transactions of handlers,
 // schema upgrades and the counted statement runner, on each back end.
+#include <QSqlRecord>
 #include <QWidget>
 
 #include "common/ExecCountedSql.h"
@@ -383,6 +384,74 @@ private slots:
         const int v = schema::CurrentVersion(fresh.conn());
         schema::Ensure(fresh.conn());
         QCOMPARE(schema::CurrentVersion(fresh.conn()), v);
+    }
+
+    // An older database's ID numbers with small letters go into capitals in
+    // every table that holds them, as the program writes them (a final "x"
+    // to "X", a full-width "ｘ" to "Ｘ"), so that an exact look-up finds
+    // them; other numbers stay as they are. A ledger holding one fee year of
+    // a student under two spellings is refused, named, and left as it was.
+    void idNumbersStoredInCapitals() {
+        const QString small = "11010119900101001x", capital = "11010119900101001X";
+        const QString wide = "11010119900101002ｘ", wideCapital = "11010119900101002Ｘ";
+        auto older = [](TestDb& t) {
+            QList<schema::Step> before;
+            for (const schema::Step& s : schema::AllSteps())
+                if (s.version <= 127) before << s;
+            schema::Migrate(t.conn(), before);
+        };
+        auto insert = [](TestDb& t, const QString& table, const QVariant& id, const QString& year = "2013") {
+            const bool voucher = table.compare("re_receipts", Qt::CaseInsensitive) == 0;
+            const bool ledger = table.compare("costdata", Qt::CaseInsensitive) == 0;
+            t.conn().Exec("INSERT INTO " + table + " (idnum" + (voucher ? ", snum, srows" : "") +
+                              (ledger ? ", schoolyear" : "") + ") VALUES (?" + (voucher ? ", '2013000001', 1" : "") +
+                              (ledger ? ", ?" : "") + ")",
+                          ledger ? QVariantList{id, year} : QVariantList{id});
+        };
+        {
+            TestDb t(false);
+            older(t);
+            QStringList tables;
+            for (const QString& table : t.conn().TableNames())
+                if (t.conn().Exec("SELECT * FROM " + table + " WHERE 1 = 0").record().contains("idnum")) {
+                    tables << table;
+                    insert(t, table, small);
+                }
+            QVERIFY2(tables.size() >= 15, qPrintable(tables.join(", ")));
+            // the ledger: the same student's other year written in capitals,
+            // a full-width letter, numbers of digits alone, empty and none
+            insert(t, "costdata", capital, "2014");
+            insert(t, "costdata", wide);
+            insert(t, "costdata", "110101199001010033");
+            insert(t, "costdata", "", "2014");
+            insert(t, "costdata", QVariant(QMetaType::fromType<QString>()), "2015");
+            schema::Ensure(t.conn());
+            QCOMPARE(schema::CurrentVersion(t.conn()), schema::AllSteps().last().version);
+            for (const QString& table : tables) {
+                QVERIFY2(t.Count(table, "idnum = ?", {small}) == 0, qPrintable(table));
+                QVERIFY2(t.Count(table, "idnum = ?", {capital}) == (table == "costdata" ? 2 : 1), qPrintable(table));
+            }
+            QCOMPARE(t.Count("costdata", "idnum = ?", {wideCapital}), 1);
+            QCOMPARE(t.Count("costdata", "idnum = '110101199001010033' OR idnum = '' OR idnum IS NULL"), 3);
+            QCOMPARE(t.Count("costdata"), 6);
+        }
+        {
+            TestDb t(false);
+            older(t);
+            insert(t, "costdata", small);
+            insert(t, "costdata", capital);
+            insert(t, "student", small);
+            try {
+                schema::Ensure(t.conn());
+                QFAIL("upgraded");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.message(), "收费表中有只差字母大小写的身份证号在同一收费年份各有一条记录（" + capital +
+                                          "/2013），请先合并后再启动程序。");
+            }
+            QCOMPARE(schema::CurrentVersion(t.conn()), 127);
+            QCOMPARE(t.Count("costdata", "idnum = ?", {small}), 1);
+            QCOMPARE(t.Count("student", "idnum = ?", {small}), 1);
+        }
     }
 
     // Our database is known by our own mark. An earlier build's database

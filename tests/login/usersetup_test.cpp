@@ -120,6 +120,34 @@ private slots:
         QVERIFY(!usersetup->Edit1->isEnabled());
     }
 
+    // Letter case is that of a to z, on every server: a number that differs
+    // from one taken in a full-width letter's case is another number,
+    // whether the list shows the taken one or another workstation saved it
+    // meanwhile.
+    void fullWidthLettersMakeAnotherNumber_data() {
+        QTest::addColumn<bool>("meanwhile");
+        QTest::newRow("listed") << false;
+        QTest::newRow("saved meanwhile") << true;
+    }
+    void fullWidthLettersMakeAnotherNumber() {
+        QFETCH(bool, meanwhile);
+        Office o("a0001");
+        AddOperator(o.p.t.conn(), "Ａ1", "甲", "p", {}, false);
+        if (!meanwhile) {
+            usersetup->close();
+            usersetup->show();
+            QCOMPARE(Items().last(), QString("Ａ1 甲"));
+        }
+        Click(usersetup, "ToolButton1");
+        usersetup->Edit1->setText("ａ1");
+        usersetup->Edit2->setText("乙");
+        usersetup->Edit3->setText("x");
+        Save();
+        QCOMPARE(MessageTexts(), QStringList{"保存成功。"});
+        QCOMPARE(o.p.t.Count("users", "userno = ? AND username = ?", {"ａ1", "乙"}), 1);
+        QCOMPARE(o.p.t.Count("users", "userno = ? AND username = ?", {"Ａ1", "甲"}), 1);
+    }
+
     void addingStoresAHashedOperator() {
         Office o("a0001");
         Click(usersetup, "ToolButton1");

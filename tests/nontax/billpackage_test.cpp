@@ -429,10 +429,10 @@ private slots:
     }
 
     // The log's largest number of the year counts, not a later year's or
-    // a larger serial of last year.
+    // a larger serial of last year, nor one in full-width digits.
     void batchNumberOfTheYear() {
         TestDb t;
-        for (const char* b : {"202500000099", "202600000012", "202700000001"})
+        for (const char* b : {"202500000099", "202600000012", "202700000001", "2026００００００９９"})
             t.conn().Exec("insert into lntaxlncome (batno) values (?)", {QString(b)});
         db::Transaction tx(&t.conn());
         QCOMPARE(nontax::TakeBatchNo(t.conn(), "2026"), QString("202600000013"));

@@ -389,20 +389,25 @@ private slots:
         QTest::addColumn<QString>("loan");
         QTest::addColumn<QStringList>("dues");       // tuition, accommodation, textbooks, training
         QTest::addColumn<QString>("tuitionPaid");
-        QTest::addColumn<QString>("earlierTloan");   // a 2012 row with 800 due and this part, or ""
+        QTest::addColumn<QString>("earlierTloan");   // an earlier row with 800 due and this part, or ""
+        QTest::addColumn<QString>("earlierYear");    // its fee year
         QTest::addColumn<int>("raise");              // the list row moved to the top, or -1
         QTest::addColumn<QStringList>("parts");      // tloan, aloan, bloan, mloan
         const QStringList dues = {"800", "300", "100", "50"};
-        QTest::newRow("default order") << "1000" << dues << "0" << "" << -1 << QStringList{"800", "200", "0", "0"};
-        QTest::newRow("住宿费 first") << "1000" << dues << "0" << "" << 1 << QStringList{"700", "300", "0", "0"};
-        QTest::newRow("900 collected") << "1000" << dues << "900" << "" << -1
+        QTest::newRow("default order") << "1000" << dues << "0" << "" << "" << -1
+                                       << QStringList{"800", "200", "0", "0"};
+        QTest::newRow("住宿费 first") << "1000" << dues << "0" << "" << "" << 1 << QStringList{"700", "300", "0", "0"};
+        QTest::newRow("900 collected") << "1000" << dues << "900" << "" << "" << -1
                                        << QStringList{"-100", "300", "100", "50"};
-        QTest::newRow("parts of an earlier year") << "1000" << dues << "0" << "500" << -1
+        QTest::newRow("parts of an earlier year") << "1000" << dues << "0" << "500" << "2012" << -1
                                                   << QStringList{"1000", "0", "0", "0"};
+        // by code point on every server: full-width digits come after 2013
+        QTest::newRow("a year in full-width digits") << "1000" << dues << "0" << "500" << "２０１２" << -1
+                                                     << QStringList{"800", "200", "0", "0"};
         QTest::newRow("a balance of 1234.56") << "2000" << QStringList{"1234.56", "300", "100", "50"} << "0" << ""
-                                              << -1 << QStringList{"1234.56", "300", "100", "50"};
+                                              << "" << -1 << QStringList{"1234.56", "300", "100", "50"};
         QTest::newRow("a loan of 1234.56") << "1234.56" << QStringList{"5000", "300", "100", "50"} << "0" << ""
-                                           << -1 << QStringList{"1234.56", "0", "0", "0"};
+                                           << "" << -1 << QStringList{"1234.56", "0", "0", "0"};
     }
 
     // "分配" asks, the order is set in the dialog, "确定" writes the four
@@ -412,6 +417,7 @@ private slots:
         QFETCH(QStringList, dues);
         QFETCH(QString, tuitionPaid);
         QFETCH(QString, earlierTloan);
+        QFETCH(QString, earlierYear);
         QFETCH(int, raise);
         QFETCH(QStringList, parts);
         Program p;
@@ -419,7 +425,7 @@ private slots:
                    {"tuitionstandard", dues[0]}, {"accommodationstandard", dues[1]}, {"bookfeestandard", dues[2]},
                    {"Mitrainingstandard", dues[3]}, {"tuition", tuitionPaid}, {"tloan", "7"}});
         if (!earlierTloan.isEmpty())
-            Ledger(p, {{"idnum", "L1"}, {"stuname", "贷款生"}, {"schoolyear", "2012"}, {"tuitionstandard", "800"},
+            Ledger(p, {{"idnum", "L1"}, {"stuname", "贷款生"}, {"schoolyear", earlierYear}, {"tuitionstandard", "800"},
                        {"tloan", earlierTloan}});
         sfcx->show();
         Query({{"ComboBox5", "2013"}, {"ComboBox6", "2013"}});

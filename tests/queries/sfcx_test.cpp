@@ -296,6 +296,8 @@ private slots:
     void currentStudent() {
         Program p;
         Seed(p);
+        // a fee year in full-width digits is not up to 2013, on any server
+        Ledger(p, {{"idnum", "A1"}, {"stuname", "张三"}, {"schoolyear", "２０１１"}, {"tuitionstandard", "1000"}});
         sfcx->show();
         Query({{"Edit2", "A1"}, {"ComboBox6", "2013"}});
         QCOMPARE(NamesAndYears(sfcx->ADOQuery1), (QStringList{"张三 2012", "张三 2013"}));
@@ -380,6 +382,8 @@ private slots:
     void examineeLookUp() {
         Program p;
         Seed(p);
+        // a fee year in full-width digits is not within 2012 to 2013, on any server
+        Ledger(p, {{"idnum", "A1"}, {"stuname", "张三"}, {"stutestno", "12345678901234"}, {"schoolyear", "２０１２"}});
         sfcx->show();
         Query({{"ComboBox1", "2013"}});
         const db::Statement last = sfcx->LastQuerySql;

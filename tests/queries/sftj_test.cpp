@@ -250,6 +250,9 @@ private slots:
         QTest::newRow("last year 2012") << "2012" << "2012"
                                         << QStringList{"Li|A计算机系|B2012", "Wang|A计算机系|C2012"};
         QTest::newRow("no last year") << "2012" << "" << QStringList{"Li|A计算机系|B2012", "Wang|B外语系|C2014"};
+        // by code point on every server: full-width digits after "2"
+        QTest::newRow("a year in full-width digits")
+            << "2012" << "" << QStringList{"Li|B外语系|B２０１１", "Wang|B外语系|C2014"};
     }
     void registerData() {
         QFETCH(QString, from);
@@ -261,6 +264,8 @@ private slots:
         Row(p, "A1", "Wang", "2013", {{"departno", "02"}, {"bankno", "C2013"}});
         Row(p, "A1", "Wang", "2014", {{"departno", "02"}, {"bankno", "C2014"}});
         Row(p, "A2", "Li", "2012", {{"departno", "01"}, {"bankno", "B2012"}});
+        if (QString(QTest::currentDataTag()) == "a year in full-width digits")
+            Row(p, "A2", "Li", "２０１１", {{"departno", "02"}, {"bankno", "B２０１１"}});
         sftj->show();
         Run({{"ComboBox5", from}, {"ComboBox6", to}});
         QCOMPARE(Boxes(), QStringList{kDone});

@@ -262,6 +262,27 @@ private slots:
         classsz->close();
     }
 
+    // Letter case is that of a to z, as the class table's unique index has
+    // it on every server: numbers that differ in a full-width letter's case
+    // are two, from the file as beside a stored one.
+    void importFullWidthLettersAreOtherNumbers() {
+        Program p;
+        Seed(p);
+        p.Exec("insert into class (classno, classname, departno, professionno, admissiondate) values "
+               "('Ｋ01', '甲', '01', 'M1', '2012')");
+        QTemporaryDir dir;
+        const QString path = WriteBook(dir, "Sheet1",
+                                       {{"行政班代码", "行政班名称", "所属专业代码", "年级", "学院代码"},
+                                        {"ｋ01", "乙", "M1", 2013, "01"},
+                                        {"Ａ02", "丙", "M1", 2013, "01"},
+                                        {"ａ02", "丁", "M1", 2013, "01"}});
+        classsz->show();
+        Import(path, 1);
+        QCOMPARE(Boxes(), QStringList{kImported});
+        QCOMPARE(p.t.Count("class"), 4);
+        classsz->close();
+    }
+
     // Nothing is written when the workbook cannot be read as the classes of
     // a grade, nor when the database fails half-way.
     void importRefusals() {

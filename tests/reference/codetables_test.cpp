@@ -281,6 +281,35 @@ private slots:
         w->close();
     }
 
+    // Letter case there is that of a to z, on every server: a key that
+    // differs from one stored in a full-width letter's case is another key,
+    // whether the grid shows the stored one or another workstation saved it
+    // meanwhile.
+    void fullWidthLettersMakeAnotherKey_data() {
+        QTest::addColumn<bool>("meanwhile");
+        QTest::newRow("shown") << false;
+        QTest::newRow("saved meanwhile") << true;
+    }
+    void fullWidthLettersMakeAnotherKey() {
+        QFETCH(bool, meanwhile);
+        Program p;
+        CodeTableWindow* w = Window("xxzt");
+        if (!meanwhile) p.Exec("insert into stustate (lno, state) values ('Ａ1', '在读')");
+        w->show();
+        if (meanwhile) p.Exec("insert into stustate (lno, state) values ('Ａ1', '在读')");
+        Add(w, "ａ1", "休学");
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(p.t.Count("stustate"), 2);
+        QCOMPARE(p.Scalar("select state from stustate where lno = ?", {"ａ1"}), QString("休学"));
+        // and "ab" beside "AB" stays one key
+        Add(w, "ｂ1", "x");
+        p.Exec("insert into stustate (lno, state) values ('AB', '毕业')");
+        Add(w, "ab", "y");
+        QCOMPARE(Boxes(), (QStringList{kSaved, kDuplicate}));
+        QCOMPARE(p.t.Count("stustate"), 4);
+        w->close();
+    }
+
     // Two workstations cannot store keys that differ only in letter case.
     void keysAreUniqueWhateverTheirCase_data() {
         QTest::addColumn<QString>("table");
@@ -301,7 +330,36 @@ private slots:
         t.conn().Exec("insert into " + table + " (" + key + ") values ('ab')");
         QVERIFY_THROWS_EXCEPTION(db::DbError, t.conn().Exec("insert into " + table + " (" + key + ") values ('AB')"));
         t.conn().Exec("insert into " + table + " (" + key + ") values ('ab1')");
-        QCOMPARE(t.Count(table), 2);
+        // the case of a to z alone, on every server: full-width letters
+        // ("Ａ1", "ａ1") are two keys
+        t.conn().Exec("insert into " + table + " (" + key + ") values ('Ａ1')");
+        t.conn().Exec("insert into " + table + " (" + key + ") values ('ａ1')");
+        QCOMPARE(t.Count(table), 4);
+    }
+
+    // A database that holds "Ａ1" and "ａ1" upgrades, from before the keys
+    // ignored letter case; one made since (on PostgreSQL with keys that
+    // upper() folded whatever the letter) takes both afterwards.
+    void olderDatabaseWithFullWidthKeysUpgrades() {
+        for (const int version : {22, 126}) {
+            TestDb t(false);
+            QList<schema::Step> before;
+            for (const schema::Step& s : schema::AllSteps())
+                if (s.version <= version) before << s;
+            schema::Migrate(t.conn(), before);
+            if (version == 126) {
+                // the index as the builds before made it
+                t.conn().Exec("drop index ux_stustate_lno");
+                t.conn().Exec("create unique index ux_stustate_lno on stustate (upper(lno))");
+            }
+            t.conn().Exec("insert into stustate (lno, state) values ('Ａ1', '在读')");
+            if (version == 22) t.conn().Exec("insert into stustate (lno, state) values ('ａ1', '在读')");
+            schema::Ensure(t.conn());
+            QCOMPARE(schema::CurrentVersion(t.conn()), schema::AllSteps().last().version);
+            if (version == 126) t.conn().Exec("insert into stustate (lno, state) values ('ａ1', '在读')");
+            QCOMPARE(t.Count("stustate"), 2);
+            QVERIFY_THROWS_EXCEPTION(db::DbError, t.conn().Exec("insert into stustate (lno) values ('Ａ1')"));
+        }
     }
 
     // A database that already holds such keys is refused, naming them, and

@@ -83,6 +83,7 @@ private slots:
             {"H1", "壬", "2013", "在读", "普通全日制"},
             {"I1", "癸", "2013", "在读", "普通全日制"},   // already has a row under another name
             {"J1", "子", "2014", "在读", "普通全日制"},   // grade after the fee year
+            {"K1", "丑", "２０１２", "在读", "普通全日制"},  // full-width digits: no four-digit grade
         };
         for (const Student& s : reg) Register(t, "student", s);
         Ledger(t, "I1", "别名", "2013", "2013");

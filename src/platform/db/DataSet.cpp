@@ -23,6 +23,7 @@
 #include "platform/db/Identifier.h"
 #include "platform/db/PgApi.h"
 #include "platform/db/SqliteApi.h"
+#include "platform/db/TextMatch.h"
 
 namespace db {
 
@@ -878,6 +879,21 @@ bool DataSet::Locate(const QStringList& fields, const QVariantList& values, bool
         for (size_t i = 0; i < cols.size() && all; ++i)
             all = SameValue(Cell(r, cols[i]), values.value(int(i)), caseInsensitive);
         if (all) {
+            MoveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DataSet::LocateKey(const QString& field, const QString& key) {
+    LeaveEdit();
+    const int c = FieldIndex(field);
+    RequireField(c, field);
+    const QString folded = UpperAscii(key);
+    for (int r = 0; r < rowCount_; ++r) {
+        const QVariant cell = Cell(r, c);
+        if (!cell.isNull() && UpperAscii(DefaultText(cell)) == folded) {
             MoveTo(r);
             return true;
         }

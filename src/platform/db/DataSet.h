@@ -135,6 +135,11 @@ public:
     // without regard to letter case when asked. Moves there and returns true.
     bool Locate(const QString& field, const QVariant& value, bool caseInsensitive = true);
     bool Locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive = true);
+    // Finds the first row whose field holds the key, the letters a to z
+    // alike in either case and every other character as it is: a code as
+    // its table's unique index on UpperAscii (TextMatch.h) tells it from
+    // the others. Moves there and returns true.
+    bool LocateKey(const QString& field, const QString& key);
 
     // --- fields
     int FieldCount() const { return fields_.size(); }

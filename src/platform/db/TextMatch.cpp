@@ -54,4 +54,28 @@ QString OrderByCodePoints(Backend backend, const QStringList& columns) {
     return QStringLiteral(" ORDER BY ") + columns.join(byCode + QStringLiteral(", ")) + byCode;
 }
 
+namespace {
+
+const QString kSmall = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+const QString kCapitals = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+
+}  // namespace
+
+QString UpperAscii(Backend backend, const QString& text) {
+    if (backend == Backend::PostgreSQL)
+        return QStringLiteral("TRANSLATE(%1, '%2', '%3')").arg(text, kSmall, kCapitals);
+    return QStringLiteral("UPPER(%1)").arg(text);
+}
+
+QString UpperAscii(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+    return folded;
+}
+
+QString FourDigits(const QString& text) {
+    return QStringLiteral("(LENGTH(%1) = 4 AND TRIM(%1, '0123456789') = '')").arg(text);
+}
+
 }  // namespace db

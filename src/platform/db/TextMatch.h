@@ -50,4 +50,21 @@ QString CodePointCollation(Backend backend);
 //   OrderByCodePoints(backend, {"departno", "professionno"})
 QString OrderByCodePoints(Backend backend, const QStringList& columns);
 
+// A text with the letters a to z turned to capitals and every other
+// character kept, alike on both back ends: SQLite's UPPER, which knows only
+// A to Z; on PostgreSQL, whose upper() turns every letter the server's
+// locale knows ("ａ1" to "Ａ1" on an ICU or libc server, not on a C one),
+// TRANSLATE, which may also make an index. Keys that ignore letter case
+// fold so: "ａ1" and "Ａ1" are two codes on any server, "ab" and "AB" one.
+//   UpperAscii(backend, "departno") + " = " + UpperAscii(backend, "?")
+QString UpperAscii(Backend backend, const QString& text);
+// The same fold in the program, for a key compared in memory.
+QString UpperAscii(const QString& text);
+
+// A condition that the text is four digits 0 to 9, on both back ends
+// (LENGTH counts characters: full-width "２０１３" is four of them). Two
+// such texts compare alike under any collation.
+//   FourDigits("admissiondate")
+QString FourDigits(const QString& text);
+
 }  // namespace db
