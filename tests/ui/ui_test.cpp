@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -527,6 +528,41 @@ private slots:
             QVERIFY2(grid->ColumnWidth(c) >= text + 16,
                      qPrintable(QString("%1: %2 < %3 + 16").arg(titles[c]).arg(grid->ColumnWidth(c)).arg(text)));
         }
+    }
+
+    // A width the window gives a column never cuts its title, before the
+    // rows are read, after, and once hidden and shown again; a wider one
+    // stays. Only the operator, dragging the edge, makes it narrower.
+    void widthsGivenKeepTitlesWhole() {
+        TestDb t;
+        GridInWindow g;
+        g.window.show();
+        g.data.Open("SELECT 1 AS a, 2 AS b, 3 AS c");
+        g.data.SetDisplayLabel("a", QStringLiteral("应收军训费及其它"));
+        g.data.SetDisplayLabel("b", QStringLiteral("已收军训费及其它"));
+        g.data.SetDisplayLabel("c", QStringLiteral("序号"));
+        QTableView* view = g.grid->View();
+        const QFontMetrics fm(view->horizontalHeader()->font());
+        auto titleWhole = [&](int c) { return view->columnWidth(c) >= fm.horizontalAdvance(g.grid->ColumnCaption(c)); };
+        view->setColumnWidth(0, 60);
+        view->setColumnWidth(1, 20);
+        view->setColumnWidth(2, 150);
+        QVERIFY2(titleWhole(0) && titleWhole(1), qPrintable(QString::number(view->columnWidth(0))));
+        QCOMPARE(view->columnWidth(2), 150);
+        g.grid->WidenForContents();
+        QVERIFY(titleWhole(0) && titleWhole(1));
+        view->setColumnHidden(1, true);
+        QVERIFY(view->isColumnHidden(1));
+        view->setColumnHidden(1, false);
+        QVERIFY(titleWhole(1));
+        // the operator drags the edge of the first heading
+        QHeaderView* header = view->horizontalHeader();
+        const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge - 40, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 40, y));
+        QVERIFY2(!titleWhole(0), qPrintable(QString::number(view->columnWidth(0))));
     }
 
     void qtTextsAreChinese() {
