@@ -182,6 +182,8 @@ void Tyhkbd::Query() {
     select += db::Statement{
         db::OrderByCodePoints(WindowConnection()->backend(), {"costdata.idnum", "costdata.schoolyear"}), {}};
     GridShowsStudents = 0;
+    // the card of a student picked from the list before goes with it
+    Edit5->clear();
     ShowList(ADOQuery1, select, QStringLiteral("学生信息"));
     listRegister_ = reg;
     listRegistered_ = registered;

@@ -44,6 +44,7 @@ void Tsfyw::ToolButton11Click() {
     line.SetShown(true);
     line.Empty();
     line.SetEditable(true);
+    line.item->setFocus();  // the new line is typed into at once
 }
 
 // Removes the focused line when it is shown; the lines under it move up.

@@ -5,7 +5,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
-#include "schema/Catalogue.h"
 #include "schema/Withholding.h"
 
 namespace adjust {
@@ -166,17 +165,15 @@ db::Money Apply(db::Connection& c, const Move& move) {
         if (to.idnum != from.idnum || to.year != from.year)
             Refuse(QStringLiteral("调入记录与调出记录不是同一学生，不能调账。"));
     }
-    const QVariant ledgerKey =
-        c.Scalar("select idno from costdata where idnum = ? and schoolyear = ?", {from.idnum, from.year});
-    if (!ledgerKey.isValid()) Refuse(QStringLiteral("收费表中没有该学生本年度的收费记录，不能调账。"));
-
-    const schema::Table& log = schema::Catalogue("Account");
-    const QList<QPair<QString, QString>> boxes = {{"admissiondate", move.grade.trimmed()},
-                                                  {"departname", move.department.trimmed()},
-                                                  {"professionname", move.major.trimmed()},
-                                                  {"classname", move.className.trimmed()}};
-    for (const auto& [column, value] : boxes)
-        if (const QString tooLong = log.TooLong(column, value); !tooLong.isEmpty()) Refuse(tooLong);
+    // the ledger row of the student and year, whose grade, department, major
+    // and class the log row takes
+    QSqlQuery ledger = c.Exec("select idno, admissiondate, departname, professionname, classname from costdata "
+                              "where idnum = ? and schoolyear = ?",
+                              {from.idnum, from.year});
+    if (!ledger.next()) Refuse(QStringLiteral("收费表中没有该学生本年度的收费记录，不能调账。"));
+    const QVariant ledgerKey = ledger.value(0);
+    const QVariantList organisation = {ledger.value(1), ledger.value(2), ledger.value(3), ledger.value(4)};
+    ledger.finish();
 
     // --- the out row gives m, if it still holds what was read (and is
     // still not exported where the operator was not asked)
@@ -223,9 +220,9 @@ db::Money Apply(db::Connection& c, const Move& move) {
     c.Exec("insert into Account (adate, admissiondate, educationname, mode, schoolyear, paydate, idnum, bankno, "
            "stuname, departname, professionname, classname, VAdjust, Vmoney, TAdjust, Tmoney) "
            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {move.date, boxes[0].second, from.level, OnLedger(out) ? kMovedMode : from.mode, from.year,
+           {move.date, organisation[0], from.level, OnLedger(out) ? kMovedMode : from.mode, from.year,
             OnLedger(out) ? QVariant(move.date) : from.paydate, from.idnum, from.bankno, from.stuname,
-            boxes[1].second, boxes[2].second, boxes[3].second, out.word, m.ToBind(), in.word, m.ToBind()});
+            organisation[1], organisation[2], organisation[3], out.word, m.ToBind(), in.word, m.ToBind()});
 
     // --- the withholding rows' own sums
     if (!OnLedger(in)) {

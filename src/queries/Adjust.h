@@ -68,12 +68,12 @@ struct Move {
     QVariant inKey;        // the in row; none: a new withholding row
     std::optional<db::Money> amount;  // "部分调出"; none: what the row holds
     QDate date;            // the adjustment date
-    QString grade, department, major, className;  // for the log
 };
 
 // Checks everything the move needs, then writes the out row, the in row, the
-// ledger row of the student and fee year, the log row and the recalculated
-// withholding rows; inside the caller's transaction. A refusal throws
+// ledger row of the student and fee year, the log row (its grade, department,
+// major and class those of that ledger row) and the recalculated withholding
+// rows; inside the caller's transaction. A refusal throws
 // db::DbError with its message before the first write. Returns the amount
 // moved.
 db::Money Apply(db::Connection& c, const Move& move);

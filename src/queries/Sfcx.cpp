@@ -74,7 +74,8 @@ const Column kQueryColumns[] = {
     {"remark", "remark", 0},
 };
 
-// The examinee look-up, in this order; its key last and hidden.
+// The examinee look-up, in this order; its key and the remark last and
+// hidden.
 const Column kLookUpColumns[] = {
     {"Educationname", "学历层次", 50},
     {"admissiondate", "级次", 0},
@@ -102,6 +103,7 @@ const Column kLookUpColumns[] = {
     {"refund1", "日常退费", 0},
     {"refund", "贷款退费", 0},
     {"idno", "序号", 0},
+    {"remark", "remark", 0},
 };
 
 // The tidy's listing of ledger rows without their register row; its key
@@ -552,10 +554,13 @@ void Tsfcx::Edit3Exit() {
 }
 
 // The examinee's rows of the fee years chosen (compared as text); the last
-// "查询" and the status line stay as they were.
+// "查询" and the status line stay as they were. Not while the row shown
+// holds changes (a remark typed, cells edited), which would go unsaved.
 void Tsfcx::LookUpExaminee() {
     const QString number = ui::Trimmed(Edit3->text());
-    if (number.isEmpty() || RefuseMalformedYears()) return;
+    if (number.isEmpty()) return;
+    if (ADOQuery1->Editing()) return Error(ui::kRowHoldsEdits);
+    if (RefuseMalformedYears()) return;
     ADOQuery1->Close();
     showsQuery_ = false;
     const QString byCode = db::CodePointCollation(WindowConnection()->backend());
@@ -564,6 +569,7 @@ void Tsfcx::LookUpExaminee() {
                     {number, ui::Trimmed(ComboBox5->currentText()), ui::Trimmed(ComboBox6->currentText())});
     Title(DBGridEh1, kLookUpColumns);
     ADOQuery1->SetFieldVisible("idno", false);
+    ADOQuery1->SetFieldVisible("remark", false);
     DBGridEh1->Refresh();
     Edit3->clear();
 }

@@ -197,6 +197,8 @@ void Tsftz::FormShow() {
     ComboBox3->setEnabled(false);
     ComboBox4->setEnabled(false);
     outItem_ = inItem_ = nullptr;
+    outFor_.clear();
+    inFor_.clear();
     askedKey_ = QVariant();
     Edit1->setFocus();
 }
@@ -226,15 +228,21 @@ void Tsftz::ComboBox2Change() {
         ComboBox4->setEditText(QString());
         ComboBox3->setEnabled(!level.isEmpty());
         ComboBox4->setEnabled(!level.isEmpty());
-        for (ui::Grid* grid : {DBGridEh1, DBGridEh2}) {
-            grid->DataSet()->Close();
-            grid->Refresh();
-        }
-        outItem_ = inItem_ = nullptr;
-        askedKey_ = QVariant();
-        ToolButton1->setEnabled(false);
+        DropChoices();
         level_ = level;
     });
+}
+
+void Tsftz::DropChoices() {
+    for (ui::Grid* grid : {DBGridEh1, DBGridEh2}) {
+        grid->DataSet()->Close();
+        grid->Refresh();
+    }
+    outItem_ = inItem_ = nullptr;
+    outFor_.clear();
+    inFor_.clear();
+    askedKey_ = QVariant();
+    ToolButton1->setEnabled(false);
 }
 
 // A choice in an item list moves on to its grid, the list's exit running
@@ -261,13 +269,30 @@ void Tsftz::Edit2Exit() { FindAdjustStudent(Edit2); }
 void Tsftz::Edit3Exit() { FindAdjustStudent(Edit3); }
 void Tsftz::Edit4Exit() { FindAdjustStudent(Edit4); }
 
-// The payer by a key box, the boxes filled from the row found.
+// The payer by a key box, the boxes filled from the row found. Another
+// payer than the one a grid was read for takes the rows of both grids and
+// 调账 with him: the item choices are made again for the payer shown.
 void Tsftz::FindAdjustStudent(QLineEdit* key) {
     if (Payer.KeyText(key).isEmpty() || ComboBox2->currentText().trimmed() == QStringLiteral("其它")) return;
     Run([&] {
         if (!Payer.Find(key)) return Error(QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。"));
         Payer.Show();
+        const QStringList shown = PayerShown();
+        bool samePayer = true;
+        for (QStringList* readFor : {&outFor_, &inFor_}) {
+            if (readFor->isEmpty()) continue;
+            if (readFor->mid(0, 4) != shown.mid(0, 4)) samePayer = false;
+            else *readFor = shown;  // the same payer, found by another key
+        }
+        if (!samePayer) DropChoices();
     });
+}
+
+// The ID number, card and name the rows are read by, the level, then the
+// examinee number: what 调账 holds against the rows' payer.
+QStringList Tsftz::PayerShown() const {
+    return {Payer.KeyText(Edit2), Payer.KeyText(Edit3), Payer.KeyText(Edit4), ComboBox2->currentText().trimmed(),
+            Payer.KeyText(Edit1)};
 }
 
 // --- the out and in choices
@@ -292,6 +317,7 @@ void Tsftz::OpenRows(db::DataSet* rows, ui::Grid* grid, const schema::FeeItem& i
     rows->SetFieldVisible("rowkey", false);
     rows->SetFieldVisible("held", false);
     grid->Refresh();
+    (outSide ? outFor_ : inFor_) = PayerShown();
 }
 
 void Tsftz::ComboBox3Exit() {
@@ -358,7 +384,10 @@ void Tsftz::ChooseIn() {
 
 // --- the move
 
+// A level typed and not left (the tool buttons take no focus) acts first, as
+// leaving it does: 调账 moves only rows chosen for the level the box shows.
 void Tsftz::ToolButton1Click() {
+    ComboBox2Change();
     Run([&] { MoveMoney(); });
 }
 
@@ -384,6 +413,12 @@ void Tsftz::MoveMoney() {
         Error(QStringLiteral("未找到调账人员的交费记录，不能调账。"));
         return;
     }
+    // a key typed over and not left: the boxes show another payer than the
+    // rows' (a look-up that finds one empties the grids)
+    if (PayerShown() != outFor_) {
+        Error(QStringLiteral("检索条件中的学生与调出记录的学生不符，没有调账，请重新查询学生并选择调出项目。"));
+        return;
+    }
     // the in grid gives the row to change: "修改方式", and always for "军训费"
     const bool needsInRow = inItem_ && (adjust::OnLedger(*inItem_) || RadioButton4->isChecked());
     if (!inItem_ || !ADOQuery3->Active() || (needsInRow && ADOQuery3->RecordCount() == 0)) {
@@ -398,10 +433,6 @@ void Tsftz::MoveMoney() {
     if (needsInRow) move.inKey = ADOQuery3->Value("rowkey");
     if (RadioButton2->isChecked()) move.amount = db::Money::FromText(Edit9->text());
     move.date = DateTimePicker3->date();
-    move.grade = Edit5->text();
-    move.department = Edit6->text();
-    move.major = Edit7->text();
-    move.className = Edit8->text();
     // the row chosen may be another exported row than the one asked about;
     // the move checks the flag again as it writes
     if (adjust::AsksWhenExported(*outItem_) && ADOQuery2->AsInteger("dcmark") == 1) {

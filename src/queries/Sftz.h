@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVariant>
@@ -89,11 +90,17 @@ private:
     void MoveMoney();
     void OpenRows(db::DataSet* rows, ui::Grid* grid, const schema::FeeItem& item, bool outSide);
     bool YearRefused();
+    // What the boxes show of the payer, the keys as compared.
+    QStringList PayerShown() const;
+    // Empties both grids and disables 调账: the choices were made for
+    // another payer or level.
+    void DropChoices();
 
     const schema::FeeItem* outItem_ = nullptr;  // the item of the out rows
     const schema::FeeItem* inItem_ = nullptr;   // the item of the in rows
     QVariant askedKey_;  // the exported row the out choice asked about
     QString level_;      // the level the item lists were filled for
+    QStringList outFor_, inFor_;  // the payer each grid's rows were read for
 };
 
 extern Tsftz* sftz;

@@ -477,9 +477,9 @@ private slots:
                                        "欠学费|欠住宿费|欠教材费|欠军训费|欠费标志"));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.last(), QString("|合计|2||||||||1200|0|0|0|0|0|0|500|0|80|0|"));
-        QCOMPARE(zxj->DBGridEh3->View()->columnWidth(9), 100);
-        QCOMPARE(zxj->DBGridEh3->View()->columnWidth(10), 70);
-        QCOMPARE(zxj->DBGridEh3->View()->columnWidth(20), 70);
+        QVERIFY(HasGivenWidth(zxj->DBGridEh3, 9, 100));
+        QVERIFY(HasGivenWidth(zxj->DBGridEh3, 10, 70));
+        QVERIFY(HasGivenWidth(zxj->DBGridEh3, 20, 70));
 
         Options(0, 2);
         Click(zxj, "ToolButton1");
@@ -491,7 +491,7 @@ private slots:
         QCOMPARE(rows[1], QString("大学专科|2023|计算机系|||2023|110101200001011234|S1|6222S1|张三|"
                                   "1000|500|0|0|0|500|0|0|0|1|1"));
         QCOMPARE(rows.last(), QString("|合计|2||||||||1200|500|0|80|0|500|0|80|0||"));
-        QCOMPARE(zxj->DBGridEh3->View()->columnWidth(14), 70);
+        QVERIFY(HasGivenWidth(zxj->DBGridEh3, 14, 70));
         zxj->close();
     }
 

@@ -204,6 +204,37 @@ private slots:
         yhkbd->close();
     }
 
+    // A new 查询 empties 原银行卡号, which showed the card of the student
+    // picked from the list before; a row picked from the new list shows its
+    // own, and the change goes to that student alone.
+    void aNewQueryEmptiesTheOldNumber() {
+        Program p;
+        Seed(p);
+        yhkbd->show();
+        yhkbd->Edit2->setText(Id(1));
+        Query();
+        ClickRow(yhkbd->DBGridEh1, 0);
+        QCOMPARE(yhkbd->Edit5->text(), QString("R1"));
+        // the pick filled the ID, number and name boxes: another student's ID
+        yhkbd->Edit2->setText(Id(4));
+        yhkbd->Edit3->clear();
+        yhkbd->Edit4->clear();
+        Query();
+        QCOMPARE(GridRows(yhkbd->DBGridEh1).value(1), Line({Id(4), "S004", "赵丁%", "R4", "L4"}));
+        QCOMPARE(yhkbd->Edit5->text(), QString());
+        ClickRow(yhkbd->DBGridEh1, 0);
+        QCOMPARE(yhkbd->Edit5->text(), QString("R4"));
+        yhkbd->Edit6->setText("NEW");
+        Reply(ui::Answer::Yes);
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), (QStringList{kAskChange, kChanged}));
+        QCOMPARE(LogRows(p).value(0).section('|', 1, 4), Line({Id(4), "赵丁%", "R4", "NEW"}));
+        QCOMPARE(RegisterCard(p, "student", Id(4)), QString("NEW"));
+        QCOMPARE(RegisterCard(p, "student", Id(1)), QString("R1"));
+        yhkbd->close();
+    }
+
     void changeActsOnlyOnTheStudentList() {
         Program p;
         Seed(p);

@@ -2,6 +2,7 @@
 // through the vouchers, showing them on their forms, totals in figures and
 // words, and the tab and level changes.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -692,6 +693,49 @@ private slots:
         QCOMPARE(Line(slip[0]), QString("学费|01|2|"));
         QCOMPARE(Line(slip[1]), QString("住宿费|02|3|"));
         QCOMPARE(Group().mid(0, 4), (QStringList{"T1", "A1", "S1", "张三"}));
+        QVERIFY(Boxes().isEmpty());
+    }
+
+    // Tab from 学历层次 goes through the voucher dates (a date box's year,
+    // month and day first) and the tab bar on into the voucher shown, never
+    // round the dates again; Enter follows the same order. 增行 puts the
+    // focus into the new line's item box.
+    void keysFromTheSearchIntoTheVoucher_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("idnum");
+        QTest::addColumn<QString>("first");       // the voucher's first box
+        QTest::addColumn<QStringList>("items");  // the item boxes of the lines 增行 adds
+        QTest::newRow("学费、住宿费") << 0 << "大学专科" << "A1" << "DateTimePicker1"
+                                    << QStringList{"ComboBox8", "ComboBox9"};
+        QTest::newRow("教材费及其它") << 1 << "大学专科" << "A1" << "DateTimePicker2" << QStringList{};
+        QTest::newRow("其它收费") << 2 << "其它" << "" << "DateTimePicker3"
+                                << QStringList{"ComboBox3", "ComboBox4", "ComboBox5"};
+    }
+    void keysFromTheSearchIntoTheVoucher() {
+        QFETCH(int, tab);
+        QFETCH(QString, level);
+        QFETCH(QString, idnum);
+        QFETCH(QString, first);
+        QFETCH(QStringList, items);
+        Program p;
+        Open(p);
+        QVERIFY(ShowActive(sfyw));
+        StartAdding(tab, level, idnum);
+        const QStringList order = {"DateTimePicker4", "DateTimePicker5", "PageControl1", first};
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+            sfyw->ComboBox2->setFocus();
+            QStringList passed;  // the controls the focus went through, each once
+            for (int presses = 0; presses < 20 && FocusName() != first; ++presses) {
+                QVERIFY(Press(QApplication::focusWidget(), key));
+                if (passed.isEmpty() || passed.last() != FocusName()) passed << FocusName();
+            }
+            QCOMPARE(passed, order);
+        }
+        for (const QString& item : items) {
+            Click(sfyw, "ToolButton11");
+            QTRY_COMPARE(FocusName(), item);
+        }
         QVERIFY(Boxes().isEmpty());
     }
 

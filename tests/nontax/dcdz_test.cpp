@@ -153,17 +153,17 @@ private slots:
         QCOMPARE(tuition.size(), 5);
         QCOMPARE(tuition.last(), QString("|合计|3||||||9000|0|0|0|8990||"));
         QCOMPARE(GridRows(dcdz->DBGridEh3).size(), 3);
-        QCOMPARE(dcdz->DBGridEh1->ColumnWidth(0), 60);
-        QCOMPARE(dcdz->DBGridEh1->ColumnWidth(3), 80);
-        QCOMPARE(dcdz->DBGridEh2->ColumnWidth(8), 100);
-        QCOMPARE(dcdz->DBGridEh2->ColumnWidth(13), 80);
+        QVERIFY(HasGivenWidth(dcdz->DBGridEh1, 0, 60));
+        QVERIFY(HasGivenWidth(dcdz->DBGridEh1, 3, 80));
+        QVERIFY(HasGivenWidth(dcdz->DBGridEh2, 8, 100));
+        QVERIFY(HasGivenWidth(dcdz->DBGridEh2, 13, 80));
 
         Reconcile();
         QCOMPARE(GridRows(dcdz->DBGridEh4),
                  (QStringList{"收费年份|身份证号|姓名|项目名称|导出金额|收费金额|差额|批次号|可能原因",
                               "2013|A1|甲|学费|4000|3990|10|" + kFirst + "|金额不一致",
                               "2013|C1|丙|学费||2000||" + kFirst + "|未导出", "|合计|2||4000|5990|10||"}));
-        QCOMPARE(dcdz->DBGridEh4->ColumnWidth(4), 80);
+        QVERIFY(HasGivenWidth(dcdz->DBGridEh4, 4, 80));
         QCOMPARE(db::Connection::Main()->ScalarMoney("select money from checktable where idnum = 'A1'"),
                  db::Money::FromText("4000"));
         dcdz->close();

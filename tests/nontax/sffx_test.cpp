@@ -113,11 +113,13 @@ private slots:
             QCOMPARE(sffx->DBGridEh1->FrozenColumns(), count);
             QTableView* view = sffx->DBGridEh1->FrozenView();
             QVERIFY(view && view->isVisible());
+            int frozenWidth = 0;
             for (int c = 0; c < sffx->ADOQuery1->FieldCount(); ++c) {
-                QCOMPARE(sffx->DBGridEh1->ColumnWidth(c), c == 0 ? 100 : 90);
+                QVERIFY(HasGivenWidth(sffx->DBGridEh1, c, c == 0 ? 100 : 90));
                 QCOMPARE(view->isColumnHidden(c), c >= count);
+                if (c < count) frozenWidth += sffx->DBGridEh1->ColumnWidth(c);
             }
-            QCOMPARE(view->width(), 100 + 90 * (count - 1));
+            QCOMPARE(view->width(), frozenWidth);
         }
         QHeaderView* header = sffx->DBGridEh1->View()->horizontalHeader();
         QCOMPARE(header->defaultAlignment(), Qt::Alignment(Qt::AlignCenter));

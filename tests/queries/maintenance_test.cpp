@@ -132,6 +132,49 @@ private slots:
         sfcx->close();
     }
 
+    // With a remark open for one student the examinee look-up, which would
+    // list another, does not run and says so: the remark stays open on its
+    // row and is saved for the student it was typed for. Then the look-up
+    // runs, and a remark on a row it listed is saved too.
+    void remarkWhileLookingUp() {
+        Program p;
+        Seed(p);
+        QVERIFY(ShowActive(sfcx));
+        Query({{"ComboBox5", "2013"}, {"ComboBox6", "2014"}});
+        ClickRow(sfcx->DBGridEh1, RowOf("B1", "2013"));
+        Click(sfcx, "ToolButton9");
+        QCOMPARE(FocusName(), QString("Edit5"));
+        Type("缓交");
+        sfcx->Edit3->setFocus();
+        Type("TC1");
+        Reply();
+        Leave(sfcx->Edit3);
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|" + ui::kRowHoldsEdits});
+        QCOMPARE(sfcx->Edit3->text(), QString("TC1"));
+        QVERIFY(sfcx->EditingRemark() && sfcx->ADOQuery1->Editing());
+        QCOMPARE(sfcx->ADOQuery1->AsString("idnum"), QString("B1"));
+        QCOMPARE(sfcx->Edit5->text(), QString("缓交"));
+        Reply();
+        Click(sfcx, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"信息|error|保存成功。"});
+        QCOMPARE(p.Scalar("select remark from costdata where idnum = 'B1'"), QString("缓交"));
+
+        sfcx->Edit3->setFocus();
+        Leave(sfcx->Edit3);
+        QCOMPARE(NamesAndYears(sfcx->ADOQuery1), (QStringList{"学生C1 2013", "学生C1 2014"}));
+        ClickRow(sfcx->DBGridEh1, 1);
+        Click(sfcx, "ToolButton9");
+        Type("分期");
+        Reply();
+        Click(sfcx, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"信息|error|保存成功。"});
+        QCOMPARE(p.Scalar("select idnum || schoolyear || remark from costdata where remark = '分期'"),
+                 QString("C12014分期"));
+        QCOMPARE(p.Scalar("select count(*) from costdata where remark is not null"), QString("2"));
+        QVERIFY(sfcx->DBGridEh1->View()->isColumnHidden(sfcx->ADOQuery1->FieldIndex("remark")));
+        sfcx->close();
+    }
+
     void headingClick_data() {
         QTest::addColumn<Settings>("settings");
         QTest::addColumn<bool>("lookUp");

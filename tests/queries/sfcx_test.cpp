@@ -272,7 +272,9 @@ private slots:
         sfcx->close();
     }
 
-    // The headings of the grid, their widths, and the remark column hidden.
+    // The headings of the grid, their widths (each at least its title's,
+    // "应收军训费及其它" whole where the listing gives 60), and the remark
+    // column hidden.
     void headings() {
         Program p;
         Seed(p);
@@ -285,7 +287,10 @@ private slots:
         QCOMPARE(titles[34], QString("是否贷款"));
         QTableView* view = sfcx->DBGridEh1->View();
         QCOMPARE(view->columnWidth(13), 120);
-        QCOMPARE(view->columnWidth(34), 40);
+        const QFontMetrics fm(view->horizontalHeader()->font());
+        for (int c = 0; c < titles.size(); ++c)
+            QVERIFY2(view->columnWidth(c) >= fm.horizontalAdvance(titles[c]),
+                     qPrintable(QString("%1: %2").arg(titles[c]).arg(view->columnWidth(c))));
         QVERIFY(view->isColumnHidden(35));
         sfcx->close();
     }
@@ -309,7 +314,10 @@ private slots:
         QCOMPARE(arrears.mid(0, 8), (QStringList{"身份证号=A1", "姓名=张三", "欠费总额=4600", "应收学费=9100",
                                                   "已收学费=4500", "贷款补学费=0", "日常退学费=0", "欠交学费=4600"}));
         QCOMPARE(arrears[26], QString("日常退费合计=0"));
-        QCOMPARE(sfcx->DBGridEh2->View()->columnWidth(26), 80);
+        QTableView* panel = sfcx->DBGridEh2->View();
+        QCOMPARE(panel->columnWidth(1), 80);
+        const int title = QFontMetrics(panel->horizontalHeader()->font()).horizontalAdvance("日常退费合计");
+        QVERIFY(panel->columnWidth(26) >= std::max(80, title));
 
         Reply();
         ClickCell(RowOf("张三", "2012"), "professionname");

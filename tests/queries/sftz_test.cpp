@@ -338,6 +338,114 @@ private slots:
         sftz->close();
     }
 
+    // A key typed over after the choices were made for 张三. Left, the
+    // look-up shows another payer and takes both grids and 调账 with it, or
+    // shows 张三 again (by another key) and keeps them; still in the box,
+    // 调账 refuses. Only 张三's own rows ever move.
+    void anotherPayerAfterTheChoices_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QString>("said");  // at 调账; "" when 调账 is off
+        const QString refused =
+            "错误信息|error|检索条件中的学生与调出记录的学生不符，没有调账，请重新查询学生并选择调出项目。";
+        QTest::newRow("李四's ID, looked up") << "Edit2" << "B1" << true << "";
+        QTest::newRow("李四's card, looked up") << "Edit3" << "6222002" << true << "";
+        QTest::newRow("李四's ID, still in the box") << "Edit2" << "B1" << false << refused;
+        QTest::newRow("a name, still in the box") << "Edit4" << "李四" << false << refused;
+        QTest::newRow("an examinee number, still in the box") << "Edit1" << "T9" << false << refused;
+        QTest::newRow("张三's examinee number, looked up") << "Edit1" << "T1" << true << kDone;
+    }
+    void anotherPayerAfterTheChoices() {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, leave);
+        QFETCH(QString, said);
+        Program p;
+        Seed(p);
+        QVERIFY(ShowActive(sftz));
+        Choose("1 学费", "2 住宿费");
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
+        QVERIFY(sftz->ToolButton1->isEnabled());
+        const QStringList before = Everything(p);
+        auto* key = sftz->findChild<QLineEdit*>(box);
+        key->setFocus();
+        key->selectAll();
+        Type(typed);
+        if (leave) Leave(key);
+        QVERIFY(Boxes().isEmpty());
+        if (said.isEmpty()) {
+            QCOMPARE(sftz->Edit2->text(), QString("B1"));
+            QCOMPARE(sftz->Edit4->text(), QString("李四"));
+            QVERIFY(!sftz->ADOQuery2->Active() && !sftz->ADOQuery3->Active());
+            QVERIFY(!sftz->ToolButton1->isEnabled());
+            QVERIFY(!TryClick(sftz, "ToolButton1", nullptr));
+            // chosen again, the rows are 李四's, who paid no tuition
+            Reply();
+            sftz->ComboBox3Exit();
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|调出项目金额为0，不能调账。"});
+            QCOMPARE(Everything(p), before);
+            return;
+        }
+        Reply();
+        Click(sftz, "ToolButton1");
+        QCOMPARE(Boxes(), QStringList{said});
+        if (said != kDone) {
+            QCOMPARE(Everything(p), before);
+            return;
+        }
+        QCOMPARE(Value(p, "select c_tuition from ktuition where idnum = 'A1'"), QString("1500"));
+        QCOMPARE(Value(p, "select count(*) from kaccommodation where idnum = 'B1'"), QString("1"));
+        QCOMPARE(Value(p, "select accommodation from costdata where idnum = 'B1'"), QString("0"));
+        QCOMPARE(Value(p, "select idnum || stuname from Account"), QString("A1张三"));
+    }
+
+    // The log row takes the grade, department, major and class of the
+    // ledger row the move goes through, whatever the boxes show (the
+    // register's row, or texts typed there).
+    void logTakesTheLedgerRowsClass() {
+        Program p;
+        Seed(p);
+        p.Exec("update costdata set admissiondate = '2022', departname = '信息系', professionname = '网络技术', "
+               "classname = '2022网络2班' where idnum = 'A1'");
+        Choose("1 学费", "2 住宿费");
+        sftz->Edit5->setText("2024");
+        sftz->Edit6->setText("外语系");
+        sftz->Edit7->setText("英语");
+        sftz->Edit8->setText("2024英语1班");
+        Adjust();
+        QCOMPARE(Boxes(), QStringList{kDone});
+        QCOMPARE(Value(p, "select admissiondate || '|' || departname || '|' || professionname || '|' || classname "
+                          "from Account"),
+                 QString("2022|信息系|网络技术|2022网络2班"));
+        sftz->close();
+    }
+
+    // A level typed and not left, then 调账: the level shown takes effect
+    // first, as leaving the box does; the rows chosen for the level before
+    // do not move and the items are to be chosen for the new one.
+    void levelTypedThenAdjust() {
+        Program p;
+        Seed(p);
+        p.Exec("insert into education (ecode, educationname) values ('02', '大学本科')");
+        p.Exec("insert into projectname (educationname, pcode, proname) values ('大学本科', '1', '学费')");
+        QVERIFY(ShowActive(sftz));
+        Choose("1 学费", "2 住宿费");
+        QVERIFY(sftz->ToolButton1->isEnabled());
+        const QStringList before = Everything(p);
+        sftz->ComboBox2->setFocus();
+        sftz->ComboBox2->clearEditText();
+        Type("大学本科");
+        QCOMPARE(FocusName(), QString("ComboBox2"));
+        Reply();
+        Click(sftz, "ToolButton1");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|学历层次、调出项目、调入项目不能为空。"});
+        QCOMPARE(Everything(p), before);
+        QCOMPARE(sftz->ComboBox3->count(), 1);
+        QVERIFY(!sftz->ADOQuery2->Active() && !sftz->ToolButton1->isEnabled());
+        sftz->close();
+    }
+
     // The four kinds of move; each checks its rows afterwards ("sql|value").
     void moves_data() {
         QTest::addColumn<QString>("out");
@@ -437,7 +545,6 @@ private slots:
         QTest::newRow("too much") << "" << "2 住宿费" << "99999999999999999" << false << "金额";
         QTest::newRow("empty in grid, modify") << "" << "2 住宿费" << "" << true << "未选择调入项目。";
         QTest::newRow("empty in grid, training") << "emptytraining" << "4 军训费" << "" << true << "未选择调入项目。";
-        QTest::newRow("grade too long") << "grade" << "2 住宿费" << "" << false << "级次太长，不能超过10个字。";
         QTest::newRow("no card") << "nocard" << "2 住宿费" << "" << false << "身份证号、姓名不能为空。";
         QTest::newRow("item list emptied") << "noitem" << "2 住宿费" << "" << false
                                            << "学历层次、调出项目、调入项目不能为空。";
@@ -463,7 +570,6 @@ private slots:
         Student();
         if (kind == "other") QCOMPARE(sftz->ADOQuery3->RecordCount(), 1);
         QVERIFY(sftz->ToolButton1->isEnabled());
-        if (kind == "grade") sftz->Edit5->setText(QString(11, QChar(u'年')));
         if (kind == "nocard") sftz->Edit3->clear();
         if (kind == "noitem") sftz->ComboBox4->setEditText("");
         if (kind == "unknown") sftz->ComboBox4->setEditText("5 代办费");

@@ -247,9 +247,8 @@ private slots:
                                         "应交学费|应交住宿费|应交教材费|应交军训费"));
         QCOMPARE(rows.value(1), QString("大学专科|" + kX + "|T3|S1|6222001|M1|C1|2012|2012|张三|"
                                         "4500.00|1200.00|356.80|0.00"));
-        const QTableView* view = sfbzxg->DBGridEh1->View();
-        QCOMPARE(view->columnWidth(sfbzxg->ADOQuery1->FieldIndex("admissiondate")), 57);
-        QCOMPARE(view->columnWidth(sfbzxg->ADOQuery1->FieldIndex("schoolyear")), 57);
+        QVERIFY(HasGivenWidth(sfbzxg->DBGridEh1, sfbzxg->ADOQuery1->FieldIndex("admissiondate"), 57));
+        QVERIFY(HasGivenWidth(sfbzxg->DBGridEh1, sfbzxg->ADOQuery1->FieldIndex("schoolyear"), 57));
         QCOMPARE(sfbzxg->focusWidget(), sfbzxg->DBGridEh1->View());
         const QStringList zhang2012 = {"02 大学专科", kX, "T3", "S1", "6222001", "2012", "01 计算机系",
                                        "M1 软件技术", "C1 2012软件1班", "张三", "4500", "1200", "356.8", "0"};

@@ -481,6 +481,16 @@ void ClickHeading(ui::Grid* grid, const QString& field) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
+bool HasGivenWidth(const ui::Grid* grid, int column, int given) {
+    const int width = grid->ColumnWidth(column);
+    if (width == given) return true;
+    const QFontMetrics titles(grid->View()->horizontalHeader()->font());
+    const bool whole = width > given && width >= titles.horizontalAdvance(grid->ColumnCaption(column));
+    if (!whole)
+        qWarning("%s: %d pixels wide, given %d", qPrintable(grid->ColumnCaption(column)), width, given);
+    return whole;
+}
+
 QStringList GridRows(const ui::Grid* grid) {
     const QList<int> columns = grid->VisibleColumns();
     QStringList lines, cells;

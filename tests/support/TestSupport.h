@@ -181,6 +181,10 @@ void ClickHeading(ui::Grid* grid, const QString& field);
 // row, then the footer when it is shown; the cells of a line joined by "|".
 QStringList GridRows(const ui::Grid* grid);
 
+// Whether a grid's column has the width its window gives it or, where its
+// title does not fit in that, is wider, showing the title whole.
+bool HasGivenWidth(const ui::Grid* grid, int column, int given);
+
 // Shows a window and waits until the window system made it the active
 // window, as it is when the operator starts to type or click in it. Fails
 // the running test, and returns false, when it does not become active.

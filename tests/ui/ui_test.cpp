@@ -14,9 +14,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "platform/db/DataSet.h"
@@ -529,6 +532,41 @@ private slots:
         }
     }
 
+    // A width the window gives a column never cuts its title, before the
+    // rows are read, after, and once hidden and shown again; a wider one
+    // stays. Only the operator, dragging the edge, makes it narrower.
+    void widthsGivenKeepTitlesWhole() {
+        TestDb t;
+        GridInWindow g;
+        g.window.show();
+        g.data.Open("SELECT 1 AS a, 2 AS b, 3 AS c");
+        g.data.SetDisplayLabel("a", QStringLiteral("应收军训费及其它"));
+        g.data.SetDisplayLabel("b", QStringLiteral("已收军训费及其它"));
+        g.data.SetDisplayLabel("c", QStringLiteral("序号"));
+        QTableView* view = g.grid->View();
+        const QFontMetrics fm(view->horizontalHeader()->font());
+        auto titleWhole = [&](int c) { return view->columnWidth(c) >= fm.horizontalAdvance(g.grid->ColumnCaption(c)); };
+        view->setColumnWidth(0, 60);
+        view->setColumnWidth(1, 20);
+        view->setColumnWidth(2, 150);
+        QVERIFY2(titleWhole(0) && titleWhole(1), qPrintable(QString::number(view->columnWidth(0))));
+        QCOMPARE(view->columnWidth(2), 150);
+        g.grid->WidenForContents();
+        QVERIFY(titleWhole(0) && titleWhole(1));
+        view->setColumnHidden(1, true);
+        QVERIFY(view->isColumnHidden(1));
+        view->setColumnHidden(1, false);
+        QVERIFY(titleWhole(1));
+        // the operator drags the edge of the first heading
+        QHeaderView* header = view->horizontalHeader();
+        const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge - 40, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 40, y));
+        QVERIFY2(!titleWhole(0), qPrintable(QString::number(view->columnWidth(0))));
+    }
+
     void qtTextsAreChinese() {
         QMessageBox box(QMessageBox::Question, "提示", "您是否要删除该条记录？", QMessageBox::Yes | QMessageBox::No);
         QVERIFY2(box.button(QMessageBox::Yes)->text().contains("是"), qPrintable(box.button(QMessageBox::Yes)->text()));
@@ -560,6 +598,43 @@ private slots:
         QTRY_VERIFY(!cell(3).isEmpty());
         QCOMPARE(cell(1), QString("5.00 MB"));
         QCOMPARE(cell(3), QString("2024/9/30 08:05"));
+        dialog->close();
+    }
+
+    // The dialog's size, type and date columns are as wide as what they
+    // show: "Excel 97-2003 工作表" and "2026/12/15 00:17" whole, not cut to
+    // Qt's widths for short English texts.
+    void fileDialogsShowTypesAndDatesWhole() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("账单.xls"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(300));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(0, 17)), QFileDevice::FileModificationTime));
+        file.close();
+        // Qt's widths, not those a dialog of an earlier test saved
+        QSettings(QSettings::UserScope, "QtProject").remove("FileDialog/treeViewHeader");
+        const auto dialog = ui::NewFileDialog(nullptr, "打开", "Excel 文件 (*.xls)", dir.path());
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        auto* details = dialog->findChild<QTreeView*>("treeView");
+        QVERIFY(details);
+        const QAbstractItemView* view = details;  // where the width a column's cells ask for is public
+        QTRY_VERIFY(details->model()->rowCount(details->rootIndex()) == 1 &&
+                    !details->model()->index(0, 3, details->rootIndex()).data().toString().isEmpty());
+        const QHeaderView* header = details->header();
+        for (int column : {1, 2, 3}) {
+            const QString shown = details->model()->index(0, column, details->rootIndex()).data().toString();
+            QTRY_VERIFY2(details->columnWidth(column) >= view->sizeHintForColumn(column),
+                         qPrintable(QString("%1: %2 < %3").arg(shown).arg(details->columnWidth(column))
+                                        .arg(view->sizeHintForColumn(column))));
+            // in sight, not past the right edge
+            QTRY_VERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column) <=
+                             details->viewport()->width(),
+                         qPrintable(shown));
+        }
+        if (const QString shots = qEnvironmentVariable("VELDOR_SCREENSHOTS"); !shots.isEmpty())
+            dialog->grab().save(shots + "/file-dialog.png");
         dialog->close();
     }
 

@@ -2,9 +2,11 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QQueue>
+#include <QTreeView>
 
 namespace ui {
 namespace {
@@ -54,6 +56,16 @@ std::unique_ptr<QFileDialog> NewFileDialog(QWidget* parent, const QString& capti
                                            const QString& dir) {
     auto dialog = std::make_unique<QFileDialog>(parent, caption, dir, filter);
     dialog->setProxyModel(new ProgramLocaleFiles(dialog.get()));
+    // Qt gives the size, type and date columns the widths of short English
+    // texts ("mp3Folder", "10/29/81 02:02PM"), which cut ours ("Excel 97-2003
+    // 工作表", "2026/12/15 00:17"): they take the width of what they show,
+    // and the names what is left, so that all four stay in sight
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column <= 3; ++column) header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     return dialog;
 }
 

@@ -53,7 +53,8 @@ QWidget* NewRange(QWidget* parent, QWidget* from, QWidget* to) {
     row->addWidget(from, 1);
     row->addWidget(new QLabel(QStringLiteral("至"), both));
     row->addWidget(to, 1);
-    both->setFocusProxy(from);
+    // no focus proxy: a proxy would make the holder a tab stop of its own
+    // after the second box, whose Tab then went back to the first
     QWidget::setTabOrder(from, to);
     return both;
 }
@@ -134,17 +135,36 @@ QStatusBar* NewStatusBar(QWidget* parent) {
     return bar;
 }
 
+namespace {
+
+// Where Tab stops in what stands beside a label: the control, or the
+// controls a holder lays out in a line (the two boxes of a range).
+QList<QWidget*> TabStops(QWidget* box) {
+    if (box->focusPolicy() != Qt::NoFocus) return {box};
+    QList<QWidget*> stops;
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->focusPolicy() != Qt::NoFocus) stops << child;
+    return stops;
+}
+
+}  // namespace
+
 QGridLayout* LayOutLabelledBoxes(QWidget* group, const QList<QPair<QString, QWidget*>>& boxes, int perLine) {
     auto* layout = new QGridLayout(group);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->setVerticalSpacing(4);
+    QWidget* previous = nullptr;
     for (int i = 0; i < boxes.size(); ++i) {
         QWidget* box = boxes[i].second;
+        const QList<QWidget*> stops = TabStops(box);
         auto* label = new QLabel(boxes[i].first, box->parentWidget());
-        label->setBuddy(box);
+        label->setBuddy(stops.value(0, box));
         layout->addWidget(label, i / perLine, (i % perLine) * 2, Qt::AlignRight);
         layout->addWidget(box, i / perLine, (i % perLine) * 2 + 1);
-        if (i > 0) QWidget::setTabOrder(boxes[i - 1].second, box);
+        for (QWidget* stop : stops) {
+            if (previous) QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
     }
     for (int pair = 0; pair < perLine; ++pair) layout->setColumnStretch(pair * 2 + 1, 1);
     return layout;

@@ -130,6 +130,11 @@ Grid::Grid(QWidget* parent) : QWidget(parent), view_(new QTableView(this)), foot
     view_->horizontalHeader()->setHighlightSections(false);
     auto repaintFooter = [this] { footer_->update(); };
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, repaintFooter);
+    // a width the program gives keeps the title whole (a width of 0 hides)
+    view_->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!operatorSizing_ && width > 0) WidenForTitle(column);
+    });
     connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, this, repaintFooter);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -286,6 +291,13 @@ void Grid::PlaceFrozen() {
 
 bool Grid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) PlaceFrozen();
+    // the operator sizes a column as he likes, narrower than its title too
+    if (watched == view_->horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            operatorSizing_ = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            operatorSizing_ = false;
+    }
     // a click on another row while this one holds changes goes no further
     if (editable_ && dataSet_ && dataSet_->Editing() &&
         (watched == view_->viewport() || (frozenView_ && watched == frozenView_->viewport())) &&

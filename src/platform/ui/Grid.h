@@ -89,8 +89,10 @@ public:
     // measures none of the rows read (a window that does so would pay for
     // widths it then replaces).
     void SetWidthsGiven(bool given) { widthsGiven_ = given; }
-    // Widens each shown column too narrow for its title to show it whole
-    // (after widths the window gave).
+    // A shown column is never made narrower than its title needs to show
+    // whole, whatever width the window gives it; only the operator, dragging
+    // its edge, may narrow it further. This widens each shown column too
+    // narrow for its title now (after its title changed).
     void WidenForTitles();
     // Widens each shown column too narrow for what its rows hold (the rows
     // the grid measures for its own widths) to show it whole in the grid's
@@ -171,6 +173,7 @@ private:
     CellCheck check_;
     bool sorts_ = false;
     bool widthsGiven_ = false;
+    bool operatorSizing_ = false;  // a mouse button is down on the headings
     db::Statement unsorted_;  // the statement the data set was last opened with by its window
     db::Statement sorted_;    // the same ordered by the last heading clicked
     int announced_ = -1;      // the row RowChanged last told

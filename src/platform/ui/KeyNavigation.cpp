@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVariant>
 #include <QWidget>
 
@@ -65,8 +66,11 @@ protected:
 private:
     // The control after (before) this one in the tab order, or nullptr.
     QWidget* Next(QWidget* from, bool forward) const {
-        // a compound control (a date box) moves as one with its inner line edit
-        while (from->parentWidget() && from->parentWidget()->focusProxy() == from) from = from->parentWidget();
+        // a compound control (an editable list) moves as one with its inner
+        // line edit; a page control's tab bar goes on into the page shown
+        while (from->parentWidget() && from->parentWidget()->focusProxy() == from &&
+               !qobject_cast<QTabWidget*>(from->parentWidget()))
+            from = from->parentWidget();
         if (forward)
             if (auto* target = qobject_cast<QWidget*>(from->property(kEnterTarget).value<QObject*>());
                 target && TakesFocus(target, window_))
