@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Planner.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
 #include "platform/ui/PickList.h"
@@ -274,16 +275,19 @@ void Twydk::Refresh() {
     c.Exec("DROP TABLE IF EXISTS " + kRefresh);
     c.Exec("CREATE TEMP TABLE " + kRefresh +
            " (bankno VARCHAR(40), stuname VARCHAR(60), idnum VARCHAR(18), educationname VARCHAR(30))");
-    // the years compare by code point, as SQLite compares them
+    // the years compare by code point, as SQLite compares them (on
+    // PostgreSQL an index in that order serves the range); the cards and
+    // names of the range are grouped once, and their rows of the latest year
+    // joined to them
     const QString byCode = db::CodePointCollation(c.backend());
     const QString range = "%1.schoolyear" + byCode + " >= ? AND %1.schoolyear" + byCode + " <= ?";
-    const QString same = QStringLiteral("%1.bankno = c.bankno AND %1.stuname = c.stuname AND ");
     c.Exec("INSERT INTO " + kRefresh + " (bankno, stuname, idnum, educationname) "
-           "SELECT c.bankno, c.stuname, c.idnum, c.Educationname FROM costdata c WHERE c.bankno <> '' AND " +
-               range.arg("c") + " AND c.schoolyear = (SELECT MAX(m.schoolyear" + byCode + ") FROM costdata m WHERE " +
-               same.arg("m") + range.arg("m") + ") AND (SELECT COUNT(DISTINCT d.idnum) FROM costdata d WHERE " +
-               same.arg("d") + range.arg("d") + ") = 1",
-           {from, to, from, to, from, to});
+           "SELECT c.bankno, c.stuname, c.idnum, c.Educationname FROM (SELECT m.bankno, m.stuname, MAX(m.schoolyear" +
+               byCode + ") AS latest FROM costdata m WHERE m.bankno <> '' AND " + range.arg("m") +
+               " GROUP BY m.bankno, m.stuname HAVING COUNT(DISTINCT m.idnum) = 1) g JOIN costdata c ON c.bankno = "
+               "g.bankno AND c.stuname = g.stuname AND c.schoolyear = g.latest WHERE " + range.arg("c"),
+           {from, to, from, to});
+    db::Analyze(c, kRefresh);
     for (int i = 0; i < 3; ++i) {
         const QString t = schema::FeeItems()[i].table;
         c.Exec("UPDATE " + t + " SET idnum = s.idnum, educationname = s.educationname FROM " + kRefresh + " s WHERE " +

@@ -40,11 +40,11 @@ QString NextNumberOfYear(db::Connection& c, const QString& year, QString* refusa
         *refusal = kChooseYear;
         return QString();
     }
-    // the year's own series: ten characters from Y000000 to Y999999 by code
-    // point, the range as its highest ("2024０００００９" is out of it)
-    const QString byCode = db::CodePointCollation(c.backend());
-    const QString highest = c.Scalar("SELECT MAX(snum" + byCode + ") FROM re_receipts WHERE snum" + byCode +
-                                         " >= ? AND snum" + byCode + " <= ? AND LENGTH(snum) = 10",
+    // the year's own series: ten digits 0 to 9 from Y000000 to Y999999
+    // ("2024０００００９", "20240000１1" and "202400000a" are out of it), which
+    // compare alike under any collation: the index of the numbers serves it
+    const QString highest = c.Scalar("SELECT MAX(snum) FROM re_receipts WHERE snum >= ? AND snum <= ? AND " +
+                                         db::Digits("snum", 10),
                                      {year + QStringLiteral("000000"), year + QStringLiteral("999999")})
                                 .toString();
     const QString next = NextRefundSlipNumber(highest, year);

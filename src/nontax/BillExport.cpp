@@ -64,10 +64,11 @@ bool BillRowReader::Next(BillRow& row) {
 
 QString TakeBatchNo(db::Connection& c, const QString& year) {
     db::LockTable(c, QStringLiteral("lntaxlncome"));
-    // the range by code point too, as the largest
+    // the year's series: twelve digits 0 to 9 from Y00000000 to Y99999999
+    // ("2026００００００９９" and "2026000000a1" are out of it), which compare
+    // alike under any collation: the index of the batch numbers serves it
     const QString largest =
-        c.Scalar(QStringLiteral("SELECT MAX(batno%1) FROM lntaxlncome WHERE batno%1 >= ? AND batno%1 <= ?")
-                     .arg(db::CodePointCollation(c.backend())),
+        c.Scalar("SELECT MAX(batno) FROM lntaxlncome WHERE batno >= ? AND batno <= ? AND " + db::Digits("batno", 12),
                  {year + QStringLiteral("00000000"), year + QStringLiteral("99999999")})
             .toString();
     return NextBatchNo(largest, year);

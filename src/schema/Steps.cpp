@@ -11,6 +11,7 @@
 #include "schema/StudentTables.h"
 #include "schema/UserTables.h"
 #include "schema/Withholding.h"
+#include "schema/YearIndexes.h"
 
 namespace schema {
 
@@ -44,6 +45,8 @@ const QList<Step>& AllSteps() {
         {126, "register rows with gaps to fill", IndexRegisterGaps},
         {127, "code keys ignore the letter case of a to z alone", FoldCodeKeysAsciiOnly},
         {128, "ID numbers stored in capitals", StoreIdNumbersInCapitals},
+        {129, "ledger rows by card and name", IndexLedgerCardsAndNames},
+        {130, "year ranges by code point served by an index", IndexYearsByCodePoint},
     };
     return steps;
 }

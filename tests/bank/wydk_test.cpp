@@ -2,7 +2,11 @@
 // conditions (bound, "%" and quotes as characters, the 2011 rule, fee-year
 // ranges), the footer and the count; correcting, deleting, clearing the
 // export mark and "刷新", each writing by the row's key.
+#include <QMap>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "bank/Dkxg.h"
 #include "bank/Wydk.h"
@@ -56,6 +60,26 @@ void Cleared() {
     wydk->DateTimePicker1->setDate(QDate(2010, 1, 1));
     wydk->DateTimePicker2->setDate(QDate(2030, 1, 1));
     wydk->RadioButton9->setChecked(true);
+}
+
+// What 刷新 takes from the ledger, stated row by row: for each ledger row of
+// the fee years (by code point) with a card, whether it is of the latest
+// year of its card and name and all their rows of the years hold one ID
+// number. Card and name, then the ID number and level it gives.
+QMap<QString, QString> RowByRow(Program& p, const QString& from, const QString& to) {
+    const QString byCode = db::CodePointCollation(Backend());
+    const QString range = "%1.schoolyear" + byCode + " >= ? AND %1.schoolyear" + byCode + " <= ?";
+    const QString same = QStringLiteral("%1.bankno = c.bankno AND %1.stuname = c.stuname AND ");
+    QSqlQuery q = p.t.conn().Exec(
+        "SELECT c.bankno, c.stuname, c.idnum, c.Educationname FROM costdata c WHERE c.bankno <> '' AND " +
+            range.arg("c") + " AND c.schoolyear = (SELECT MAX(m.schoolyear" + byCode + ") FROM costdata m WHERE " +
+            same.arg("m") + range.arg("m") + ") AND (SELECT COUNT(DISTINCT d.idnum) FROM costdata d WHERE " +
+            same.arg("d") + range.arg("d") + ") = 1",
+        {from, to, from, to, from, to});
+    QMap<QString, QString> rows;
+    while (q.next()) rows.insert(q.value(0).toString() + "|" + q.value(1).toString(),
+                                 q.value(2).toString() + "|" + q.value(3).toString());
+    return rows;
 }
 
 QString Cell(Program& p, const QString& column, const QString& card) {
@@ -301,6 +325,100 @@ private slots:
         QCOMPARE(row("kMitraining", "C1"), QString("|旧"));
         QCOMPARE(GridRows(wydk->DBGridEh1).last().section('|', 1, 1), QString("合计"));
         wydk->close();
+    }
+
+    // 刷新 groups the ledger rows of the fee years by card and name once:
+    // it gives what the rule row by row gives, over ledgers of one card under
+    // several names, a card in several years (some outside the range, some
+    // not four digits), two ID numbers of a card and name, no card or name.
+    void refreshingAsRowByRow() {
+        Program p;
+        const QStringList years = {"2023", "2024", "2025", "2026", "2027", "２０２５", "202a"};
+        const QStringList cards = {"C0", "C1", "C2", "C3", ""};
+        const QStringList names = {"甲", "乙", "丙"};
+        wydk->show();
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            p.Exec("DELETE FROM costdata");
+            p.Exec("DELETE FROM ktuition");
+            QRandomGenerator random(seed);
+            auto any = [&](const QStringList& from) { return from[int(random.bounded(quint32(from.size())))]; };
+            QSet<QString> taken;  // one ledger row per ID number and year
+            for (int r = 0; r < 40; ++r) {
+                const QString id = "I" + QString::number(random.bounded(4)), year = any(years);
+                if (taken.contains(id + year)) continue;
+                taken.insert(id + year);
+                const QVariant card = random.bounded(8) ? QVariant(any(cards)) : QVariant();
+                const QVariant name = random.bounded(8) ? QVariant(any(names)) : QVariant();
+                p.Exec("INSERT INTO costdata (schoolyear, idnum, stuname, bankno, Educationname) VALUES (?, ?, ?, ?, ?)",
+                       {year, id, name, card, "L" + QString::number(r)});
+            }
+            for (const QString& card : cards)
+                for (const QString& name : names)
+                    p.Exec("INSERT INTO ktuition (schoolyear, paydate, bankno, stuname, idnum, educationname) "
+                           "VALUES ('2026', ?, ?, ?, '', '旧')",
+                           {QDate(2026, 9, 1), card, name});
+            Cleared();
+            wydk->DateTimePicker1->setDate(QDate(2026, 1, 1));
+            wydk->DateTimePicker2->setDate(QDate(2026, 10, 1));
+            Click(wydk, "ToolButton1");
+            wydk->ComboBox5->setEditText("2024");
+            wydk->ComboBox6->setEditText("2026");
+            Click(wydk, "ToolButton4");
+            QCOMPARE(Boxes(), QStringList());
+            const QMap<QString, QString> expected = RowByRow(p, "2024", "2026");
+            for (const QString& card : cards)
+                for (const QString& name : names) {
+                    const QString got = p.Scalar("SELECT idnum || '|' || educationname FROM ktuition WHERE bankno = ? "
+                                                 "AND stuname = ?",
+                                                 {card, name});
+                    const QString want = expected.value(card + "|" + name, "|旧");
+                    QVERIFY2(got == want, qPrintable(QString("seed %1, %2 %3: %4, row by row %5")
+                                                         .arg(seed).arg(card, name, got, want)));
+                }
+        }
+        wydk->close();
+    }
+
+    // The count of 查询 (is a withholding row's card in the ledger) and the
+    // fee-year ranges of the ledger and the withholding tables are read by
+    // an index: on PostgreSQL one in code-point order, as the ranges compare.
+    void readByIndex_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("index");
+        const QString byCode = db::CodePointCollation(Backend());
+        const QString range = " WHERE schoolyear" + byCode + " >= '2024' AND schoolyear" + byCode + " <= '2025'";
+        QTest::newRow("a card in the ledger")
+            << "SELECT COUNT(*) FROM ktuition k WHERE EXISTS (SELECT 1 FROM costdata c WHERE c.bankno = k.bankno)"
+            << "costdata_bankno_name";
+        QTest::newRow("a card and name of the ledger")
+            << "SELECT idnum FROM costdata WHERE bankno = 'C1' AND stuname = '甲'" << "costdata_bankno_name";
+        const bool pg = Backend() == db::Backend::PostgreSQL;
+        QTest::newRow("the ledger's fee years") << "SELECT idnum FROM costdata" + range
+                                                << (pg ? "costdata_year_bycode" : "costdata_year");
+        QTest::newRow("the ledger's grades of a fee year")
+            << "SELECT idnum FROM costdata WHERE schoolyear" + byCode + " = '2024' AND admissiondate" + byCode +
+                   " >= '2020' AND admissiondate" + byCode + " <= '2021'"
+            << (pg ? "costdata_year_bycode" : "costdata_year");
+        QTest::newRow("the aid list's years") << "SELECT idnum FROM AwardHelp" + range
+                                              << (pg ? "awardhelp_year_bycode" : "awardhelp_year_term");
+        for (const schema::FeeItem& item : schema::FeeItems())
+            QTest::newRow(qPrintable(item.table)) << "SELECT idnum FROM " + item.table + range
+                                                  << item.table.toLower() + (pg ? "_year_bycode" : "_year");
+    }
+    void readByIndex() {
+        QFETCH(QString, sql);
+        QFETCH(QString, index);
+        TestDb t;
+        db::Connection& c = t.conn();
+        // the plan the database would take if reading the whole table cost
+        // more than any index (an empty table is read whole otherwise)
+        db::Transaction tx(&c);
+        if (c.IsPostgres()) c.Exec("SET LOCAL enable_seqscan = off");
+        QSqlQuery q = c.Exec((c.IsPostgres() ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql);
+        QStringList plan;
+        while (q.next()) plan << q.value(q.record().count() - 1).toString();
+        const QString text = plan.join('\n');
+        QVERIFY2(text.contains(index, Qt::CaseInsensitive), qPrintable(text));
     }
 };
 

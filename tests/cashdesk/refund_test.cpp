@@ -295,6 +295,10 @@ private slots:
         Insert(p, "2012099999", 1, kId, "学费", "100");
         // full-width digits: not of the series, on any server
         Insert(p, "2013０００００９", 1, kId, "学费", "100");
+        // a serial not all digits 0 to 9, though above the others by code
+        // point: not of the series either
+        Insert(p, "20130000１1", 1, kId, "学费", "100");
+        Insert(p, "201300000a", 1, kId, "学费", "100");
         QString refusal;
         QCOMPARE(refund::NextNumberOfYear(p.t.conn(), "2013", &refusal), QString("2013000003"));
         QCOMPARE(refund::NextNumberOfYear(p.t.conn(), "2015", &refusal), QString("2015000001"));

@@ -195,6 +195,13 @@ private slots:
         QTest::newRow("accented, the whole name") << "ÉLODIE" << true << QStringList{"ÉLODIE", "Élodie"};
         QTest::newRow("an accent is not its letter") << "elodie" << false << QStringList{};
         QTest::newRow("Greek") << "ΜΈΓΑ" << false << QStringList{"Ωμέγα"};
+        // a capital sigma ending a word is the final sigma ς in lower case,
+        // as in the name typed in small letters
+        QTest::newRow("Greek final sigma") << "οδος" << false << QStringList{"ΟΔΟΣ"};
+        QTest::newRow("Greek final sigma, in capitals") << "ΟΔΟΣ" << true << QStringList{"ΟΔΟΣ"};
+        QTest::newRow("Greek final sigma, the end of a part") << "ΔΟΣ" << false << QStringList{"ΟΔΟΣ"};
+        QTest::newRow("Greek final sigma is not σ") << "οδοσ" << false << QStringList{};
+        QTest::newRow("Greek sigma inside a word") << "σο" << false << QStringList{"ΣΟΦΙΑ"};
         QTest::newRow("Cyrillic, the whole name") << "иван" << true << QStringList{"ИВАН"};
         QTest::newRow("Chinese") << "王" << false << QStringList{"ＡＬＩ王"};
     }
@@ -202,7 +209,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, whole);
         TestDb t;
-        for (const QString name : {"ＡＬＩ王", "ｂｏｂ", "Ali", "ali", "Élodie", "ÉLODIE", "Ωμέγα", "ИВАН"})
+        for (const QString name : {"ＡＬＩ王", "ｂｏｂ", "Ali", "ali", "Élodie", "ÉLODIE", "Ωμέγα", "ИВАН", "ΟΔΟΣ",
+                                   "ΣΟΦΙΑ"})
             t.conn().Exec("insert into costdata (stuname, schoolyear) values (?, '2013')", {name});
         QueryConditions c(t.conn().backend());
         if (whole) c.SameIgnoringCase("stuname", typed);

@@ -432,7 +432,10 @@ private slots:
     // a larger serial of last year, nor one in full-width digits.
     void batchNumberOfTheYear() {
         TestDb t;
-        for (const char* b : {"202500000099", "202600000012", "202700000001", "2026００００００９９"})
+        // full-width digits, or a serial not all digits 0 to 9 though above
+        // the others by code point: not of the series
+        for (const char* b : {"202500000099", "202600000012", "202700000001", "2026００００００９９", "2026000000１1",
+                              "2026000000a1"})
             t.conn().Exec("insert into lntaxlncome (batno) values (?)", {QString(b)});
         db::Transaction tx(&t.conn());
         QCOMPARE(nontax::TakeBatchNo(t.conn(), "2026"), QString("202600000013"));

@@ -25,8 +25,14 @@ QString LikeIgnoringCase(Backend backend, const QString& column);
 QString CaseFoldingRefusal(QSqlQuery& q, const QString& server);
 
 // Registers fold_case(text) with an open SQLite connection: the text in
-// lower case by Unicode's rule, NULL for NULL.
+// lower case by Unicode's rule (LowerCase), NULL for NULL.
 void RegisterFoldCase(sqlite3* handle);
+
+// A text in lower case by Unicode's rule, as PostgreSQL's lower() under the
+// ICU root collation gives it: each character as QString::toLower maps it,
+// and a capital sigma that ends a word as final sigma ("ΟΔΟΣ" to "οδος",
+// "ΣΟΦΙΑ" to "σοφια").
+QString LowerCase(const QString& text);
 
 // Sorted texts have one order on both back ends, whatever the collation
 // the PostgreSQL server was made with: SQLite's, by their code points (the
@@ -61,9 +67,13 @@ QString UpperAscii(Backend backend, const QString& text);
 // The same fold in the program, for a key compared in memory.
 QString UpperAscii(const QString& text);
 
-// A condition that the text is four digits 0 to 9, on both back ends
+// A condition that the text is `count` digits 0 to 9, on both back ends
 // (LENGTH counts characters: full-width "２０１３" is four of them). Two
-// such texts compare alike under any collation.
+// such texts compare alike under any collation, so that a range of them
+// needs no COLLATE and the column's own index serves it.
+//   Digits("snum", 10)
+QString Digits(const QString& text, int count);
+// Digits(text, 4), as years are.
 //   FourDigits("admissiondate")
 QString FourDigits(const QString& text);
 
