@@ -266,7 +266,9 @@ private slots:
             QVERIFY2(boxes[0].text.startsWith("文件 " + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + " " +
                                               kRefused),
                      qPrintable(boxes[0].text));
+            // which database's it is
             QVERIFY2(boxes[0].text.contains(QDir::toNativeSeparators(l.Database())), qPrintable(boxes[0].text));
+            QVERIFY2(boxes[0].text.endsWith("。程序不能打开、写入或替换它，请另选一个文件。"), qPrintable(boxes[0].text));
         }
         l.Saved();
         l.Whole();

@@ -80,11 +80,14 @@ QString ReservedRefusal(const QString& path) {
                 for (const QString& name : names) same = same || name.compare(reserved, kNames) == 0;
                 same = same || (identity.known && IdentityOf(reserved) == identity);
             }
-            if (same)
-                return QStringLiteral("文件 %1 是收费系统正在使用的%2（数据库文件 %3），程序不能打开、写入或替换它。"
-                                      "请另选一个文件。")
-                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                         QString::fromUtf8(companion.what), QDir::toNativeSeparators(database));
+            if (!same) continue;
+            const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+            const QString what = QString::fromUtf8(companion.what);
+            const QString of = *companion.ending
+                                   ? QStringLiteral("（数据库文件 %1）").arg(QDir::toNativeSeparators(database))
+                                   : QString();
+            return QStringLiteral("文件 %1 是收费系统正在使用的%2%3。程序不能打开、写入或替换它，请另选一个文件。")
+                .arg(file, what, of);
         }
     }
     return QString();
