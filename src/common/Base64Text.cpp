@@ -17,6 +17,14 @@ quint8 Base64CharToSixBits(char c) {
     return 63;
 }
 
+qsizetype FirstNonBase64(QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '=' && c != '/' && Base64CharToSixBits(c) == 63) return i;
+    }
+    return -1;
+}
+
 QByteArray EncodeBase64Bytes(const QByteArray& bytes) {
     const qsizetype whole = bytes.size() / 3;
     const qsizetype rest = bytes.size() % 3;

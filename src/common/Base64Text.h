@@ -12,6 +12,10 @@ char SixBitsToBase64Char(quint8 value);
 // "0"-"9" and "+" counts as 63.
 quint8 Base64CharToSixBits(char c);
 
+// Where the first byte that is no character of Base64 text (the alphabet
+// and "=") stands in bytes, or -1 when every byte is one.
+qsizetype FirstNonBase64(QByteArrayView bytes);
+
 // The same two conversions on bytes.
 QByteArray EncodeBase64Bytes(const QByteArray& bytes);
 QByteArray DecodeBase64Bytes(const QByteArray& base64);

@@ -13,12 +13,14 @@
 #include <memory>
 #include <tuple>
 
+#include "common/Base64Text.h"
 #include "common/CascadingPickLists.h"
 #include "nontax/BillExport.h"
 #include "nontax/Jkfs.h"
 #include "platform/db/TextMatch.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
+#include "platform/files/Reserved.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/OnScreen.h"
 #include "platform/ui/ProgressBar.h"
@@ -361,6 +363,7 @@ void Tsjdc::ToolButton3Click() {
     const QString path = ui::GetOpenFileName(this, QString(), QStringLiteral("*.b64 (*.b64)"));
     if (path.isEmpty()) return;
     const bool done = Run([&] {
+        files::RefuseReserved(path);
         QFile in(path);
         auto unreadable = [&] {
             return files::FileError(QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(path)),
@@ -373,10 +376,15 @@ void Tsjdc::ToolButton3Click() {
         constexpr qint64 kPiece = qint64(4) << 20;
         // the characters after the last whole group of a piece begin the next
         QByteArray carry;
-        for (;;) {
+        for (qint64 at = 0;; at += kPiece) {
             const QByteArray read = in.read(kPiece);
             if (in.error() != QFileDevice::NoError) throw unreadable();
             if (read.isEmpty()) break;
+            // the decoder would turn any other byte into bits of the bill file
+            if (const qsizetype wrong = FirstNonBase64(read); wrong >= 0)
+                throw files::FileError(QStringLiteral("文件 %1 不是Base64编码的文件（第 %2 个字节不是Base64字符），没有解密。")
+                                           .arg(QDir::toNativeSeparators(path))
+                                           .arg(at + wrong + 1));
             const QByteArray text = carry + read;
             const qsizetype whole = text.size() / 4 * 4;
             out.Write(nontax::DecodeBase64Groups(text.first(whole)));

@@ -5,6 +5,7 @@
 #include "platform/db/Backup.h"
 #include "platform/db/Connection.h"
 #include "schema/Schema.h"
+#include "schema/StudentTables.h"
 
 namespace schema {
 
@@ -34,7 +35,14 @@ void TakeRestored(db::Connection& restored) {
     if (kind == DatabaseKind::Ours)
         if (const QString missing = MissingPart(restored, AllSteps(), version); !missing.isEmpty())
             throw NotFeeBackup(QStringLiteral("备份中的收费数据库不完整：%1。").arg(missing));
-    Ensure(restored);
+    try {
+        Ensure(restored);
+    } catch (const IdNumbersTwice& e) {
+        // the rows are the backup's: the live database has none of them
+        throw db::DbError(QStringLiteral("备份中的收费表有只差字母大小写的身份证号在同一收费年份"
+                                         "各有一条记录（%1），程序不能恢复这个备份。")
+                              .arg(e.clashes()));
+    }
 }
 
 }  // namespace schema

@@ -27,7 +27,8 @@ public:
 // backup), written by no newer build, ours with every table and column of
 // its version (MissingPart); then it is brought up to this build's
 // schema. Throws NotFeeBackup with the reason, or the error of the step that
-// failed.
+// failed (a DbError saying so where the backup's own rows keep it from
+// being brought up to date).
 void TakeRestored(db::Connection& restored);
 
 }  // namespace schema

@@ -104,10 +104,11 @@ void StoreIdNumbersInCapitals(db::Connection& c) {
                              "> 1 ORDER BY l.schoolyear" + byCode + ", " + id + byCode + " LIMIT 10");
     QStringList clashes;
     while (twice.next()) clashes << twice.value(0).toString() + "/" + twice.value(1).toString();
-    if (!clashes.isEmpty())
-        throw db::DbError(QStringLiteral("收费表中有只差字母大小写的身份证号在同一收费年份各有一条记录（%1），"
-                                         "请先合并后再启动程序。")
-                              .arg(clashes.join(QStringLiteral("、"))));
+    if (const QString listed = clashes.join(QStringLiteral("、")); !listed.isEmpty())
+        throw IdNumbersTwice(QStringLiteral("收费表中有只差字母大小写的身份证号在同一收费年份各有一条记录（%1），"
+                                            "请先合并后再启动程序。")
+                                 .arg(listed),
+                             listed);
     for (const QString& t : tables)
         c.Exec(QStringLiteral("UPDATE %1 SET idnum = (SELECT m.capitals FROM idcapitals m WHERE m.was = %1.idnum) "
                               "WHERE idnum IN (SELECT was FROM idcapitals)")

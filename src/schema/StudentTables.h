@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <utility>
+
+#include "platform/db/DbError.h"
 
 namespace db {
 class Connection;
@@ -26,8 +29,18 @@ void IndexLedgerLevelCodes(db::Connection& c);
 // them, so that an exact comparison, which keeps to the indexes, finds an
 // older or imported row too. Refuses a database whose ledger holds two rows
 // of one fee year under numbers that differ in letter case alone, naming
-// them: they are to be merged first.
+// them (IdNumbersTwice, whose clashes() lists them as "number/year"): they
+// are to be merged first.
 void StoreIdNumbersInCapitals(db::Connection& c);
+
+class IdNumbersTwice : public db::DbError {
+public:
+    IdNumbersTwice(const QString& message, QString clashes) : DbError(message), clashes_(std::move(clashes)) {}
+    const QString& clashes() const { return clashes_; }
+
+private:
+    QString clashes_;
+};
 
 // The register rows that lack their category, level, class number or
 // department number, indexed apart: once filled they are few or none, and

@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <zip.h>
@@ -36,8 +37,10 @@
 #include "shell/Startup.h"
 #include "shell/Veldform.h"
 #include "support/FileModes.h"
+#include "support/OtherWorkstation.h"
 #include "support/TestSupport.h"
 
+using testsupport::OtherWorkstation;
 using testsupport::TestDb;
 
 namespace {
@@ -113,35 +116,6 @@ bool Alive(qint64 pid) {
     const qsizetype close = stat.lastIndexOf(')');
     return close > 0 && stat.mid(close + 2, 1) != "Z";
 }
-
-// Another workstation: this test program run as a program that opens the
-// database (see Workstation) and saves a row of the ledger when told.
-class OtherWorkstation {
-public:
-    explicit OtherWorkstation(const db::ConnectionSettings& settings) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QCoreApplication::applicationFilePath(), {"--workstation", settings.ToText()});
-        const QString opened = Line();
-        if (opened != "open") qFatal("the other workstation did not open the database: %s", qPrintable(opened));
-    }
-    ~OtherWorkstation() {
-        process_.closeWriteChannel();
-        process_.waitForFinished();
-    }
-    // "saved", or the message of the refusal
-    QString Save(const QString& idnum) {
-        process_.write("save " + idnum.toUtf8() + "\n");
-        return Line();
-    }
-
-private:
-    QString Line() {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(60000)) return QStringLiteral("no answer");
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    QProcess process_;
-};
 
 // Every table of a database with all its rows, and on SQLite the file's
 // application id, as one text.
@@ -746,29 +720,128 @@ private slots:
         QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum IN ('W1', 'W2')").toInt(), 2);
     }
 
-    // A lock file deleted while a workstation has the database open: before
-    // it writes, the workstation takes its share of the lock file now in its
-    // place, so that what it would save while a restore that made a new one
-    // runs is refused, not lost, and a later restore is refused while it
-    // runs.
-    void lockFileDeletedWhileAWorkstationRuns() {
+    // Two idle workstations and a lock file deleted, replaced by an empty
+    // file or emptied: the restore still finds them (each holds a share of
+    // the database file itself as long as it has it open), is refused and
+    // changes nothing; both go on saving, and a later restore is refused
+    // too.
+    void restoreRefusedBesideIdleWorkstationsWhateverBecameOfTheLock_data() {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("replaced by an empty file") << "replaced";
+        QTest::newRow("emptied") << "emptied";
+    }
+    void restoreRefusedBesideIdleWorkstationsWhateverBecameOfTheLock() {
+        QFETCH(QString, lock);
         if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the lock beside a SQLite file");
         Fixture f;
         const QString backup = f.Backup();
         testsupport::Messages();
-        bfhf->ADOConnection1->Close();
-        OtherWorkstation workstation(f.t.settings());
-        QVERIFY(QFile::remove(db::sqlite::LockFile(f.t.settings().database)));
-        QString during;
-        db::RestoreBackup(f.db(), backup, [&](db::Connection& restored) {
-            schema::TakeRestored(restored);
-            during = workstation.Save("W1");
-        });
-        QVERIFY2(during.contains("其他工作站正在恢复数据库，请等恢复完成后再试。"), qPrintable(during));
+        OtherWorkstation first(f.t.settings()), second(f.t.settings());
+        QCOMPARE(first.Save("W1"), QString("saved"));
+        QCOMPARE(second.Save("W2"), QString("saved"));
+        const QString file = db::sqlite::LockFile(f.t.settings().database);
+        QVERIFY(lock == "emptied" || QFile::remove(file));
+        if (lock != "deleted") WriteFile(file, QByteArray());
+        const QString live = f.Ledger();
+        f.Restore(backup);
+        const auto boxes = testsupport::Messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, db::InUseText({}));
+        QCOMPARE(f.Ledger(), live);
+        QCOMPARE(first.Save("W3"), QString("saved"));
+        QCOMPARE(second.Save("W4"), QString("saved"));
+        f.Restore(backup);
+        QCOMPARE(testsupport::MessageTexts(), QStringList{db::InUseText({})});
+        QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum IN ('W1', 'W2', 'W3', 'W4')").toInt(), 4);
+        QCOMPARE(f.db().Scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    }
+
+    // A workstation whose lock file was replaced while a restore holds the
+    // new one: a write outside a transaction (an operator's password made a
+    // hash at the login) is refused as one inside is, and nothing is
+    // written into the database the restore replaces.
+    void writeOutsideATransactionWaitsForTheRestore() {
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the lock beside a SQLite file");
+        Fixture f;
+        const QString file = f.t.settings().database;
+        QVERIFY(QFile::remove(db::sqlite::LockFile(file)));
+        std::optional<db::sqlite::Hold> restore;
+        restore.emplace(file, db::sqlite::Hold::Kind::Alone);
+        QVERIFY(restore->Taken());
+        for (const bool inTransaction : {false, true}) {
+            try {
+                std::optional<db::Transaction> tx;
+                if (inTransaction) tx.emplace(&f.db());
+                f.db().Exec("INSERT INTO ledger (idnum, stuname) VALUES ('W1', 'during')");
+                if (tx) tx->Commit();
+                QFAIL("written");
+            } catch (const db::DbError& e) {
+                QVERIFY2(e.message().contains("其他工作站正在恢复数据库，请等恢复完成后再试。"), qPrintable(e.message()));
+            }
+        }
+        restore.reset();
         QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = 'W1'").toInt(), 0);
-        QCOMPARE(workstation.Save("W2"), QString("saved"));
-        QVERIFY_THROWS_EXCEPTION(db::DatabaseInUse, db::RestoreBackup(f.db(), backup, schema::TakeRestored));
+        f.db().Exec("INSERT INTO ledger (idnum, stuname) VALUES ('W2', 'after')");
         QCOMPARE(f.db().Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = 'W2'").toInt(), 1);
+    }
+
+    // A database file with a second name (a hard link) is refused at
+    // opening, saying why: each name would get its own log and lock file.
+    void databaseWithTwoNamesIsRefused() {
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("names of a SQLite file");
+        TestDb t;
+        const QString file = t.settings().database;
+        t.conn().Close();
+        QTemporaryDir elsewhere;
+        const QString second = elsewhere.filePath("收费.db");
+        std::error_code linked;
+        std::filesystem::create_hard_link(std::filesystem::path(file.toStdString()),
+                                          std::filesystem::path(second.toStdString()), linked);
+        if (linked) QSKIP("no hard links here");
+        for (const QString& name : {file, second}) {
+            db::ConnectionSettings settings = t.settings();
+            settings.database = name;
+            db::Connection c;
+            try {
+                c.Open(settings);
+                QFAIL("opened");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.message(), "无法打开数据库文件：" + QDir::toNativeSeparators(name) +
+                                          "。这个文件共有 2 个名字（硬链接）：数据库按名字建立它的日志和锁文件，通过不同名字"
+                                          "打开它的工作站保存的数据会丢失。请删除其他名字，只保留一个，然后再打开。");
+            }
+            QVERIFY(!c.IsOpen());
+            QVERIFY(!QFile::exists(name + "-wal"));
+        }
+        QVERIFY(QFile::remove(second));
+        t.conn().Open(t.settings());
+        QVERIFY(t.conn().Scalar("SELECT COUNT(*) FROM sqlite_master").toInt() > 0);
+    }
+
+    // A backup whose ledger holds one fee year of a student under two
+    // spellings of the ID number: the restore says that the backup holds
+    // them and changes nothing.
+    void backupWithOneYearUnderTwoIdSpellings() {
+        Fixture f;
+        const QString live = f.Ledger();
+        QString backup;
+        {
+            TestDb older(false);
+            QList<schema::Step> before;
+            for (const schema::Step& s : schema::AllSteps())
+                if (s.version <= 127) before << s;
+            schema::Migrate(older.conn(), before);
+            for (const QString& id : {"11010119900101001x", "11010119900101001X"})
+                older.conn().Exec("INSERT INTO costdata (idnum, schoolyear) VALUES (?, '2013')", {id});
+            backup = QDir(f.folder()).filePath("older.dat");
+            db::WriteBackup(older.conn(), backup);
+        }
+        f.Restore(backup);
+        QCOMPARE(testsupport::MessageTexts(),
+                 QStringList{"恢复失败，数据库没有改变。\n备份中的收费表有只差字母大小写的身份证号在同一收费年份各有一条记录"
+                             "（11010119900101001X/2013），程序不能恢复这个备份。"});
+        QCOMPARE(f.Ledger(), live);
     }
 
     // A workstation that opens the database while a restore runs is told to
@@ -1105,43 +1178,8 @@ int RunTool(const QString& folder, const QString& file) {
     return 0;
 }
 
-// With "--workstation <connection text>" the test program is another
-// workstation: it opens the database, says "open", and for each line
-// "save <ID number>" it reads saves a ledger row and says "saved" or why
-// not, until its input ends.
-int Workstation(const QString& connection) {
-    db::Connection c;
-    try {
-        c.Open(db::ConnectionSettings::Parse(connection));
-    } catch (const db::DbError& e) {
-        std::printf("%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    std::printf("open\n");
-    std::fflush(stdout);
-    QTextStream in(stdin);
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (!line.startsWith("save ")) continue;
-        QString said = QStringLiteral("saved");
-        try {
-            db::Transaction tx(&c);
-            c.Exec("INSERT INTO ledger (idnum, stuname) VALUES (?, 'other workstation')", {line.mid(5)});
-            tx.Commit();
-        } catch (const db::DbError& e) {
-            said = e.message();
-        }
-        std::printf("%s\n", qPrintable(said.replace('\n', ' ')));
-        std::fflush(stdout);
-    }
-    return 0;
-}
-
 int main(int argc, char** argv) {
-    if (argc == 3 && qstrcmp(argv[1], "--workstation") == 0) {
-        QCoreApplication app(argc, argv);
-        return Workstation(QString::fromLocal8Bit(argv[2]));
-    }
+    if (int code; testsupport::RunAsWorkstation(argc, argv, &code)) return code;
     if (argc == 4 && qstrcmp(argv[1], "--run-tool") == 0) {
         QCoreApplication app(argc, argv);
         return RunTool(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -839,17 +839,20 @@ private slots:
     void tools_data() {
         QTest::addColumn<QByteArray>("base64");
         QTest::addColumn<QByteArray>("decoded");
-        QTest::newRow("padded") << QByteArray("QUJDRA==") << QByteArray("ABCD");
-        QTest::newRow("two more") << QByteArray("QUJDRA==QQ") << QByteArray("ABCD");
-        QTest::newRow("one =") << QByteArray("QUI=") << QByteArray("AB");
+        QTest::addColumn<QString>("refused");  // what 解密 says instead of decoding
+        QTest::newRow("padded") << QByteArray("QUJDRA==") << QByteArray("ABCD") << QString();
+        QTest::newRow("two more") << QByteArray("QUJDRA==QQ") << QByteArray("ABCD") << QString();
+        QTest::newRow("one =") << QByteArray("QUI=") << QByteArray("AB") << QString();
         // each group up to its own first "="
-        QTest::newRow("= anywhere") << QByteArray("QQ==QUI==AAAQ===QUJD") << QByteArray("AABABC");
-        // a character outside the alphabet counts as 63
-        QTest::newRow("outside") << QByteArray("QU\nDRA==-_*/") << QByteArray("AO\xC3" "D\xFF\xFF\xFF");
+        QTest::newRow("= anywhere") << QByteArray("QQ==QUI==AAAQ===QUJD") << QByteArray("AABABC") << QString();
+        // a character outside the alphabet: no Base64 file (解压 takes it as it is)
+        QTest::newRow("outside") << QByteArray("QU\nDRA==-_*/") << QByteArray("AO\xC3" "D\xFF\xFF\xFF")
+                                 << QStringLiteral("不是Base64编码的文件（第 3 个字节不是Base64字符），没有解密。");
     }
     void tools() {
         QFETCH(QByteArray, base64);
         QFETCH(QByteArray, decoded);
+        QFETCH(QString, refused);
         Program p;
         QTemporaryDir tmp;
         const QString dir = tmp.filePath("包.v1");
@@ -859,8 +862,15 @@ private slots:
         QueuePath(dir + "/Q.b64");
         Reply();
         Click(sjdc, "ToolButton3");
-        QCOMPARE(MessageTexts(), QStringList{"解密文件成功"});
-        QCOMPARE(ReadBytes(dir + "/Q.xml"), decoded);
+        if (refused.isEmpty()) {
+            QCOMPARE(MessageTexts(), QStringList{"解密文件成功"});
+            QCOMPARE(ReadBytes(dir + "/Q.xml"), decoded);
+        } else {
+            const QStringList said = MessageTexts();
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said[0].endsWith(refused), qPrintable(said[0]));
+            QVERIFY(!QFile::exists(dir + "/Q.xml"));
+        }
 
         // zip tool; libzip with a GBK and a UTF-8 name; no entry
         WriteBytes(dir + "/P.b64", base64);

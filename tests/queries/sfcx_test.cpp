@@ -455,6 +455,26 @@ private slots:
         Click(sfcx, "ToolButton2");
         QCOMPARE(Boxes(), QStringList{"信息|error|没有正确的文件名。"});
 
+        // the database's own file (SQLite) is refused where it is chosen, and
+        // the dialog asked again: nothing is written over it
+        if (testsupport::Backend() == db::Backend::SQLite) {
+            const QString database = p.t.settings().database;
+            const int rows = p.t.Count("costdata");
+            QueuePath(database);
+            QueuePath(database + "-wal");
+            QueuePath("");
+            Reply(ui::Answer::Ok, 3);
+            Click(sfcx, "ToolButton2");
+            const QStringList said = MessageTexts();
+            QCOMPARE(said.size(), 3);
+            QVERIFY2(said[0].startsWith("文件 " + QDir::toNativeSeparators(database) + " 是收费系统正在使用的数据库文件。"),
+                     qPrintable(said[0]));
+            QVERIFY2(said[1].contains("是收费系统正在使用的数据库的日志文件"), qPrintable(said[1]));
+            QCOMPARE(said[2], QString("没有正确的文件名。"));
+            QCOMPARE(p.t.Count("costdata"), rows);
+            QCOMPARE(p.t.conn().Scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        }
+
         QueuePath(dir.filePath("list"));
         Reply();
         Click(sfcx, "ToolButton2");

@@ -20,6 +20,8 @@
 #include "platform/db/SqliteHold.h"
 #include "platform/db/TextMatch.h"
 #include "platform/files/OwnerOnly.h"
+#include "platform/files/Reserved.h"
+#include "platform/files/System.h"
 
 namespace db {
 namespace {
@@ -141,10 +143,18 @@ Connection::~Connection() {
 void Connection::Open(const ConnectionSettings& settings, const std::function<void(Connection&)>& accept) {
     Close();
     settings_ = settings;
+    // from now on its files are SQLite's alone (files/Reserved.h)
+    if (!IsPostgres()) {
+        reserved_ = settings_.database;
+        files::ReserveDatabase(reserved_);
+    }
     try {
         OpenDatabase(accept);
     } catch (const FileHeld&) {
         wanted_ = true;
+        throw;
+    } catch (...) {
+        Close();
         throw;
     }
     wanted_ = true;
@@ -172,6 +182,15 @@ void Connection::OpenDatabase(const std::function<void(Connection&)>& accept) {
     } else {
         d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
         files::CreateOwnerOnly(settings_.database);  // a new database file is readable by its owner only
+        // SQLite knows a database file by its name: each name of one file
+        // would get its own log and lock file, and what workstations save
+        // through different names would be lost
+        if (const files::FileIdentity file = files::IdentityOf(settings_.database); file.known && file.names > 1)
+            throw DbError(QStringLiteral("无法打开数据库文件：%1。这个文件共有 %2 个名字（硬链接）：数据库按名字建立它的日志"
+                                         "和锁文件，通过不同名字打开它的工作站保存的数据会丢失。请删除其他名字，只保留一个，"
+                                         "然后再打开。")
+                              .arg(where)
+                              .arg(file.names));
     }
     d.setNumericalPrecisionPolicy(QSql::HighPrecision);
     bool opened = d.open();
@@ -291,6 +310,7 @@ QString Connection::Describe() const {
 
 void Connection::Close() {
     wanted_ = false;
+
     depth_ = 0;
     failed_ = false;
     touched_.clear();
@@ -299,6 +319,7 @@ void Connection::Close() {
         if (d.isOpen()) d.close();
     }
     hold_.reset();
+    if (!reserved_.isEmpty()) files::ReleaseDatabase(std::exchange(reserved_, QString()));
 }
 
 bool Connection::IsOpen() const {
@@ -352,6 +373,8 @@ void Connection::Fail(const QSqlError& error, const QString& what) {
 
 QSqlQuery Connection::Exec(const QString& sql, const QVariantList& binds) {
     EnsureConnected();
+    // a write outside a transaction is checked as Begin checks one
+    if (depth_ == 0 && !IsRead(sql)) KeepShare();
     for (int attempt = 0;; ++attempt) {
         QSqlQuery q(Database());
         q.setForwardOnly(true);

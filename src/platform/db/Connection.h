@@ -159,6 +159,7 @@ private:
     QList<QPointer<DataSet>> open_;
     QList<QPointer<DataSet>> touched_;
     std::unique_ptr<sqlite::Hold> hold_;  // SQLite: its share of the database file (SqliteHold.h)
+    QString reserved_;                    // SQLite: the database file reserved to it (files/Reserved.h)
 };
 
 // Runs its scope in one transaction: Commit() at the end, or everything is

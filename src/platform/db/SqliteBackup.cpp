@@ -17,6 +17,7 @@
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
 #include "platform/files/OwnerOnly.h"
+#include "platform/files/Reserved.h"
 
 namespace db::sqlite {
 namespace {
@@ -90,6 +91,27 @@ void CopyInto(const QString& to, const QString& from, int busyWaitMs) {
     if (rc != SQLITE_DONE) throw CopyFailed(QStringLiteral("恢复数据库失败"), rc, destination.handle());
 }
 
+// Makes sure that no connection has the database file open, whatever
+// became of its lock file: every connection to a database in the
+// write-ahead-log mode, busy or idle, holds a share of the file for as long
+// as it is open, and the file leaves that mode only when none does. The
+// file is taken out of that mode (its log written back into it); where
+// that is refused, another connection has it open. A connection opened
+// later puts it back into the mode.
+void TakeOutOfWal(const QString& database) {
+    File live(database, SQLITE_OPEN_READWRITE, 2000);
+    QByteArray mode;
+    const int rc = sqlite3_exec(
+        live.handle(), "PRAGMA journal_mode = DELETE",
+        [](void* into, int, char** values, char**) {
+            *static_cast<QByteArray*>(into) = values[0] ? QByteArray(values[0]) : QByteArray();
+            return 0;
+        },
+        &mode, nullptr);
+    if (Busy(rc & 0xff) || (rc == SQLITE_OK && mode.toLower() != "delete")) throw DatabaseInUse(InUseText({}));
+    if (rc != SQLITE_OK) throw CopyFailed(QStringLiteral("恢复数据库失败"), rc, live.handle());
+}
+
 // The files of a restore in the temporary folder, readable by their owner
 // only: the copy of the backup and what SQLite keeps beside it (its journal,
 // its write-ahead log and index, its companion). Their names begin with a
@@ -138,6 +160,8 @@ QString Quoted(const QString& identifier) {
 void BackupTo(Connection& source, const QString& path) {
     sqlite3* from = HandleOf(source);
     const QString part = path + ".part";
+    files::RefuseReserved(path);
+    files::RefuseReserved(part);
     try {
         files::CreateEmptyOwnerOnly(part);
         {
@@ -159,6 +183,7 @@ void BackupTo(Connection& source, const QString& path) {
 
 void Restore(Connection& connection, const QString& backupFile, const std::function<void(Connection&)>& check) {
     const ConnectionSettings settings = connection.Settings();
+    files::RefuseReserved(backupFile);
     // the program lets go of its own share of the database and then holds it
     // alone for the whole restore, or the restore is refused at once
     connection.Close();
@@ -166,6 +191,7 @@ void Restore(Connection& connection, const QString& backupFile, const std::funct
     try {
         alone.emplace(settings.database, Hold::Kind::Alone);
         if (!alone->Taken()) throw DatabaseInUse(InUseText({}));
+        TakeOutOfWal(settings.database);
         // a copy of the backup is what the check sees and what it brings up
         // to date
         const Scratch scratch(settings.database);
@@ -201,6 +227,7 @@ void Restore(Connection& connection, const QString& backupFile, const std::funct
 }
 
 QStringList Tables(const QString& file) {
+    files::RefuseReserved(file);
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("无法读取文件：%1。").arg(files::Reason(f.error())), f.errorString());
@@ -228,6 +255,7 @@ QStringList Tables(const QString& file) {
 }
 
 QVariantList Column(const QString& file, const QString& table, const QString& column) {
+    files::RefuseReserved(file);
     File db(file, SQLITE_OPEN_READONLY);
     const QByteArray sql = ("SELECT " + Quoted(column) + " FROM " + Quoted(table)).toUtf8();
     sqlite3_stmt* stmt = nullptr;

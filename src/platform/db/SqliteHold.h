@@ -1,7 +1,7 @@
 #pragma once
+#include <QFile>
 #include <QString>
-
-struct sqlite3;
+#include <memory>
 
 namespace db::sqlite {
 
@@ -17,13 +17,14 @@ QString FileKey(const QString& database);
 QString LockFile(const QString& database);
 
 // What keeps a restore of a SQLite database and the workstations that use it
-// apart: a companion file beside the database (LockFile; a SQLite file of its
-// own in rollback-journal mode, readable by its owner only, that holds no
-// data). Every connection holds a read transaction on it (a shared lock)
-// while it is open; a restore holds it alone (an exclusive lock) from its
-// start to its end. So a restore is refused while any workstation has the
-// database open, and a workstation cannot open it while a restore runs. The
-// system lets go of a program's locks however the program ends.
+// apart: a companion file beside the database (LockFile; readable by its
+// owner only, it holds no data). Every connection holds a shared lock on it
+// while it is open; a restore holds it alone from its start to its end. So a
+// restore is refused while any workstation has the database open, and a
+// workstation cannot open it while a restore runs. The lock belongs to the
+// hold's own opening of the file (files::LockWhole): no other handle on the
+// file that the program opens and closes lets go of it, and the system lets
+// go of it however the program ends.
 class Hold {
 public:
     enum class Kind { Shared, Alone };
@@ -33,9 +34,9 @@ public:
     // ending, one held alone waits for nothing. Taken() says whether it was
     // had. Throws DbError, naming the companion, when it cannot be made or
     // opened (a folder in its place), and for a hold alone when it can only
-    // be read: through such a file SQLite takes no lock that keeps the
-    // workstations out (a shared hold works through it). A database that is
-    // no file (":memory:") needs no hold.
+    // be read: a lock held alone needs the file open for writing (a shared
+    // hold works through it). A database that is no file (":memory:")
+    // needs no hold.
     Hold(const QString& database, Kind kind);
     ~Hold();
     Hold(const Hold&) = delete;
@@ -43,12 +44,12 @@ public:
 
     bool Taken() const { return taken_; }
     // Whether the companion held has been deleted or replaced since it was
-    // opened (where the system tells): a restore would then make a new one
-    // and take that alone.
+    // opened: a restore would then make a new one and take that alone.
     bool Replaced() const;
 
 private:
-    sqlite3* handle_ = nullptr;
+    QString companion_;
+    std::unique_ptr<QFile> file_;
     bool taken_ = false;
 };
 

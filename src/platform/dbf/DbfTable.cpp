@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <shapefil.h>
 
+#include "platform/files/Reserved.h"
+
 namespace dbf {
 namespace {
 
@@ -74,6 +76,7 @@ QString TableFile(const QString& folder, const QString& table) {
 }
 
 DbfTable ReadTable(const QString& path, const QStringList& fields) {
+    files::RefuseReserved(path);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw DbfError(QStringLiteral("找不到数据文件“%1”。").arg(Shown(path)));
     Handle file;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/files/FileError.h"
+#include "platform/files/Reserved.h"
 
 namespace files {
 namespace {
@@ -46,9 +47,11 @@ void EnsureFolder(const QString& folder) {
 }
 
 void CopyInto(const QString& file, const QString& folder) {
+    RefuseReserved(file);
     const QFileInfo source(file);
     if (!source.isFile()) Fail(file, folder, QStringLiteral("文件不存在"));
     const QString target = QDir(folder).filePath(source.fileName());
+    RefuseReserved(target);
     const QFileInfo existing(target);
     if (existing.exists() && existing.canonicalFilePath() == source.canonicalFilePath()) return;
 
@@ -89,6 +92,8 @@ void CopyInto(const QString& file, const QString& folder) {
 }
 
 void MoveOver(const QString& from, const QString& to) {
+    RefuseReserved(from);
+    RefuseReserved(to);
     std::error_code ec;
     std::filesystem::rename(NativePath(from), NativePath(to), ec);
     if (ec)
@@ -105,6 +110,7 @@ void WriteInPlace(const QString& path, const QByteArray& bytes) {
 
 FileInPlace::FileInPlace(const QString& path)
     : path_(path), part_(path + QStringLiteral(".XXXXXX")) {
+    RefuseReserved(path_);
     if (!part_.open())
         throw FileError(QStringLiteral("无法写入文件 %1。").arg(QDir::toNativeSeparators(path_)), part_.errorString());
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/files/FileError.h"
+#include "platform/files/Reserved.h"
 
 namespace files {
 
@@ -23,6 +24,7 @@ bool CreateOwnerOnly(const QString& path, QString* error) {
 }
 
 void CreateEmptyOwnerOnly(const QString& path) {
+    RefuseReserved(path);
     QFile::remove(path);
     QString reason;
     if (!CreateOwnerOnly(path, &reason))

@@ -7,6 +7,7 @@
 
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
+#include "platform/files/Reserved.h"
 
 namespace files {
 
@@ -31,6 +32,7 @@ Replacing::~Replacing() {
 }
 
 void Replacing::KeepEarlier() {
+    RefuseReserved(path_);
     DropCopy();
     if (!QFileInfo::exists(path_)) return;
     earlier_ = FreeNameBeside(path_);

@@ -1,5 +1,8 @@
 #include "platform/files/System.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
 #include <QProcess>
 #include <QtGlobal>
 #include <cstdint>
@@ -7,9 +10,20 @@
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <unistd.h>
 
 #include <csignal>
+#endif
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#include <windows.h>
 #endif
 
 namespace files {
@@ -46,5 +60,81 @@ void* ReserveLargePages(size_t bytes) {
     return nullptr;
 #endif
 }
+
+#if defined(Q_OS_UNIX)
+namespace {
+FileIdentity FromStat(const struct stat& st) {
+    return FileIdentity{true, quint64(st.st_dev), quint64(st.st_ino), quint64(st.st_nlink)};
+}
+}  // namespace
+
+FileIdentity IdentityOf(const QString& path) {
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return FromStat(st);
+}
+
+FileIdentity IdentityOf(const QFileDevice& file) {
+    struct stat st;
+    if (file.handle() < 0 || ::fstat(file.handle(), &st) != 0) return {};
+    return FromStat(st);
+}
+
+Locking LockWhole(QFileDevice& file, bool alone, QString* reason) {
+    const int fd = file.handle();
+    int done;
+#ifdef F_OFD_SETLK
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = alone ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;  // from the start to any end
+    done = ::fcntl(fd, F_OFD_SETLK, &lock);
+#else
+    done = ::flock(fd, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB);
+#endif
+    if (done == 0) return Locking::Taken;
+    const int error = errno;
+    if (error == EAGAIN || error == EACCES || error == EWOULDBLOCK) return Locking::Held;
+    if (reason) *reason = QString::fromLocal8Bit(std::strerror(error));
+    return Locking::Failed;
+}
+#elif defined(Q_OS_WIN)
+namespace {
+FileIdentity FromHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return {};
+    return FileIdentity{true, quint64(info.dwVolumeSerialNumber),
+                        quint64(info.nFileIndexHigh) << 32 | quint64(info.nFileIndexLow),
+                        quint64(info.nNumberOfLinks)};
+}
+}  // namespace
+
+FileIdentity IdentityOf(const QString& path) {
+    if (path.isEmpty()) return {};
+    const QString native = QDir::toNativeSeparators(path);
+    const HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(native.utf16()), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    const FileIdentity identity = FromHandle(handle);
+    CloseHandle(handle);
+    return identity;
+}
+
+FileIdentity IdentityOf(const QFileDevice& file) {
+    return file.handle() < 0 ? FileIdentity{} : FromHandle(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+}
+
+Locking LockWhole(QFileDevice& file, bool alone, QString* reason) {
+    const HANDLE handle = file.handle() < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    OVERLAPPED at = {};
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (alone ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (handle != INVALID_HANDLE_VALUE && LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &at)) return Locking::Taken;
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return Locking::Held;
+    if (reason) *reason = QStringLiteral("系统错误 %1").arg(error);
+    return Locking::Failed;
+}
+#endif
 
 }  // namespace files

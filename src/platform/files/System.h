@@ -1,6 +1,9 @@
 #pragma once
+#include <QString>
+#include <QtGlobal>
 #include <cstddef>
 
+class QFileDevice;
 class QProcess;
 
 // The program's few calls to the operating system itself, each guarded for
@@ -25,5 +28,39 @@ constexpr size_t kLargePage = size_t(2) << 20;
 // first written; null where the system has no large pages to offer or
 // cannot give the area. The area stays until the program ends.
 void* ReserveLargePages(size_t bytes);
+
+// Which file a path names, as the system knows it (on POSIX systems its
+// device and inode, on Windows its volume and file index), and how many
+// names (hard links) it has. Two paths name one file when their identities
+// are equal, whatever the names.
+struct FileIdentity {
+    bool known = false;  // the file exists and the system told
+    quint64 device = 0;
+    quint64 file = 0;
+    quint64 names = 0;
+    bool operator==(const FileIdentity& other) const {
+        return known && other.known && device == other.device && file == other.file;
+    }
+};
+
+// The identity of the file a path names, through symbolic links; found
+// without opening the file, where the system allows (on Windows a handle
+// that reads and writes nothing is opened). Not known for a missing file.
+FileIdentity IdentityOf(const QString& path);
+// The identity of an open file.
+FileIdentity IdentityOf(const QFileDevice& file);
+
+// A lock on the whole of an open file that belongs to that opening alone
+// (on Linux an open file description lock, on other POSIX systems flock,
+// on Windows a lock on the file's handle): closing another handle on the
+// same file, in this program or another, leaves it in place, unlike the
+// POSIX record locks of a process. Shared locks of many openings stand
+// together; one held alone excludes every other. It ends when the file is
+// closed. Taken at once or not at all: Held when another opening holds a
+// lock that excludes it, Failed (with the system's reason) when the file
+// takes no lock (a shared lock needs the file open for reading, one held
+// alone for writing).
+enum class Locking { Taken, Held, Failed };
+Locking LockWhole(QFileDevice& file, bool alone, QString* reason = nullptr);
 
 }  // namespace files

@@ -1,12 +1,18 @@
 #include "platform/ui/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QQueue>
 #include <QTreeView>
+#include <functional>
+
+#include "platform/files/Reserved.h"
+#include "platform/ui/Messages.h"
 
 namespace ui {
 namespace {
@@ -32,8 +38,38 @@ public:
     }
 };
 
+// Names a file's type and picks its icon by its name alone. Qt's own
+// provider reads the first bytes of a file whose name says nothing (the
+// database "veldor.db", its "-wal"): opening and closing a file lets go of
+// every lock the program holds on it, the database engine's among them.
+class TypeByName : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::icon(info.isDir() ? Folder : File);
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), QFileIconProvider::icon(File)));
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::type(info);
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+    using QFileIconProvider::icon;
+};
+
 QString Chosen(QFileDialog& dialog) {
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+// What a dialog gives, asked again while the operator picks one of the
+// files of the database (files/Reserved.h), with a message saying so.
+QString Checked(QWidget* parent, const std::function<QString()>& ask) {
+    for (;;) {
+        const QString path = ask();
+        const QString refusal = files::ReservedRefusal(path);
+        if (refusal.isEmpty()) return path;
+        Message(refusal, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, parent);
+    }
 }
 
 bool g_scripted = false;
@@ -55,6 +91,15 @@ QString Scripted(const QString& kind, const QString& caption, const QString& fil
 std::unique_ptr<QFileDialog> NewFileDialog(QWidget* parent, const QString& caption, const QString& filter,
                                            const QString& dir) {
     auto dialog = std::make_unique<QFileDialog>(parent, caption, dir, filter);
+#ifndef Q_OS_WIN
+    // the dialogs of other systems' desktops run in the program and read the
+    // files they list; Windows' own reads them on handles whose closing
+    // leaves the program's locks alone
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+#endif
+    dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    static TypeByName* const byName = new TypeByName;  // lives as long as the program
+    dialog->setIconProvider(byName);
     dialog->setProxyModel(new ProgramLocaleFiles(dialog.get()));
     // Qt gives the size, type and date columns the widths of short English
     // texts ("mp3Folder", "10/29/81 02:02PM"), which cut ours ("Excel 97-2003
@@ -70,26 +115,32 @@ std::unique_ptr<QFileDialog> NewFileDialog(QWidget* parent, const QString& capti
 }
 
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& dir) {
-    if (g_scripted) return Scripted("open", caption, filter, dir);
-    const auto dialog = NewFileDialog(parent, caption, filter, dir);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    return Chosen(*dialog);
+    return Checked(parent, [&] {
+        if (g_scripted) return Scripted("open", caption, filter, dir);
+        const auto dialog = NewFileDialog(parent, caption, filter, dir);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        return Chosen(*dialog);
+    });
 }
 
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& dir) {
-    if (g_scripted) return Scripted("save", caption, filter, dir);
-    const auto dialog = NewFileDialog(parent, caption, filter, dir);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    return Chosen(*dialog);
+    return Checked(parent, [&] {
+        if (g_scripted) return Scripted("save", caption, filter, dir);
+        const auto dialog = NewFileDialog(parent, caption, filter, dir);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        return Chosen(*dialog);
+    });
 }
 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
-    if (g_scripted) return Scripted("folder", caption, QString(), dir);
-    const auto dialog = NewFileDialog(parent, caption, QString(), dir);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    return Chosen(*dialog);
+    return Checked(parent, [&] {
+        if (g_scripted) return Scripted("folder", caption, QString(), dir);
+        const auto dialog = NewFileDialog(parent, caption, QString(), dir);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        return Chosen(*dialog);
+    });
 }
 
 namespace testing {

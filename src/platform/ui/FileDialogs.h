@@ -8,16 +8,19 @@ class QWidget;
 
 namespace ui {
 
-// Open and save dialogs. An empty result means the operator cancelled.
+// Open and save dialogs. An empty result means the operator cancelled. A
+// file of the database that the program has open (files/Reserved.h) is
+// refused with a message, and the dialog asked again.
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter,
                         const QString& dir = QString());
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
                         const QString& dir = QString());
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
 
-// The dialog the three show, not yet shown: the platform's own where it has
-// one, else Qt's, which then writes each file's size and date in the
-// program's locale (Chinese), not the machine's.
+// The dialog the three show, not yet shown: Windows' own there, elsewhere
+// Qt's, which writes each file's size and date in the program's locale
+// (Chinese), not the machine's, names a file's type by its name and never
+// opens the files it lists.
 std::unique_ptr<QFileDialog> NewFileDialog(QWidget* parent, const QString& caption, const QString& filter,
                                            const QString& dir = QString());
 

@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/files/Reserved.h"
 #include "platform/xls/CompoundFile.h"
 
 namespace xls {
@@ -692,6 +693,7 @@ Workbook ReadWorkbook(const QString& path, std::vector<ErrorCell>* errors) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     auto fail = [&](const QString& why) { return XlsError(QStringLiteral("不能读取Excel文件“%1”：%2。").arg(shown, why)); };
     if (errors) errors->clear();
+    files::RefuseReserved(path);
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) throw fail(QStringLiteral("文件不存在"));
     QFile f(path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/OwnerOnly.h"
+#include "platform/files/Reserved.h"
 #include "platform/xls/CompoundFile.h"
 
 namespace xls {
@@ -780,6 +781,7 @@ void Save(const std::vector<NamedStream>& streams, const QString& path) {
     auto fail = [&](const QString& why) {
         return XlsError(QStringLiteral("不能保存文件“%1”：%2。原有的文件没有改变。").arg(shown, why));
     };
+    files::RefuseReserved(path);
     QSaveFile file(path);
     // Unbuffered, so that a short write (disk full, size limit) shows at once:
     // commit() would not notice it in a buffer.

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <zip.h>
 
+#include "platform/files/Reserved.h"
+
 namespace ziparchive {
 namespace {
 
@@ -113,6 +115,7 @@ bool PrepareOwnerOnly(const QString& archive) {
 // name's flags, replacing an entry of that name.
 void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& make, const QByteArray& name,
          zip_flags_t nameFlags, int level) {
+    files::RefuseReserved(archive);
     const bool created = PrepareOwnerOnly(archive);
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
@@ -141,6 +144,7 @@ void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& mak
 }
 
 void AddFromFile(const QString& archive, const QString& file, const QByteArray& name, zip_flags_t nameFlags, int level) {
+    files::RefuseReserved(file);
     if (!QFile::exists(file)) Fail(archive, QStringLiteral("找不到文件 %1").arg(file));
     const QByteArray path = QFile::encodeName(file);
     Add(
@@ -179,6 +183,7 @@ bool ReadEntry(const QString& archive, const QList<QByteArray>& names,
     const QString tooLarge =
         QStringLiteral("解压后的内容超过压缩文件大小的 %1 倍，已停止解压，压缩文件可能已损坏。").arg(kMostInflation);
     const zip_uint64_t most = zip_uint64_t(QFileInfo(archive).size()) * zip_uint64_t(kMostInflation);
+    files::RefuseReserved(archive);
     if (!QFileInfo::exists(archive)) FailReading(archive, QStringLiteral("文件不存在。"));
     int code = 0;
     // the archive and the entry are closed on every path, the entry first
