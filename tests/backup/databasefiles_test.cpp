@@ -254,7 +254,7 @@ private slots:
         Live l;
         const QString path = l.File(kind);
         const QString other = l.dir.filePath("收费.xls");
-        for (const QString& dialog : {"open", "save"}) {
+        for (const QString& dialog : {QStringLiteral("open"), QStringLiteral("save")}) {
             testsupport::QueuePath(path);
             testsupport::QueuePath(other);
             testsupport::Reply();
