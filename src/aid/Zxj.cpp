@@ -545,9 +545,12 @@ void Tzxj::SpeedButton1Click() {
     StartEditing(QStringLiteral("2"));
 }
 
-// "√": the current aid row's amounts may be changed.
+// "√": the current aid row's amounts may be changed. The boxes start from
+// the row, whatever emptied them before (查询, 放弃): "保存" writes what they
+// show, and an amount the operator never saw is never written.
 void Tzxj::SpeedButton3Click() {
     if (RefuseWithoutAidRows()) return;
+    ShowAidAmounts();  // while a row is being edited, its boxes keep what was typed
     StartEditing(QStringLiteral("1"));
 }
 
