@@ -239,6 +239,7 @@ void Tstuinto::Button3Click() {
             return;
         }
         ADOQuery1->Close();
+        FillStudentCard();  // the grid is empty until the next query, and the card with it
         if (Write([&] { ADOQuery1->connection()->Exec("delete from student where admissiondate = ?", {grade}); }))
             Info(QStringLiteral("已删除该级次学生信息。"));
     });

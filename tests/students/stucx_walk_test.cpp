@@ -83,7 +83,7 @@ Rows Read(Program& p, const QString& table, const QString& key, const QStringLis
     while (q.next()) {
         Row row;
         for (int i = 0; i < fields.size(); ++i) row.insert(fields[i], q.value(i + 1).toString());
-        rows.insert(q.value(0).toString(), row);
+        rows.insert(table + ":" + q.value(0).toString(), row);
     }
     return rows;
 }
@@ -94,8 +94,9 @@ struct Stored {
 };
 
 Stored ReadAll(Program& p) {
-    return {Read(p, "student", "xid"), Read(p, "costdata", "idno", {"schoolyear"}),
-            p.t.Count("Rtatestudent")};
+    Rows students = Read(p, "student", "xid", {"gradmark"});
+    students.insert(Read(p, "zstudent", "xid", {"gradmark"}));
+    return {students, Read(p, "costdata", "idno", {"schoolyear"}), p.t.Count("Rtatestudent")};
 }
 
 QString Text(QWidget* box) {
@@ -168,14 +169,15 @@ Row GridFacts() {
     return r;
 }
 
-// Whether two IDs of the register are one.
+// An ID number two rows of one register hold ("" when none).
 QString TwiceInTheRegister(const Rows& students) {
     QSet<QString> seen;
-    for (const Row& r : students) {
-        const QString id = r.value("idnum");
+    for (auto it = students.begin(); it != students.end(); ++it) {
+        const QString id = it->value("idnum");
         if (id.isEmpty()) continue;
-        if (seen.contains(id)) return id;
-        seen.insert(id);
+        const QString inRegister = it.key().section(':', 0, 0) + ":" + id;
+        if (seen.contains(inRegister)) return inRegister;
+        seen.insert(inRegister);
     }
     return {};
 }
@@ -184,6 +186,7 @@ QString TwiceInTheRegister(const Rows& students) {
 // operator's view.
 struct Sequence {
     std::unique_ptr<Program> p;
+    QString shownRegister = QStringLiteral("student");  // the register the last 查询 read
     QString heldKey;   // the register row the grid showed at 修改
     QString heldId, heldName;
 };
@@ -238,7 +241,40 @@ private slots:
         const QList<Walk::Action> actions = {
             {"查询", [&](Walk& w) {
                  stuinto->Edit6->setText(w.Chance(3) ? kStudents[w.Pick(4)][1].left(1) : QString());
+                 const bool secondary = w.Chance(5);
+                 if (secondary) w.Note("中专");
+                 stuinto->ComboBox10->setEditText(secondary ? QStringLiteral("3 中专") : QString());
                  press(w, "ToolButton1");
+                 if (stuinto->EditMode() == ui::EditMode::Browse)
+                     s.shownRegister = secondary ? QStringLiteral("zstudent") : QStringLiteral("student");
+             }},
+            {"a heading", [&](Walk& w) {
+                 if (!stuinto->ADOQuery1->Active()) return w.Note("no grid");
+                 const QString field = w.PickOf(kFacts);
+                 w.Note(field);
+                 ClickHeading(stuinto->DBGridEh1, field);
+             }},
+            {"删除选择级次", [&](Walk& w) {
+                 const QString grade = w.PickOf(QStringList{QString(), "2011", "2013"});
+                 w.Note(grade);
+                 if (grade.isEmpty()) stuinto->ComboBox1->setCurrentIndex(-1);
+                 else Choose(stuinto->ComboBox1, grade);
+                 const Stored before = ReadAll(*s.p);
+                 press(w, "Button3");
+                 const Stored after = ReadAll(*s.p);
+                 for (const QString& k : Changed(before.students, after.students))
+                     w.Check(!after.students.contains(k) && k.startsWith("student:") &&
+                                 before.students[k]["admissiondate"] == grade && !grade.isEmpty(),
+                             "the grade delete changed a row of another grade");
+                 w.Check(Changed(before.ledger, after.ledger).isEmpty(), "the grade delete changed the ledger");
+             }},
+            {"设置毕业标志", [&](Walk& w) {
+                 Rows before = ReadAll(*s.p).students, after;
+                 press(w, "Button2");
+                 after = ReadAll(*s.p).students;
+                 for (Rows* rows : {&before, &after})
+                     for (Row& r : *rows) r.remove("gradmark");
+                 w.Check(Changed(before, after).isEmpty(), "the graduation mark changed a student's facts");
              }},
             {"click a row", [&](Walk& w) {
                  if (GridRow() < 0) return w.Note("no rows");
@@ -257,7 +293,7 @@ private slots:
                  const int row = GridRow();
                  press(w, "ToolButton4");
                  if (before == ui::EditMode::Browse && stuinto->EditMode() == ui::EditMode::Modifying) {
-                     s.heldKey = GridValue(row, "xid");
+                     s.heldKey = row < 0 ? QString() : s.shownRegister + ":" + GridValue(row, "xid");
                      s.heldId = GridValue(row, "idnum");
                      s.heldName = GridValue(row, "stuname");
                      w.Note(row < 0 ? QStringLiteral("no row") : s.heldName);
@@ -297,7 +333,7 @@ private slots:
             {"删除", [&](Walk& w) {
                  const ui::EditMode mode = stuinto->EditMode();
                  const int row = GridRow();
-                 const QString key = GridValue(row, "xid"), id = GridValue(row, "idnum"),
+                 const QString key = s.shownRegister + ":" + GridValue(row, "xid"), id = GridValue(row, "idnum"),
                                name = GridValue(row, "stuname");
                  const Stored before = ReadAll(*s.p);
                  ui::testing::ClearMessages();
@@ -321,6 +357,8 @@ private slots:
             {"更新 (个别)", [&](Walk& w) {
                  chooseYear("2014");
                  stuinto->RadioButton2->setChecked(true);
+                 // without a grade the purge it asks about (a grade's, by design) purges nothing
+                 stuinto->ComboBox1->setCurrentIndex(-1);
                  const int row = GridRow();
                  const QString id = GridValue(row, "idnum");
                  w.Note(row < 0 ? QStringLiteral("no row") : GridValue(row, "stuname"));
@@ -330,7 +368,9 @@ private slots:
                  w.Check(Changed(before.students, after.students).isEmpty(), "更新 changed the register");
                  for (const QString& k : Changed(before.ledger, after.ledger))
                      w.Check(after.ledger.value(k).value("idnum") == id && !before.ledger.contains(k),
-                             "个别更新 changed a ledger row other than a new one of the grid's student");
+                             "个别更新 changed a ledger row other than a new one of the grid's student: " + k + " " +
+                                 QStringList(before.ledger.value(k).values()).join('|') + " → " +
+                                 QStringList(after.ledger.value(k).values()).join('|'));
              }},
             {"保存", [&](Walk& w) {
                  const ui::EditMode mode = stuinto->EditMode();

@@ -271,11 +271,14 @@ private slots:
         QCOMPARE(GridRows(stuinto->DBGridEh1).value(0),
                  QString("学历层次|学生类别|学习状态|身份证号|考生号|学号|银行卡号|班级号|专业号|部系号|入学级次|姓名"));
 
-        // a title sorts by its column
+        // a title sorts by its column; the card shows the first row, now current
         const int examinee = stuinto->ADOQuery1->FieldIndex("stutestno");
         p.Exec("update student set stutestno = 'T000' where idnum = ?", {kS4});
         stuinto->DBGridEh1->View()->horizontalHeader()->sectionClicked(examinee);
         QCOMPARE(GridIds(), (QStringList{kS4, kS1, kS2, kS3}));
+        QCOMPARE(stuinto->DBGridEh1->View()->currentIndex().row(), 0);
+        QCOMPARE(stuinto->Edit1->text(), kS4);
+        QCOMPARE(stuinto->Edit2->text(), QString("T000"));
 
         // no row: empty boxes, a lone blank where code and name join
         stuinto->Edit7->setText("nobody");
@@ -759,6 +762,7 @@ private slots:
         SeedStudents(p);
         Open();
         Query();
+        ClickStudent(kS1);
         Reply();
         Click(stuinto, "Button3");
         QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|请选择要删除学生信息的级次。"});
@@ -777,6 +781,9 @@ private slots:
         QCOMPARE(p.t.Count("zstudent"), 1);
         QCOMPARE(p.t.Count("costdata"), 5);
         QVERIFY(!stuinto->ADOQuery1->Active());
+        // the card is emptied with the grid
+        QCOMPARE(stuinto->Edit1->text(), QString());
+        QCOMPARE(stuinto->Edit13->text(), QString());
         stuinto->close();
     }
 
