@@ -899,6 +899,31 @@ private slots:
         zxj->close();
     }
 
+    // A ">" refused while a row's amounts are being edited leaves the boxes
+    // showing them: "保存" then keeps what they show.
+    void aRefusedAddKeepsTheAmountsShown() {
+        Program p;
+        SeedCodes(p);
+        AddLedger(p, kA, "2024");
+        AddAid(p, kA, "2024", "第一学期", {{"GAward", "1000"}, {"GHelp", "500"}});
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024", "第一学期"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh2, "stuname", kA.name);
+        Click(zxj, "SpeedButton3");
+        ClickRow(zxj->DBGridEh1, "姓名", kA.name);
+        Reply();
+        Click(zxj, "SpeedButton1");  // he is listed already
+        QVERIFY(MessageTexts().value(0).startsWith("该学生已在本年度本学期奖助学金名单中。"));
+        QCOMPARE(zxj->Edit5->text(), QString("1000"));
+        QCOMPARE(zxj->ComboBox10->currentText(), QString("500"));
+        Reply();
+        Click(zxj, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QCOMPARE(p.t.Count("AwardHelp", "GAward = 1000 and GHelp = 500"), 1);
+        zxj->close();
+    }
+
     // "×" deletes the row only as the list read it: a row another
     // workstation gave 2000 of 国家助学金 and marked paid while the question
     // was open stays, and the list shows it as it now stands.
