@@ -7,6 +7,8 @@
 // boxes showed, an amount never typed there as it was, and no other row
 // changed; > adds the candidate the grid shows, × deletes the row the list
 // shows.
+// Further: VELDOR_WALK_SEED, VELDOR_WALK_SEQUENCES (and, run outside ctest,
+// QTEST_FUNCTION_TIMEOUT for a walk longer than five minutes).
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>

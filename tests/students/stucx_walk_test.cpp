@@ -5,6 +5,8 @@
 // row written is the one the grid showed at 修改 (a new one when adding)
 // holding what the card showed at the click, his ledger rows alone follow,
 // and no other row changed. 删除 and 个别更新 touch the grid's student alone.
+// Further: VELDOR_WALK_SEED, VELDOR_WALK_SEQUENCES (and, run outside ctest,
+// QTEST_FUNCTION_TIMEOUT for a walk longer than five minutes).
 #include <QApplication>
 #include <QClipboard>
 #include <QHash>
