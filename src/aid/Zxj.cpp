@@ -512,7 +512,6 @@ void Tzxj::SpeedButton1Click() {
     const QString stuno = ADOQuery2->AsString(QStringLiteral("学号"));
     const QString name = ADOQuery2->AsString(QStringLiteral("姓名"));
     const QString term = ComboBox9->currentText();
-    ClearAidAmountFields();
     const bool added = Write([&] {
         db::Connection& c = *WindowConnection();
         // two workstations adding one student at once: the second one waits
@@ -541,13 +540,18 @@ void Tzxj::SpeedButton1Click() {
             ADOQuery1->SetValue(QString::fromLatin1(kind.column), db::Money().ToBind());
         ADOQuery1->Post();
     });
+    // refused, the boxes keep what they showed for the row being edited
     if (!added) return;
+    ClearAidAmountFields();
     StartEditing(QStringLiteral("2"));
 }
 
-// "√": the current aid row's amounts may be changed.
+// "√": the current aid row's amounts may be changed. The boxes start from
+// the row, whatever emptied them before (查询, 放弃): "保存" writes what they
+// show, and an amount the operator never saw is never written.
 void Tzxj::SpeedButton3Click() {
     if (RefuseWithoutAidRows()) return;
+    ShowAidAmounts();  // while a row is being edited, its boxes keep what was typed
     StartEditing(QStringLiteral("1"));
 }
 

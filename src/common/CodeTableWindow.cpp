@@ -65,6 +65,9 @@ CodeTableWindow::CodeTableWindow(const CodeTableLayout& layout, QWidget* parent)
     connect(ToolButton3, &QToolButton::clicked, this, &CodeTableWindow::ToolButton3Click);
     connect(ToolButton10, &QToolButton::clicked, this, &CodeTableWindow::ToolButton10Click);
     connect(DBGridEh1, &ui::Grid::RowChanged, this, &CodeTableWindow::DBGridEh1RowChange);
+    // the grid stays on the row being changed; the card shows its row again
+    // when the change ends
+    Bar->SetRows(DBGridEh1, [this] { Run([&] { ShowCurrentRow(); }); });
 
     // a two-column table is its layout alone; wider windows declare their card
     Card.Columns(schema::Catalogue(layout_.table));

@@ -120,10 +120,12 @@ Tsfbz::Tsfbz(QWidget* parent) : ui::Window(parent) {
     Card.ChainTabOrder();
 
     // only "修改" opens the amounts, and only its "保存" writes them; what
-    // reloads the grid waits until the row being modified is saved or given up
+    // reloads the grid waits until the row being modified is saved or given
+    // up, and the grid stays on that row meanwhile
     Bar = new ui::EditBar(this, nullptr, ToolButton4, ToolButton3, ToolButton2);
     Bar->SetCard(Card.Controls());
     Bar->SetBrowseOnly({Button1, Button2, Button3, Button4});
+    Bar->SetRows(DBGridEh1, [this] { FillStandardCard(); });
 
     auto* side = new QVBoxLayout;
     side->addWidget(GroupBox1);

@@ -50,7 +50,6 @@ Tusersetup::Tusersetup(QWidget* parent) : ui::Window(parent) {
     connect(ToolButton2, &QToolButton::clicked, this, &Tusersetup::ToolButton2Click);
     connect(ToolButton3, &QToolButton::clicked, this, &Tusersetup::ToolButton3Click);
     connect(ToolButton10, &QToolButton::clicked, this, &Tusersetup::ToolButton10Click);
-    Bar = new ui::EditBar(this, ToolButton1, ToolButton4, ToolButton3, ToolButton2);
 
     GroupBox1 = new QGroupBox(QStringLiteral("操作员"), this);
     GroupBox1->setObjectName("GroupBox1");
@@ -111,6 +110,16 @@ Tusersetup::Tusersetup(QWidget* parent) : ui::Window(parent) {
 
     ADOQuery1 = new db::DataSet(this);
     ADOQuery1->SetBaseTable("users", {"userid"}, "userid");
+
+    // While an operator is added or modified the list stays on the one
+    // highlighted; browsing again, the data set and the boxes go back to
+    // him, so that "修改" and "删除" act on the operator the list highlights
+    // (a refused "增加" left the data set on the operator of the number typed).
+    Bar = new ui::EditBar(this, ToolButton1, ToolButton4, ToolButton3, ToolButton2);
+    Bar->SetRows(ListBox1, [this] {
+        if (ListBox1->currentItem()) ListBox1Click();
+        else ClearOperatorFields();
+    });
 
     // the list changes its current item by clicks and keys alike: one event
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
@@ -210,7 +219,6 @@ void Tusersetup::ToolButton1Click() {
             Edit1->setFocus();
         } else {
             BackToBrowse();
-            ShowOperatorRecord();
         }
     });
 }
@@ -218,7 +226,7 @@ void Tusersetup::ToolButton1Click() {
 void Tusersetup::ToolButton4Click() {
     Run([&] {
         if (Bar->ToggleModifying() != ui::EditMode::Modifying) {
-            BackToBrowse();  // the boxes keep what was typed; nothing is written
+            BackToBrowse();  // nothing is written; the boxes show the operator again
             return;
         }
         if (FullRights()) {

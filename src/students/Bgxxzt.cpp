@@ -60,13 +60,12 @@ Txxztbg::Txxztbg(QWidget* parent) : ui::Window(parent) {
 // The reason box keeps what was typed for the last change of this run.
 void Txxztbg::FormShow() {
     DateTimePicker1->setDate(QDate::currentDate());
-    if (!stuinto) return;
-    Edit1->setText(ui::Trimmed(stuinto->Edit1->text()));
-    Edit2->setText(ui::Trimmed(stuinto->ComboBox9->currentText()));
-    Edit3->setText(ui::Trimmed(stuinto->ComboBox13->currentText()));
-    Edit4->setText(stuinto->OldStudyState);
-    Edit5->setText(ui::Trimmed(stuinto->ComboBox14->currentText()));
-    Edit6->setText(ui::Trimmed(stuinto->Edit13->text()));
+    Edit1->setText(Student.idnum);
+    Edit2->setText(Student.grade);
+    Edit3->setText(Student.category);
+    Edit4->setText(Student.before);
+    Edit5->setText(Student.after);
+    Edit6->setText(Student.name);
     Edit7->setFocus();
 }
 

@@ -7,14 +7,23 @@
 
 #include "platform/ui/Window.h"
 
-// The study-state change dialog: shows the student of the student window's
-// card with his old and new state and asks for the date and the reason of
-// the change. "确定" hands them to the student window and accepts; the close
-// box rejects, and the student window then saves nothing.
+// The study-state change dialog: shows the student whose state a save of
+// the student window changes, with his old and new state, and asks for the
+// date and the reason of the change. "确定" hands them to the student window
+// and accepts; the close box rejects, and the student window then saves
+// nothing.
 class Txxztbg : public ui::Window {
     Q_OBJECT
 public:
     explicit Txxztbg(QWidget* parent = nullptr);
+
+    // What the dialog shows: the student as the save writes him (the row
+    // being modified with the card's values), set by the student window
+    // before each showing.
+    struct Change {
+        QString idnum, grade, category, before, after, name;
+    };
+    Change Student;
 
     QGroupBox* GroupBox1;
     QLineEdit* Edit1;  // ID number

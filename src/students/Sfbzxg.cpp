@@ -171,7 +171,8 @@ Tsfbzxg::Tsfbzxg(QWidget* parent) : ui::Window(parent) {
     // the row they were typed for
     Bar = new ui::EditBar(this, nullptr, ToolButton4, ToolButton3, nullptr);
     Bar->SetCard({Edit10, Edit11, Edit12, Edit14});
-    Bar->SetBrowseOnly({ToolButton1, DBGridEh1});
+    Bar->SetBrowseOnly({ToolButton1});
+    Bar->SetRows(DBGridEh1, [this] { DBGridEh1RowChange(); });
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tsfbzxg::ToolButton1Click);
     connect(ToolButton4, &QToolButton::clicked, this, &Tsfbzxg::ToolButton4Click);
@@ -278,12 +279,8 @@ void Tsfbzxg::ComboBox6Exit() {
 
 void Tsfbzxg::ToolButton4Click() {
     Run([&] {
-        if (Bar->ToggleModifying() == ui::EditMode::Modifying) {
-            Edit10->setFocus();
-            return;
-        }
-        // abandoned: the card shows the row's own amounts again
-        if (ADOQuery1->Active()) ShowFeeRowOnCard();
+        // abandoned, the card shows the row's own amounts again
+        if (Bar->ToggleModifying() == ui::EditMode::Modifying) Edit10->setFocus();
     });
 }
 

@@ -187,6 +187,9 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     Bar = new ui::EditBar(this, ToolButton5, ToolButton4, ToolButton3, ToolButton2);
     Bar->SetCard(Card.Controls());
     Bar->SetBrowseOnly({ToolButton1});
+    // the grid stays on the student being changed; the card shows the
+    // grid's row again when the change ends, also when it is given up
+    Bar->SetRows(DBGridEh1, [this] { Run([&] { FillStudentCard(); }); });
     BuildLayout();
     Card.ChainTabOrder();
 
@@ -211,11 +214,12 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
             .keepOffered = true,
             .majorRefusalCaption = QStringLiteral("修改收费学生信息")});
     CardLists->Attach();
-    // moving through the grid shows each student on the card, except while
-    // the card holds what the operator is typing
+    // moving through the grid shows each student on the card, and so does
+    // a sort, which makes the first row current
     connect(DBGridEh1, &ui::Grid::RowChanged, this, [this] {
         if (EditMode() == ui::EditMode::Browse) FillStudentCard();
     });
+    connect(DBGridEh1, &ui::Grid::Sorted, this, &Tstuinto::FillStudentCard);
 }
 
 void Tstuinto::BuildLayout() {
@@ -340,10 +344,8 @@ void Tstuinto::ReloadGrid() {
     if (ADOQuery1->Active()) ADOQuery1->Open();
 }
 
-void Tstuinto::FillStudentCard() {
-    if (!ADOQuery1->Active()) return;
-    Card.Show(*ADOQuery1);
-}
+// Without a row (no query yet, none found, the grid emptied) every box is empty.
+void Tstuinto::FillStudentCard() { Card.Show(*ADOQuery1); }
 
 // --- query
 

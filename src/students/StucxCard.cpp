@@ -38,9 +38,9 @@ QString Marks(qsizetype n) {
 void Tstuinto::ToolButton5Click() {
     Run([&] {
         if (!Session::Current().FullRights()) return;
-        if (EditMode() == ui::EditMode::Adding) {  // "放弃"
-            Bar->ToggleAdding();
+        if (EditMode() == ui::EditMode::Adding) {  // "放弃": the grid is empty until the next query or add
             ADOQuery1->Close();
+            Bar->ToggleAdding();
             return;
         }
         if (LastQuerySql.IsEmpty()) {
@@ -62,13 +62,16 @@ void Tstuinto::ToolButton4Click() {
     Run([&] {
         if (!Session::Current().FullRights()) return;
         if (Bar->ToggleModifying() != ui::EditMode::Modifying) return;  // "放弃"
+        // the grid's row is the one the save writes, and the card starts
+        // from it: the ledger rows are found by its ID number and name as
+        // stored, whatever the card held before
+        const bool row = ADOQuery1->Active() && !ADOQuery1->IsEmpty();
+        FillStudentCard();
+        modifiedRow_ = row ? ADOQuery1->Value("xid") : QVariant();
+        OldIdnum = row ? ui::Trimmed(ADOQuery1->AsString("idnum")) : QString();
+        OldStuname = row ? ui::Trimmed(ADOQuery1->AsString("stuname")) : QString();
+        OldStudyState = row ? ui::Trimmed(ADOQuery1->AsString("state")) : QString();
         ComboBox11->setFocus();
-        OldIdnum = ui::Trimmed(Edit1->text());
-        OldStuname = ui::Trimmed(Edit13->text());
-        OldStudyState = ui::SplitPicked(ComboBox14->currentText()).name;
-        // the row shown on the card is the one the save writes, wherever
-        // the grid is moved meanwhile
-        modifiedRow_ = ADOQuery1->Active() && !ADOQuery1->IsEmpty() ? ADOQuery1->Value("xid") : QVariant();
     });
 }
 
@@ -107,6 +110,15 @@ bool Tstuinto::Save(ui::EditMode mode) {
         return false;
     }
     const bool stateChanged = !adding && card.value("state").toString() != OldStudyState;
+    if (stateChanged && xxztbg) {
+        // the student the log row names: the one this save writes
+        xxztbg->Student = {idnum,
+                           card.value("admissiondate").toString(),
+                           ui::Trimmed(ComboBox13->currentText()),
+                           OldStudyState,
+                           ui::Trimmed(ComboBox14->currentText()),
+                           card.value("stuname").toString()};
+    }
     if (stateChanged) {
         const int answer = xxztbg ? xxztbg->exec() : QDialog::Rejected;
         repaint();
@@ -227,6 +239,7 @@ void Tstuinto::Button3Click() {
             return;
         }
         ADOQuery1->Close();
+        FillStudentCard();  // the grid is empty until the next query, and the card with it
         if (Write([&] { ADOQuery1->connection()->Exec("delete from student where admissiondate = ?", {grade}); }))
             Info(QStringLiteral("已删除该级次学生信息。"));
     });

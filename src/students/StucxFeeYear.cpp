@@ -24,7 +24,13 @@ void Tstuinto::ToolButton6Click() {
             Plain(QStringLiteral("收费年份不能为空，请选择收费年份。"));
             return;
         }
-        const QString state = ui::Trimmed(ui::SplitPicked(ComboBox14->currentText()).name);
+        // "个别更新" is for the grid's row, whatever the card holds meanwhile
+        // (a card being modified): its state is checked, its ID number run
+        run.single = RadioButton2->isChecked();
+        const bool row = ADOQuery1->Active() && !ADOQuery1->IsEmpty();
+        const QString state = !run.single ? ui::Trimmed(ui::SplitPicked(ComboBox14->currentText()).name)
+                              : row       ? ui::Trimmed(ADOQuery1->AsString("state"))
+                                          : QString();
         if (state != QStringLiteral("在读") && state != QStringLiteral("复读")) {
             Plain(QStringLiteral("学生数据中的学习状态不能为空，只能是在读或复读。请修改学习状态信息。"));
             return;
@@ -33,8 +39,7 @@ void Tstuinto::ToolButton6Click() {
         run.grade = ui::Trimmed(ComboBox1->currentText());
         run.secondary = students::RegisterOf(ui::SplitPicked(ComboBox10->currentText()).name) ==
                         QLatin1String("zstudent");
-        run.single = RadioButton2->isChecked();
-        run.idnum = students::IdNumberText(Edit1->text());
+        run.idnum = row ? students::IdNumberText(ADOQuery1->AsString("idnum")) : QString();
         run.currentYear = QString::number(QDate::currentDate().year());
         run.registerFilter = students::ConditionsOf(LastQueryWhere);
         run.ledgerFilter = LastQueryLedgerWhere;

@@ -849,6 +849,81 @@ private slots:
         zxj->close();
     }
 
+    // "√" starts from the amounts of the row it edits, however the boxes were
+    // emptied before (查询, 放弃): "保存" writes what the boxes show, so an
+    // amount the operator never saw is never written as 0.
+    void editingStartsFromTheRowsAmounts_data() {
+        QTest::addColumn<QString>("emptiedBy");
+        QTest::newRow("查询") << "ToolButton1";
+        QTest::newRow("√ and 放弃") << "ToolButton3";
+    }
+    void editingStartsFromTheRowsAmounts() {
+        QFETCH(QString, emptiedBy);
+        Program p;
+        SeedCodes(p);
+        const QStringList columns = {"GAward", "GLAward", "GHelp", "TempSub", "QHelp", "Donor", "Other"};
+        const QStringList shown = {"1000", "900.5", "800", "700", "600", "500", "0.01"};
+        QVariantMap amounts;
+        for (int k = 0; k < columns.size(); ++k) amounts.insert(columns[k], shown[k]);
+        AddAid(p, kA, "2024", "第一学期", amounts);
+        AddAid(p, kB, "2024", "第一学期", {{"GAward", "10"}});
+        auto stored = [&](const Student& s) {
+            QSqlQuery q = p.t.conn().Exec("select " + columns.join(", ") + " from AwardHelp where idnum = ?", {s.id});
+            QStringList cells;
+            if (q.next())
+                for (int k = 0; k < columns.size(); ++k) cells << db::Money::FromVariant(q.value(k)).ToGeneral();
+            return cells;
+        };
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh2, "stuname", kA.name);
+        if (emptiedBy == "ToolButton3") Click(zxj, "SpeedButton3");
+        Click(zxj, emptiedBy);
+        QCOMPARE(zxj->Edit5->text(), QString());
+        QCOMPARE(zxj->ADOQuery1->AsString("stuname"), kA.name);
+        Click(zxj, "SpeedButton3");
+        QStringList boxes;
+        for (QWidget* field : zxj->AmountFields())
+            boxes << (qobject_cast<QLineEdit*>(field) ? static_cast<QLineEdit*>(field)->text()
+                                                      : static_cast<QComboBox*>(field)->currentText());
+        QCOMPARE(boxes, shown);
+        zxj->Edit8->setText("650");  // 勤工助学 alone changed
+        Reply();
+        Click(zxj, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QStringList expected = shown;
+        expected[4] = "650";
+        QCOMPARE(stored(kA), expected);
+        QCOMPARE(stored(kB), (QStringList{"10", "0", "0", "0", "0", "0", "0"}));
+        zxj->close();
+    }
+
+    // A ">" refused while a row's amounts are being edited leaves the boxes
+    // showing them: "保存" then keeps what they show.
+    void aRefusedAddKeepsTheAmountsShown() {
+        Program p;
+        SeedCodes(p);
+        AddLedger(p, kA, "2024");
+        AddAid(p, kA, "2024", "第一学期", {{"GAward", "1000"}, {"GHelp", "500"}});
+        zxj->show();
+        SetBoxes({"", "", "", "", "", "", "", "", "", "", "2024", "2024", "第一学期"});
+        Click(zxj, "ToolButton1");
+        ClickRow(zxj->DBGridEh2, "stuname", kA.name);
+        Click(zxj, "SpeedButton3");
+        ClickRow(zxj->DBGridEh1, "姓名", kA.name);
+        Reply();
+        Click(zxj, "SpeedButton1");  // he is listed already
+        QVERIFY(MessageTexts().value(0).startsWith("该学生已在本年度本学期奖助学金名单中。"));
+        QCOMPARE(zxj->Edit5->text(), QString("1000"));
+        QCOMPARE(zxj->ComboBox10->currentText(), QString("500"));
+        Reply();
+        Click(zxj, "ToolButton4");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QCOMPARE(p.t.Count("AwardHelp", "GAward = 1000 and GHelp = 500"), 1);
+        zxj->close();
+    }
+
     // "×" deletes the row only as the list read it: a row another
     // workstation gave 2000 of 国家助学金 and marked paid while the question
     // was open stays, and the list shows it as it now stands.

@@ -118,6 +118,25 @@ private slots:
         QCOMPARE(usersetup->ToolButton1->text(), QString("增加"));
         QVERIFY(!usersetup->ToolButton3->isEnabled() && usersetup->ToolButton4->isEnabled());
         QVERIFY(!usersetup->Edit1->isEnabled());
+
+        // the list and the boxes show one operator, the one highlighted;
+        // while he is modified a click on another leaves the list on him,
+        // and 修改 changes him and no other
+        const int highlighted = usersetup->ListBox1->currentRow();
+        const QString his = usersetup->ListBox1->currentItem()->text().section(' ', 0, 0);
+        QCOMPARE(usersetup->Edit1->text(), his);
+        Click(usersetup, "ToolButton4");
+        QCOMPARE(usersetup->Edit1->text(), his);
+        usersetup->Edit2->setText("改名");
+        QListWidget* list = usersetup->ListBox1;
+        const int other = highlighted == 0 ? 1 : 0;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(other)).center());
+        QCOMPARE(list->currentRow(), highlighted);
+        QCOMPARE(usersetup->Edit2->text(), QString("改名"));
+        Save();
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QCOMPARE(o.p.t.Count("users", "username = '改名'"), 1);
+        QCOMPARE(o.p.t.Count("users", "username = '改名' and userno = ?", {his}), 1);
     }
 
     // Letter case is that of a to z, on every server: a number that differs

@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(Boxes(), QStringList{kDuplicate});
         QCOMPARE(p.t.Count(table), 2);
         QCOMPARE(w->ADOQuery1->AsString(key), QString("K'1"));
-        QCOMPARE(w->Edit1->text(), QString("k'1"));
+        QCOMPARE(w->Edit1->text(), QString("K'1"));  // and the card shows it
         VerifyBrowsing(w);
 
         // an empty or blank key gets the table's message; a name longer than
@@ -213,6 +213,65 @@ private slots:
         QVERIFY(!w->ToolButton3->isEnabled());
         Click(w, "ToolButton1");
         VerifyBrowsing(w);
+        w->close();
+    }
+
+    // While a card is being added or modified the grid stays on its row: a
+    // click on another row or an arrow key neither moves it nor drops what
+    // was typed; the save writes what the card shows, and browsing again,
+    // also after 放弃, the card shows the grid's row.
+    void theGridStaysOnTheRowBeingChanged_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("adding");
+        const char* const windows[][4] = {{"bm", "department", "departno", "departname"},
+                                          {"xjcc", "education", "ecode", "educationname"},
+                                          {"dwbhsz", "ucode", "xmname", "xmcode"},
+                                          {"stucls", "stuclass", "sclassno", "sclassname"},
+                                          {"xxzt", "stustate", "lno", "state"}};
+        for (const auto& w : windows)
+            for (bool adding : {false, true})
+                QTest::addRow("%s, %s", w[0], adding ? "adding" : "modifying") << w[0] << w[1] << w[2] << w[3] << adding;
+    }
+    void theGridStaysOnTheRowBeingChanged() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, second);
+        QFETCH(bool, adding);
+        Program p;
+        p.Exec("insert into " + table + " (" + key + ", " + second + ") values ('K1', '一'), ('K2', '二')");
+        auto secondOf = [&](const QString& k) {
+            return p.Scalar("select " + second + " from " + table + " where " + key + " = ?", {k});
+        };
+        CodeTableWindow* w = Window(window);
+        w->show();
+        ClickRow(w->DBGridEh1, key, "K1");
+        // given up: the card shows the row again
+        Click(w, adding ? "ToolButton1" : "ToolButton4");
+        w->Edit2->setText("弃");
+        Click(w, adding ? "ToolButton1" : "ToolButton4");
+        QCOMPARE(w->Edit1->text(), QString("K1"));
+        QCOMPARE(w->Edit2->text(), QString("一"));
+
+        Click(w, adding ? "ToolButton1" : "ToolButton4");
+        if (adding) w->Edit1->setText("K3");
+        w->Edit2->setText("三");
+        ClickRow(w->DBGridEh1, key, "K2");
+        QTest::keyClick(w->DBGridEh1->View(), Qt::Key_Down);
+        QCOMPARE(w->ADOQuery1->AsString(key), QString("K1"));
+        QCOMPARE(w->Edit2->text(), QString("三"));
+        Reply();
+        Click(w, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(secondOf("K1"), adding ? QString("一") : QString("三"));
+        QCOMPARE(secondOf("K2"), QString("二"));
+        QCOMPARE(p.t.Count(table), adding ? 3 : 2);
+        VerifyBrowsing(w);
+        QCOMPARE(w->Edit1->text(), w->ADOQuery1->AsString(key));
+        QCOMPARE(w->Edit2->text(), w->ADOQuery1->AsString(second));
         w->close();
     }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "platform/ui/PickList.h"
 #include "reference/Profession.h"
 #include "support/TestSupport.h"
 
@@ -105,7 +106,7 @@ private slots:
     }
 
     // Tab goes down the card in the order of its labels and never through
-    // the grid, which would show its row over what was typed.
+    // the grid, which stays on its row while a card is being changed.
     void tabFillsTheCardTopToBottom() {
         Program p;
         Seed(p);
@@ -122,9 +123,7 @@ private slots:
             QVERIFY(Press(QApplication::focusWidget(), Qt::Key_Tab));
         }
         QCOMPARE(path, (QStringList{"ComboBox2", "Edit1", "Edit2", "ComboBox1", "Edit3", "Edit4"}));
-        QCOMPARE(FocusName(), QString("DBGridEh1"));  // after the card, not before its end
-        QVERIFY(Press(QApplication::focusWidget(), Qt::Key_Tab));
-        QCOMPARE(FocusName(), QString("ComboBox2"));
+        QCOMPARE(FocusName(), QString("ComboBox2"));  // round to the card's top
         // Enter moves the same way
         QVERIFY(Press(QApplication::focusWidget(), Qt::Key_Return));
         QCOMPARE(FocusName(), QString("Edit1"));
@@ -166,9 +165,10 @@ private slots:
                                          "and countrycode = '510201' and countryname = '软件技术'",
                            {"m'9", "软件'技术", storedLevel, storedDepartment}),
                  1);
-        // the next major keeps the level: only the other boxes are emptied
+        // the next major keeps the level of the one saved, which the card
+        // then shows: only the other boxes are emptied
         Click(zysz, "ToolButton1");
-        QCOMPARE(zysz->ComboBox2->currentText(), level);
+        QCOMPARE(ui::SplitPicked(zysz->ComboBox2->currentText()).name, storedLevel);
         QVERIFY(zysz->Edit1->text().isEmpty() && zysz->ComboBox1->currentText().isEmpty());
         Click(zysz, "ToolButton1");
         zysz->close();
@@ -218,10 +218,13 @@ private slots:
         QCOMPARE(p.t.Count("profession", "professionno = 'AB01'"), 0);
         QCOMPARE(p.t.Count("profession", "professionno = 'ab09' and professionname = '甲'"), 1);
 
-        // a row clicked while adding is refused as a duplicate
+        // while adding, a click on a row leaves the grid and the card as
+        // they are; a number taken is refused as a duplicate
         Click(zysz, "ToolButton1");
+        zysz->Edit1->setText("AB03");
         ClickRow(zysz->DBGridEh1, "professionno", "AB02");
-        QCOMPARE(zysz->Edit1->text(), QString("AB02"));
+        QCOMPARE(zysz->Edit1->text(), QString("AB03"));
+        zysz->Edit1->setText("AB02");
         Save();
         QCOMPARE(Boxes(), QStringList{kDuplicate});
         QCOMPARE(zysz->EditMode(), ui::EditMode::Browse);

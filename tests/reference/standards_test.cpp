@@ -150,27 +150,34 @@ private slots:
         QTest::addColumn<QString>("box");  // "" when saved
         QTest::addColumn<QString>("shown");   // the grid's amounts afterwards
         QTest::addColumn<QString>("stored");  // the database's
+        QTest::addColumn<QString>("move");    // what the operator does to the grid after typing
         const QString kept = "1|2|3|4", keptStored = "1.00|2.00|3.00|4.00";
         QTest::newRow("amounts") << QStringList{"4500", " 1234.5 ", "0", "300.25"} << "" << "4500|1234.5|0|300.25"
-                                 << "4500.00|1234.50|0.00|300.25";
+                                 << "4500.00|1234.50|0.00|300.25" << QString();
+        // the grid stays on the row being modified: the amounts typed go to it
+        QTest::newRow("another row clicked") << QStringList{"4500", "0", "0", "0"} << "" << "4500|0|0|0"
+                                             << "4500.00|0.00|0.00|0.00" << "click";
+        QTest::newRow("up arrow") << QStringList{"4500", "0", "0", "0"} << "" << "4500|0|0|0"
+                                  << "4500.00|0.00|0.00|0.00" << "up";
         QTest::newRow("letters") << QStringList{"4500", "abc", "0", "0"}
-                                 << "错误信息|error|住宿费“abc”不是正确的金额，没有保存。" << kept << keptStored;
+                                 << "错误信息|error|住宿费“abc”不是正确的金额，没有保存。" << kept << keptStored << QString();
         QTest::newRow("a third decimal") << QStringList{"4500", "0", "0", "1.005"}
                                          << "错误信息|error|军训费“1.005”不是正确的金额，没有保存。" << kept
-                                         << keptStored;
+                                         << keptStored << QString();
         QTest::newRow("negative") << QStringList{"-1", "0", "0", "0"} << "错误信息|error|学费标准不能是负数，没有保存。"
-                                  << kept << keptStored;
+                                  << kept << keptStored << QString();
         QTest::newRow("empty") << QStringList{"", "0", "0", "0"} << "错误信息|error|学费标准“”不是正确的金额，没有保存。"
-                               << kept << keptStored;
+                               << kept << keptStored << QString();
         QTest::newRow("too large") << QStringList{"4500", "0", "1000000000000", "0"}
                                    << "错误信息|error|教材费“1000000000000”超出范围，不能超过999999999999.99，没有保存。"
-                                   << kept << keptStored;
+                                   << kept << keptStored << QString();
     }
     void editOneRow() {
         QFETCH(QStringList, typed);
         QFETCH(QString, box);
         QFETCH(QString, shown);
         QFETCH(QString, stored);
+        QFETCH(QString, move);
         Program p;
         Seed(p);
         AddStandard(p, "M1", "2013", "大学专科");
@@ -189,6 +196,9 @@ private slots:
         QVERIFY(sfbz->Edit3->isEnabled() && !sfbz->Edit1->isEnabled() && !sfbz->ToolButton2->isEnabled());
         QVERIFY(!sfbz->Button2->isEnabled() && !sfbz->Button4->isEnabled());
         TypeAmounts(typed);
+        if (move == "click") ClickRow(sfbz->DBGridEh1, "professionno", "M1");
+        if (move == "up") QTest::keyClick(sfbz->DBGridEh1->View(), Qt::Key_Up);
+        QCOMPARE(sfbz->Edit3->text(), typed[0]);
         Reply();
         Click(sfbz, "ToolButton3");
         QCOMPARE(Boxes(), QStringList{box.isEmpty() ? QStringLiteral("提示信息|exclamation|保存成功。") : box});

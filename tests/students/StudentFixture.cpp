@@ -1,5 +1,9 @@
 #include "StudentFixture.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <utility>
+
 using namespace testsupport;
 
 namespace studentfixture {
@@ -63,5 +67,22 @@ QStringList GridIds() {
 }
 
 void ClickStudent(const QString& idnum) { ClickRow(stuinto->DBGridEh1, "idnum", idnum); }
+
+QStringList StoredStudents(Program& p) {
+    const QString facts = QStringLiteral(
+        "idnum, stuname, stutestno, stuno, bankno, admissiondate, Educationname, sclassname, state, departno, "
+        "departname, professionno, professionname, classno, classname, gender");
+    QStringList rows;
+    for (const auto& [table, key] : {std::pair{"student", "xid"}, {"zstudent", "xid"}, {"costdata", "idno"}}) {
+        QSqlQuery q = p.t.conn().Exec(QStringLiteral("select %1, %2 from %3 order by %1")
+                                          .arg(QLatin1String(key), facts, QLatin1String(table)));
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 1; c < q.record().count(); ++c) cells << q.value(c).toString();
+            rows << QLatin1String(table) + " " + q.value(0).toString() + ": " + cells.join('|');
+        }
+    }
+    return rows;
+}
 
 }  // namespace studentfixture

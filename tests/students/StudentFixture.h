@@ -47,4 +47,9 @@ QStringList GridIds();
 // Clicks the grid's row of the ID number.
 void ClickStudent(const QString& idnum);
 
+// The facts the student window writes, of every row of the registers and the
+// ledger, one line per row by table and key ("student 3: 11010119900101001X|张三|…"):
+// what a save changed, and where.
+QStringList StoredStudents(testsupport::Program& p);
+
 }  // namespace studentfixture

@@ -123,9 +123,10 @@ private slots:
         stuinto->close();
     }
 
-    // "个别更新" makes the card student's row alone and replaces his due by
-    // last year's when asked.
-    void theCardsStudentAndTheCarryOver() {
+    // "个别更新" makes the row of the grid's student alone, also while his
+    // card is being changed to another student's ID number, and
+    // replaces his due by last year's when asked.
+    void theRowsStudentAndTheCarryOver() {
         Program p;
         SeedCodes(p);
         Register(p, "student", {"A1", "甲", "2012"});
@@ -133,7 +134,10 @@ private slots:
         LedgerFromRegister(p, "student", "A1", "2012", ", tuitionstandard, accommodationstandard", {"4500.10", "1200"});
         LedgerFromRegister(p, "student", "B1", "2012", ", tuitionstandard", {"4500"});
         Open();
-        Prepare("2013", false, " a1 ");
+        Click(stuinto, "ToolButton1");
+        ClickStudent("A1");
+        Click(stuinto, "ToolButton4");
+        Prepare("2013", false, " b1 ");
         stuinto->CheckBox1->setChecked(true);
         Reply(ui::Answer::Yes);
         Reply(ui::Answer::No);

@@ -271,11 +271,14 @@ private slots:
         QCOMPARE(GridRows(stuinto->DBGridEh1).value(0),
                  QString("学历层次|学生类别|学习状态|身份证号|考生号|学号|银行卡号|班级号|专业号|部系号|入学级次|姓名"));
 
-        // a title sorts by its column
+        // a title sorts by its column; the card shows the first row, now current
         const int examinee = stuinto->ADOQuery1->FieldIndex("stutestno");
         p.Exec("update student set stutestno = 'T000' where idnum = ?", {kS4});
         stuinto->DBGridEh1->View()->horizontalHeader()->sectionClicked(examinee);
         QCOMPARE(GridIds(), (QStringList{kS4, kS1, kS2, kS3}));
+        QCOMPARE(stuinto->DBGridEh1->View()->currentIndex().row(), 0);
+        QCOMPARE(stuinto->Edit1->text(), kS4);
+        QCOMPARE(stuinto->Edit2->text(), QString("T000"));
 
         // no row: empty boxes, a lone blank where code and name join
         stuinto->Edit7->setText("nobody");
@@ -414,9 +417,10 @@ private slots:
         QCOMPARE(stuinto->OldStudyState, QString("在读"));
         Choose(stuinto->ComboBox14, "3 休学");
         stuinto->Edit13->setText(" 张三丰 ");
-        // the grid may be moved meanwhile: the card and its row stay
+        // the grid stays on his row meanwhile, and the card with it
         ClickStudent(kS4);
         QCOMPARE(stuinto->Edit13->text(), QString(" 张三丰 "));
+        QCOMPARE(stuinto->ADOQuery1->AsString("idnum"), kS1);
         Reply();
         QWidget* dialog = RunModal([] { Click(stuinto, "ToolButton3"); },
                                    [](QWidget* d) {
@@ -473,6 +477,52 @@ private slots:
         QCOMPARE(p.Scalar("select bankno from costdata where idnum = ? and schoolyear = '2013'", {kS1}), QString("7777"));
         QCOMPARE(p.Scalar("select bankno from costdata where idnum = ? and schoolyear = '2012'", {kS1}), QString("6222"));
         QCOMPARE(p.t.Count("Rtatestudent"), 1);
+        stuinto->close();
+    }
+
+    // A card is the row it writes: what was typed and given up never stays
+    // on the card, and while a card is being changed the grid stays on its
+    // row, so that the next 修改 and 保存 write that row with its own facts
+    // and no other row changes.
+    void aCardWritesTheRowItShows_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("another student typed over the card, 放弃") << "typed";
+        QTest::newRow("another row clicked while modifying") << "click";
+        QTest::newRow("down arrow while modifying") << "down";
+        QTest::newRow("a heading clicked while modifying") << "heading";
+    }
+    void aCardWritesTheRowItShows() {
+        QFETCH(QString, path);
+        Program p;
+        SeedStudents(p);
+        Open();
+        Query();
+        const QStringList before = StoredStudents(p);
+        ClickStudent(kS1);
+        Click(stuinto, "ToolButton4");
+        if (path == "typed") {  // 王小五's ID, name and examinee number
+            stuinto->Edit1->setText(kS4);
+            stuinto->Edit13->setText("王小五");
+            stuinto->Edit2->setText("T004");
+        } else if (path == "click") {
+            ClickStudent(kS4);
+        } else if (path == "down") {
+            QTest::keyClick(stuinto->DBGridEh1->View(), Qt::Key_Down);
+        } else {
+            p.Exec("update student set stutestno = 'T000' where idnum = ?", {kS4});
+            ClickHeading(stuinto->DBGridEh1, "stutestno");
+        }
+        Click(stuinto, "ToolButton4");  // 放弃
+        // the card shows the grid's row again, and the grid is where it was
+        QCOMPARE(stuinto->ADOQuery1->AsString("idnum"), kS1);
+        QCOMPARE(stuinto->Edit1->text(), kS1);
+        QCOMPARE(stuinto->Edit13->text(), QString("张三"));
+        QCOMPARE(stuinto->Edit2->text(), QString("T001"));
+        Click(stuinto, "ToolButton4");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        if (path == "heading") p.Exec("update student set stutestno = 'T004' where idnum = ?", {kS4});
+        QCOMPARE(StoredStudents(p), before);
         stuinto->close();
     }
 
@@ -712,6 +762,7 @@ private slots:
         SeedStudents(p);
         Open();
         Query();
+        ClickStudent(kS1);
         Reply();
         Click(stuinto, "Button3");
         QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|请选择要删除学生信息的级次。"});
@@ -730,6 +781,9 @@ private slots:
         QCOMPARE(p.t.Count("zstudent"), 1);
         QCOMPARE(p.t.Count("costdata"), 5);
         QVERIFY(!stuinto->ADOQuery1->Active());
+        // the card is emptied with the grid
+        QCOMPARE(stuinto->Edit1->text(), QString());
+        QCOMPARE(stuinto->Edit13->text(), QString());
         stuinto->close();
     }
 

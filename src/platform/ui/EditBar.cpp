@@ -44,6 +44,12 @@ void EditBar::SetBrowseOnly(const QList<QWidget*>& controls) {
     SetEnabled(browseOnly_, mode_ == EditMode::Browse);
 }
 
+void EditBar::SetRows(QWidget* rows, std::function<void()> showRow) {
+    rows_ = rows;
+    showRow_ = std::move(showRow);
+    if (rows_) rows_->setEnabled(mode_ == EditMode::Browse);
+}
+
 EditMode EditBar::ToggleAdding() {
     if (mode_ == EditMode::Adding) Browse();
     else Enter(EditMode::Adding);
@@ -59,6 +65,7 @@ EditMode EditBar::ToggleModifying() {
 void EditBar::Browse() {
     mode_ = EditMode::Browse;
     Apply();
+    if (showRow_) showRow_();
 }
 
 void EditBar::Enter(EditMode mode) {
@@ -76,6 +83,7 @@ void EditBar::Apply() {
     SetEnabled(save_, !browsing);
     SetEnabled(card_, !browsing);
     SetEnabled(browseOnly_, browsing);
+    if (rows_) rows_->setEnabled(browsing);
 }
 
 void EditBar::Reshow() {

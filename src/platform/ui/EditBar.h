@@ -2,6 +2,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QAbstractButton;
 class QWidget;
@@ -33,6 +34,14 @@ public:
     void SetCard(const QList<QWidget*>& controls);
     // Controls enabled only while browsing (a query button).
     void SetBrowseOnly(const QList<QWidget*>& controls);
+    // The grid (or list) whose current row the card shows, and how the card
+    // shows that row. While adding or modifying the grid stays on its row:
+    // it takes no click, key or heading, so that what is typed goes to the
+    // row it was typed for. Each return to browsing ("放弃", or Browse after
+    // a save, whatever its outcome) shows the grid's current row on the card
+    // again: a card never keeps, for the next "修改", what was given up or
+    // typed for a row other than the one the grid shows.
+    void SetRows(QWidget* rows, std::function<void()> showRow);
 
     // "增加": starts adding, or abandons it when adding is under way.
     // Returns the mode it leaves the window in.
@@ -56,6 +65,8 @@ private:
     QPointer<QAbstractButton> add_, modify_, save_, remove_;
     QList<QPointer<QWidget>> card_;
     QList<QPointer<QWidget>> browseOnly_;
+    QPointer<QWidget> rows_;
+    std::function<void()> showRow_;
     EditMode mode_ = EditMode::Browse;
 };
 
