@@ -214,6 +214,11 @@ void Tsfyw::ComboBox1Change() {
             return Error(refusal);
         }
         OpenBrowseSet();
+        if (PageControl1->currentIndex() == 2) {
+            ShowOtherVoucher();
+            LockOtherForm();
+            return;
+        }
         if (!Payer.Holds()) return ShowStudentVoucher();
         HideStudentFormEntries();
         voucherShown_ = false;

@@ -163,9 +163,17 @@ int Tsfyw::VoucherTab() const {
 }
 
 QString Tsfyw::RefuseChange(const QString& what) {
+    const bool any = ADOQuery2->Active() && !ADOQuery2->IsEmpty();
+    const QVariant shown = any ? ADOQuery2->Value("idno") : QVariant();
     if (ADOQuery2->Active()) ADOQuery2->Requery();
     if (!ADOQuery2->Active() || ADOQuery2->IsEmpty())
         return QStringLiteral("没有未记账收费信息，不能%1。").arg(what);
+    // a voucher the browse set no longer holds (saved with nothing the query
+    // asks for): the row read again is another, never the one changed
+    if (any && ADOQuery2->Value("idno") != shown) {
+        voucherShown_ = false;
+        return QStringLiteral("该单据已不在查询结果中，不能%1，请重新查询。").arg(what);
+    }
     for (const char* mark : {"rmark", "dcmark1", "dcmark2", "dcmark3"})
         if (ADOQuery2->AsInteger(mark) != 0) return QStringLiteral("已经记账，不能%1。").arg(what);
     return QString();

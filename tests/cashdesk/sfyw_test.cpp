@@ -544,6 +544,12 @@ private slots:
         QCOMPARE(sfyw->Edit25->text(), QString());
         QCOMPARE(Line(sfyw->OtherLines()[0]), QString("培训费|12|1|40.00"));
         QCOMPARE(sfyw->Edit19->text(), QString("40.00"));
+        // another fee year: its first voucher on this form, the payer boxes
+        // left alone
+        sfyw->ComboBox1->setCurrentText(QString::number(kYear - 1));
+        QCOMPARE(sfyw->Edit18->text() + "|" + sfyw->Edit19->text() + "|" + Line(sfyw->OtherLines()[0]),
+                 QString("去年|10.00|学费|01|1|10.00"));
+        QCOMPARE(sfyw->Edit2->text() + sfyw->Edit4->text(), QString());
     }
 
     // "放弃" of a change shows the voucher as stored again: its amounts, its
@@ -1081,6 +1087,18 @@ private slots:
                })
             << QStringList{"错误信息|error|正在修改单据，请先保存或放弃。", saved} << hers
             << "|||B1|李四|" + y + "|99.00" << zhangLedger << "99.00|0.00|0.00|50.00";
+        QTest::newRow("查询, 增加 with no line, 保存, 删除: the voucher is no more in the set")
+            << Steps([=] {
+                   query();
+                   lookUp(sfyw->Edit2, "B1");
+                   Click(sfyw, "ToolButton5");
+                   Reply(ui::Answer::No);
+                   Click(sfyw, "ToolButton3");
+                   Reply();
+                   Click(sfyw, "ToolButton2");
+               })
+            << QStringList{saved, "错误信息|error|该单据已不在查询结果中，不能删除，请重新查询。"}
+            << hers + " and tuition > 0" << "|||B1|李四|" + y + "|12.50" << zhangLedger << liLedger;
         QTest::newRow("tab 2: 查询, 修改 of the amount keeps the item's code")
             << Steps([=] {
                    ChooseTab(1);
