@@ -65,6 +65,10 @@ Tsfyw::Tsfyw(QWidget* parent) : ui::Window(parent) {
     // takes a payer typed instead
     Payer.Copy(Edit9, common::PayerFact::Name, QStringLiteral("缴款人"))
         .Copy(Edit29, common::PayerFact::Name, QStringLiteral("缴款人"), [this] { return !OtherLevel(); });
+    // at level 其它 no student is held: tab 1's 缴款人 shows the name typed
+    connect(Edit4, &QLineEdit::textChanged, this, [this] {
+        if (OtherLevel()) Payer.CopyBoxes();
+    });
 
     auto* panelBox = new QVBoxLayout(Panel1);
     panelBox->setContentsMargins(4, 0, 4, 0);
@@ -250,6 +254,7 @@ void Tsfyw::FillItemLists() {
 void Tsfyw::ComboBox2Change() {
     Run([&] {
         if (OtherLevel() && Payer.Holds()) Payer.Clear();
+        if (OtherLevel()) Payer.CopyBoxes();
         if (PageControl1->currentIndex() == 2) {
             for (QComboBox* list : {ComboBox3, ComboBox4, ComboBox5, ComboBox8, ComboBox9, ComboBox10}) {
                 const QSignalBlocker block(list);

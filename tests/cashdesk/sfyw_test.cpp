@@ -1038,6 +1038,17 @@ private slots:
                    FillLine(sfyw->SlipLines()[0], "学费", "1", "5");
                })
             << QStringList{saved} << newest << "|||X9|某人|" + y + "|5.00" << zhangLedger << liLedger;
+        QTest::newRow("level 其它: 缴款人 follows the name typed over")
+            << Steps([=] {
+                   Level("其它");
+                   TypeInto(sfyw->Edit2, "x9");
+                   TypeInto(sfyw->Edit4, "某人");
+                   Click(sfyw, "ToolButton5");
+                   Click(sfyw, "ToolButton11");
+                   FillLine(sfyw->SlipLines()[0], "学费", "1", "5");
+                   TypeInto(sfyw->Edit4, "另一人");
+               })
+            << QStringList{saved} << newest << "|||X9|另一人|" + y + "|5.00" << zhangLedger << liLedger;
         QTest::newRow("from opening, 李四 looked up, 修改: no voucher shown")
             << Steps([=] {
                    lookUp(sfyw->Edit2, "B1");

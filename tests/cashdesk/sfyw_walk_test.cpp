@@ -373,6 +373,7 @@ private:
             stored[3] = "";
             w.Check(stored == boxes, "a payer of level 其它 stored as " + facts.join(",") + ", shown as " +
                                          boxes.join(","));
+            if (tab == 0) w.Check(copy.trimmed() == facts[4], "缴款人 showed " + copy + ", stored " + facts[4]);
             return;
         }
         // one student's facts, whom every box showed
