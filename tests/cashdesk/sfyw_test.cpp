@@ -961,6 +961,15 @@ private slots:
             sfyw->ComboBox10->setEditText("教材费");
             sfyw->Edit12->setText("50");
         };
+        // level 其它: a payer typed, 增加, a line of 5
+        const auto addOther = [] {
+            Level("其它");
+            TypeInto(sfyw->Edit2, "x9");
+            TypeInto(sfyw->Edit4, "某人");
+            Click(sfyw, "ToolButton5");
+            Click(sfyw, "ToolButton11");
+            FillLine(sfyw->SlipLines()[0], "学费", "1", "5");
+        };
         // 查询 of tab 1 from 3 月 1 日: 张三's voucher, then 李四's
         const auto query = [] {
             sfyw->DateTimePicker4->setDate(Day(3, 1));
@@ -1030,22 +1039,12 @@ private slots:
         QTest::newRow("李四 looked up, level 其它: the payer typed, the ID in capitals")
             << Steps([=] {
                    lookUp(sfyw->Edit1, "T3");
-                   Level("其它");
-                   TypeInto(sfyw->Edit2, "x9");
-                   TypeInto(sfyw->Edit4, "某人");
-                   Click(sfyw, "ToolButton5");
-                   Click(sfyw, "ToolButton11");
-                   FillLine(sfyw->SlipLines()[0], "学费", "1", "5");
+                   addOther();
                })
             << QStringList{saved} << newest << "|||X9|某人|" + y + "|5.00" << zhangLedger << liLedger;
         QTest::newRow("level 其它: 缴款人 follows the name typed over")
             << Steps([=] {
-                   Level("其它");
-                   TypeInto(sfyw->Edit2, "x9");
-                   TypeInto(sfyw->Edit4, "某人");
-                   Click(sfyw, "ToolButton5");
-                   Click(sfyw, "ToolButton11");
-                   FillLine(sfyw->SlipLines()[0], "学费", "1", "5");
+                   addOther();
                    TypeInto(sfyw->Edit4, "另一人");
                })
             << QStringList{saved} << newest << "|||X9|另一人|" + y + "|5.00" << zhangLedger << liLedger;
