@@ -498,12 +498,11 @@ void Tsfyw::AfterSave(bool saved) {
                     const QSignalBlocker block(ComboBox1);
                     ComboBox1->setCurrentText(ADOQuery2->AsString("schoolyear"));
                 }
-                // the payer stays for the textbooks: the voucher's
+                // the payer stays for the textbooks, a new voucher: the
+                // voucher's student as the register has him, as when a
+                // voucher is shown
                 using common::PayerFact;
                 Payer.Hold({{PayerFact::IdNumber, ADOQuery2->AsString("idnum")},
-                            {PayerFact::ExamineeNo, ADOQuery2->AsString("stutestno")},
-                            {PayerFact::StudentNo, ADOQuery2->AsString("stuno")},
-                            {PayerFact::BankCard, ADOQuery2->AsString("bankno")},
                             {PayerFact::Name, ADOQuery2->AsString("stuname")}});
                 DateTimePicker1->setDate(ADOQuery2->Value("duedate").toDate());
             } else {

@@ -1048,6 +1048,15 @@ private slots:
                    TypeInto(sfyw->Edit4, "另一人");
                })
             << QStringList{saved} << newest << "|||X9|另一人|" + y + "|5.00" << zhangLedger << liLedger;
+        QTest::newRow("▼ to 李四's voucher of no numbers, 修改, 保存, on to textbooks, 增加: his numbers")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton4");
+                   Reply(ui::Answer::Yes);
+                   Click(sfyw, "ToolButton3");
+                   addTuition();
+               })
+            << QStringList{saved, saved} << newest << li + "|100.00" << zhangLedger << "112.50|0.00|0.00|50.00";
         QTest::newRow("from opening, 李四 looked up, 修改: no voucher shown")
             << Steps([=] {
                    lookUp(sfyw->Edit2, "B1");
