@@ -297,27 +297,25 @@ private:
     }
 
     // 记账: each student's ledger row holds the sums of his posted vouchers
-    // of the year (it started at 0).
+    // of the year (it started at 0), item by item.
     void Post(Walk& w) {
         if (!TryClick(sfyw, "ToolButton8", nullptr)) return;
-        for (const QStringList& s : kStudents) {
-            QSqlQuery q = P().t.conn().Exec(
-                "select (select tuition from costdata where idnum = ? and schoolyear = ?), "
-                "(select coalesce(sum(tuition), 0) from receipt where idnum = ? and schoolyear = ? and rmark = 1 "
-                "and educationname <> ?), "
-                "(select accommodation from costdata where idnum = ? and schoolyear = ?), "
-                "(select coalesce(sum(accommodation), 0) from receipt where idnum = ? and schoolyear = ? and "
-                "rmark = 1 and educationname <> ?)",
-                {s[1], QString::number(kYear), s[1], QString::number(kYear), kOther, s[1], QString::number(kYear),
-                 s[1], QString::number(kYear), kOther});
-            q.next();
-            const QString ledger = db::Money::FromVariant(q.value(0)).ToFixed() + "|" +
-                                   db::Money::FromVariant(q.value(2)).ToFixed();
-            const QString posted = db::Money::FromVariant(q.value(1)).ToFixed() + "|" +
-                                   db::Money::FromVariant(q.value(3)).ToFixed();
-            q.finish();
-            w.Check(ledger == posted, QString("%1's ledger %2, his posted vouchers %3").arg(s[4], ledger, posted));
-        }
+        const QString y = QString::number(kYear);
+        for (const QStringList& s : kStudents)
+            for (const char* item : {"tuition", "accommodation", "bookfee", "Mitraining"}) {
+                QSqlQuery q = P().t.conn().Exec(
+                    QString("select (select %1 from costdata where idnum = ? and schoolyear = ?), "
+                            "(select coalesce(sum(%1), 0) from receipt where idnum = ? and schoolyear = ? and "
+                            "rmark = 1 and educationname <> ?)")
+                        .arg(item),
+                    {s[1], y, s[1], y, kOther});
+                q.next();
+                const QString ledger = db::Money::FromVariant(q.value(0)).ToFixed();
+                const QString posted = db::Money::FromVariant(q.value(1)).ToFixed();
+                q.finish();
+                w.Check(ledger == posted,
+                        QString("%1's ledger %2 %3, his posted vouchers %4").arg(s[4], item, ledger, posted));
+            }
     }
 
     // 保存 and what it wrote.
