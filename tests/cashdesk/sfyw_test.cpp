@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "cashdesk/AmountInCapitals.h"
 #include "cashdesk/Sfyw.h"
 #include "common/Posting.h"
 #include "common/Session.h"
@@ -311,7 +312,7 @@ private slots:
         QTest::addColumn<int>("box");  // 1 to 4
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("group");  // Edit1 … Edit8 after leaving
-        QTest::addColumn<QString>("card");       // the payer's card number
+        QTest::addColumn<QString>("card");       // the card number of the student held
         QTest::addColumn<QStringList>("boxes");
         const QStringList before = {"x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8"};
         const QStringList zhang = {"T1", "A1", "S1", "张三", "2024", "计算机系", "软件技术", "软件1班"};
@@ -327,16 +328,16 @@ private slots:
             << "6222B1" << QStringList();
         QStringList typed = before;
         typed[2] = "nobody";
-        QTest::newRow("not found") << "大学专科" << 3 << "nobody" << typed << "old" << QStringList{notFound};
+        QTest::newRow("not found") << "大学专科" << 3 << "nobody" << typed << "" << QStringList{notFound};
         typed = before;
         typed[3] = "O'Neil%";
-        QTest::newRow("quote and percent") << "大学专科" << 4 << "O'Neil%" << typed << "old" << QStringList{notFound};
+        QTest::newRow("quote and percent") << "大学专科" << 4 << "O'Neil%" << typed << "" << QStringList{notFound};
         typed = before;
         typed[0] = "";
-        QTest::newRow("empty key") << "大学专科" << 1 << "" << typed << "old" << QStringList();
+        QTest::newRow("empty key") << "大学专科" << 1 << "" << typed << "" << QStringList();
         typed = before;
         typed[1] = "A1";
-        QTest::newRow("level 其它 looks nothing up") << "其它" << 2 << "A1" << typed << "old" << QStringList();
+        QTest::newRow("level 其它 looks nothing up") << "其它" << 2 << "A1" << typed << "" << QStringList();
     }
 
     void lookup() {
@@ -350,16 +351,15 @@ private slots:
         Open(p);
         const QList<QLineEdit*> edits = {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4,
                                          sfyw->Edit5, sfyw->Edit6, sfyw->Edit7, sfyw->Edit8};
-        for (int i = 0; i < edits.size(); ++i) edits[i]->setText(QString("x%1").arg(i + 1));
-        sfyw->PayerCardNo = "old";
-        sfyw->FocusedSlipLine = sfyw->FocusedOtherLine = 2;
         Level(level);
+        for (int i = 0; i < edits.size(); ++i) edits[i]->setText(QString("x%1").arg(i + 1));
+        sfyw->FocusedSlipLine = sfyw->FocusedOtherLine = 2;
         edits[box - 1]->setText(key);
         Reply(ui::Answer::Ok, int(boxes.size()));
         Leave(edits[box - 1]);
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(Group(), group);
-        QCOMPARE(sfyw->PayerCardNo, card);
+        QCOMPARE(sfyw->Payer.Held(common::PayerFact::BankCard), card);
         QCOMPARE(sfyw->FocusedSlipLine, boxes.isEmpty() ? 0 : 2);
         QCOMPARE(sfyw->FocusedOtherLine, boxes.isEmpty() ? 0 : 2);
     }
@@ -377,6 +377,8 @@ private slots:
                                << QStringList();
         QTest::newRow("tab 1, a name") << 0 << "大学专科" << QStringList{"", "", "", " 李四 "} << all
                                        << QStringList{"李四"} << QStringList();
+        QTest::newRow("tab 1, an ID in small letters: as stored, in capitals")
+            << 0 << "大学专科" << QStringList{"", " a1 "} << all << QStringList{"已记账", "张三"} << QStringList();
         QTest::newRow("tab 1, ID and name") << 0 << "大学专科" << QStringList{"", "B1", "", "张三"} << all
                                             << QStringList() << QStringList{kNotFound};
         QTest::newRow("tab 1, up to the first") << 0 << "大学专科" << QStringList() << Day(3, 1)
@@ -418,12 +420,10 @@ private slots:
         sfyw->DateTimePicker5->setDate(to);
         const QList<QLineEdit*> keys = {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4};
         for (int i = 0; i < keys.size(); ++i) keys[i]->setText(payer.value(i));
-        sfyw->PayerCardNo = "old";
         Reply(ui::Answer::Ok, int(boxes.size()));
         Click(sfyw, "ToolButton1");
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(Browsed(), found);
-        if (!level.isEmpty()) QCOMPARE(sfyw->PayerCardNo, QString());
         if (found.isEmpty() && tab == 0) QVERIFY(sfyw->Edit9->isHidden() && !sfyw->SlipLines()[0].Shown());
         if (found.isEmpty() && tab == 2) QVERIFY(sfyw->Edit18->isHidden() && sfyw->Edit25->isHidden());
     }
@@ -544,6 +544,47 @@ private slots:
         QCOMPARE(sfyw->Edit25->text(), QString());
         QCOMPARE(Line(sfyw->OtherLines()[0]), QString("培训费|12|1|40.00"));
         QCOMPARE(sfyw->Edit19->text(), QString("40.00"));
+        // another fee year: its first voucher on this form, the payer boxes
+        // left alone
+        sfyw->ComboBox1->setCurrentText(QString::number(kYear - 1));
+        QCOMPARE(sfyw->Edit18->text() + "|" + sfyw->Edit19->text() + "|" + Line(sfyw->OtherLines()[0]),
+                 QString("去年|10.00|学费|01|1|10.00"));
+        QCOMPARE(sfyw->Edit2->text() + sfyw->Edit4->text(), QString());
+    }
+
+    // "放弃" of a change shows the voucher as stored again: its amounts, its
+    // total in figures and words, on each tab.
+    void givingUpAChangeShowsTheStoredVoucher_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("shown");  // "line 1|figures|words" afterwards
+        QTest::newRow("学费、住宿费") << 0 << "大学专科" << "住宿费|02|1|800.00|4300.00|" + AmountInCapitals(db::Money::FromText("4300"));
+        QTest::newRow("教材费及其它") << 1 << "大学专科" << "-|120.00|" + AmountInCapitals(db::Money::FromText("120"));
+        QTest::newRow("其它收费") << 2 << "其它" << "资料费|11|2|100.00|130.00|" + AmountInCapitals(db::Money::FromText("130"));
+    }
+    void givingUpAChangeShowsTheStoredVoucher() {
+        QFETCH(int, tab);
+        QFETCH(QString, level);
+        QFETCH(QString, shown);
+        Program p;
+        Open(p);
+        QVERIFY(ShowActive(sfyw));
+        ChooseTab(tab);
+        Level(level);
+        sfyw->DateTimePicker4->setDate(Day(3, 1));
+        Click(sfyw, "ToolButton1");
+        Click(sfyw, "ToolButton4");
+        QLineEdit* amount = tab == 0 ? sfyw->Edit10 : tab == 1 ? sfyw->Edit12 : sfyw->Edit20;
+        amount->setFocus();
+        amount->setText("3000");
+        Leave(amount);
+        Click(sfyw, "ToolButton4");
+        QCOMPARE(sfyw->Bar->Mode(), ui::EditMode::Browse);
+        const QString line = tab == 0 ? Line(sfyw->SlipLines()[0]) : tab == 2 ? Line(sfyw->OtherLines()[0]) : "-";
+        const QString figures = tab == 0 ? sfyw->Edit16->text() : tab == 1 ? sfyw->Edit12->text() : sfyw->Edit19->text();
+        const QString words = tab == 0 ? sfyw->Label56->text() : tab == 1 ? sfyw->Label11->text() : sfyw->Label35->text();
+        QCOMPARE(line + "|" + figures + "|" + words, shown);
+        QVERIFY(Boxes().isEmpty());
     }
 
     // Totals: tab 1 over its shown lines, tab 3 over its three, tab 2's
@@ -882,6 +923,245 @@ private slots:
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(PayerOf(p, voucher), payer);
         QCOMPARE(p.t.Count("receipt"), before + (voucher.startsWith("idno") ? 1 : 0));
+    }
+
+    // Every path that changes what the payer boxes show changes the student
+    // a save writes for with them: a lookup, a voucher shown (▲/▼, 查询,
+    // 删除 showing the next, 放弃), 清除, the level 其它; 修改 changes the
+    // voucher on screen, whole, or is refused when none is shown; a tab or
+    // fee year change waits until a voucher being changed is saved or given
+    // up. After each: the voucher's payer, and the ledger rows of both
+    // students after 记账.
+    void onePayerPerSave_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("voucher");  // which voucher PayerOf reads afterwards
+        QTest::addColumn<QString>("payer");
+        QTest::addColumn<QString>("zhang");  // 张三's ledger row after 记账
+        QTest::addColumn<QString>("li");     // 李四 B1's
+        const QString y = QString::number(kYear);
+        const QString newest = "idno = (select max(idno) from receipt)";
+        const QString hers = "stuname = '李四' and fcode = '1'";
+        const QString saved = "提示|question|保存成功。您是否继续收交教材费？";
+        const QString fundSaved = "提示信息|exclamation|保存成功。";
+        const QString noneShown = "错误信息|error|没有显示要修改的单据，请先查询或选择单据。";
+        const QString zhang = "T1|S1|6222A1|A1|张三|" + y, li = "T3|S3|6222B1|B1|李四|" + y;
+        const QString zhangLedger = "3500.00|800.00|120.00|0.00", liLedger = "12.50|0.00|0.00|50.00";
+        const auto lookUp = [](QLineEdit* box, const QString& key) {
+            box->setText(key);
+            Leave(box);
+        };
+        const auto addTuition = [] {
+            Click(sfyw, "ToolButton5");
+            Click(sfyw, "ToolButton11");
+            FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
+        };
+        const auto addTextbooks = [] {
+            Click(sfyw, "ToolButton5");
+            sfyw->ComboBox10->setEditText("教材费");
+            sfyw->Edit12->setText("50");
+        };
+        // level 其它: a payer typed, 增加, a line of 5
+        const auto addOther = [] {
+            Level("其它");
+            TypeInto(sfyw->Edit2, "x9");
+            TypeInto(sfyw->Edit4, "某人");
+            Click(sfyw, "ToolButton5");
+            Click(sfyw, "ToolButton11");
+            FillLine(sfyw->SlipLines()[0], "学费", "1", "5");
+        };
+        // 查询 of tab 1 from 3 月 1 日: 张三's voucher, then 李四's
+        const auto query = [] {
+            sfyw->DateTimePicker4->setDate(Day(3, 1));
+            Click(sfyw, "ToolButton1");
+        };
+        QTest::newRow("查询, 修改, 放弃, ▼ to 李四's voucher, 增加")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton13");
+                   query();
+                   Click(sfyw, "ToolButton4");
+                   Click(sfyw, "ToolButton4");
+                   Click(sfyw, "ToolButton7");
+                   addTuition();
+               })
+            << QStringList{saved} << newest << li + "|100.00" << zhangLedger << "112.50|0.00|0.00|50.00";
+        QTest::newRow("查询, 修改, 放弃, 删除 showing 李四's voucher next, 增加")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton13");
+                   query();
+                   Click(sfyw, "ToolButton4");
+                   Click(sfyw, "ToolButton4");
+                   Reply(ui::Answer::Yes);
+                   Click(sfyw, "ToolButton2");
+                   addTuition();
+               })
+            << QStringList{"提示|question|您是否要删除该条记录？", saved} << newest << li + "|100.00"
+            << "0.00|0.00|120.00|0.00" << "112.50|0.00|0.00|50.00";
+        QTest::newRow("李四 looked up, ▲ to 张三's voucher, 增加")
+            << Steps([=] {
+                   lookUp(sfyw->Edit2, "B1");
+                   Click(sfyw, "ToolButton6");
+                   addTuition();
+               })
+            << QStringList{saved} << newest << zhang + "|100.00" << "3600.00|800.00|120.00|0.00" << liLedger;
+        QTest::newRow("tab 2: 李四 looked up, ▲ to 张三's voucher, 增加")
+            << Steps([=] {
+                   ChooseTab(1);
+                   lookUp(sfyw->Edit2, "B1");
+                   Click(sfyw, "ToolButton6");
+                   addTextbooks();
+               })
+            << QStringList{fundSaved} << newest << zhang + "|50.00" << "3500.00|800.00|170.00|0.00" << liLedger;
+        QTest::newRow("李四 looked up, 清除, ▲ to 张三's voucher, 增加: his card")
+            << Steps([=] {
+                   lookUp(sfyw->Edit2, "B1");
+                   Click(sfyw, "ToolButton13");
+                   Click(sfyw, "ToolButton6");
+                   addTuition();
+               })
+            << QStringList{saved} << newest << zhang + "|100.00" << "3600.00|800.00|120.00|0.00" << liLedger;
+        QTest::newRow("tab 2: 李四 looked up, 清除, ▲ to 张三's voucher, 增加")
+            << Steps([=] {
+                   ChooseTab(1);
+                   lookUp(sfyw->Edit2, "B1");
+                   Click(sfyw, "ToolButton13");
+                   Click(sfyw, "ToolButton6");
+                   addTextbooks();
+               })
+            << QStringList{fundSaved} << newest << zhang + "|50.00" << "3500.00|800.00|170.00|0.00" << liLedger;
+        QTest::newRow("清除, 查询, 增加 without a lookup: the register's numbers and card")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton13");
+                   query();
+                   addTuition();
+               })
+            << QStringList{saved} << newest << zhang + "|100.00" << "3600.00|800.00|120.00|0.00" << liLedger;
+        QTest::newRow("李四 looked up, level 其它: the payer typed, the ID in capitals")
+            << Steps([=] {
+                   lookUp(sfyw->Edit1, "T3");
+                   addOther();
+               })
+            << QStringList{saved} << newest << "|||X9|某人|" + y + "|5.00" << zhangLedger << liLedger;
+        QTest::newRow("level 其它: 缴款人 follows the name typed over")
+            << Steps([=] {
+                   addOther();
+                   TypeInto(sfyw->Edit4, "另一人");
+               })
+            << QStringList{saved} << newest << "|||X9|另一人|" + y + "|5.00" << zhangLedger << liLedger;
+        QTest::newRow("▼ to 李四's voucher of no numbers, 修改, 保存, on to textbooks, 增加: his numbers")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton4");
+                   Reply(ui::Answer::Yes);
+                   Click(sfyw, "ToolButton3");
+                   addTuition();
+               })
+            << QStringList{saved, saved} << newest << li + "|100.00" << zhangLedger << "112.50|0.00|0.00|50.00";
+        QTest::newRow("from opening, 李四 looked up, 修改: no voucher shown")
+            << Steps([=] {
+                   lookUp(sfyw->Edit2, "B1");
+                   Reply();
+                   Click(sfyw, "ToolButton4");
+               })
+            << QStringList{noneShown} << "nontaxbillid = 'B001'" << "|||A1|张三|" + y + "|4300.00" << zhangLedger
+            << liLedger;
+        QTest::newRow("▼, 增加, 放弃, 修改: no voucher shown")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton5");
+                   Click(sfyw, "ToolButton5");
+                   Reply();
+                   Click(sfyw, "ToolButton4");
+               })
+            << QStringList{noneShown} << hers << "|||B1|李四|" + y + "|12.50" << zhangLedger << liLedger;
+        QTest::newRow("▼, tab 2, tab 1, 修改: no voucher shown")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton7");
+                   ChooseTab(1);
+                   ChooseTab(0);
+                   Reply();
+                   Click(sfyw, "ToolButton4");
+               })
+            << QStringList{noneShown} << hers << "|||B1|李四|" + y + "|12.50" << zhangLedger << liLedger;
+        QTest::newRow("▼, 修改, tab 3 refused, a line added: the voucher's own payer")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton4");
+                   Reply();
+                   ChooseTab(2);
+                   QCOMPARE(sfyw->PageControl1->currentIndex(), 0);
+                   Click(sfyw, "ToolButton11");
+                   FillLine(sfyw->SlipLines()[1], "住宿费", "1", "100");
+               })
+            << QStringList{"错误信息|error|正在修改单据，请先保存或放弃。", saved} << hers
+            << "|||B1|李四|" + y + "|112.50" << zhangLedger << "12.50|100.00|0.00|50.00";
+        QTest::newRow("▼, 修改, another fee year refused")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton4");
+                   sfyw->Edit10->setText("99");
+                   Reply();
+                   sfyw->ComboBox1->setCurrentText(QString::number(kYear - 1));
+                   QCOMPARE(sfyw->ComboBox1->currentText(), y);
+               })
+            << QStringList{"错误信息|error|正在修改单据，请先保存或放弃。", saved} << hers
+            << "|||B1|李四|" + y + "|99.00" << zhangLedger << "99.00|0.00|0.00|50.00";
+        QTest::newRow("查询, 增加 with no line, 保存, 删除: the voucher is no more in the set")
+            << Steps([=] {
+                   query();
+                   lookUp(sfyw->Edit2, "B1");
+                   Click(sfyw, "ToolButton5");
+                   Reply(ui::Answer::No);
+                   Click(sfyw, "ToolButton3");
+                   Reply();
+                   Click(sfyw, "ToolButton2");
+               })
+            << QStringList{saved, "错误信息|error|该单据已不在查询结果中，不能删除，请重新查询。"}
+            << hers + " and tuition > 0" << "|||B1|李四|" + y + "|12.50" << zhangLedger << liLedger;
+        QTest::newRow("tab 2: 查询, 修改 of the amount keeps the item's code")
+            << Steps([=] {
+                   ChooseTab(1);
+                   Click(sfyw, "ToolButton1");
+                   Click(sfyw, "ToolButton4");
+                   sfyw->Edit12->setText("130");
+               })
+            << QStringList{fundSaved} << "stuname = '张三' and fcode = '2' and bcode = '03'"
+            << "|||A1|张三|" + y + "|130.00" << "3500.00|800.00|130.00|0.00" << liLedger;
+    }
+    void onePayerPerSave() {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, voucher);
+        QFETCH(QString, payer);
+        QFETCH(QString, zhang);
+        QFETCH(QString, li);
+        Program p;
+        Open(p);
+        for (const char* idnum : {"A1", "B1"})
+            p.Exec("insert into costdata (idnum, stuname, schoolyear, tuition, bookfee) values (?, ?, ?, 0, 0)",
+                   {idnum, idnum == QString("A1") ? "张三" : "李四", QString::number(kYear)});
+        QVERIFY(ShowActive(sfyw));
+        ChooseTab(0);
+        Level("大学专科");
+        steps();
+        if (sfyw->ToolButton3->isEnabled()) {
+            // what the boxes and the payer's name on the form show at the click
+            QLineEdit* copy = sfyw->PageControl1->currentIndex() == 0 ? sfyw->Edit9 : sfyw->Edit29;
+            const QString shown = sfyw->Edit1->text() + "|" + sfyw->Edit3->text() + "|" + sfyw->Edit2->text().toUpper() + "|" +
+                                  sfyw->Edit4->text() + "|" + copy->text();
+            Reply(boxes.last().contains("|question|") ? ui::Answer::No : ui::Answer::Ok);
+            Click(sfyw, "ToolButton3");
+            const QStringList stored = PayerOf(p, voucher).split('|');
+            if (stored.size() > 4 && !boxes.last().startsWith("错误"))
+                QCOMPARE(shown, stored[0] + "|" + stored[1] + "|" + stored[3] + "|" + stored[4] + "|" + stored[4]);
+        }
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(PayerOf(p, voucher), payer);
+        Reply(ui::Answer::Ok, 2);
+        Click(sfyw, "ToolButton8");
+        QCOMPARE(MessageTexts().size(), 2);
+        QCOMPARE(Ledger(p, "A1", kYear), zhang);
+        QCOMPARE(Ledger(p, "B1", kYear), li);
     }
 
     // Tab 3 sets the level to 其它, locks the payer boxes and hides its
