@@ -23,6 +23,7 @@
 #include "bank/Kfjz.h"
 #include "cashdesk/RefundPosting.h"
 #include "cashdesk/RefundVouchers.h"
+#include "cashdesk/Sfyw.h"
 #include "common/ImportRunner.h"
 #include "common/Posting.h"
 #include "platform/db/Connection.h"
@@ -487,6 +488,25 @@ private slots:
                 QCOMPARE(RegisterAndLedger(p, "bankno"), QString("6222777|6222777"));
                 QCOMPARE(p.t.Count("adminbank"), 1);
             }};
+        // 收费记账 and 全额退费 write the cash vouchers and the ledger row
+        // of the same student, each first
+        const auto cashPosting = [](Program& p) {
+            SeedMoney(p);
+            p.Exec("insert into receipt (educationname, schoolyear, idnum, stuname, duedate, tuition, sums, rmark) "
+                   "values ('大学专科', ?, 'A1', '张三', ?, 100, 100, 0)",
+                   {kYear, QDateTime(kPaid, QTime(9, 0))});
+        };
+        const auto postCash = [](Program&) {
+            return Writer{"收费记账", [](db::Connection& c) { PostCashVouchers(c, kYear); }};
+        };
+        const auto cashChecked = [](Program& p, const Outcome&) {
+            QCOMPARE(LedgerRow(p, "A1"), QString("1600|800|0|1|0"));
+            QCOMPARE(p.t.Count("receipt", "rmark = 1 and dcmark1 = 1"), 1);
+        };
+        cases["收费记账 × 全额退费"] = {cashPosting, postCash, [](Program&) { return FullRefund(); }, "costdata",
+                                        "UPDATE", {}, cashChecked};
+        cases["全额退费 × 收费记账"] = {cashPosting, [](Program&) { return FullRefund(); }, postCash, "receipt",
+                                        "UPDATE", {}, cashChecked};
         // e. 贷款 还原 × 贷款记账 of the same year, each first
         const auto loans = [](Program& p, const Outcome&) {
             QCOMPARE(p.t.Count("loan"), 0);

@@ -18,8 +18,9 @@ const QList<LockedTable>& LockOrder() {
         {"kaccommodation", "xid"},
         {"kbookfee", "xid"},
         {"kMitraining", "xid"},
-        // vouchers, loans and grants
+        // vouchers, declarations, loans and grants
         {"receipt", "idno"},
+        {"saccommodation", "xid"},
         {"qtreceipt", "idno"},
         {"re_receipts", "idno"},
         {"loan", "xid"},
