@@ -557,18 +557,22 @@ private slots:
     // of it was shown.
     void aWriteEndedByADeadlockRunsOnceMore_data() {
         QTest::addColumn<bool>("boxFirst");
-        QTest::newRow("nothing shown: run again") << false;
-        QTest::newRow("a box shown: refused") << true;
+        QTest::addColumn<bool>("runsOnce");
+        QTest::newRow("nothing shown: run again") << false << false;
+        QTest::newRow("a box shown: refused") << true << false;
+        QTest::newRow("a file written: refused") << false << true;
     }
     void aWriteEndedByADeadlockRunsOnceMore() {
         QFETCH(bool, boxFirst);
+        QFETCH(bool, runsOnce);
         Program p;
         SeedMoney(p);
         ui::Window window;
         int runs = 0;
         bool written = false;
         const bool deadlocked = p.t.conn().IsPostgres();
-        if (boxFirst) Reply(ui::Answer::Ok, deadlocked ? 2 : 1);
+        const bool again = deadlocked && !boxFirst && !runsOnce;
+        Reply(ui::Answer::Ok, (boxFirst ? 1 : 0) + (deadlocked && !again ? 1 : 0));
         DeadlockWithAnotherWriter(p, [&] {
             written = window.Write([&] {
                 ++runs;
@@ -576,17 +580,16 @@ private slots:
                 db::Connection& c = *window.WindowConnection();
                 c.Exec("update costdata set tuition = tuition + 10 where idnum = 'A1'");
                 c.Exec("update costdata set tuition = tuition + 10 where idnum = 'B1'");
-            });
+            }, {.runsOnce = runsOnce});
         });
-        const bool again = deadlocked && !boxFirst;
         QCOMPARE(runs, again ? 2 : 1);
-        QCOMPARE(written, !(deadlocked && boxFirst));
+        QCOMPARE(written, !deadlocked || again);
         const int other = deadlocked ? 1 : 0, mine = written ? 10 : 0;
         QCOMPARE(LedgerRow(p, "A1"), QString("%1|800|0|0|0").arg(1500 + other + mine));
         QCOMPARE(LedgerRow(p, "B1"), QString("%1|0|0|0|0").arg(other + mine));
         QStringList boxes;
         if (boxFirst) boxes << "提示信息|exclamation|开始记账。";
-        if (deadlocked && boxFirst) boxes << "错误信息|error|" + kConflict;
+        if (deadlocked && !again) boxes << "错误信息|error|" + kConflict;
         QCOMPARE(Boxes(), boxes);
     }
 

@@ -30,14 +30,17 @@ struct Failure {
     // another workstation took between its read and its insert) runs once
     // more in a new transaction before the failure counts.
     bool retryDuplicate = false;
-    // (Window::Write runs a body that the server ended for a deadlock with
-    // another workstation once more by itself, when it showed no box.)
     // A posting or marking export: what failed and that nothing of it was
     // changed ("记账失败，本次没有记账任何单据。"). It leads the box when the
     // database engine or a library failed (the error's line and the engine's
     // text go to the detail); a refusal of the program's own (another
     // workstation posts the same rows) is shown as it is.
     QString undone = {};
+    // Window::Write runs a body that the server ended for a deadlock with
+    // another workstation once more by itself, when it showed no box; a
+    // body that does something no rollback undoes (writes a file) says
+    // so here, and is refused as it failed.
+    bool runsOnce = false;
 };
 
 bool Guarded(QWidget* window, const std::function<void()>& body, const Failure& failure);

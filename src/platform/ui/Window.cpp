@@ -108,7 +108,8 @@ bool Window::RunInTransaction(db::Writes writes, const std::function<void()>& bo
                     if (attempt > 0 || WindowConnection()->InTransaction()) throw;
                     // the server ended it, undone, for a deadlock with another workstation's
                     // write: run once more where the operator saw nothing of the first run
-                    const bool conflict = db::IsConflictLine(e.message()) && MessagesShown() == shown;
+                    const bool conflict =
+                        db::IsConflictLine(e.message()) && MessagesShown() == shown && !failure.runsOnce;
                     if (!conflict && !(failure.retryDuplicate && db::IsDuplicateLine(e.message()))) throw;
                 }
             }
