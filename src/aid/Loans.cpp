@@ -360,16 +360,10 @@ LoanPosting PostLoans(db::Connection& c, const QString& year, const std::functio
         for (int i = 0; tick && i < parts; ++i) tick();
     };
     db::Transaction tx(&c);
-    // the year's transfers, then every ledger row of the year that the
-    // posting or the flags after it may write, in the one order of writers
-    db::JoinedByHash(c, [&] {
-        db::LockInOrder(c, {{"loan", {"schoolyear = ?", {year}}},
-                            {"costdata",
-                             {"schoolyear = ? AND (loanbz IS NULL OR loanbz <> 0 OR EXISTS (SELECT 1 FROM loan l "
-                              "WHERE l.schoolyear = ? AND l.idnum = costdata.idnum))",
-                              {year, year}}}});
-        return 0;
-    });
+    // the year's unposted transfers before they are read: a posting or a
+    // restore of the year that holds them is waited for, and what it left
+    // is posted (the ledger rows follow by key in the posting)
+    db::LockInOrder(c, {{"loan", {"schoolyear = ? AND rmark = 0", {year}}}});
     LoanPosting result;
     result.due = c.ScalarMoney("SELECT " + db::MoneySql("SUM(loan)") + " FROM loan WHERE schoolyear = ?", {year});
     done();

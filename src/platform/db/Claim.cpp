@@ -2,6 +2,7 @@
 #include "platform/db/ClaimMany.h"
 
 #include <QSet>
+#include <algorithm>
 #include <QSqlQuery>
 
 #include "platform/db/BulkLoad.h"
@@ -32,9 +33,16 @@ int SetFlags(Connection& c, const ClaimSpec& spec, const QVariantList& keys, int
                              .arg(Identifier(spec.table), Flags(spec.marks, to, ", "), Identifier(spec.key));
     const QString tail = ") AND " + Flags(spec.marks, from, " AND ");
     int changed = 0;
-    // the rows by key first (db::LockInOrder): two workstations claiming
-    // rows of one table wait for each other, whatever order a scan meets them in
-    const QList<QVariantList> slices = KeySlices(keys);
+    // the rows by key first (db::LockInOrder), the slices too: two
+    // workstations claiming rows of one table wait for each other, whatever
+    // order a scan meets them in
+    QVariantList ordered = keys;
+    std::sort(ordered.begin(), ordered.end(), [](const QVariant& a, const QVariant& b) {
+        bool numbers = false, other = false;
+        const qlonglong x = a.toLongLong(&numbers), y = b.toLongLong(&other);
+        return numbers && other ? x < y : a.toString() < b.toString();
+    });
+    const QList<QVariantList> slices = KeySlices(ordered);
     for (const QVariantList& slice : slices)
         LockByKey(c, spec.table, spec.key, {Identifier(spec.key) + " IN (" + Marks(slice.size()) + ")", slice});
     for (const QVariantList& slice : slices) changed += c.ExecAffected(head + Marks(slice.size()) + tail, slice);
