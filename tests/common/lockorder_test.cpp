@@ -31,6 +31,7 @@
 #include "platform/db/LockOrder.h"
 #include "platform/ui/Window.h"
 #include "queries/Adjust.h"
+#include "queries/Xgsfz.h"
 #include "schema/Withholding.h"
 #include "students/Stucx.h"
 
@@ -341,6 +342,33 @@ Writer CardChange() {
             }};
 }
 
+// 修改身份证号 of 张三's ledger row of 2014 (his row of 2013, of the same
+// name and card, follows), the window shown from the row as 收费查询 shows it.
+Writer IdNumberChange(Program& p) {
+    auto* row = new db::DataSet(xgsfz);
+    row->SetBaseTable("costdata", {"idno"}, "idno");
+    row->Open("select * from costdata where idnum = 'A1' and schoolyear = '2014'");
+    (void)p;
+    return {"修改身份证号", {}, [row] {
+                RunModal([row] { xgsfz->Correct(row); },
+                         [](QWidget*) {
+                             xgsfz->Edit4->setText("A7");
+                             Reply(ui::Answer::Yes);
+                             Reply();
+                             Click(xgsfz, "Button1");
+                             Click(xgsfz, "Button2");
+                         });
+            }};
+}
+
+// Another workstation's writer that takes 张三's ledger rows by key.
+Writer LedgerRowsByKey() {
+    return {"收费表 按序写入", [](db::Connection& c) {
+                db::LockInOrder(c, {{"costdata", {"stuname = '张三'"}}});
+                c.Exec("update costdata set remark = '已核对' where stuname = '张三'");
+            }};
+}
+
 QString RegisterAndLedger(Program& p, const QString& column) {
     return p.Scalar("select " + column + " from student where idnum = ?", {kS1}) + "|" +
            p.Scalar("select " + column + " from costdata where idnum = ?", {kS1});
@@ -373,8 +401,9 @@ void ExpectMoney(Program& p, const QString& a1, const QString& b1, const QString
 // runs; once `here` waits for it, it writes 张三's row, which `here` holds:
 // a deadlock of which the server ends `here`'s transaction (the other waits
 // far longer before it looks). SQLite: `here` alone.
-void DeadlockWithAnotherWriter(Program& p, const std::function<void()>& here) {
-    if (!p.t.conn().IsPostgres()) return here();
+void DeadlockWithAnotherWriter(Program& p, std::atomic<bool>& otherDone, const std::function<void()>& here) {
+    otherDone = !p.t.conn().IsPostgres();
+    if (otherDone) return here();
     std::promise<void> ready;
     std::atomic<bool> done{false};
     QString failed;
@@ -393,6 +422,7 @@ void DeadlockWithAnotherWriter(Program& p, const std::function<void()>& here) {
         } catch (const db::DbError& e) {
             failed = e.message() + " " + e.detail();
         }
+        otherDone = true;
     });
     ready.get_future().wait();
     here();
@@ -507,6 +537,21 @@ private slots:
                                         "UPDATE", {}, cashChecked};
         cases["全额退费 × 收费记账"] = {cashPosting, [](Program&) { return FullRefund(); }, postCash, "receipt",
                                         "UPDATE", {}, cashChecked};
+        // 修改身份证号 writes the row shown, then the student's other rows
+        cases["修改身份证号 × 按序写入收费表"] = {
+            [](Program& p) {
+                // the row shown (2014) after his other row by key
+                for (const char* year : {"2013", "2014"})
+                    p.Exec("insert into costdata (idnum, stuname, bankno, schoolyear) values ('A1', '张三', "
+                           "'6222001', ?)",
+                           {year});
+            },
+            [](Program& p) { return IdNumberChange(p); }, [](Program&) { return LedgerRowsByKey(); }, "costdata",
+            "UPDATE", {}, [](Program& p, const Outcome&) {
+                QCOMPARE(Boxes(), (QStringList{"提示|question|您真的要用修改该学生的身份证号吗？",
+                                               "信息|error|该学生的身份证号已修改。"}));
+                QCOMPARE(p.t.Count("costdata", "idnum = 'A7' and remark = '已核对'"), 2);
+            }};
         // e. 贷款 还原 × 贷款记账 of the same year, each first
         const auto loans = [](Program& p, const Outcome&) {
             QCOMPARE(p.t.Count("loan"), 0);
@@ -573,24 +618,28 @@ private slots:
         const bool deadlocked = p.t.conn().IsPostgres();
         const bool again = deadlocked && !boxFirst && !runsOnce;
         Reply(ui::Answer::Ok, (boxFirst ? 1 : 0) + (deadlocked && !again ? 1 : 0));
-        DeadlockWithAnotherWriter(p, [&] {
+        std::atomic<bool> otherDone{false};
+        DeadlockWithAnotherWriter(p, otherDone, [&] {
             written = window.Write([&] {
-                ++runs;
+                // a second run after the other's commit: it meets no second deadlock
+                if (++runs == 2)
+                    while (!otherDone) std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 if (boxFirst && runs == 1) window.Info(QStringLiteral("开始记账。"));
                 db::Connection& c = *window.WindowConnection();
                 c.Exec("update costdata set tuition = tuition + 10 where idnum = 'A1'");
                 c.Exec("update costdata set tuition = tuition + 10 where idnum = 'B1'");
             }, {.runsOnce = runsOnce});
         });
+        QStringList boxes;
+        if (boxFirst) boxes << "提示信息|exclamation|开始记账。";
+        if (deadlocked && !again) boxes << "错误信息|error|" + kConflict;
+        QCOMPARE(Boxes(), boxes);
         QCOMPARE(runs, again ? 2 : 1);
         QCOMPARE(written, !deadlocked || again);
         const int other = deadlocked ? 1 : 0, mine = written ? 10 : 0;
         QCOMPARE(LedgerRow(p, "A1"), QString("%1|800|0|0|0").arg(1500 + other + mine));
         QCOMPARE(LedgerRow(p, "B1"), QString("%1|0|0|0|0").arg(other + mine));
-        QStringList boxes;
-        if (boxFirst) boxes << "提示信息|exclamation|开始记账。";
-        if (deadlocked && !again) boxes << "错误信息|error|" + kConflict;
-        QCOMPARE(Boxes(), boxes);
+
     }
 
     // A table outside the order is refused on either back end.
