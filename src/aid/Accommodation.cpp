@@ -6,6 +6,7 @@
 #include "common/ImportRows.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Claim.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Planner.h"
@@ -98,6 +99,17 @@ int PostDeclarations(db::Connection& c, const QString& year) {
         return int(keys.size());
     });
     if (keys.isEmpty()) return 0;
+    // the declarations before the ledger rows they go to (db::LockInOrder),
+    // though they are claimed after the ledger is written
+    db::JoinedByHash(c, [&] {
+        db::LockInOrder(c, {{"saccommodation", {"schoolyear = ? AND rmark = 0", {year}}},
+                            {"costdata",
+                             {QStringLiteral("costdata.schoolyear = ? AND EXISTS (SELECT 1 FROM saccommodation s "
+                                             "WHERE %1)")
+                                  .arg(kSameStudent),
+                              {year}}}});
+        return 0;
+    });
     // the later declaration of a student decides
     const int written = c.ExecAffected(
         QStringLiteral("UPDATE costdata SET accommodationstandard = (SELECT s.accommodationstandard FROM "

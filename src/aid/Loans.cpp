@@ -15,6 +15,7 @@
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Planner.h"
@@ -359,6 +360,10 @@ LoanPosting PostLoans(db::Connection& c, const QString& year, const std::functio
         for (int i = 0; tick && i < parts; ++i) tick();
     };
     db::Transaction tx(&c);
+    // the year's unposted transfers before they are read: a posting or a
+    // restore of the year that holds them is waited for, and what it left
+    // is posted (the ledger rows follow by key in the posting)
+    db::LockInOrder(c, {{"loan", {"schoolyear = ? AND rmark = 0", {year}}}});
     LoanPosting result;
     result.due = c.ScalarMoney("SELECT " + db::MoneySql("SUM(loan)") + " FROM loan WHERE schoolyear = ?", {year});
     done();
@@ -404,6 +409,12 @@ LoanPosting PostLoans(db::Connection& c, const QString& year, const std::functio
 
 void RestoreLoans(db::Connection& c, const QString& year) {
     db::Transaction tx(&c);
+    // the loans before the ledger, as a posting takes them
+    db::LockInOrder(c, {{"loan", {"schoolyear = ?", {year}}},
+                        {"costdata",
+                         {"schoolyear = ? AND EXISTS (SELECT 1 FROM loan l WHERE l.idnum = costdata.idnum AND "
+                          "l.schoolyear = costdata.schoolyear)",
+                          {year}}}});
     c.Exec("UPDATE costdata SET loan = 0, tloan = 0, aloan = 0, bloan = 0, mloan = 0 WHERE schoolyear = ? AND EXISTS "
            "(SELECT 1 FROM loan l WHERE l.idnum = costdata.idnum AND l.schoolyear = costdata.schoolyear)",
            {year});

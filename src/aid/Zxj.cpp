@@ -692,7 +692,8 @@ void Tzxj::ToolButton2Click() {
                 if (BeforeMarksCommit) BeforeMarksCommit();
             },
             {.cleanup = [&] { earlier.Undo(); },
-             .undone = QStringLiteral("输出失败，本次没有输出名单，导出标志没有改变。")});
+             .undone = QStringLiteral("输出失败，本次没有输出名单，导出标志没有改变。"),
+             .runsOnce = true});
         if (!marked) return;
         earlier.Keep();
         TellBankListWritten();

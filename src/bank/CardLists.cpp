@@ -3,6 +3,7 @@
 #include <QStringEncoder>
 
 #include "platform/db/BulkLoad.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
@@ -145,6 +146,10 @@ std::vector<common::ImportStep> CardListSteps(db::Connection& c, CardList kind, 
                        "AND COALESCE(c.bankno, '') <> ''%2 AND c.schoolyear = ? AND %3")
             .arg(reg);
     auto update = [&c, kind, year, reg, registerUpdate, &counts](const std::function<void()>&) {
+        // the listed students' register rows before their ledger rows, as
+        // every writer takes them, though the ledger is written first here
+        const db::Statement listed{"idnum IN (SELECT idnum FROM banks)"};
+        db::LockInOrder(c, {{reg, listed}, {"costdata", db::Statement{"schoolyear = ? AND ", {year}} + listed}});
         if (kind == CardList::CardReturn) {
             // every ledger row of the year that a list row matches by ID
             // number and name, and the register rows of those students

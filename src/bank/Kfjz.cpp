@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Planner.h"
 #include "schema/Catalogue.h"
 #include "schema/Schema.h"
@@ -109,8 +110,15 @@ Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const Q
     Posted posted{claimed, ledgerRows, c.ScalarMoney("SELECT " + db::MoneySql("SUM(amount)") + " FROM " + kSums)};
     if (posted.amount != expected) throw db::DbError(busy);
 
-    // each sum to its one ledger row; the ledger is named once, so only the
-    // matched rows change
+    // each sum to its one ledger row, the rows taken by key first; the
+    // ledger is named once, so only the matched rows change
+    db::JoinedByHash(c, [&] {
+        db::LockInOrder(c, {{"costdata",
+                             {"schoolyear = ? AND EXISTS (SELECT 1 FROM " + kSums +
+                                  " s WHERE s.idnum = costdata.idnum AND s.bankno = costdata.bankno)",
+                              {year}}}});
+        return 0;
+    });
     const int grown = db::JoinedByHash(c, [&] {
         return c.ExecAffected("UPDATE costdata SET " + x + " = " +
                                   db::MoneySql("COALESCE(costdata." + x + ", 0) + s.amount") + " FROM " + kSums +

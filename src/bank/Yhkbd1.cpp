@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "bank/CardChange.h"
 #include "bank/Yhkcx.h"
 #include "common/ImportRunner.h"
 #include "platform/db/Connection.h"
@@ -22,8 +23,6 @@ namespace {
 const QString kRegisterNumber = QStringLiteral("信息表银行卡号");
 const QString kLedgerNumber = QStringLiteral("收费表银行卡号");
 const QString kNoYear = QStringLiteral("必须输入变动年份。");
-const QString kCardChangedMeanwhile =
-    QStringLiteral("该学生的银行卡号已被其他用户变更，没有执行变更操作，请重新查询。");
 
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
     auto* button = new QPushButton(caption, parent);
@@ -231,34 +230,16 @@ void Tyhkbd::Change() {
     // the old number as read; no card compares as "" (a null text would bind as NULL)
     QString listed = ADOQuery1->AsString(OldNumberField());
     if (listed.isNull()) listed = QStringLiteral("");
-    const QString oldNumber = ui::Trimmed(listed);
     const bool changed = Write([&] {
-        db::Connection& c = *WindowConnection();
-        // The table the old number was listed from (the register, or in
-        // unregistered mode the ledger row of the change year) is changed
-        // only where it still holds that number; the other follows. A
-        // register row listed under the ledger's other spelling of the name
-        // is left as it is, as before, once it is known to hold the number.
-        const QString unchanged = QStringLiteral(" AND COALESCE(bankno, '') = ?");
-        const QString reg =
-            QStringLiteral("UPDATE %1 SET bankno = ? WHERE idnum = ? AND stuname = ?").arg(listRegister_);
-        const QString ledger =
-            QStringLiteral("UPDATE costdata SET bankno = ? WHERE idnum = ? AND stuname = ? AND schoolyear = ?");
-        const bool held =
-            listRegistered_
-                ? c.ExecAffected(reg + unchanged, {newNumber, id, name, listed}) > 0 ||
-                      c.Scalar(QStringLiteral("SELECT 1 FROM %1 WHERE idnum = ?").arg(listRegister_) + unchanged,
-                               {id, listed})
-                          .isValid()
-                : c.ExecAffected(ledger + unchanged, {newNumber, id, name, year, listed}) > 0;
-        if (!held) throw db::DbError(kCardChangedMeanwhile);
-        if (listRegistered_)
-            c.Exec(ledger, {newNumber, id, name, year});
-        else
-            c.Exec(reg, {newNumber, id, name});
-        c.Exec("INSERT INTO adminbank (bdate, bnum, idnum, stuname, oldbankno, newbankno, usebankno, Reason) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-               {DateTimePicker1->date(), year, id, name, oldNumber, newNumber, newNumber, reason});
+        bank::ChangeCard(*WindowConnection(), {.reg = listRegister_,
+                                               .registered = listRegistered_,
+                                               .year = year,
+                                               .idnum = id,
+                                               .name = name,
+                                               .listed = listed,
+                                               .newNumber = newNumber,
+                                               .reason = reason,
+                                               .date = DateTimePicker1->date()});
     });
     if (changed) Info(QStringLiteral("变更成功。"));
 }

@@ -10,6 +10,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Money.h"
 #include "platform/db/TextMatch.h"
 #include "schema/Withholding.h"
@@ -182,6 +183,11 @@ PostingReport PostRefunds(db::Connection& c, const QString& year, const QDate& f
     report.posted =
         ClaimSelected(c, kLines, "refundpost", "SELECT idno FROM re_receipts r WHERE " + range + withLedgerRow);
     if (report.posted > 0) {
+        // the payers' ledger rows by key (the withholding tables are held whole)
+        db::LockInOrder(c, {{"costdata",
+                             {"schoolyear = ? AND idnum IN (SELECT idnum FROM re_receipts WHERE idno IN "
+                              "(SELECT idno FROM refundpost))",
+                              {year}}}});
         AddToLedger(c, year);
         Allocate(c, year);
     }

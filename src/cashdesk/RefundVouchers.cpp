@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/PickList.h"
 
@@ -104,12 +105,22 @@ QString DeleteVoucher(db::Connection& c, db::DataSet& lines, const QString& snum
 
 bool MarkFullRefund(db::Connection& c, const QString& idnum, const QString& year, const QString& card) {
     const bool withCard = !card.isEmpty();
+    const QList<QString> withholding = {"ktuition", "kaccommodation", "kbookfee"};
+    const db::Statement onCard{"bankno = ? AND schoolyear = ? AND (idnum = ? OR idnum IS NULL)", {card, year, idnum}};
+    const db::Statement ofYear{"idnum = ? AND schoolyear = ?", {idnum, year}};
+    // every row it writes, in the one order of writers, and the refund
+    // vouchers whole, whose number and lines the save writes after the
+    // ledger row (as TakeNumberOfYear takes them)
+    QList<db::RowsToLock> rows;
     if (withCard)
-        for (const char* table : {"ktuition", "kaccommodation", "kbookfee"})
-            c.Exec(QStringLiteral("UPDATE %1 SET dcmark = 1 WHERE bankno = ? AND schoolyear = ? "
-                                  "AND (idnum = ? OR idnum IS NULL)")
-                       .arg(QLatin1String(table)),
-                   {card, year, idnum});
+        for (const QString& table : withholding) rows << db::RowsToLock{table, onCard};
+    rows << db::RowsToLock{"receipt", ofYear};
+    db::LockInOrder(c, rows);
+    db::LockTable(c, QStringLiteral("re_receipts"));
+    db::LockInOrder(c, {{"costdata", ofYear}});
+    if (withCard)
+        for (const QString& table : withholding)
+            c.Exec("UPDATE " + table + " SET dcmark = 1 WHERE " + onCard.text, onCard.binds);
     c.Exec("UPDATE receipt SET dcmark1 = 1, dcmark2 = 1, dcmark3 = 1 WHERE idnum = ? AND schoolyear = ?",
            {idnum, year});
     c.Exec("UPDATE costdata SET bz2 = 1 WHERE idnum = ? AND schoolyear = ?", {idnum, year});

@@ -7,6 +7,7 @@
 #include "common/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Money.h"
 
 namespace {
@@ -21,6 +22,13 @@ const db::ClaimSpec kVouchers{"receipt", "idno", {"rmark"}, kPostingBusy};
 CashPosting PostCashVouchers(db::Connection& c, const QString& year) {
     CashPosting result;
     db::Transaction tx(&c);
+    // the year's unposted vouchers before the ledger rows they go to, in the
+    // one order of writers: the second claim below comes after the ledger
+    db::LockInOrder(c, {{"receipt", {"schoolyear = ? AND rmark = 0", {year}}},
+                        {"costdata",
+                         {"schoolyear = ? AND idnum IN (SELECT r.idnum FROM receipt r WHERE r.schoolyear = ? AND "
+                          "r.rmark = 0)",
+                          {year, year}}}});
     // students: the vouchers whose ID has a ledger row of the year
     result.students =
         ClaimSelected(c, kVouchers, "cashpost",

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
 
@@ -119,6 +120,11 @@ PostingResult Post(db::Connection& c, const Posting& p, const QVariantList& keys
         sets << to + " = " + (p.replace ? sum : db::MoneySql("COALESCE(" + ledger + "." + to + ", 0) + " + sum));
     }
     if (!p.flag.isEmpty()) sets << db::Identifier(p.flag) + " = 1";
+    // the ledger rows by key first (db::LockInOrder), found as the update
+    // finds them: through the ledger's index, one look-up per sum
+    db::LockInOrder(c, {{p.ledger,
+                         {QStringLiteral("EXISTS (SELECT 1 FROM %1 s WHERE s.hits = 1 AND %2)")
+                              .arg(kSums, SameRow(p, "s", ledger))}}});
     result.ledgerRows = c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE s.hits = 1 AND %4")
                                            .arg(ledger, sets.join(", "), kSums, SameRow(p, "s", ledger)));
     if (result.ledgerRows != c.Scalar("SELECT COUNT(*) FROM " + kSums + " WHERE hits = 1").toInt())

@@ -325,7 +325,8 @@ void Tsjdc::ToolButton7Click() {
             if (BeforeMarksCommit) BeforeMarksCommit();
         },
         {.cleanup = [&] { package.Undo(); },
-         .undone = QStringLiteral("导出失败，本次没有导出任何数据，导出标志没有改变。")});
+         .undone = QStringLiteral("导出失败，本次没有导出任何数据，导出标志没有改变。"),
+         .runsOnce = true});
     if (!done) return;
     package.Keep();
     // the list is used up: a further export needs a new query

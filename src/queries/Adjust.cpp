@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "schema/Withholding.h"
 
 namespace adjust {
@@ -101,6 +102,28 @@ void FillOrganisation(db::Connection& c, const schema::FeeItem& item, const Row&
            binds);
 }
 
+// Every row the move writes, before its first write and in the one order of
+// writers (db::LockInOrder): the student's rows of the out and in tables
+// (their sums are recalculated over all his years) and the out and in rows
+// themselves, then his ledger row of the year (and the "军训费" rows moved
+// from or to).
+void LockRows(db::Connection& c, const Move& move, const Row& who) {
+    QList<db::RowsToLock> rows;
+    QVariantList ledgerKeys;
+    for (const auto& [item, key] : {std::pair{move.out, move.outKey}, std::pair{move.in, move.inKey}}) {
+        if (OnLedger(*item)) {
+            if (key.isValid()) ledgerKeys << key;
+            continue;
+        }
+        db::Statement mine{"(idnum = ? and stuname = ?)", {who.idnum, who.stuname}};
+        if (key.isValid()) mine += db::Statement{" or xid = ?", {key}};
+        rows << db::RowsToLock{item->table, mine};
+    }
+    for (const QVariant& key : ledgerKeys) rows << db::RowsToLock{"costdata", {"idno = ?", {key}}};
+    rows << db::RowsToLock{"costdata", {"idnum = ? and schoolyear = ?", {who.idnum, who.year}}};
+    db::LockInOrder(c, rows);
+}
+
 }  // namespace
 
 QString ItemName(const QString& entry) {
@@ -148,8 +171,13 @@ db::Money Apply(db::Connection& c, const Move& move) {
     const schema::FeeItem& out = *move.out;
     const schema::FeeItem& in = *move.in;
 
-    // --- every check before the first write
+    // --- every check before the first write, on the rows as they are once
+    // they are held: a move another workstation made meanwhile is waited for
+    const Row seen = ReadRow(c, out, move.outKey);
+    LockRows(c, move, seen);
     const Row from = ReadRow(c, out, move.outKey);
+    if (from.idnum != seen.idnum || from.stuname != seen.stuname || from.year != seen.year)
+        Refuse(kChangedMeanwhile);
     if (from.held != move.outHeld) Refuse(kChangedMeanwhile);
     // bills made from the row since the question was (or was not) asked
     const bool unexportedOnly = AsksWhenExported(out) && !move.exportedAsked;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/Connection.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
@@ -134,6 +135,8 @@ void Txgsfz::Change() {
 
 
     const bool changed = Write([&] {
+        // the student's ledger rows by key before the first of them is written
+        db::LockInOrder(*connection, {{"costdata", same}});
         rows_->Edit();
         rows_->SetValue("idnum", fresh);
         rows_->Post();

@@ -7,6 +7,7 @@
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/ui/PickList.h"
 #include "students/Bgxxzt.h"
 #include "students/LedgerRows.h"
@@ -138,6 +139,9 @@ bool Tstuinto::Save(ui::EditMode mode) {
         if (adding) {
             ADOQuery1->Append();
         } else {
+            // his register row, then his ledger rows by key (db::LockInOrder)
+            db::LockInOrder(*c, {{LastQueryRegister, {"xid = ?", {modifiedRow_}}},
+                                 {"costdata", {"idnum = ? and stuname = ?", {OldIdnum, OldStuname}}}});
             if (modifiedRow_.isNull() || !ADOQuery1->Locate("xid", modifiedRow_, false))
                 throw db::DbError(QStringLiteral("要修改的学生信息已不在查询结果中。"));
             ADOQuery1->Edit();
@@ -264,13 +268,19 @@ void Tstuinto::Button2Click() {
                 return;
         }
         const bool done = Write([&] {
+            const db::Statement marked{"xid in (select xid from " + LastQueryRegister + LastQueryWhere.text + ")",
+                                       LastQueryWhere.binds};
+            db::LockInOrder(*c, {{LastQueryRegister, marked}});
             c->Exec("update " + LastQueryRegister + " set gradmark = 1" + LastQueryWhere);
             // every ledger row of a marked student, also of those marked before
-            c->Exec("update costdata set gradmark = 1 where (gradmark is null or gradmark <> 1) and ("
-                    "exists (select 1 from student s where s.idnum = costdata.idnum and s.stuname = costdata.stuname "
-                    "and s.gradmark = 1) or "
-                    "exists (select 1 from zstudent s where s.idnum = costdata.idnum and s.stuname = costdata.stuname "
-                    "and s.gradmark = 1))");
+            const QString unmarked =
+                "(gradmark is null or gradmark <> 1) and ("
+                "exists (select 1 from student s where s.idnum = costdata.idnum and s.stuname = costdata.stuname "
+                "and s.gradmark = 1) or "
+                "exists (select 1 from zstudent s where s.idnum = costdata.idnum and s.stuname = costdata.stuname "
+                "and s.gradmark = 1))";
+            db::LockInOrder(*c, {{"costdata", {unmarked}}});
+            c->Exec("update costdata set gradmark = 1 where " + unmarked);
         });
         if (done) Plain(QStringLiteral("标记完成。"));
     });

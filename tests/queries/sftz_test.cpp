@@ -711,6 +711,25 @@ private slots:
     // the move checks the flag as it writes and moves nothing; chosen again,
     // the row asks. On PostgreSQL an export that commits while the move
     // waits for the row is caught by the write itself.
+    // The log row takes the grade, department, major and class of the
+    // student's ledger row as another workstation's change that the move
+    // waited for left them, not as they were before.
+    void logTakesTheLedgerRowAfterTheWait() {
+        Program p;
+        Seed(p);
+        Choose("1 学费", "2 住宿费");
+        QCOMPARE(Boxes(), QStringList());
+        WhileOthersTransactionIsOpen(
+            p.t.settings(),
+            [](db::Connection& other) {
+                other.Exec("update costdata set classname = '2023软件2班', departname = '软件学院' where idnum = 'A1'");
+            },
+            [] { Adjust(); }, *db::Connection::Main());
+        QCOMPARE(Boxes(), QStringList{kDone});
+        QCOMPARE(Value(p, "select departname || '|' || classname from Account"), QString("软件学院|2023软件2班"));
+        sftz->close();
+    }
+
     void exportedMeanwhile() {
         Program p;
         Seed(p);
@@ -719,8 +738,9 @@ private slots:
         const QStringList before = Everything(p);
         const QString exported = "update ktuition set dcmark = 1 where idnum = 'A1'";
         if (Backend() == db::Backend::PostgreSQL) {
+            // the move waits for the other's commit and reads the row as it left it
             WhileAnotherWrites(p, exported, {}, [] { Adjust(); });
-            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + adjust::kChangedMeanwhile});
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + adjust::kExportedMeanwhile});
             QCOMPARE(Everything(p), before);
             p.Exec("update ktuition set dcmark = 0");
         }

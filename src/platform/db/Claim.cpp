@@ -2,12 +2,14 @@
 #include "platform/db/ClaimMany.h"
 
 #include <QSet>
+#include <algorithm>
 #include <QSqlQuery>
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Money.h"
 #include "platform/db/Planner.h"
 #include "platform/db/Statement.h"
@@ -31,7 +33,19 @@ int SetFlags(Connection& c, const ClaimSpec& spec, const QVariantList& keys, int
                              .arg(Identifier(spec.table), Flags(spec.marks, to, ", "), Identifier(spec.key));
     const QString tail = ") AND " + Flags(spec.marks, from, " AND ");
     int changed = 0;
-    for (const QVariantList& slice : KeySlices(keys)) changed += c.ExecAffected(head + Marks(slice.size()) + tail, slice);
+    // the rows by key first (db::LockInOrder), the slices too: two
+    // workstations claiming rows of one table wait for each other, whatever
+    // order a scan meets them in
+    QVariantList ordered = keys;
+    std::sort(ordered.begin(), ordered.end(), [](const QVariant& a, const QVariant& b) {
+        bool numbers = false, other = false;
+        const qlonglong x = a.toLongLong(&numbers), y = b.toLongLong(&other);
+        return numbers && other ? x < y : a.toString() < b.toString();
+    });
+    const QList<QVariantList> slices = KeySlices(ordered);
+    for (const QVariantList& slice : slices)
+        LockByKey(c, spec.table, spec.key, {Identifier(spec.key) + " IN (" + Marks(slice.size()) + ")", slice});
+    for (const QVariantList& slice : slices) changed += c.ExecAffected(head + Marks(slice.size()) + tail, slice);
     return changed;
 }
 
@@ -98,6 +112,10 @@ int ClaimKeysIn(Connection& c, const ClaimSpec& spec, const QString& keysTable, 
         while (q.next()) few << q.value(0);
     }
     if (!few.isEmpty()) return SetFlags(c, spec, few, 0, 1);
+    JoinedByHash(c, [&] {
+        LockByKey(c, spec.table, spec.key, {key + " IN (SELECT " + key + " FROM " + keysName + ")"});
+        return 0;
+    });
     return JoinedByHash(c, [&] {
         return c.ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (SELECT %3 FROM %4) AND %5")
                                   .arg(Identifier(spec.table), Flags(spec.marks, 1, ", "), key, keysName,
@@ -134,6 +152,10 @@ QStringList MakeReadTable(Connection& c, const QString& table, const QString& ke
 int UpdateStillHeld(Connection& c, const QString& table, const QString& key, const QStringList& held,
                     const QList<bool>& amounts, const Statement& set, const Statement& conditions) {
     const QString t = Identifier(table);
+    JoinedByHash(c, [&] {
+        LockByKey(c, table, key, {Identifier(key) + " IN (SELECT held_key FROM " + kReadTable + ")"});
+        return 0;
+    });
     QStringList same{QStringLiteral("%1.%2 = r.held_key").arg(t, Identifier(key))};
     for (qsizetype i = 0; i < held.size(); ++i) {
         const QString mine = t + "." + Identifier(held[i]), theirs = QStringLiteral("r.held_%1").arg(i + 1);

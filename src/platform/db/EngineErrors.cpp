@@ -12,6 +12,7 @@ const QString kReadOnly = QStringLiteral("数据库只读，不能保存。");
 const QString kBusy = QStringLiteral("数据库正被其他用户使用，请稍后重试。");
 const QString kBusyWrite =
     QStringLiteral("其他工作站正在写入数据库，等待超时，本次操作没有保存任何数据，请稍后重试。");
+const QString kConflict = QStringLiteral("与其他用户的操作冲突，没有完成，请重试。");
 const QString kRights = QStringLiteral("没有操作数据库的权限。");
 const QString kGeneral = QStringLiteral("数据库操作失败。");
 
@@ -51,7 +52,7 @@ QString PgLine(const QString& state) {
     if (state == "25006") return kReadOnly;
     if (state == "42501") return kRights;
     if (state.startsWith("28")) return QStringLiteral("数据库服务器拒绝了登录。");
-    if (state == "40001" || state == "40P01") return QStringLiteral("与其他用户的操作冲突，没有完成，请重试。");
+    if (state == "40001" || state == "40P01") return kConflict;
     if (state == "55P03") return kBusy;
     if (state == "3D000") return QStringLiteral("数据库服务器上没有这个数据库。");
     if (state.startsWith("42")) return QStringLiteral("数据库语句执行出错。");
@@ -75,6 +76,8 @@ QString LostConnectionLine(bool inTransaction) {
 }
 
 bool IsDuplicateLine(const QString& line) { return line == kDuplicate; }
+
+bool IsConflictLine(const QString& line) { return line == kConflict; }
 
 bool IsBusy(Backend backend, const QString& code) {
     if (backend == Backend::PostgreSQL) return code == "55P03";

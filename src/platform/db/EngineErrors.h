@@ -18,6 +18,11 @@ QString LostConnectionLine(bool inTransaction);
 // workstation took first), on either back end.
 bool IsDuplicateLine(const QString& line);
 
+// True for the line of a transaction the server ended because it and
+// another workstation's waited for each other (a deadlock) or could not be
+// serialised: nothing of it was done, and it may be run again.
+bool IsConflictLine(const QString& line);
+
 // True for a failure whose engine code says that another connection held
 // the lock through the whole wait (SQLite's BUSY and LOCKED, PostgreSQL's
 // lock not available).

@@ -36,6 +36,11 @@ struct Failure {
     // text go to the detail); a refusal of the program's own (another
     // workstation posts the same rows) is shown as it is.
     QString undone = {};
+    // Window::Write runs a body that the server ended for a deadlock with
+    // another workstation once more by itself, when it showed no box; a
+    // body that does something no rollback undoes (writes a file) says
+    // so here, and is refused as it failed.
+    bool runsOnce = false;
 };
 
 bool Guarded(QWidget* window, const std::function<void()>& body, const Failure& failure);

@@ -16,6 +16,7 @@ struct QueuedAnswer {
 QQueue<QueuedAnswer> g_answers;
 QList<RecordedMessage> g_messages;
 QList<RecordedMessage> g_unanswered;
+int g_shown = 0;
 
 Answer FirstButton(Buttons b) {
     return (b == Buttons::YesNo || b == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok;
@@ -30,6 +31,7 @@ Answer Dismissed(Buttons b) {
 
 Answer Message(const QString& text, const QString& caption, Icon icon, Buttons buttons, QWidget* parent,
                const QString& detail) {
+    ++g_shown;
     if (g_recording) {
         const bool unanswered = g_answers.isEmpty();
         const QueuedAnswer queued = !unanswered ? g_answers.dequeue() : QueuedAnswer{};
@@ -68,6 +70,8 @@ Answer Message(const QString& text, const QString& caption, Icon icon, Buttons b
         return Dismissed(buttons);
     }
 }
+
+int MessagesShown() { return g_shown; }
 
 namespace testing {
 void EnableRecording() { g_recording = true; }

@@ -18,6 +18,10 @@ enum class Answer { Ok, Cancel, Yes, No };
 Answer Message(const QString& text, const QString& caption, Icon icon = Icon::None,
                Buttons buttons = Buttons::Ok, QWidget* parent = nullptr, const QString& detail = {});
 
+// How many boxes were shown (or recorded) since the program started: a
+// handler that showed none in between may be run again unseen.
+int MessagesShown();
+
 // Tests: no box is shown; every box is recorded, and answers come from a queue
 // filled beforehand. A box with no queued answer gets its first button, or,
 // when the queue is strict, the answer that changes nothing (No, Cancel) and

@@ -97,13 +97,20 @@ bool Window::RunInTransaction(db::Writes writes, const std::function<void()>& bo
         this,
         [&] {
             for (int attempt = 0;; ++attempt) {
+                const int shown = MessagesShown();
                 try {
                     db::Transaction tx(WindowConnection(), writes);
                     body();
                     tx.Commit();
                     return;
                 } catch (const db::DbError& e) {
-                    if (!failure.retryDuplicate || attempt > 0 || !db::IsDuplicateLine(e.message())) throw;
+                    // (only a transaction of its own: one around it is undone too)
+                    if (attempt > 0 || WindowConnection()->InTransaction()) throw;
+                    // the server ended it, undone, for a deadlock with another workstation's
+                    // write: run once more where the operator saw nothing of the first run
+                    const bool conflict =
+                        db::IsConflictLine(e.message()) && MessagesShown() == shown && !failure.runsOnce;
+                    if (!conflict && !(failure.retryDuplicate && db::IsDuplicateLine(e.message()))) throw;
                 }
             }
         },
