@@ -7,17 +7,17 @@
 namespace schema {
 
 void IndexLedgerCardsAndNames(db::Connection& c) {
-    ExecDdl(c, "CREATE INDEX costdata_bankno_name ON costdata (bankno, stuname)");
+    ExecDdl(c, "CREATE INDEX IF NOT EXISTS costdata_bankno_name ON costdata (bankno, stuname)");
 }
 
 void IndexYearsByCodePoint(db::Connection& c) {
     if (!c.IsPostgres()) return;
     // the grade beside the fee year, as the statistics range both
-    ExecDdl(c, "CREATE INDEX costdata_year_bycode ON costdata (schoolyear COLLATE \"C\", admissiondate COLLATE \"C\")");
+    ExecDdl(c, "CREATE INDEX IF NOT EXISTS costdata_year_bycode ON costdata (schoolyear COLLATE \"C\", admissiondate COLLATE \"C\")");
     QStringList tables = {QStringLiteral("AwardHelp")};
     for (const FeeItem& item : FeeItems()) tables << item.table;
     for (const QString& t : tables)
-        ExecDdl(c, QStringLiteral("CREATE INDEX %1_year_bycode ON %2 (schoolyear COLLATE \"C\")").arg(t.toLower(), t));
+        ExecDdl(c, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_year_bycode ON %2 (schoolyear COLLATE \"C\")").arg(t.toLower(), t));
 }
 
 }  // namespace schema
