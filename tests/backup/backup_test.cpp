@@ -832,7 +832,7 @@ private slots:
             for (const schema::Step& s : schema::AllSteps())
                 if (s.version <= 127) before << s;
             schema::Migrate(older.conn(), before);
-            for (const QString& id : {"11010119900101001x", "11010119900101001X"})
+            for (const char* id : {"11010119900101001x", "11010119900101001X"})
                 older.conn().Exec("INSERT INTO costdata (idnum, schoolyear) VALUES (?, '2013')", {id});
             backup = QDir(f.folder()).filePath("older.dat");
             db::WriteBackup(older.conn(), backup);
