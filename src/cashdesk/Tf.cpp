@@ -343,6 +343,13 @@ void Ttf::PayerExit(int box) {
     lastLine_ = 0;
 }
 
+bool Ttf::LookUpInFocus() {
+    auto* key = qobject_cast<QLineEdit*>(focusWidget());
+    if (!Payer.Keys().contains(key) || Payer.KeyText(key).isEmpty()) return true;
+    key->clearFocus();  // its exit: the look-up
+    return Payer.Found();
+}
+
 void Ttf::ShowRefundPayer() {
     Payer.Show();
     PayerCardNo = Payer.Fact(PayerFact::BankCard);
@@ -534,6 +541,7 @@ void Ttf::ToolButton7Click() { Page(1); }
 
 void Ttf::ToolButton5Click() {
     Run([&] {
+        if (Bar->Mode() != ui::EditMode::Adding && !LookUpInFocus()) return;
         EditMode = QStringLiteral("0");
         if (Edit2->text().isEmpty() && Edit1->text().isEmpty() && Edit3->text().isEmpty()) {
             Error(QStringLiteral("没有输入交款人信息，不能增加。"));
@@ -575,6 +583,7 @@ void Ttf::ToolButton5Click() {
         ShowNumber(number, false);
         lastLine_ = 0;
         Label12->clear();
+        Edit17->clear();  // no line yet, no total
         Label20->setText(PayerCardNo.isEmpty() ? Edit18->text() : PayerCardNo);
         Label12->show();
         Label16->show();
@@ -599,6 +608,7 @@ void Ttf::OpenLine(int line) {
     AmountBox(line)->show();
     ItemBox(line)->setCurrentIndex(-1);
     ItemBox(line)->setEditText(QString());
+    AmountBox(line)->clear();
     AmountBox(line)->setReadOnly(false);
 }
 
@@ -609,6 +619,7 @@ void Ttf::ToolButton11Click() {
         ++CurrentLine;
         EditMode = QStringLiteral("1");
         OpenLine(CurrentLine);
+        ItemBox(CurrentLine)->setFocus();  // the new line is typed into at once
     });
 }
 

@@ -141,6 +141,10 @@ public slots:
 private:
     void BuildQueryGroup();
     void BuildVoucherForm();
+    // A key box typed into and not left when a tool button is clicked (the
+    // buttons take no focus): the focus leaves it, so that its look-up runs
+    // first. False when that found nobody (the operator was told).
+    bool LookUpInFocus();
     void ShowRefundPayer();
     void ClearPayerFields();
     void ShowVoucherHead();

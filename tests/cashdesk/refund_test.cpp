@@ -742,6 +742,92 @@ private slots:
         tf->close();
     }
 
+    // A key typed into its box, the focus left there, and 增加 clicked (the
+    // tool buttons take no focus): the look-up runs first, so that the
+    // voucher's 退费人姓名 and card are the student's found; the posting then
+    // reaches his ledger row and his withholding row, matched by ID and name,
+    // and no other student's.
+    void aKeyTypedThenAdd_data() {
+        QTest::addColumn<QString>("before");  // an ID looked up first, or ""
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("idnum");  // the student the voucher is for
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("张三's ID") << "" << "Edit2" << kId << kId << "张三" << "6222001";
+        QTest::newRow("张三's examinee number") << "" << "Edit1" << "T3" << kId << "张三" << "6222001";
+        QTest::newRow("李四's name") << "" << "Edit4" << "李四" << "320" << "李四" << "";
+        QTest::newRow("李四's ID over 张三's") << kId << "Edit2" << "320" << "320" << "李四" << "";
+    }
+    void aKeyTypedThenAdd() {
+        QFETCH(QString, before);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, idnum);
+        QFETCH(QString, name);
+        QFETCH(QString, card);
+        Program p;
+        Seed(p);
+        Withhold(p, "ktuition", "3000");
+        p.Exec("insert into ktuition (schoolyear, idnum, stuname, bankno, tuition, r_tuition, c_tuition) values "
+               "('2013', '320', '李四', '', ?, 100, 40)",
+               {db::Money::FromText("3000").ToBind()});
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        if (!before.isEmpty()) FindPayer(before);
+        TypeInto(tf->findChild<QLineEdit*>(box), typed);
+        Click(tf, "ToolButton5");
+        QCOMPARE(tf->Edit9->text(), name);
+        QCOMPARE(tf->Label20->text(), card);
+        tf->ComboBox6->setEditText("银行");
+        tf->Edit10->setText("退学");
+        tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+        Click(tf, "ToolButton11");
+        TypeLine(1, "学费", "600");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(Rows(p), QStringList{"2013000001 1 学费 101 600|" + name + "," + idnum +
+                                      ",2013,2013-05-06,退学,银行," + card + ",0,0"});
+        const QStringList withheld = Withheld(p);
+        PostMay();
+        QCOMPARE(Boxes().size(), 2);
+        const QString other = idnum == kId ? "320" : kId;
+        QCOMPARE(Ledger(p, idnum), QString("600.00|0.00|0.00|0.00|600.00"));
+        QCOMPARE(Ledger(p, other), QString("0.00|0.00|0.00|0.00|0.00"));
+        const int mine = idnum == kId ? 0 : 1;
+        QCOMPARE(Withheld(p).value(mine), QString("ktuition 600.00 3060.00 2460.00"));
+        QCOMPARE(Withheld(p).value(1 - mine), withheld.value(1 - mine));
+        tf->close();
+    }
+
+    // A new voucher shows no total of the voucher shown before, and 增行
+    // puts the focus into the new line's item box, the line empty.
+    void aNewVoucherStartsEmpty() {
+        Program p;
+        Seed(p);
+        Insert(p, "2013000001", 1, kId, "学费", "500");
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        Click(tf, "ToolButton6");
+        QCOMPARE(tf->Edit17->text(), QString("500"));
+        FindPayer(kId);
+        Click(tf, "ToolButton5");
+        QCOMPARE(tf->Edit17->text(), QString());
+        QCOMPARE(tf->Label12->text(), QString());
+        tf->ComboBox6->setEditText("银行");
+        tf->ComboBox2->setFocus();
+        Click(tf, "ToolButton11");
+        QTRY_COMPARE(FocusName(), QString("ComboBox3"));
+        QCOMPARE(Lines(), (QStringList{"  ", "-", "-"}));
+        TypeLine(1, "学费", "600");
+        Click(tf, "ToolButton11");
+        QTRY_COMPARE(FocusName(), QString("ComboBox4"));
+        QCOMPARE(Lines(), (QStringList{"学费 101 600", "  ", "-"}));
+        Click(tf, "ToolButton5");
+        QCOMPARE(p.t.Count("re_receipts"), 1);
+        tf->close();
+    }
+
     void aNumberTypedAfterTheLookup_data() {
         QTest::addColumn<bool>("modify");      // 修改 of 张三's stored voucher of 500, else 增加
         QTest::addColumn<bool>("fullRefund");  // 退学学生全额退费 ticked
