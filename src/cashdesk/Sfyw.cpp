@@ -61,6 +61,10 @@ Tsfyw::Tsfyw(QWidget* parent) : ui::Window(parent) {
     BuildStudentVoucher();
     BuildFundReceipt();
     BuildOtherVoucher();
+    // the payer's name on the forms of students: at level 其它 tab 2's box
+    // takes a payer typed instead
+    Payer.Copy(Edit9, common::PayerFact::Name, QStringLiteral("缴款人"))
+        .Copy(Edit29, common::PayerFact::Name, QStringLiteral("缴款人"), [this] { return !OtherLevel(); });
 
     auto* panelBox = new QVBoxLayout(Panel1);
     panelBox->setContentsMargins(4, 0, 4, 0);
@@ -158,6 +162,7 @@ void Tsfyw::FormShow() {
         for (QWidget* w : QList<QWidget*>{ComboBox8, ComboBox9, DateTimePicker1, DateTimePicker2}) w->setEnabled(false);
         Payer.Clear();
         Payer.SetEnabled(true);
+        voucherShown_ = false;
         for (QDateEdit* date : {DateTimePicker1, DateTimePicker2, DateTimePicker4, DateTimePicker5}) date->setDate(today);
         Bar->Browse();
         OpenBrowseSet();
@@ -176,21 +181,42 @@ void Tsfyw::ToolButton10Click() { close(); }
 void Tsfyw::SetTab(int index) {
     programTab_ = true;
     PageControl1->setCurrentIndex(index);
+    shownTab_ = index;
     programTab_ = false;
+}
+
+bool Tsfyw::OtherLevel() const { return ui::Trimmed(ComboBox2->currentText()) == kOtherLevel; }
+
+QString Tsfyw::RefuseWhileEditing() const {
+    if (Bar->Mode() == ui::EditMode::Browse) return QString();
+    return QStringLiteral("正在%1单据，请先保存或放弃。")
+        .arg(Bar->Mode() == ui::EditMode::Adding ? QStringLiteral("增加") : QStringLiteral("修改"));
 }
 
 // The fee year's unposted vouchers, by date.
 void Tsfyw::OpenBrowseSet() {
+    year_ = ComboBox1->currentText();
     ADOQuery2->Open("select * from receipt where schoolyear = ? and rmark = 0 order by duedate, idno",
                     {ComboBox1->currentText()});
 }
 
-// The year's vouchers; a student found stays in the payer boxes, and a save
-// goes on writing for him.
+// The year's vouchers. A student held stays in the payer boxes, and a save
+// goes on writing for him: the form then shows no voucher of the year
+// until one is chosen; else the first is shown. A voucher being added or
+// changed keeps its year.
 void Tsfyw::ComboBox1Change() {
     Run([&] {
+        if (const QString refusal = RefuseWhileEditing(); !refusal.isEmpty()) {
+            {
+                const QSignalBlocker block(ComboBox1);
+                ComboBox1->setCurrentText(year_);
+            }
+            return Error(refusal);
+        }
         OpenBrowseSet();
-        ShowStudentVoucher(Payer.Holds());
+        if (!Payer.Holds()) return ShowStudentVoucher();
+        HideStudentFormEntries();
+        voucherShown_ = false;
     });
 }
 
@@ -214,8 +240,11 @@ void Tsfyw::FillItemLists() {
     }
 }
 
+// Level 其它 is no student: the student held is forgotten, and a voucher
+// carries what the payer boxes show.
 void Tsfyw::ComboBox2Change() {
     Run([&] {
+        if (OtherLevel() && Payer.Holds()) Payer.Clear();
         if (PageControl1->currentIndex() == 2) {
             for (QComboBox* list : {ComboBox3, ComboBox4, ComboBox5, ComboBox8, ComboBox9, ComboBox10}) {
                 const QSignalBlocker block(list);
@@ -229,8 +258,16 @@ void Tsfyw::ComboBox2Change() {
     });
 }
 
+// A voucher being added or changed keeps its tab. Tab 3 takes level 其它 and
+// forgets the student held; the form of the tab shows no voucher.
 void Tsfyw::PageControl1Change() {
     Run([&] {
+        if (const QString refusal = RefuseWhileEditing(); !refusal.isEmpty()) {
+            SetTab(shownTab_);
+            return Error(refusal);
+        }
+        shownTab_ = PageControl1->currentIndex();
+        voucherShown_ = false;
         const bool students = PageControl1->currentIndex() != 2;
         Payer.SetEnabled(students);
         ComboBox1->setEnabled(true);
@@ -243,6 +280,7 @@ void Tsfyw::PageControl1Change() {
             const QSignalBlocker block(ComboBox2);
             ComboBox2->setEditText(kOtherLevel);
         }
+        Payer.Clear();
         for (QWidget* w : QList<QWidget*>{Edit18, Edit19, Edit20, Edit21, Edit22, Edit23, Edit25, Edit26, Edit27, Edit28,
                                           ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, Label28, Label29,
                                           Label35, Label94, DateTimePicker3})

@@ -126,10 +126,11 @@ public:
     db::DataSet* ADOQuery7;  // the payer's hint
 
     ui::EditBar* Bar;
-    common::PayerPanel Payer;  // Edit1 to Edit8
+    // Edit1 to Edit8, and the payer's name on tab 1 (Edit9) and on tab 2
+    // (Edit29, at a level of students)
+    common::PayerPanel Payer;
 
     // the working state of the desk
-    QString PayerCardNo;   // card number of the payer the last lookup found
     QString FundItemCode;  // code of the item chosen on tab 2
     int SlipLineCount = 0;
     int FocusedSlipLine = 0;
@@ -178,10 +179,14 @@ public:
     // routines the entry commands share
     void ShowFoundPayer();
     QString PayerHintText(const QString& idnum);
-    // The current voucher of the browse set on tab 1 or 2, its payer's ID
-    // and name in the payer boxes unless they keep what they show.
-    void ShowStudentVoucher(bool keepPayer = false);
+    // The current voucher of the browse set on tab 1 or 2, its payer the
+    // student held and shown in the payer boxes; none, and no student held,
+    // when the set is empty.
+    void ShowStudentVoucher();
     void ShowOtherVoucher();
+    // Whether a voucher of the browse set is on the form (修改 and 删除 take
+    // it); false while the form is hidden or new.
+    bool VoucherShown() const { return voucherShown_; }
     void ClearSlipForm();
     void HideStudentFormEntries();
     void ClearStudentFormEntries();
@@ -199,6 +204,11 @@ private:
     static void Colour(QWidget* w, const QColor& colour);
     // The tab the operator chose, the program's own changes aside.
     void SetTab(int index);
+    // Level 其它: the payer is no student.
+    bool OtherLevel() const;
+    // The refusal of a change of tab or fee year while a voucher is added or
+    // changed; "" in browsing.
+    QString RefuseWhileEditing() const;
     void Lookup(QLineEdit* key);
     void Query();
     void Step(bool forward);
@@ -235,6 +245,9 @@ private:
     VoucherLine slip_[2];
     VoucherLine other_[3];
     bool programTab_ = false;
+    int shownTab_ = 0;
+    QString year_;  // the fee year of the browse set
+    bool voucherShown_ = false;
 };
 
 extern Tsfyw* sfyw;

@@ -40,33 +40,32 @@ void Tsfyw::Lookup(QLineEdit* key) {
         if (ui::Trimmed(ComboBox2->currentText()) != kOtherLevel) {
             if (!Payer.KeyText(key).isEmpty() && !Payer.Find(key))
                 return Error(QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。"));
-            if (Payer.Found() && !key->text().isEmpty()) ShowFoundPayer();
+            if (Payer.Found() && !Payer.KeyText(key).isEmpty()) ShowFoundPayer();
         }
         FocusedSlipLine = 0;
         FocusedOtherLine = 0;
     });
 }
 
-void Tsfyw::ShowFoundPayer() {
-    Payer.Show();
-    PayerCardNo = Payer.Fact(common::PayerFact::BankCard);
-}
+void Tsfyw::ShowFoundPayer() { Payer.Show(); }
 
-// The boxes emptied and the student found forgotten.
+// The boxes and the payer's name on the forms emptied, the student held
+// forgotten.
 void Tsfyw::ToolButton13Click() { Payer.Clear(); }
 
 // --- "查询"
 
 void Tsfyw::ToolButton1Click() { Run([&] { Query(); }); }
 
+// The vouchers of the keys typed (trimmed, an ID number in capitals as
+// stored); the first found is shown and its payer held.
 void Tsfyw::Query() {
-    for (QLineEdit* box : {Edit3, Edit4, Edit2, Edit1}) box->setText(ui::Trimmed(box->text()));
-    PayerCardNo.clear();
     db::Statement payer;
     const QList<QPair<QLineEdit*, QString>> keys = {
         {Edit3, "stuno"}, {Edit2, "idnum"}, {Edit1, "stutestno"}, {Edit4, "stuname"}};
     for (const auto& [box, column] : keys)
-        if (!box->text().isEmpty()) payer += db::Statement{" and " + column + " = ?", {box->text()}};
+        if (const QString key = Payer.KeyText(box); !key.isEmpty())
+            payer += db::Statement{" and " + column + " = ?", {key}};
     const db::Statement dates = " and " + db::DayRange("duedate", DateTimePicker4->date(), DateTimePicker5->date());
     if (ComboBox2->currentText().isEmpty()) {
         Error(QStringLiteral("必须选择学历层次。"));
@@ -87,6 +86,7 @@ void Tsfyw::Query() {
         if (ADOQuery2->IsEmpty()) {
             Error(notFound);
             ClearSlipForm();
+            voucherShown_ = false;
             return;
         }
         ShowStudentVoucher();
@@ -159,18 +159,29 @@ QString Tsfyw::PayerHintText(const QString& idnum) {
            ui::Trimmed(Text(ADOQuery7, "classname"));
 }
 
-void Tsfyw::ShowStudentVoucher(bool keepPayer) {
+void Tsfyw::ShowStudentVoucher() {
     const db::DataSet* r = ADOQuery2;
     const QString level = ui::Trimmed(ComboBox2->currentText());
     const QString idnum = Text(r, "idnum");
     const int row1 = Whole(r, "row1"), row2 = Whole(r, "row2");
-    if (!keepPayer) {
-        Edit2->setText(idnum);
-        Edit4->setText(Text(r, "stuname"));
-    }
+    voucherShown_ = r->Active() && !r->IsEmpty();
+    // the voucher's payer: his ID number and name as it holds them, the rest
+    // of him from the register
+    if (voucherShown_)
+        Payer.Hold({{common::PayerFact::IdNumber, idnum}, {common::PayerFact::Name, Text(r, "stuname")}});
+    else
+        Payer.Clear();
 
     Edit9->setToolTip(QString());
-    for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit16, Edit17, Edit29}) box->clear();
+    for (QLineEdit* box : {Edit10, Edit11, Edit12, Edit13, Edit14, Edit16, Edit17}) box->clear();
+    for (const VoucherLine& line : SlipLines()) line.Empty();
+    {
+        const QSignalBlocker block(ComboBox10);
+        ComboBox10->setEditText(QString());
+    }
+    FundItemCode.clear();
+    // at level 其它 the payer of a fund receipt is typed: no student's
+    if (OtherLevel()) Edit29->clear();
     Label56->clear();
     Label11->clear();
     for (QWidget* w : QList<QWidget*>{Edit16, Label56, Edit9, DateTimePicker1}) w->show();
@@ -189,7 +200,6 @@ void Tsfyw::ShowStudentVoucher(bool keepPayer) {
         const db::Money a = Amount(r, "tuition"), b = Amount(r, "accommodation");
         if (a.IsZero() && b.IsZero()) return;
         const QString tuitionItem = ItemName(tcode), accommodationItem = ItemName(acode);
-        Edit9->setText(Text(r, "stuname"));
         Edit17->setText(Text(r, "nontaxbillid"));
         DateTimePicker1->setDate(Date(r));
         for (int line = 1; line <= 2; ++line) {
@@ -218,7 +228,9 @@ void Tsfyw::ShowStudentVoucher(bool keepPayer) {
         const QSignalBlocker block(ComboBox10);
         ComboBox10->setEditText(item);
     }
-    Edit29->setText(Text(r, "stuname"));
+    // the voucher's item code, which a change of it keeps
+    FundItemCode = code;
+    if (OtherLevel()) Edit29->setText(Text(r, "stuname"));
     DateTimePicker2->setDate(Date(r));
     Edit12->setText(v.ToFixed());
     Label11->setText(AmountInCapitals(v));
@@ -226,6 +238,7 @@ void Tsfyw::ShowStudentVoucher(bool keepPayer) {
 
 void Tsfyw::ShowOtherVoucher() {
     const db::DataSet* r = ADOQuery2;
+    voucherShown_ = r->Active() && !r->IsEmpty();
     const bool transfer = Text(r, "mocode") == QLatin1String("1");
     const int rows[3] = {Whole(r, "row1"), Whole(r, "row2"), Whole(r, "row3")};
     for (QLineEdit* box : {Edit18, Edit19, Edit25, Edit26}) box->clear();
@@ -271,7 +284,6 @@ void Tsfyw::ClearSlipForm() {
         line.Empty();
         line.SetShown(false);
     }
-    Edit9->clear();
     Label56->clear();
     Edit16->clear();
     Edit9->hide();

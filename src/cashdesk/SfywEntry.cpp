@@ -88,7 +88,7 @@ void Tsfyw::StartAdding() {
         ClearStudentFormEntries();
         HideStudentFormEntries();
         for (QWidget* w : QList<QWidget*>{Label56, Edit16, Edit9}) w->show();
-        Edit9->setText(Edit4->text());
+        Payer.CopyBoxes();
         DateTimePicker1->show();
         DateTimePicker1->setEnabled(true);
         Edit17->setReadOnly(false);
@@ -104,7 +104,7 @@ void Tsfyw::StartAdding() {
         DateTimePicker2->setEnabled(true);
         DateTimePicker2->setDate(QDate::currentDate());
         if (level == kOtherLevel) {
-            Edit29->clear();
+            Edit29->clear();  // a payer typed: no student's
             Edit12->clear();
             {
                 const QSignalBlocker block(ComboBox10);
@@ -113,9 +113,9 @@ void Tsfyw::StartAdding() {
             Edit29->setReadOnly(false);
             Edit29->setFocus();
         } else {
-            Edit29->setText(Edit4->text());
+            Edit29->setReadOnly(true);
+            Payer.CopyBoxes();
             ComboBox10->setFocus();
-            ShowFoundPayer();
         }
         break;
     default:
@@ -134,10 +134,13 @@ void Tsfyw::StartAdding() {
     }
 }
 
+// The form hidden: no voucher is shown until one is chosen again.
 void Tsfyw::GiveUpAdding() {
     Bar->ToggleAdding();
+    voucherShown_ = false;
     if (PageControl1->currentIndex() != 2) {
-        for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Edit17, Edit29}) box->clear();
+        for (QLineEdit* box : {Edit10, Edit11, Edit12, Edit13, Edit14, Edit17}) box->clear();
+        if (OtherLevel()) Edit29->clear();  // a payer typed: no student's
         Label56->clear();
         Label11->clear();
         for (QLineEdit* box : {Edit10, Edit11, Edit12, Edit13, Edit14, Edit17, Edit29}) box->setReadOnly(true);
@@ -172,15 +175,20 @@ void Tsfyw::ToolButton4Click() {
     Run([&] {
         if (Bar->Mode() == ui::EditMode::Modifying) return GiveUpModifying();
         if (const QString refusal = RefuseChange(QStringLiteral("修改")); !refusal.isEmpty()) return Error(refusal);
-        // a voucher is changed on the form it was written on
+        // a voucher is changed on the form it was written on, once it is shown
         if (const int tab = VoucherTab(); tab != PageControl1->currentIndex())
             return Error(QStringLiteral("该单据是在“%1”页填写的，请在该页修改。").arg(kTabNames[tab]));
+        if (!voucherShown_) return Error(QStringLiteral("没有显示要修改的单据，请先查询或选择单据。"));
         StartModifying();
     });
 }
 
+// The voucher shown again as it is stored, whole, its payer held with the
+// facts it holds.
 void Tsfyw::StartModifying() {
     Bar->ToggleModifying();
+    if (PageControl1->currentIndex() == 2) ShowOtherVoucher();
+    else ShowStudentVoucher();
     // the voucher keeps its student, his numbers and card, unless the
     // operator looks a student up while changing it
     using common::PayerFact;
@@ -201,7 +209,7 @@ void Tsfyw::StartModifying() {
         SlipLineCount = CountShownSlipLines();
         break;
     case 1:
-        Edit29->setReadOnly(false);
+        Edit29->setReadOnly(!OtherLevel());  // a student's name is his
         Edit12->setReadOnly(false);
         ComboBox10->setEnabled(true);
         break;
@@ -209,8 +217,11 @@ void Tsfyw::StartModifying() {
     }
 }
 
+// The stored voucher shown again, what was typed dropped.
 void Tsfyw::GiveUpModifying() {
     Bar->ToggleModifying();
+    if (PageControl1->currentIndex() == 2) ShowOtherVoucher();
+    else ShowStudentVoucher();
     DateTimePicker1->setEnabled(false);
     DateTimePicker2->setEnabled(false);
     switch (PageControl1->currentIndex()) {
@@ -249,7 +260,7 @@ void Tsfyw::LockOtherVoucherLines() {
 }
 
 void Tsfyw::ClearStudentFormEntries() {
-    for (QLineEdit* box : {Edit9, Edit10, Edit11, Edit12, Edit29, Edit13, Edit14, Edit16, Edit17}) box->clear();
+    for (QLineEdit* box : {Edit10, Edit11, Edit12, Edit13, Edit14, Edit16, Edit17}) box->clear();
     {
         const QSignalBlocker block(ComboBox10);
         ComboBox10->setEditText(QString());
@@ -277,6 +288,7 @@ void Tsfyw::ResetOtherPaymentForm() {
 void Tsfyw::ToolButton2Click() {
     Run([&] {
         if (const QString refusal = RefuseChange(QStringLiteral("删除")); !refusal.isEmpty()) return Error(refusal);
+        if (!voucherShown_) return Error(QStringLiteral("没有显示要删除的单据，请先查询或选择单据。"));
         const QVariant key = ADOQuery2->Value("idno");
         const QVariantList shown = StoredVoucher(*WindowConnection(), key);
         if (Ask(QStringLiteral("您是否要删除该条记录？"))) {
@@ -310,18 +322,18 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
     v.Set("fcode", tab == 1 ? "2" : "1");
     v.Set("schoolyear", ComboBox1->currentText());
     // a student's voucher takes the facts of the student the window writes
-    // for (the one looked up, or under 修改 the voucher's own); a fund
-    // receipt of level 其它 the boxes as they are
-    const bool student = tab == 0 || (tab == 1 && level != kOtherLevel);
-    const bool held = student && Payer.Holds();
+    // for (the one looked up or shown, or under 修改 the voucher's own), which
+    // every payer box shows (ToolButton3Click); a voucher of level 其它 the
+    // boxes as they are, and no card
+    const bool student = tab != 2 && level != kOtherLevel;
     const auto payer = [&](common::PayerFact fact, QLineEdit* box) {
-        return held ? Payer.Held(fact) : ui::Trimmed(box->text());
+        return student ? Payer.Held(fact) : ui::Trimmed(box->text());
     };
     if (tab != 2) {
-        v.Set("idnum", payer(common::PayerFact::IdNumber, Edit2));
+        v.Set("idnum", payer(common::PayerFact::IdNumber, Edit2).toUpper());
         v.Set("stutestno", payer(common::PayerFact::ExamineeNo, Edit1));
         v.Set("stuno", payer(common::PayerFact::StudentNo, Edit3));
-        v.Set("bankno", held ? Payer.Held(common::PayerFact::BankCard) : PayerCardNo);
+        v.Set("bankno", student ? Payer.Held(common::PayerFact::BankCard) : QString());
     }
     v.Set("rmark", 0);
     v.Set("emark", 0);
@@ -425,13 +437,10 @@ void Tsfyw::ToolButton3Click() {
         if (tab == 2 && ui::Trimmed(Edit18->text()).isEmpty())
             return Error(QStringLiteral("缴款人不能为空，保存失败。"));
         if (ComboBox1->currentText().isEmpty()) return Error(QStringLiteral("请选择收费年份。"));
-        // a payer number or name typed over after the student was shown: the
-        // voucher would hold another student's than the one it is written for
-        if (tab == 0 || (tab == 1 && level != kOtherLevel))
-            if (const QString refusal = Payer.RefuseRetyped({common::PayerFact::ExamineeNo, common::PayerFact::IdNumber,
-                                                             common::PayerFact::StudentNo, common::PayerFact::Name});
-                !refusal.isEmpty())
-                return Error(refusal);
+        // a student's voucher is written for the student held: every box and
+        // name on the form shows him, or the save is refused
+        if (tab != 2 && level != kOtherLevel)
+            if (const QString refusal = Payer.RefuseDiffering(); !refusal.isEmpty()) return Error(refusal);
         const Values v = Read(level);  // a refusal leaves the voucher as typed, still under way
         if (const QString tooLong = v.TooLong(); !tooLong.isEmpty()) return Error(tooLong);
         // the form writes its total in words too
@@ -456,7 +465,19 @@ void Tsfyw::ToolButton3Click() {
 }
 
 void Tsfyw::AfterSave(bool saved) {
+    const bool modifying = Bar->Mode() == ui::EditMode::Modifying;
     Bar->Browse();
+    // the voucher saved is the one shown; a change that failed shows the
+    // voucher as stored again, a new one that failed none
+    voucherShown_ = saved;
+    if (!saved && modifying) {
+        if (PageControl1->currentIndex() == 2) {
+            ShowOtherVoucher();
+            LockOtherForm();
+        } else {
+            ShowStudentVoucher();
+        }
+    }
     const int tab = PageControl1->currentIndex();
     if (saved) {
         if (tab == 0) {
@@ -469,18 +490,19 @@ void Tsfyw::AfterSave(bool saved) {
                     const QSignalBlocker block(ComboBox1);
                     ComboBox1->setCurrentText(ADOQuery2->AsString("schoolyear"));
                 }
-                Edit2->setText(ADOQuery2->AsString("idnum"));
-                Edit1->setText(ADOQuery2->AsString("stutestno"));
-                Edit3->setText(ADOQuery2->AsString("stuno"));
-                Edit4->setText(ADOQuery2->AsString("stuname"));
+                // the payer stays for the textbooks: the voucher's
+                using common::PayerFact;
+                Payer.Hold({{PayerFact::IdNumber, ADOQuery2->AsString("idnum")},
+                            {PayerFact::ExamineeNo, ADOQuery2->AsString("stutestno")},
+                            {PayerFact::StudentNo, ADOQuery2->AsString("stuno")},
+                            {PayerFact::BankCard, ADOQuery2->AsString("bankno")},
+                            {PayerFact::Name, ADOQuery2->AsString("stuname")}});
                 DateTimePicker1->setDate(ADOQuery2->Value("duedate").toDate());
             } else {
                 Payer.Clear();
-                PayerCardNo.clear();
             }
         } else if (tab == 1) {
             Payer.Clear();
-            PayerCardNo.clear();
             Info(QStringLiteral("保存成功。"));
         } else {
             Info(QStringLiteral("保存成功。"));

@@ -1,5 +1,6 @@
 #include "common/PayerPanel.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <iterator>
 
@@ -26,6 +27,31 @@ const FactColumn kFacts[] = {
 };
 
 QString ColumnOf(PayerFact fact) { return QLatin1String(kFacts[int(fact)].column); }
+
+// A place's text, and its text set.
+QString TextOf(const QWidget* w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text();
+    if (const auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+    return QString();
+}
+void SetTextOf(QWidget* w, const QString& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+}
+
+// What a place showing `fact` is compared by: trimmed, an ID number in
+// upper case (as stored).
+QString Compared(PayerFact fact, const QString& text) {
+    const QString trimmed = ui::Trimmed(text);
+    return fact == PayerFact::IdNumber ? trimmed.toUpper() : trimmed;
+}
+
+// A caption without its colon: "身份证号：" names the box "身份证号".
+QString Named(const QString& caption) {
+    QString name = caption.trimmed();
+    while (name.endsWith(u'：') || name.endsWith(u':')) name.chop(1);
+    return name;
+}
 
 const QString kColumns =
     QStringLiteral("admissiondate, stutestno, idnum, stuno, bankno, departname, professionname, classname, stuname");
@@ -69,6 +95,20 @@ PayerPanel& PayerPanel::Standard(PayerEdits& e, PayerFact thirdKey) {
         .Box("Edit8", PayerFact::Class, e.Edit8);
 }
 
+PayerPanel& PayerPanel::AddCopy(QWidget* copy, PayerFact fact, const QString& caption,
+                                std::function<bool()> shows) {
+    copies_.append({copy, fact, caption, std::move(shows)});
+    return *this;
+}
+
+PayerPanel& PayerPanel::Copy(QLineEdit* copy, PayerFact fact, const QString& caption, std::function<bool()> shows) {
+    return AddCopy(copy, fact, caption, std::move(shows));
+}
+
+PayerPanel& PayerPanel::Copy(QLabel* copy, PayerFact fact, const QString& caption, std::function<bool()> shows) {
+    return AddCopy(copy, fact, caption, std::move(shows));
+}
+
 PayerPanel& PayerPanel::OnKeyLeft(std::function<void(QLineEdit* key)> left) {
     for (QLineEdit* key : Keys()) ui::OnFocusLeave(key, [left, key] { left(key); });
     return *this;
@@ -90,8 +130,7 @@ QList<QLineEdit*> PayerPanel::Keys() const {
 QString PayerPanel::KeyText(QLineEdit* key) const {
     for (const Declared& d : boxes_)
         if (d.box == key) {
-            const QString text = ui::Trimmed(key->text());
-            return d.fact == PayerFact::IdNumber ? text.toUpper() : text;
+            return Compared(d.fact, key->text());
         }
     return QString();
 }
@@ -125,17 +164,45 @@ bool PayerPanel::Find(QLineEdit* key, const std::optional<QString>& feeYear) con
 bool PayerPanel::Found() const { return lookup_->Active() && !lookup_->IsEmpty(); }
 
 void PayerPanel::Show() {
-    card_.Show(*lookup_);
-    holds_ = Found();
+    if (!Found()) return Clear();
+    QHash<PayerFact, QString> row;
+    for (int f = 0; f < int(std::size(kFacts)); ++f) row.insert(PayerFact(f), Fact(PayerFact(f)));
+    Set(row);
+}
+
+void PayerPanel::Set(const QHash<PayerFact, QString>& facts) {
+    holds_ = true;
     held_.clear();
-    for (int f = 0; f < int(std::size(kFacts)); ++f) held_.insert(PayerFact(f), Fact(PayerFact(f)));
+    for (int f = 0; f < int(std::size(kFacts)); ++f) held_.insert(PayerFact(f), facts.value(PayerFact(f)));
+    for (const Declared& d : boxes_) d.box->setText(held_.value(d.fact));
+    for (const Copied& c : copies_)
+        if (c.Counts()) SetTextOf(c.copy, held_.value(c.fact));
     retyped_.clear();
+}
+
+QHash<PayerFact, QString> PayerPanel::HeldFacts() const {
+    QHash<PayerFact, QString> facts;
+    for (int f = 0; f < int(std::size(kFacts)); ++f) facts.insert(PayerFact(f), holds_ ? held_.value(PayerFact(f)) : QString());
+    return facts;
+}
+
+void PayerPanel::CopyBoxes() {
+    for (const Copied& c : copies_) {
+        if (!c.Counts()) continue;
+        for (const Declared& d : boxes_)
+            if (d.fact == c.fact) {
+                SetTextOf(c.copy, d.box->text());
+                break;
+            }
+    }
 }
 
 QString PayerPanel::Fact(PayerFact fact) const { return Found() ? lookup_->AsString(ColumnOf(fact)) : QString(); }
 
 void PayerPanel::Clear(const QList<QWidget*>& keep) {
     card_.Clear(keep);
+    for (const Copied& c : copies_)
+        if (c.Counts() && !keep.contains(c.copy)) SetTextOf(c.copy, QString());
     holds_ = false;
     held_.clear();
     retyped_.clear();
@@ -144,18 +211,18 @@ void PayerPanel::Clear(const QList<QWidget*>& keep) {
 void PayerPanel::SetEnabled(bool enabled) const { card_.SetEnabled(enabled); }
 
 void PayerPanel::Hold(const QHash<PayerFact, QString>& stored, const std::optional<QString>& feeYear) {
-    holds_ = true;
-    held_ = stored;
+    QHash<PayerFact, QString> facts = stored;
     const QString id = ui::Trimmed(stored.value(PayerFact::IdNumber));
-    if (id.isEmpty()) return;
     QList<PayerFact> missing;
-    for (PayerFact fact : {PayerFact::ExamineeNo, PayerFact::StudentNo, PayerFact::BankCard, PayerFact::Name})
-        if (!stored.contains(fact)) missing << fact;
-    if (missing.isEmpty()) return;
-    db::DataSet row(nullptr, lookup_->connection());
-    Look(row, PayerFact::IdNumber, id, feeYear);
-    if (row.IsEmpty()) return;
-    for (PayerFact fact : missing) held_.insert(fact, row.AsString(ColumnOf(fact)));
+    for (int f = 0; f < int(std::size(kFacts)); ++f)
+        if (!stored.contains(PayerFact(f))) missing << PayerFact(f);
+    if (!id.isEmpty() && !missing.isEmpty()) {
+        db::DataSet row(nullptr, lookup_->connection());
+        Look(row, PayerFact::IdNumber, id, feeYear);
+        if (!row.IsEmpty())
+            for (PayerFact fact : missing) facts.insert(fact, row.AsString(ColumnOf(fact)));
+    }
+    Set(facts);
 }
 
 QString PayerPanel::Held(PayerFact fact) const { return holds_ ? ui::Trimmed(held_.value(fact)) : QString(); }
@@ -169,6 +236,22 @@ QString PayerPanel::RefuseRetyped(const QList<PayerFact>& facts) const {
         if (typed == (d.fact == PayerFact::IdNumber ? held.toUpper() : held)) continue;
         return QStringLiteral("%1“%2”与查到的学生不符，没有保存，请重新查询学生后再保存。")
             .arg(d.caption.chopped(1), typed);
+    }
+    return QString();
+}
+
+QString PayerPanel::Differs(PayerFact fact, const QString& caption, const QString& text) const {
+    const QString shown = Compared(fact, text);
+    if (shown == Compared(fact, Held(fact))) return QString();
+    return QStringLiteral("%1“%2”与查到的学生不符，没有保存，请重新查询学生后再保存。").arg(Named(caption), shown);
+}
+
+QString PayerPanel::RefuseDiffering() const {
+    for (const Declared& d : boxes_)
+        if (QString refusal = Differs(d.fact, d.caption, d.box->text()); !refusal.isEmpty()) return refusal;
+    for (const Copied& c : copies_) {
+        if (!c.Counts() || !c.copy->isVisibleTo(c.copy->window())) continue;
+        if (QString refusal = Differs(c.fact, c.caption, TextOf(c.copy)); !refusal.isEmpty()) return refusal;
     }
     return QString();
 }

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Card.h"
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -48,9 +49,17 @@ struct PayerEdits {
 //   if (Payer.Find(Edit2)) Payer.Show();
 //
 // The window writes for one student: the row a lookup found (Show), or the
-// payer of a stored voucher it shows or changes (Hold). A save takes that
-// student's facts (Held), never a box the operator typed over after he was
-// shown, and is refused while such a box is not his (RefuseRetyped).
+// payer of a stored voucher it shows or changes (Hold). Every place that
+// shows a payer fact, the boxes and the copies a window declares outside them
+// (a payer's name on a form, a card label), is set together with that
+// student, by Show, Hold, Set and Clear alone; the window never sets their
+// text itself. A save takes that student's facts (Held) and is refused while
+// any box or copy shows something else (RefuseDiffering).
+//
+//   Payer.Copy(Edit9, PayerFact::Name, "缴款人")
+//        .Copy(Edit29, PayerFact::Name, "缴款人", [this] { return !OtherLevel(); });
+//   ...
+//   if (const QString refusal = Payer.RefuseDiffering(); !refusal.isEmpty()) return Error(refusal);
 class PayerPanel {
 public:
     // The boxes go into `group`; `lookup` runs the lookups and keeps the row
@@ -63,6 +72,14 @@ public:
     // Edit1 to Edit8: the keys examinee number, ID number, `thirdKey` and
     // name, then grade, department, major and class.
     PayerPanel& Standard(PayerEdits& edits, PayerFact thirdKey);
+    // A place outside the boxes that shows `fact` of the student held (a
+    // payer's name on a form, a card label), named by `caption` in a refusal.
+    // It is set and emptied with the boxes, and compared with the student at
+    // a save while it is not hidden; `shows`, when given, says whether it
+    // shows the payer now (a name box that takes a typed payer otherwise):
+    // while it does not, nothing sets, empties or compares it.
+    PayerPanel& Copy(QLineEdit* copy, PayerFact fact, const QString& caption, std::function<bool()> shows = {});
+    PayerPanel& Copy(QLabel* copy, PayerFact fact, const QString& caption, std::function<bool()> shows = {});
     // Calls `left` with the key box the focus leaves.
     PayerPanel& OnKeyLeft(std::function<void(QLineEdit* key)> left);
 
@@ -79,20 +96,30 @@ public:
     bool Find(QLineEdit* key, const std::optional<QString>& feeYear = std::nullopt) const;
     // Whether the last lookup found a row.
     bool Found() const;
-    // Every box from the row found; empty when there is none. The student
-    // found is then the one the window writes for.
+    // Every box and copy from the row found (as Set); all emptied, and no
+    // student held, when there is none. The student found is then the one
+    // the window writes for.
     void Show();
+    // The student the window writes for becomes the one of `facts` (a fact
+    // not given is ""), and every box and copy shows him.
+    void Set(const QHash<PayerFact, QString>& facts);
+    // The facts of the student held (all "" when none is), for Set.
+    QHash<PayerFact, QString> HeldFacts() const;
+    // Every copy shows the text of the box of its fact, whoever is held (a
+    // payer typed at a level of no student, or a form opened anew).
+    void CopyBoxes();
     // A fact of the row found; "" when there is none.
     QString Fact(PayerFact fact) const;
-    // Empties every box but those kept, and forgets the student shown.
+    // Empties every box but those kept and every copy, and forgets the
+    // student shown.
     void Clear(const QList<QWidget*>& keep = {});
     void SetEnabled(bool enabled) const;
 
     // The payer of a stored voucher the window shows or changes becomes the
-    // one it writes for: the facts the voucher holds; of the numbers, the card
-    // and the name, those it does not hold from the register's or the
+    // one it writes for, and every box and copy shows him (as Set): the facts
+    // the voucher holds; those it does not hold from the register's or the
     // ledger's row of its ID number, as Find looks (of `feeYear` only, when
-    // given). The boxes stay as they are.
+    // given).
     void Hold(const QHash<PayerFact, QString>& stored, const std::optional<QString>& feeYear = std::nullopt);
     // Whether a student was found or held since the boxes were last cleared.
     bool Holds() const { return holds_; }
@@ -103,6 +130,12 @@ public:
     // 与查到的学生不符，没有保存，请重新查询学生后再保存。"); "" when none does.
     // With no student shown, any text typed into such a box is refused.
     QString RefuseRetyped(const QList<PayerFact>& facts) const;
+    // The refusal of a save while any box or shown copy differs from the
+    // student held, trimmed (an ID number in upper case), whoever or whatever
+    // set it, naming the first that does ("缴款人“张三”与查到的学生不符，没有
+    // 保存，请重新查询学生后再保存。"); "" when all agree. With no student
+    // held, any text in them is refused.
+    QString RefuseDiffering() const;
 
 private:
     struct Declared {
@@ -111,7 +144,17 @@ private:
         QString caption;
         bool key;
     };
+    struct Copied {
+        QWidget* copy;
+        PayerFact fact;
+        QString caption;
+        std::function<bool()> shows;
+        bool Counts() const { return !shows || shows(); }
+    };
     PayerPanel& Add(const char* name, PayerFact fact, QLineEdit*& box, const QString& caption, bool key);
+    PayerPanel& AddCopy(QWidget* copy, PayerFact fact, const QString& caption, std::function<bool()> shows);
+    // The refusal naming a place whose `text` is not `fact` of the student held.
+    QString Differs(PayerFact fact, const QString& caption, const QString& text) const;
     // Opens `into` on the register's row of the lowest ID number whose
     // `fact` is `value`, else on the ledger's as Find describes it.
     void Look(db::DataSet& into, PayerFact fact, const QString& value, const std::optional<QString>& feeYear) const;
@@ -119,6 +162,7 @@ private:
     QWidget* group_ = nullptr;
     db::DataSet* lookup_ = nullptr;
     QList<Declared> boxes_;
+    QList<Copied> copies_;
     ui::Card card_;
     // the student the window writes for, and the boxes typed into since he
     // was shown

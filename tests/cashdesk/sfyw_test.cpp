@@ -311,7 +311,7 @@ private slots:
         QTest::addColumn<int>("box");  // 1 to 4
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("group");  // Edit1 … Edit8 after leaving
-        QTest::addColumn<QString>("card");       // the payer's card number
+        QTest::addColumn<QString>("card");       // the card number of the student held
         QTest::addColumn<QStringList>("boxes");
         const QStringList before = {"x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8"};
         const QStringList zhang = {"T1", "A1", "S1", "张三", "2024", "计算机系", "软件技术", "软件1班"};
@@ -327,16 +327,16 @@ private slots:
             << "6222B1" << QStringList();
         QStringList typed = before;
         typed[2] = "nobody";
-        QTest::newRow("not found") << "大学专科" << 3 << "nobody" << typed << "old" << QStringList{notFound};
+        QTest::newRow("not found") << "大学专科" << 3 << "nobody" << typed << "" << QStringList{notFound};
         typed = before;
         typed[3] = "O'Neil%";
-        QTest::newRow("quote and percent") << "大学专科" << 4 << "O'Neil%" << typed << "old" << QStringList{notFound};
+        QTest::newRow("quote and percent") << "大学专科" << 4 << "O'Neil%" << typed << "" << QStringList{notFound};
         typed = before;
         typed[0] = "";
-        QTest::newRow("empty key") << "大学专科" << 1 << "" << typed << "old" << QStringList();
+        QTest::newRow("empty key") << "大学专科" << 1 << "" << typed << "" << QStringList();
         typed = before;
         typed[1] = "A1";
-        QTest::newRow("level 其它 looks nothing up") << "其它" << 2 << "A1" << typed << "old" << QStringList();
+        QTest::newRow("level 其它 looks nothing up") << "其它" << 2 << "A1" << typed << "" << QStringList();
     }
 
     void lookup() {
@@ -350,16 +350,15 @@ private slots:
         Open(p);
         const QList<QLineEdit*> edits = {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4,
                                          sfyw->Edit5, sfyw->Edit6, sfyw->Edit7, sfyw->Edit8};
-        for (int i = 0; i < edits.size(); ++i) edits[i]->setText(QString("x%1").arg(i + 1));
-        sfyw->PayerCardNo = "old";
-        sfyw->FocusedSlipLine = sfyw->FocusedOtherLine = 2;
         Level(level);
+        for (int i = 0; i < edits.size(); ++i) edits[i]->setText(QString("x%1").arg(i + 1));
+        sfyw->FocusedSlipLine = sfyw->FocusedOtherLine = 2;
         edits[box - 1]->setText(key);
         Reply(ui::Answer::Ok, int(boxes.size()));
         Leave(edits[box - 1]);
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(Group(), group);
-        QCOMPARE(sfyw->PayerCardNo, card);
+        QCOMPARE(sfyw->Payer.Held(common::PayerFact::BankCard), card);
         QCOMPARE(sfyw->FocusedSlipLine, boxes.isEmpty() ? 0 : 2);
         QCOMPARE(sfyw->FocusedOtherLine, boxes.isEmpty() ? 0 : 2);
     }
@@ -418,12 +417,10 @@ private slots:
         sfyw->DateTimePicker5->setDate(to);
         const QList<QLineEdit*> keys = {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4};
         for (int i = 0; i < keys.size(); ++i) keys[i]->setText(payer.value(i));
-        sfyw->PayerCardNo = "old";
         Reply(ui::Answer::Ok, int(boxes.size()));
         Click(sfyw, "ToolButton1");
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(Browsed(), found);
-        if (!level.isEmpty()) QCOMPARE(sfyw->PayerCardNo, QString());
         if (found.isEmpty() && tab == 0) QVERIFY(sfyw->Edit9->isHidden() && !sfyw->SlipLines()[0].Shown());
         if (found.isEmpty() && tab == 2) QVERIFY(sfyw->Edit18->isHidden() && sfyw->Edit25->isHidden());
     }
