@@ -677,6 +677,11 @@ bool Ttf::StoreVoucher() {
     bool cardMarked = true;
     QVariant keys[3];
     const QString stayed = StoredLinesNote();
+    // 增行 stores the lines so far as 保存 does: checked alike
+    if (const QString refusal = CheckBeforeStore(); !refusal.isEmpty()) {
+        Error(refusal + stayed);
+        return false;
+    }
     // a payer box or copy that shows another than the student held (typed
     // over, or left by a path that set it alone): the voucher, its posting
     // and a full refund would go to another student, or to a mix

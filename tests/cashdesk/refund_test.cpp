@@ -967,6 +967,29 @@ private slots:
         tf->close();
     }
 
+    // 增行 stores the lines so far under the same checks as 保存: after 清除
+    // there is no payer, and nothing is stored.
+    void addingALineAfterClearing() {
+        Program p;
+        Seed(p);
+        Open();
+        StartVoucher();
+        TypeLine(1, "学费", "600");
+        Click(tf, "ToolButton13");
+        Reply();
+        Click(tf, "ToolButton11");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。"});
+        QCOMPARE(p.t.Count("re_receipts"), 0);
+        QVERIFY(tf->LineVisible(1) && !tf->LineVisible(2));
+        FindPayer(kId);
+        Click(tf, "ToolButton11");
+        QVERIFY(Boxes().isEmpty());
+        QCOMPARE(Rows(p), QStringList{"2013000001 1 学费 101 600|" + kHead + QDate::currentDate().toString(Qt::ISODate) +
+                                      ",退学,银行,6222001,0,0"});
+        Click(tf, "ToolButton5");
+        tf->close();
+    }
+
     void aNumberTypedAfterTheLookup_data() {
         QTest::addColumn<bool>("modify");      // 修改 of 张三's stored voucher of 500, else 增加
         QTest::addColumn<bool>("fullRefund");  // 退学学生全额退费 ticked
