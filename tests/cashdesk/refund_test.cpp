@@ -1089,12 +1089,16 @@ private slots:
         const QString head = QStringLiteral("张三,") + kId + ",2013,2013-05-06,转学,银行,6222001,0,0";
         QCOMPARE(Rows(p), (QStringList{"2013000001 1 学费 101 1400|" + head, "2013000001 2 住宿费 102 800|" + head,
                                         "2013000001 3 军训费 104 50|" + head}));
-        // "修改" then "放弃" stores nothing
+        // "修改" then "放弃" stores nothing and shows the voucher as stored
         Click(tf, "ToolButton4");
         TypeLine(2, "住宿费", "1");
+        tf->Edit10->setText("退学");
         Click(tf, "ToolButton4");
         QCOMPARE(tf->ToolButton4->text(), QString("修改"));
         QCOMPARE(p.t.Count("re_receipts", "refund1 = 800"), 1);
+        QCOMPARE(Lines(), (QStringList{"学费 101 1400", "住宿费 102 800", "军训费 104 50"}));
+        QCOMPARE(tf->Edit10->text(), QString("转学"));
+        QCOMPARE(tf->Edit17->text(), QString("2250"));
         tf->close();
     }
 
