@@ -137,6 +137,12 @@ Ttf::Ttf(QWidget* parent)
     Bar = new ui::EditBar(this, ToolButton5, ToolButton4, ToolButton3, ToolButton2);
     Bar->SetCard({ToolButton11, ToolButton12});
     Bar->SetBrowseOnly({ToolButton1, ToolButton6, ToolButton7, ToolButton9, ToolButton15, ToolButton14, ToolButton8});
+    // While a voucher is added or changed its payer name and card are those
+    // of the student held, set with the payer boxes and compared at a save;
+    // while browsing they are what the voucher shown stores.
+    const auto editing = [this] { return Bar->Mode() != ui::EditMode::Browse; };
+    Payer.Copy(Edit9, PayerFact::Name, QStringLiteral("退费人姓名"), editing)
+        .Copy(Label20, PayerFact::BankCard, QStringLiteral("银行卡号"), editing);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Ttf::ToolButton1Click);
     connect(ToolButton13, &QToolButton::clicked, this, &Ttf::ToolButton13Click);
@@ -343,6 +349,13 @@ void Ttf::PayerExit(int box) {
     lastLine_ = 0;
 }
 
+bool Ttf::LookUpInFocus() {
+    auto* key = qobject_cast<QLineEdit*>(focusWidget());
+    if (!Payer.Keys().contains(key) || !Payer.Typed(key) || Payer.KeyText(key).isEmpty()) return true;
+    key->clearFocus();  // its exit: the look-up
+    return Payer.Found();
+}
+
 void Ttf::ShowRefundPayer() {
     Payer.Show();
     PayerCardNo = Payer.Fact(PayerFact::BankCard);
@@ -455,10 +468,8 @@ void Ttf::ShowVoucherRows() {
     ShowNumber(ui::Trimmed(ADOQuery2->AsString("snum")), true);
     Label20->setText(ADOQuery2->AsString("bankno"));
     DateTimePicker1->setDate(ADOQuery2->Value("redate").toDate());
-    Edit2->setText(ADOQuery2->AsString("idnum"));
-    Edit4->setText(ADOQuery2->AsString("stuname"));
-    Edit18->setText(ADOQuery2->AsString("bankno"));
-    // the voucher's payer is the one a save then writes for
+    // the voucher's payer is the one every payer box shows and a save then
+    // writes for
     Payer.Hold({{PayerFact::IdNumber, ADOQuery2->AsString("idnum")},
                 {PayerFact::Name, ADOQuery2->AsString("stuname")},
                 {PayerFact::BankCard, ADOQuery2->AsString("bankno")}},
@@ -534,6 +545,7 @@ void Ttf::ToolButton7Click() { Page(1); }
 
 void Ttf::ToolButton5Click() {
     Run([&] {
+        if (Bar->Mode() != ui::EditMode::Adding && !LookUpInFocus()) return;
         EditMode = QStringLiteral("0");
         if (Edit2->text().isEmpty() && Edit1->text().isEmpty() && Edit3->text().isEmpty()) {
             Error(QStringLiteral("没有输入交款人信息，不能增加。"));
@@ -575,7 +587,7 @@ void Ttf::ToolButton5Click() {
         ShowNumber(number, false);
         lastLine_ = 0;
         Label12->clear();
-        Label20->setText(PayerCardNo.isEmpty() ? Edit18->text() : PayerCardNo);
+        Edit17->clear();  // no line yet, no total
         Label12->show();
         Label16->show();
         for (QWidget* w : QList<QWidget*>{Label20, Edit9, Edit10, Edit17, CheckBox1, ComboBox6, DateTimePicker1}) w->show();
@@ -585,7 +597,9 @@ void Ttf::ToolButton5Click() {
         ComboBox6->setEnabled(true);
         DateTimePicker1->setEnabled(true);
         Edit9->setReadOnly(false);
-        Edit9->setText(Edit4->text());
+        // the payer name and card as the boxes show them: a save refuses
+        // them when they are not the student held
+        Payer.CopyBoxes();
         CurrentLine = 0;
     });
 }
@@ -599,6 +613,7 @@ void Ttf::OpenLine(int line) {
     AmountBox(line)->show();
     ItemBox(line)->setCurrentIndex(-1);
     ItemBox(line)->setEditText(QString());
+    AmountBox(line)->clear();
     AmountBox(line)->setReadOnly(false);
 }
 
@@ -609,6 +624,7 @@ void Ttf::ToolButton11Click() {
         ++CurrentLine;
         EditMode = QStringLiteral("1");
         OpenLine(CurrentLine);
+        ItemBox(CurrentLine)->setFocus();  // the new line is typed into at once
     });
 }
 
@@ -630,12 +646,11 @@ QString Ttf::CheckBeforeStore() const {
 
 refund::Head Ttf::HeadOnForm() const {
     refund::Head head;
-    head.stuname = ui::Trimmed(Edit9->text());
+    // the student held, whom every payer box and copy shows (checked before)
+    head.stuname = Payer.Held(PayerFact::Name);
     head.schoolyear = RefundYear();
     head.redate = DateTimePicker1->date();
-    // the student the window shows: the one looked up, or the payer of the
-    // voucher shown
-    head.idnum = (Payer.Holds() ? Payer.Held(PayerFact::IdNumber) : ui::Trimmed(Edit2->text())).toUpper();
+    head.idnum = Payer.Held(PayerFact::IdNumber).toUpper();
     head.reason = ui::Trimmed(Edit10->text());
     head.remode = ui::Trimmed(ComboBox6->currentText());
     head.fullRefund = CheckBox1->isChecked();
@@ -662,15 +677,19 @@ bool Ttf::StoreVoucher() {
     bool cardMarked = true;
     QVariant keys[3];
     const QString stayed = StoredLinesNote();
-    // a payer number or card typed over after the student was shown: the
-    // voucher, its posting and a full refund would go to another student
-    if (const QString refusal = Payer.RefuseRetyped(
-            {PayerFact::ExamineeNo, PayerFact::IdNumber, PayerFact::StudentNo, PayerFact::BankCard});
-        !refusal.isEmpty()) {
+    // 增行 stores the lines so far as 保存 does: checked alike
+    if (const QString refusal = CheckBeforeStore(); !refusal.isEmpty()) {
         Error(refusal + stayed);
         return false;
     }
-    const QString card = Payer.Holds() ? Payer.Held(PayerFact::BankCard) : ui::Trimmed(Edit18->text());
+    // a payer box or copy that shows another than the student held (typed
+    // over, or left by a path that set it alone): the voucher, its posting
+    // and a full refund would go to another student, or to a mix
+    if (const QString refusal = Payer.RefuseDiffering(); !refusal.isEmpty()) {
+        Error(refusal + stayed);
+        return false;
+    }
+    const QString card = Payer.Held(PayerFact::BankCard);
     const bool stored = Write(
         [&] {
             refusal_.clear();
@@ -695,7 +714,6 @@ bool Ttf::StoreVoucher() {
          .retryDuplicate = true});
     if (!stored) return false;
     ShowNumber(head.snum, true);
-    Label20->setText(head.bankno);
     std::copy(std::begin(keys), std::end(keys), voucher_.lineKey);
     ReloadLines();
     if (!cardMarked)
@@ -783,6 +801,7 @@ void Ttf::ToolButton3Click() {
             return;  // the mode and the open line stay for a corrected save
         }
         Bar->Browse();
+        if (ADOQuery2->Active() && !ADOQuery2->IsEmpty()) Label20->setText(ADOQuery2->AsString("bankno"));
         SetVoucherEditable(false);
         ComboBox6->setEnabled(false);
         DateTimePicker1->setEnabled(false);
@@ -796,11 +815,14 @@ void Ttf::ToolButton3Click() {
 void Ttf::ToolButton4Click() {
     Run([&] {
         if (Bar->Mode() == ui::EditMode::Modifying) {
-            // abandoned: what was typed stays on screen, unsaved
+            // abandoned: the voucher as stored, with its payer, again
             Bar->Browse();
             DateTimePicker1->setEnabled(false);
             SetVoucherEditable(false);
+            ComboBox6->setEnabled(false);
             EditMode = QStringLiteral("0");
+            ShowRefundVoucher(voucher_.number, {});
+            if (ADOQuery2->IsEmpty()) ClearRefundVoucher();  // deleted meanwhile
             return;
         }
         EditMode = QStringLiteral("0");

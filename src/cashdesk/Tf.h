@@ -141,6 +141,11 @@ public slots:
 private:
     void BuildQueryGroup();
     void BuildVoucherForm();
+    // A key box typed into and not left when a tool button is clicked (the
+    // buttons take no focus): the focus leaves it, so that its look-up runs
+    // first. False when that found nobody (the operator was told). A key box
+    // a path filled (a voucher shown) is not looked up again.
+    bool LookUpInFocus();
     void ShowRefundPayer();
     void ClearPayerFields();
     void ShowVoucherHead();

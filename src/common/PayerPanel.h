@@ -108,6 +108,10 @@ public:
     // Every copy shows the text of the box of its fact, whoever is held (a
     // payer typed at a level of no student, or a form opened anew).
     void CopyBoxes();
+    // Whether the operator typed into `box` since the boxes were last set
+    // (a look-up, a voucher held, emptied); a look-up that found nobody
+    // leaves it typed.
+    bool Typed(QLineEdit* box) const { return retyped_.contains(box); }
     // A fact of the row found; "" when there is none.
     QString Fact(PayerFact fact) const;
     // Empties every box but those kept and every copy, and forgets the

@@ -162,6 +162,9 @@ Tsftz::Tsftz(QWidget* parent) : ui::Window(parent) {
     connect(ComboBox4, &QComboBox::activated, this, &Tsftz::ComboBox4Change);
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, &Tsftz::DateTimePicker1Change);
     connect(DateTimePicker2, &QDateEdit::dateChanged, this, &Tsftz::DateTimePicker2Change);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &Tsftz::ConditionsChange);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, &Tsftz::ConditionsChange);
+    connect(DateTimePicker2, &QDateEdit::dateChanged, this, &Tsftz::ConditionsChange);
     connect(RadioButton1, &QRadioButton::clicked, this, &Tsftz::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &Tsftz::RadioButton2Click);
     ui::OnFocusLeave(ComboBox2, [this] { ComboBox2Change(); });
@@ -199,6 +202,7 @@ void Tsftz::FormShow() {
     outItem_ = inItem_ = nullptr;
     outFor_.clear();
     inFor_.clear();
+    readOn_.clear();
     askedKey_ = QVariant();
     Edit1->setFocus();
 }
@@ -233,6 +237,17 @@ void Tsftz::ComboBox2Change() {
     });
 }
 
+QStringList Tsftz::Conditions() const {
+    return {ComboBox1->currentText().trimmed(), DateTimePicker1->date().toString(Qt::ISODate),
+            DateTimePicker2->date().toString(Qt::ISODate)};
+}
+
+// The fee year or an import date changed (typed, picked or not yet left):
+// the rows read for the ones before go with 调账, as on a level change.
+void Tsftz::ConditionsChange() {
+    if (!readOn_.isEmpty() && Conditions() != readOn_) DropChoices();
+}
+
 void Tsftz::DropChoices() {
     for (ui::Grid* grid : {DBGridEh1, DBGridEh2}) {
         grid->DataSet()->Close();
@@ -241,6 +256,7 @@ void Tsftz::DropChoices() {
     outItem_ = inItem_ = nullptr;
     outFor_.clear();
     inFor_.clear();
+    readOn_.clear();
     askedKey_ = QVariant();
     ToolButton1->setEnabled(false);
 }
@@ -318,6 +334,7 @@ void Tsftz::OpenRows(db::DataSet* rows, ui::Grid* grid, const schema::FeeItem& i
     rows->SetFieldVisible("held", false);
     grid->Refresh();
     (outSide ? outFor_ : inFor_) = PayerShown();
+    readOn_ = Conditions();
 }
 
 void Tsftz::ComboBox3Exit() {

@@ -76,6 +76,7 @@ public slots:
     void ComboBox4Change();
     void DateTimePicker1Change();
     void DateTimePicker2Change();
+    void ConditionsChange();  // the fee year or an import date
     void RadioButton1Click();
     void RadioButton2Click();
     void ComboBox3Exit();  // the out choice
@@ -95,12 +96,15 @@ private:
     // Empties both grids and disables 调账: the choices were made for
     // another payer or level.
     void DropChoices();
+    // The fee year and the import dates the rows are read for.
+    QStringList Conditions() const;
 
     const schema::FeeItem* outItem_ = nullptr;  // the item of the out rows
     const schema::FeeItem* inItem_ = nullptr;   // the item of the in rows
     QVariant askedKey_;  // the exported row the out choice asked about
     QString level_;      // the level the item lists were filled for
     QStringList outFor_, inFor_;  // the payer each grid's rows were read for
+    QStringList readOn_;          // the conditions the grids' rows were read on
 };
 
 extern Tsftz* sftz;

@@ -259,6 +259,63 @@ int WholeVouchers(Program& p, const QString& idnum = QString()) {
         .toInt();
 }
 
+
+// 张三's 500 (2013000001) and 李四's 300 (2013000002) of April, 李四 with a
+// card; a tuition withholding row of 3000 each.
+void SeedTwo(Program& p) {
+    Seed(p);
+    p.Exec("update costdata set bankno = '6222320' where idnum = '320'");
+    Insert(p, "2013000001", 1, kId, "学费", "500", "2013-04-20");
+    p.Exec("insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, Reason, reMode, bankno, pcode, "
+           "Proname, refund1, rmark) values ('2013000002', 1, '李四', '2013', ?, '320', '退学', '银行', '6222320', "
+           "'101', '学费', ?, 0)",
+           {QDate(2013, 4, 21), db::Money::FromText("300").ToBind()});
+    Withhold(p, "ktuition", "3000");
+    p.Exec("insert into ktuition (schoolyear, idnum, stuname, bankno, tuition, r_tuition, c_tuition) values "
+           "('2013', '320', '李四', '6222320', ?, 100, 40)",
+           {db::Money::FromText("3000").ToBind()});
+}
+
+// Every place of the window that shows a payer fact: the payer boxes, the
+// card box, 退费人姓名 and the card label.
+QStringList PayerShown() {
+    QStringList shown;
+    for (QLineEdit* box : {tf->Edit1, tf->Edit2, tf->Edit3, tf->Edit4, tf->Edit5, tf->Edit6, tf->Edit7, tf->Edit8,
+                           tf->Edit18, tf->Edit9})
+        shown << box->text();
+    return shown << tf->Label20->text();
+}
+
+// What PayerShown gives for 张三 (register) or 李四 (ledger).
+QStringList PayerOf(const QString& name) {
+    if (name == QStringLiteral("张三"))
+        return {"T3", kId, "S1", "张三", "2012", "计算机系", "软件技术", "2012软件1班", "6222001", "张三", "6222001"};
+    return {"T9", "320", "", "李四", "", "", "", "", "6222320", "李四", "6222320"};
+}
+
+// Runs the steps of a path through the window: "find ID" (looked up and
+// left by Tab), "type BOX TEXT" (typed over, the focus left in it), "leave
+// BOX" (by Tab), "click BUTTON", "line ITEM AMOUNT" (line 1 open),
+// "voucher" (form, reason and date of a voucher being added), "full"
+// (退学学生全额退费), "reply" (the next box answered 确定), "yes".
+void Walk(const QStringList& steps) {
+    for (const QString& step : steps) {
+        const QStringList w = step.split(' ');
+        if (w[0] == "find") FindPayer(w[1]);
+        else if (w[0] == "type") TypeInto(tf->findChild<QLineEdit*>(w[1]), w[2]);
+        else if (w[0] == "leave") Press(tf->findChild<QWidget*>(w[1]), Qt::Key_Tab);
+        else if (w[0] == "click") Click(tf, w[1]);
+        else if (w[0] == "line") TypeLine(1, w[1], w[2]);
+        else if (w[0] == "full") tf->CheckBox1->setChecked(true);
+        else if (w[0] == "reply") Reply();
+        else if (w[0] == "yes") Reply(ui::Answer::Yes);
+        else if (w[0] == "voucher") {
+            tf->ComboBox6->setEditText("银行");
+            tf->Edit10->setText("退学");
+            tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+        }
+    }
+}
 }  // namespace
 
 class RefundTest : public QObject {
@@ -746,6 +803,197 @@ private slots:
         tf->close();
     }
 
+    // A key typed into its box, the focus left there, and 增加 clicked (the
+    // tool buttons take no focus): the look-up runs first, so that the
+    // voucher's 退费人姓名 and card are the student's found; the posting then
+    // reaches his ledger row and his withholding row, matched by ID and name,
+    // and no other student's.
+    void aKeyTypedThenAdd_data() {
+        QTest::addColumn<QString>("before");  // an ID looked up first, or ""
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("idnum");  // the student the voucher is for
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("张三's ID") << "" << "Edit2" << kId << kId << "张三" << "6222001";
+        QTest::newRow("张三's examinee number") << "" << "Edit1" << "T3" << kId << "张三" << "6222001";
+        QTest::newRow("李四's name") << "" << "Edit4" << "李四" << "320" << "李四" << "";
+        QTest::newRow("李四's ID over 张三's") << kId << "Edit2" << "320" << "320" << "李四" << "";
+    }
+    void aKeyTypedThenAdd() {
+        QFETCH(QString, before);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, idnum);
+        QFETCH(QString, name);
+        QFETCH(QString, card);
+        Program p;
+        Seed(p);
+        Withhold(p, "ktuition", "3000");
+        p.Exec("insert into ktuition (schoolyear, idnum, stuname, bankno, tuition, r_tuition, c_tuition) values "
+               "('2013', '320', '李四', '', ?, 100, 40)",
+               {db::Money::FromText("3000").ToBind()});
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        if (!before.isEmpty()) FindPayer(before);
+        TypeInto(tf->findChild<QLineEdit*>(box), typed);
+        Click(tf, "ToolButton5");
+        QCOMPARE(tf->Edit9->text(), name);
+        QCOMPARE(tf->Label20->text(), card);
+        tf->ComboBox6->setEditText("银行");
+        tf->Edit10->setText("退学");
+        tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+        Click(tf, "ToolButton11");
+        TypeLine(1, "学费", "600");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(Rows(p), QStringList{"2013000001 1 学费 101 600|" + name + "," + idnum +
+                                      ",2013,2013-05-06,退学,银行," + card + ",0,0"});
+        const QStringList withheld = Withheld(p);
+        PostMay();
+        QCOMPARE(Boxes().size(), 2);
+        const QString other = idnum == kId ? "320" : kId;
+        QCOMPARE(Ledger(p, idnum), QString("600.00|0.00|0.00|0.00|600.00"));
+        QCOMPARE(Ledger(p, other), QString("0.00|0.00|0.00|0.00|0.00"));
+        const int mine = idnum == kId ? 0 : 1;
+        QCOMPARE(Withheld(p).value(mine), QString("ktuition 600.00 3060.00 2460.00"));
+        QCOMPARE(Withheld(p).value(1 - mine), withheld.value(1 - mine));
+        tf->close();
+    }
+
+    // A new voucher shows no total of the voucher shown before, and 增行
+    // puts the focus into the new line's item box, the line empty.
+    void aNewVoucherStartsEmpty() {
+        Program p;
+        Seed(p);
+        Insert(p, "2013000001", 1, kId, "学费", "500");
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        Click(tf, "ToolButton6");
+        QCOMPARE(tf->Edit17->text(), QString("500"));
+        FindPayer(kId);
+        Click(tf, "ToolButton5");
+        QCOMPARE(tf->Edit17->text(), QString());
+        QCOMPARE(tf->Label12->text(), QString());
+        tf->ComboBox6->setEditText("银行");
+        tf->ComboBox2->setFocus();
+        Click(tf, "ToolButton11");
+        QTRY_COMPARE(FocusName(), QString("ComboBox3"));
+        QCOMPARE(Lines(), (QStringList{"  ", "-", "-"}));
+        TypeLine(1, "学费", "600");
+        Click(tf, "ToolButton11");
+        QTRY_COMPARE(FocusName(), QString("ComboBox4"));
+        QCOMPARE(Lines(), (QStringList{"学费 101 600", "  ", "-"}));
+        Click(tf, "ToolButton5");
+        QCOMPARE(p.t.Count("re_receipts"), 1);
+        tf->close();
+    }
+
+    // The student a save writes for on every path that shows a payer: a
+    // look-up while a voucher is added or changed, a voucher shown by ▼,
+    // 查询 or 删除, 放弃 of a change, a name typed. Every payer box, 退费人
+    // 姓名 and the card label show the one student the voucher is then
+    // stored for, or the save is refused naming the place that differs;
+    // after 记账 each student's ledger and withholding row took the same
+    // refunds, none of another's.
+    void theStudentShownIsTheOneSaved_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("student");  // the new or changed voucher's; "" when refused
+        QTest::addColumn<QString>("refused");  // the box of a refused save
+        QTest::addColumn<QString>("zhang");    // the refunds posted of 张三, of 李四
+        QTest::addColumn<QString>("li");
+        const QStringList add{"click ToolButton5", "voucher", "click ToolButton11", "line 学费 600"};
+        QTest::newRow("增加, 李四's ID typed and left")
+            << QStringList{"find " + kId} + add + QStringList{"full", "type Edit2 320", "leave Edit2"} << "李四" << ""
+            << "500.00" << "900.00";
+        QTest::newRow("修改 of 张三's, 李四's ID typed and left")
+            << QStringList{"find " + kId, "click ToolButton6", "click ToolButton4", "line 学费 600", "full",
+                           "type Edit2 320", "leave Edit2"}
+            << "李四" << "" << "0.00" << "900.00";
+        QTest::newRow("a 姓名 typed before 增加")
+            << QStringList{"find " + kId, "type Edit4 王五", "reply", "leave Edit4"} + add << "" << "姓名“王五”"
+            << "500.00" << "300.00";
+        QTest::newRow("退费人姓名 typed over")
+            << QStringList{"find " + kId} + add + QStringList{"type Edit9 李四"} << "" << "退费人姓名“李四”" << "500.00"
+            << "300.00";
+        QTest::newRow("▼ to 李四's voucher, 增加")
+            << QStringList{"find " + kId, "click ToolButton7"} + add << "李四" << "" << "500.00" << "900.00";
+        QTest::newRow("查询 after 李四 and 清除, 增加")
+            << QStringList{"find 320", "click ToolButton13", "click ToolButton1"} + add
+            << "张三" << "" << "1100.00" << "300.00";
+        QTest::newRow("删除 shows 李四's voucher, 增加")
+            << QStringList{"find " + kId, "click ToolButton6", "yes", "click ToolButton2"} + add << "李四" << ""
+            << "0.00" << "900.00";
+        QTest::newRow("放弃 of a change after 李四 was looked up, 增加")
+            << QStringList{"click ToolButton6", "click ToolButton4", "find 320", "click ToolButton4"} + add << "张三"
+            << "" << "1100.00" << "300.00";
+    }
+    void theStudentShownIsTheOneSaved() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, student);
+        QFETCH(QString, refused);
+        QFETCH(QString, zhang);
+        QFETCH(QString, li);
+        Program p;
+        SeedTwo(p);
+        Open();
+        QVERIFY(QTest::qWaitForWindowActive(tf));
+        tf->DateTimePicker4->setDate(QDate(2013, 4, 1));
+        tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+        Walk(steps);
+        QVERIFY(Boxes().size() <= 1);  // a look-up that found nobody
+        const QStringList before = Rows(p);
+        if (!student.isEmpty()) QCOMPARE(PayerShown(), PayerOf(student));
+        const bool full = tf->CheckBox1->isChecked();
+        Reply();
+        Click(tf, "ToolButton3");
+        if (student.isEmpty()) {
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused + "与查到的学生不符，没有保存，请重新查询学生后再保存。"});
+            QCOMPARE(Rows(p), before);
+            Click(tf, "ToolButton5");  // 放弃
+        } else {
+            QCOMPARE(Boxes(), QStringList{kSaved});
+            const QStringList facts = PayerOf(student);
+            QCOMPARE(p.t.Count("re_receipts", "refund1 = 600"), 1);
+            QCOMPARE(p.Scalar("select stuname || '|' || idnum || '|' || bankno from re_receipts where refund1 = 600"),
+                     facts[3] + "|" + facts[1] + "|" + facts[8]);
+        }
+        PostMay(2, QDate(2013, 4, 1));
+        QCOMPARE(Boxes().size(), 2);
+        QCOMPARE(Ledger(p), zhang + "|0.00|0.00|0.00|" + zhang);
+        QCOMPARE(Ledger(p, "320"), li + "|0.00|0.00|0.00|" + li);
+        // the withholding rows took what the ledger did, matched by ID and name
+        QCOMPARE(Withheld(p).value(0).section(' ', 1, 1), zhang);
+        QCOMPARE(Withheld(p).value(1).section(' ', 1, 1), li);
+        const QString marked = full && !student.isEmpty() ? PayerOf(student)[1] : QString();
+        QCOMPARE(p.Scalar("select COALESCE(max(idnum), '') from costdata where bz2 = 1"), marked);
+        QCOMPARE(p.Scalar("select COALESCE(max(idnum), '') from ktuition where dcmark = 1"), marked);
+        tf->close();
+    }
+
+    // 增行 stores the lines so far under the same checks as 保存: after 清除
+    // there is no payer, and nothing is stored.
+    void addingALineAfterClearing() {
+        Program p;
+        Seed(p);
+        Open();
+        StartVoucher();
+        TypeLine(1, "学费", "600");
+        Click(tf, "ToolButton13");
+        Reply();
+        Click(tf, "ToolButton11");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。"});
+        QCOMPARE(p.t.Count("re_receipts"), 0);
+        QVERIFY(tf->LineVisible(1) && !tf->LineVisible(2));
+        FindPayer(kId);
+        Click(tf, "ToolButton11");
+        QVERIFY(Boxes().isEmpty());
+        QCOMPARE(Rows(p), QStringList{"2013000001 1 学费 101 600|" + kHead + QDate::currentDate().toString(Qt::ISODate) +
+                                      ",退学,银行,6222001,0,0"});
+        Click(tf, "ToolButton5");
+        tf->close();
+    }
+
     void aNumberTypedAfterTheLookup_data() {
         QTest::addColumn<bool>("modify");      // 修改 of 张三's stored voucher of 500, else 增加
         QTest::addColumn<bool>("fullRefund");  // 退学学生全额退费 ticked
@@ -833,18 +1081,28 @@ private slots:
         TypeLine(1, "学费", "1400");
         TypeLine(3, "军训费", "50");
         tf->Edit10->setText("转学");
+        // the payer's name is his: another one typed over it is refused
         tf->Edit9->setText("张三丰");
+        Reply();
+        Click(tf, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|退费人姓名“张三丰”与查到的学生不符，没有保存，请重新查询学生后再保存。"});
+        QCOMPARE(p.t.Count("re_receipts", "refund1 = 1500"), 1);
+        tf->Edit9->setText("张三");
         Save();
         QCOMPARE(Boxes(), QStringList{kSaved});
-        const QString head = QStringLiteral("张三丰,") + kId + ",2013,2013-05-06,转学,银行,6222001,0,0";
+        const QString head = QStringLiteral("张三,") + kId + ",2013,2013-05-06,转学,银行,6222001,0,0";
         QCOMPARE(Rows(p), (QStringList{"2013000001 1 学费 101 1400|" + head, "2013000001 2 住宿费 102 800|" + head,
                                         "2013000001 3 军训费 104 50|" + head}));
-        // "修改" then "放弃" stores nothing
+        // "修改" then "放弃" stores nothing and shows the voucher as stored
         Click(tf, "ToolButton4");
         TypeLine(2, "住宿费", "1");
+        tf->Edit10->setText("退学");
         Click(tf, "ToolButton4");
         QCOMPARE(tf->ToolButton4->text(), QString("修改"));
         QCOMPARE(p.t.Count("re_receipts", "refund1 = 800"), 1);
+        QCOMPARE(Lines(), (QStringList{"学费 101 1400", "住宿费 102 800", "军训费 104 50"}));
+        QCOMPARE(tf->Edit10->text(), QString("转学"));
+        QCOMPARE(tf->Edit17->text(), QString("2250"));
         tf->close();
     }
 

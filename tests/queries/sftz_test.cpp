@@ -15,6 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/ui/FocusLeave.h"
 #include "queries/Adjust.h"
 #include "queries/Sftz.h"
 #include "schema/Withholding.h"
@@ -443,6 +444,52 @@ private slots:
         QCOMPARE(Everything(p), before);
         QCOMPARE(sftz->ComboBox3->count(), 1);
         QVERIFY(!sftz->ADOQuery2->Active() && !sftz->ToolButton1->isEnabled());
+        sftz->close();
+    }
+
+    // The fee year or an import date changed after both items were chosen
+    // (typed and not left, or picked): the rows read for the ones before go
+    // with 调账, as on a level change, and nothing moves; chosen again, the
+    // rows are those of the year and dates shown.
+    void yearOrDatesChangedAfterTheChoices_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("缴费年份 typed, not left") << "year typed";
+        QTest::newRow("缴费年份 picked") << "year picked";
+        QTest::newRow("导入日期 from") << "from";
+        QTest::newRow("导入日期 to") << "to";
+    }
+    void yearOrDatesChangedAfterTheChoices() {
+        QFETCH(QString, change);
+        Program p;
+        Seed(p);
+        QVERIFY(ShowActive(sftz));
+        Choose("1 学费", "2 住宿费");
+        QCOMPARE(sftz->ADOQuery2->RecordCount(), 1);
+        QVERIFY(sftz->ToolButton1->isEnabled());
+        const QStringList before = Everything(p);
+        if (change == "year typed") {
+            sftz->ComboBox1->setFocus();
+            sftz->ComboBox1->lineEdit()->selectAll();
+            Type("2023");
+            QCOMPARE(FocusName(), QString("ComboBox1"));
+        } else if (change == "year picked") {
+            sftz->ComboBox1->setCurrentIndex(sftz->ComboBox1->findText("2023"));
+        } else {
+            // after or before the day 张三's tuition was imported
+            if (change == "from") sftz->DateTimePicker1->setDate(kPaid.addDays(1));
+            else sftz->DateTimePicker2->setDate(kPaid.addDays(-1));
+        }
+        QVERIFY(!sftz->ADOQuery2->Active() && !sftz->ADOQuery3->Active());
+        QVERIFY(!sftz->ToolButton1->isEnabled());
+        QVERIFY(!TryClick(sftz, "ToolButton1", nullptr));
+        QCOMPARE(Everything(p), before);
+        // chosen again: none of 张三's tuition is of that year or those dates
+        sftz->ComboBox3->setCurrentIndex(0);  // "1 学费" from the list
+        Reply();
+        ui::LeaveFor(sftz->ComboBox3, sftz->DBGridEh1->View());
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|调出项目金额为0，不能调账。"});
+        QVERIFY(!sftz->ToolButton1->isEnabled());
+        QCOMPARE(Everything(p), before);
         sftz->close();
     }
 

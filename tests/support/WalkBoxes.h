@@ -1,0 +1,30 @@
+#pragma once
+#include <QMap>
+#include <QString>
+
+#include "Walk.h"
+
+class QLineEdit;
+class QWidget;
+
+namespace testsupport {
+
+// The operator's ways with a box in a walk.
+
+// Types the text into the box as the operator does, the focus left in it.
+// False when the focus did not go there or did not stay (the exit of the box
+// left moved it on): nothing, or not all of it, was typed into the box.
+bool TypeInto(QLineEdit* box, const QString& text);
+// The focus leaves the box by Tab, by Enter or by a click into `elsewhere`,
+// as the walk picks (noted); nothing when the box has lost it already.
+void LeaveBox(Walk& w, QLineEdit* box, QWidget* elsewhere);
+// Pastes the text over the box's text (Ctrl+V), the focus left in it. False
+// when the focus did not go there.
+bool PasteInto(Walk& w, QLineEdit* box, const QString& text);
+// The actions, each as many times as its weight says (1 when not named):
+// the steps a check needs come more often, so that walks reach it.
+QList<Walk::Action> Weighted(const QList<Walk::Action>& actions, const QMap<QString, int>& weights);
+// "name count, …" of a tally kept over the walk.
+QString Tally(const QMap<QString, int>& counts);
+
+}  // namespace testsupport
