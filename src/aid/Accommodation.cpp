@@ -74,6 +74,9 @@ Declarations ReadDeclarations(const QString& path) {
 
 void ImportDeclarations(db::Connection& c, const std::vector<Declaration>& rows, const QString& year,
                         const QDate& date, const std::function<void()>& tick) {
+    // by key first, as a posting takes them, though the delete meets them
+    // in the order the server reads them
+    db::LockInOrder(c, {{"saccommodation", {}}});
     c.Exec("DELETE FROM saccommodation");
     db::BulkLoad load(c, "saccommodation", {"idnum", "stuname", "accommodationstandard", "schoolyear", "paydate", "rmark"});
     for (const Declaration& d : rows) {
@@ -134,8 +137,9 @@ db::Statement DeclarationList(int posted, const QString& year, const QString& da
 }
 
 int DeleteUnposted(db::Connection& c, const QString& year, const QString& date) {
-    return c.ExecAffected(db::Statement{"delete from saccommodation where rmark = 0 and schoolyear = ?", {ui::Trimmed(year)}} +
-                          DateIs(date));
+    const db::Statement unposted = db::Statement{"rmark = 0 and schoolyear = ?", {ui::Trimmed(year)}} + DateIs(date);
+    db::LockInOrder(c, {{"saccommodation", unposted}});  // by key first, as a posting takes them
+    return c.ExecAffected("delete from saccommodation where " + unposted);
 }
 
 }  // namespace aid

@@ -139,6 +139,7 @@ void Tdkfp::Button1Click() {
                                      .paint = [this] { ProgressBar1->repaint(); },
                                      .disablesWindow = true});
     const bool done = run.Write({{.count = int(statements.size()), .run = [&](const auto& tick) {
+                                      aid::LockDistributedRows(*WindowConnection(), year);
                                       for (const db::Statement& s : statements) {
                                           WindowConnection()->Exec(s);
                                           tick();

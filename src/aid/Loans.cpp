@@ -362,8 +362,18 @@ LoanPosting PostLoans(db::Connection& c, const QString& year, const std::functio
     db::Transaction tx(&c);
     // the year's unposted transfers before they are read: a posting or a
     // restore of the year that holds them is waited for, and what it left
-    // is posted (the ledger rows follow by key in the posting)
-    db::LockInOrder(c, {{"loan", {"schoolyear = ? AND rmark = 0", {year}}}});
+    // is posted. Then, at once and by key, every ledger row of the year that
+    // the posting or the flags below may write: a flag of a row the posting
+    // does not post to would else take that row after the posted ones, out
+    // of key order
+    db::JoinedByHash(c, [&] {
+        db::LockInOrder(c, {{"loan", {"schoolyear = ? AND rmark = 0", {year}}},
+                            {"costdata",
+                             {"schoolyear = ? AND (loanbz IS NULL OR loanbz <> 0 OR EXISTS (SELECT 1 FROM loan l "
+                              "WHERE l.schoolyear = ? AND l.idnum = costdata.idnum))",
+                              {year, year}}}});
+        return 0;
+    });
     LoanPosting result;
     result.due = c.ScalarMoney("SELECT " + db::MoneySql("SUM(loan)") + " FROM loan WHERE schoolyear = ?", {year});
     done();
@@ -436,6 +446,16 @@ std::vector<LoanApplicant> ReadLoanApplicants(const QString& path) {
 
 int SetLoanFlags(db::Connection& c, const QString& year, const std::vector<LoanApplicant>& applicants, bool clear) {
     db::Transaction tx(&c);
+    // the applicants' rows of the year by key before the first write (as
+    // 贷款记账 takes them), whatever order the list gives them in
+    if (!applicants.empty()) {
+        std::vector<QString> ids;
+        ids.reserve(applicants.size());
+        for (const LoanApplicant& a : applicants) ids.push_back(a.idnum);
+        db::LockInOrder(c, {{"costdata",
+                             {"schoolyear = ? AND idnum IN (" + db::BoundTexts(c.backend()) + ")",
+                              {year, db::TextsValue(ids)}}}});
+    }
     const QString update = QStringLiteral("UPDATE costdata SET loanbz = %1 WHERE schoolyear = ? AND idnum = ? AND "
                                           "stuname = ?")
                                .arg(clear ? 0 : 1);
@@ -517,6 +537,12 @@ std::vector<db::Statement> DistributionStatements(db::Backend backend, const QSt
                      {year}});
     s.push_back({"UPDATE costdata SET cloan = " + db::MoneySql("loan - tloan - aloan - bloan - mloan") + rows, {year}});
     return s;
+}
+
+void LockDistributedRows(db::Connection& c, const QString& year) {
+    // the rows with a loan, and those whose negative parts are folded
+    db::LockInOrder(c, {{"costdata",
+                         {"schoolyear = ? AND (loan > 0 OR aloan < 0 OR bloan < 0 OR mloan < 0)", {year}}}});
 }
 
 }  // namespace aid

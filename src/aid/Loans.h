@@ -150,5 +150,9 @@ const QStringList& DefaultLoanOrder();  // 军训费, 教材费, 住宿费, 学�
 // into tuition, and the rest of the loan into `cloan`. "Up to the year"
 // compares the years by code point on the back end given.
 std::vector<db::Statement> DistributionStatements(db::Backend backend, const QString& year, const QStringList& order);
+// Every ledger row of the year those statements may write, locked by key
+// before the first of them (db::LockInOrder): each takes its rows in the
+// order the server reads them, one statement after another.
+void LockDistributedRows(db::Connection& c, const QString& year);
 
 }  // namespace aid

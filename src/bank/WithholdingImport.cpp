@@ -33,7 +33,8 @@ int WithholdingImport::Insert(const QString& staging, const QStringList& columns
                               const QVariantList& binds, const QString& id) {
     const bank::Completion done = bank::CompletionOnInsert(c_.backend(), item_, year_, id, "st.f2", "st.f4");
     const QStringList amounts = {item_.amount, item_.MovedIn(), item_.MovedOut(), "anum", "rmark"};
-    // the year's ledger rows may have been made a moment ago, unknown to the statistics
+    // new rows alone, the table held (Lock): no other writer's row is met.
+    // The year's ledger rows may have been made a moment ago, unknown to the statistics
     return db::JoinedByHash(c_, [&] {
         return c_.ExecAffected(
             QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, %6, st.f4, 0, 0, 0, 0 FROM %7 st%8 ORDER BY st.xid")

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Planner.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/FormParts.h"
@@ -288,11 +289,24 @@ void Twydk::Refresh() {
                "g.bankno AND c.stuname = g.stuname AND c.schoolyear = g.latest WHERE " + range.arg("c"),
            {from, to, from, to});
     db::Analyze(c, kRefresh);
+    // a row of table t that the list's row s of its card and name corrects
+    auto corrects = [&](const QString& t) {
+        return t + ".bankno = s.bankno AND " + t + ".stuname = s.stuname AND (" + t + ".idnum = '' OR " + t +
+               ".idnum IS NULL OR " + t + ".idnum <> s.idnum)";
+    };
+    // the three tables' rows by key before the first is written, each
+    // update taking its rows in the order the server reads them
+    QList<db::RowsToLock> rows;
+    for (int i = 0; i < 3; ++i) {
+        const QString t = schema::FeeItems()[i].table;
+        rows.push_back({t, db::Statement{"EXISTS (SELECT 1 FROM " + kRefresh + " s WHERE " + corrects(t) + ") AND "} +
+                               db::DayRange(t + ".paydate", first, last)});
+    }
+    db::LockInOrder(c, rows);
     for (int i = 0; i < 3; ++i) {
         const QString t = schema::FeeItems()[i].table;
         c.Exec("UPDATE " + t + " SET idnum = s.idnum, educationname = s.educationname FROM " + kRefresh + " s WHERE " +
-               t + ".bankno = s.bankno AND " + t + ".stuname = s.stuname AND (" + t + ".idnum = '' OR " + t +
-               ".idnum IS NULL OR " + t + ".idnum <> s.idnum) AND " + db::DayRange(t + ".paydate", first, last));
+               corrects(t) + " AND " + db::DayRange(t + ".paydate", first, last));
     }
 }
 

@@ -86,6 +86,7 @@ int ExportBills(db::Connection& c, const BillSettings& settings, const QString& 
     const bool bank = settings.source == ExportSource::Bank && settings.kind == ExportKind::Students;
     const QString batchNo = bank ? TakeBatchNo(c, batchYear) : QString();
     MarkListExported(c, batchNo);
+    // new rows alone, the table held (TakeBatchNo): no other writer's row is met
     if (bank)
         c.Exec(QStringLiteral("INSERT INTO lntaxlncome (%1, batno, dcmark) SELECT %1, ?, dcmark FROM ntaxlncome")
                    .arg(QString::fromLatin1(kLogColumns)),

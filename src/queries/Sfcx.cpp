@@ -14,6 +14,7 @@
 #include "common/SetForLastQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Money.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/FileDialogs.h"
@@ -757,12 +758,15 @@ void Tsfcx::Tidy() {
     const QString from = ui::Trimmed(ComboBox5->currentText());
     if (from == ui::Trimmed(ComboBox6->currentText())) {
         const bool purged = Write([&] {
-            WindowConnection()->ExecAffected(
-                "delete from costdata where state not in ('在读', '复读') and schoolyear = ? and tuition = 0 and "
-                "accommodation = 0 and bookfee = 0 and Mitraining = 0 and loan = 0 and tloan = 0 and aloan = 0 and "
-                "bloan = 0 and mloan = 0 and cloan = 0 and refund = 0 and refund1 = 0 and r_tuition = 0 and "
+            const db::Statement unpaid{
+                "state not in ('在读', '复读') and schoolyear = ? and tuition = 0 and accommodation = 0 and "
+                "bookfee = 0 and Mitraining = 0 and loan = 0 and tloan = 0 and aloan = 0 and bloan = 0 and "
+                "mloan = 0 and cloan = 0 and refund = 0 and refund1 = 0 and r_tuition = 0 and "
                 "r_accommodation = 0 and r_bookfee = 0 and r_Mitraining = 0",
-                {from});
+                {from}};
+            // by key first, as the other writers of the ledger take its rows
+            db::LockInOrder(*WindowConnection(), {{"costdata", unpaid}});
+            WindowConnection()->ExecAffected(db::Statement{"delete from costdata where "} + unpaid);
         });
         if (!purged) return;
     }
@@ -793,6 +797,11 @@ void Tsfcx::Tidy() {
     QStringList stayed;
     const bool deleted = Write([&] {
         stayed.clear();
+        // the listed rows by key before the first delete, which goes in the list's order
+        QVariantList keys;
+        for (int row = 0; row < ADOQuery1->RecordCount(); ++row)
+            keys << ADOQuery1->Value(row, ADOQuery1->FieldIndex("idno"));
+        db::LockInOrder(*WindowConnection(), {db::RowsWithKeys(WindowConnection()->backend(), "costdata", keys)});
         for (int row = 0; row < ADOQuery1->RecordCount();) {
             if (ADOQuery1->DeleteRow(row, unlisted)) continue;
             ADOQuery1->MoveTo(row);

@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 #include "platform/db/Connection.h"
+#include "platform/db/LockOrder.h"
 
 namespace reference {
 
@@ -22,10 +23,13 @@ int PushStandards(db::Connection& c, const QString& year, const QString& grade, 
     }
     QString set = QStringLiteral("(%1) = (SELECT %2 %3 ORDER BY s.xid LIMIT 1)").arg(columns.join(", "), values.join(", "), match);
     if (!firstYear) set += ", bookfeestandard = 0, Mitrainingstandard = 0";
-    return c.ExecAffected(QStringLiteral("UPDATE costdata SET %1 WHERE schoolyear = ? AND admissiondate = ? "
-                                         "AND Educationname = ? AND EXISTS (SELECT 1 %2)")
-                              .arg(set, match),
-                          {year, grade, level});
+    const db::Statement rows{QStringLiteral("schoolyear = ? AND admissiondate = ? AND Educationname = ? AND EXISTS "
+                                            "(SELECT 1 %1)")
+                                 .arg(match),
+                             {year, grade, level}};
+    // by key first, as the other writers of the ledger take its rows
+    db::LockInOrder(c, {{"costdata", rows}});
+    return c.ExecAffected("UPDATE costdata SET " + set + " WHERE " + rows);
 }
 
 }  // namespace reference

@@ -9,6 +9,7 @@
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Planner.h"
 #include "platform/db/TextMatch.h"
 #include "common/ImportRunner.h"
@@ -296,7 +297,14 @@ std::vector<common::ImportStep> AdmissionSteps(db::Connection& c, const Admissio
                             .where = staged};
         // the rows there are, before the new ones go in; the level of the
         // batch and the plan's major act on the staged students' rows only,
-        // which none of them has when all are new
+        // which none of them has when all are new. Every row the three may
+        // write is taken by key before the first, as the other writers of
+        // the ledger take them: each statement meets its rows in the order
+        // the server reads them
+        db::JoinedByHash(c, [&] {
+            db::LockInOrder(c, {{"costdata", {staged}}, {"costdata", {levelCode.where}}});
+            return 0;
+        });
         for (const auto& [statement, anyStudents] :
              {std::pair{&level, false}, std::pair{&levelCode, true}, std::pair{&major, false}}) {
             if (anyStudents || !known.isEmpty()) counts.changed += UpdateChanged(c, *statement);

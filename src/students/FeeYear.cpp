@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/TextMatch.h"
 #include "students/LedgerRows.h"
 #include "students/Staging.h"
@@ -255,10 +256,21 @@ int ResyncFromRegister(db::Connection& c, const FeeYearRun& run) {
     return changed;
 }
 
+void LockFeeYearRows(db::Connection& c, const FeeYearRun& run, bool purge) {
+    QList<db::RowsToLock> rows{{"costdata", {"schoolyear = ?", {run.year}}}};
+    if (purge && !run.grade.isEmpty())
+        rows.push_back({"costdata", {"admissiondate = ? AND " + NoMoneyRecorded(), {run.grade}}});
+    db::LockInOrder(c, rows);
+}
+
 int TidyUnmatched(db::Connection& c) {
-    return c.ExecAffected("DELETE FROM costdata WHERE " + NoMoneyRecorded() +
-                          " AND NOT EXISTS (SELECT 1 FROM student s WHERE s.idnum = costdata.idnum)"
-                          " AND NOT EXISTS (SELECT 1 FROM zstudent s WHERE s.idnum = costdata.idnum)");
+    const db::Statement unmatched{NoMoneyRecorded() +
+                                  " AND NOT EXISTS (SELECT 1 FROM student s WHERE s.idnum = costdata.idnum)"
+                                  " AND NOT EXISTS (SELECT 1 FROM zstudent s WHERE s.idnum = costdata.idnum)"};
+    // one statement, but its rows come in the order the server reads them:
+    // by key first, as the other writers of the ledger take them
+    db::LockInOrder(c, {{"costdata", unmatched}});
+    return c.ExecAffected(db::Statement{"DELETE FROM costdata WHERE "} + unmatched);
 }
 
 }  // namespace students

@@ -26,7 +26,14 @@ struct FeeYearRun {
 };
 
 // Each statement runs inside the caller's transaction. A run is
-// CreateFeeYearRows, the steps after it, and FinishFeeYearRows last.
+// LockFeeYearRows, CreateFeeYearRows, the steps after it, and
+// FinishFeeYearRows last.
+
+// Every ledger row the steps may write, taken by key before the first of
+// them (db::LockInOrder): the fee year's rows, and with `purge` the grade's
+// rows on which no money was recorded. Each step writes many of them in
+// the order the server reads them, one step after another.
+void LockFeeYearRows(db::Connection& c, const FeeYearRun& run, bool purge);
 
 // One ledger row of the fee year for every student in study (在读, 复读) of
 // the register whose grade is one of the fee year's five years, who has an

@@ -219,8 +219,10 @@ void Tstuinto::Delete() {
         ADOQuery1->Delete();
         // his ledger rows go only where no money was ever recorded
         db::Connection* c = ADOQuery1->connection();
-        c->Exec("delete from costdata where idnum = ? and stuname = ? and " + students::NoMoneyRecorded(),
-                {idnum, name});
+        // his rows of several fee years by key, as the other writers of the ledger take them
+        const db::Statement unpaid{"idnum = ? and stuname = ? and " + students::NoMoneyRecorded(), {idnum, name}};
+        db::LockInOrder(*c, {{"costdata", unpaid}});
+        c->Exec("delete from costdata where " + unpaid);
         kept = c->Scalar("select count(*) from costdata where idnum = ? and stuname = ?", {idnum, name}).toInt();
     }, {.cleanup = [&] { ReloadGrid(); }});
     if (!deleted) return;
@@ -244,7 +246,12 @@ void Tstuinto::Button3Click() {
         }
         ADOQuery1->Close();
         FillStudentCard();  // the grid is empty until the next query, and the card with it
-        if (Write([&] { ADOQuery1->connection()->Exec("delete from student where admissiondate = ?", {grade}); }))
+        if (Write([&] {
+                db::Connection& c = *ADOQuery1->connection();
+                const db::Statement ofGrade{"admissiondate = ?", {grade}};
+                db::LockInOrder(c, {{"student", ofGrade}});  // by key, as the other writers of the register
+                c.Exec("delete from student where " + ofGrade);
+            }))
             Info(QStringLiteral("已删除该级次学生信息。"));
     });
 }

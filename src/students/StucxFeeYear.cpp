@@ -51,6 +51,7 @@ void Tstuinto::ToolButton6Click() {
         run.carryOver = CheckBox1->isChecked();
         const bool done = Write([&] {
             db::Connection& c = *WindowConnection();
+            students::LockFeeYearRows(c, run, purge);
             students::CreateFeeYearRows(c, run);
             students::ApplyCardChanges(c, run);
             students::FillEmptyFlags(c, run);

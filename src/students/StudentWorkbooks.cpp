@@ -3,7 +3,9 @@
 
 #include "common/WorkbookPreparation.h"
 #include "platform/db/BoundTexts.h"
+#include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/TextMatch.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/Workbook.h"
@@ -198,6 +200,15 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
         switch (kind) {
         case StudentWorkbook::Registration: break;  // RegistrationSteps
         case StudentWorkbook::Transfer: {
+            // The register's rows are written by several statements, each
+            // taking them in the order the server reads them (the listed
+            // students, the new ones, every row with a class or department
+            // name and no number): no other workstation writes the register
+            // until the import ends, as the registration import holds it.
+            // Then the listed students' ledger rows of the year by key.
+            db::LockTable(c, "student");
+            db::LockInOrder(c, {{"costdata",
+                                 {"schoolyear = ? AND idnum IN (SELECT l.身份证号 FROM lsxx l)", {year}}}});
             changed += RefreshFromStaged(c, "student",
                                          {"sclassname", "Educationname", "state", "stuno", "classname", "professionno",
                                           "professionname", "departname", "admissiondate", "stuname", "gender"},
@@ -233,6 +244,8 @@ std::vector<common::ImportStep> StudentWorkbookSteps(db::Connection& c, StudentW
             break;
         }
         case StudentWorkbook::Secondary: {
+            // the register alone, written by several statements as above
+            db::LockTable(c, "zstudent");
             changed += RefreshFromStaged(c, "zstudent",
                                          {"sclassname", "state", "bankno", "stuno", "classname", "departname",
                                           "admissiondate", "stuname"},

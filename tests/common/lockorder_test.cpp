@@ -10,6 +10,7 @@
 // write lock while the second's write waits for it.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSet>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <atomic>
@@ -29,8 +30,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LockOrder.h"
+#include "platform/db/Money.h"
 #include "platform/ui/Window.h"
 #include "queries/Adjust.h"
+#include "queries/Sfcx.h"
 #include "queries/Xgsfz.h"
 #include "schema/Withholding.h"
 #include "students/Stucx.h"
@@ -62,11 +65,12 @@ struct Outcome {
 
 // Runs a writer on a connection of its own in one transaction; its error,
 // or "".
-QString RunOwn(const db::ConnectionSettings& settings, const Writer& w, bool gated) {
+QString RunOwn(const db::ConnectionSettings& settings, const Writer& w, bool gated, bool looksLate = false) {
     try {
         db::Connection c;
         c.Open(settings);
         if (gated) c.Exec("SET application_name = 'veldor_gated'");
+        if (looksLate) c.Exec("SET deadlock_timeout = '5s'");
         db::Transaction tx(&c);
         w.own(c);
         tx.Commit();
@@ -101,8 +105,22 @@ void Until(const std::function<bool()>& ready, const std::atomic<bool>& done) {
 
 // The two writers on PostgreSQL, the first stopped at its gate while the
 // second runs until it waits. At most one of them runs here.
+//
+// A deadlock is found by the server in the one waiter that looks for it
+// after its wait began (once, deadlock_timeout later) and then finds the
+// ring closed. A writer of the windows here looks last, long after: ended
+// by a deadlock, it would run again by itself (ui::Window::Write) and hide
+// it. The second on a connection of its own looks after 5 s, long after the
+// gate opened, so that it finds the ring the first closes after the gate.
 Outcome RaceAtGate(Program& p, const Writer& first, const Writer& second) {
     const db::ConnectionSettings settings = p.t.settings();
+    if (first.here || second.here) db::Connection::Main()->Exec("SET deadlock_timeout = '60s'");
+    struct Reset {
+        bool here;
+        ~Reset() {
+            if (here) db::Connection::Main()->Exec("RESET deadlock_timeout");
+        }
+    } reset{bool(first.here || second.here)};
     Outcome out;
     std::atomic<bool> firstDone{false}, secondDone{false}, stop{false};
     std::promise<void> gateClosed, secondMayRun;
@@ -119,7 +137,7 @@ Outcome RaceAtGate(Program& p, const Writer& first, const Writer& second) {
             Until([&] { return (out.gated = Waiting(gate, true) > 0); }, firstDone);
             if (second.own)
                 secondThread = std::thread([&] {
-                    out.second = RunOwn(settings, second, false);
+                    out.second = RunOwn(settings, second, false, true);
                     secondDone = true;
                 });
             else
@@ -235,12 +253,13 @@ Writer AccommodationToTuition(Program& p, int amount = 100) {
     return Move(p, "收费调账 住宿费→学费", "住宿费", "idnum = 'A1'", "学费", "tuition = 1500", amount);
 }
 
-Writer Withholding() {
-    return {"银行代扣记账 学费", [](db::Connection& c) {
+// 银行代扣记账 of the tuition withheld in 2024 for fee year `year`.
+Writer Withholding(const QString& year = kYear) {
+    return {"银行代扣记账 学费", [year](db::Connection& c) {
                 const schema::FeeItem& item = schema::FeeItemByName("学费");
                 const bank::PostingWork work =
-                    bank::PreparePosting(c, item, kYear, QDate(2024, 1, 1), QDate(2024, 12, 31), QDate(2024, 10, 8));
-                bank::Kfjz(c, item, kYear, work.keys, work.postableSum, kPostingBusy);
+                    bank::PreparePosting(c, item, year, QDate(2024, 1, 1), QDate(2024, 12, 31), QDate(2024, 10, 8));
+                bank::Kfjz(c, item, year, work.keys, work.postableSum, kPostingBusy);
             }};
 }
 
@@ -369,6 +388,113 @@ Writer LedgerRowsByKey() {
             }};
 }
 
+// --- 贷款标志 and 贷款记账
+
+// Ledger rows of 2024 by key: L1 (flagged, no transfer), L2 and L3 with a
+// transfer each, not yet posted.
+void SeedLoans(Program& p) {
+    for (const auto& [id, flag] : {std::pair{"L1", 1}, std::pair{"L2", 0}, std::pair{"L3", 0}})
+        p.Exec("insert into costdata (idnum, stuname, schoolyear, loanbz) values (?, ?, ?, ?)",
+               {id, QString("学生") + id, kYear, flag});
+    for (const char* id : {"L2", "L3"})
+        p.Exec("insert into loan (schoolyear, idnum, stuname, studentloan, loan, rmark) values (?, ?, ?, 1000, 1000, 0)",
+               {kYear, id, QString("学生") + id});
+}
+
+// 贷款标志 of the three, listed against the ledger's key order.
+Writer LoanFlags() {
+    return {"贷款标志", [](db::Connection& c) {
+                std::vector<aid::LoanApplicant> listed;
+                for (const char* id : {"L3", "L2", "L1"})
+                    listed.push_back({int(listed.size()) + 2, id, QString("学生") + id});
+                aid::SetLoanFlags(c, kYear, listed, false);
+            }};
+}
+
+// Each ledger row of the loans: "id loan loanbz".
+QStringList LoanRows(Program& p) {
+    QStringList rows;
+    QSqlQuery q = p.t.conn().Exec("select idnum, loan, loanbz from costdata order by idno");
+    while (q.next())
+        rows << q.value(0).toString() + " " + db::Money::FromVariant(q.value(1)).ToGeneral() + " " +
+                    q.value(2).toString();
+    return rows;
+}
+
+// --- 收费查询 整理 and 银行代扣记账
+
+// Ledger rows of 2024 of 乙 (B1) and 甲 (A1), by key in that order, neither
+// registered, with their tuition withheld, not yet posted.
+void SeedUnregistered(Program& p) {
+    for (const auto& [id, name, card] : {std::tuple{"B1", "乙", "6222002"}, std::tuple{"A1", "甲", "6222001"}}) {
+        p.Exec("insert into costdata (idnum, stuname, bankno, schoolyear, Educationname, state) values (?, ?, ?, ?, "
+               "'大学专科', '在读')",
+               {id, name, card, kYear});
+        p.Exec("insert into ktuition (schoolyear, paydate, idnum, bankno, stuname, mode, tuition, s_tuition, "
+               "atuition, rmark, dcmark, Educationname) values (?, ?, ?, ?, ?, '批量', 300, 300, 300, 0, 0, "
+               "'大学专科')",
+               {kYear, kPaid, id, card, name});
+    }
+}
+
+// 整理 with two fee years (no purge): the rows without their student are
+// listed by ID number, A1 before B1, and deleted on Yes.
+Writer LedgerTidy() {
+    return {"收费查询 整理", {}, [] {
+                Reply(ui::Answer::Yes);
+                Reply();
+                Click(sfcx, "ToolButton6");
+            }};
+}
+
+void ReadyLedgerTidy() {
+    sfcx->show();
+    sfcx->ComboBox5->setEditText("2023");
+    sfcx->ComboBox6->setEditText("2024");
+    sfcx->ComboBox7->setEditText(QString());
+}
+
+// --- 学生信息 更新 and 银行代扣记账
+
+// 甲 (A1) and 乙 (B1) of grade 2013 with their ledger rows of 2013, by key
+// in that order, and their tuition withheld, not yet posted. A1's row holds
+// another student number than his register row, which 更新 copies; B1's
+// has no graduation mark, which 更新 fills.
+void SeedFeeYear(Program& p) {
+    SeedCodes(p);
+    for (const auto& [id, name, card] : {std::tuple{"A1", "甲", "6222001"}, std::tuple{"B1", "乙", "6222002"}}) {
+        Register(p, "student", {id, name, "2013"});
+        LedgerFromRegister(p, "student", id, "2013", ", loanbz", {0});
+        p.Exec("update costdata set bankno = ? where idnum = ?", {card, id});
+        p.Exec("insert into ktuition (schoolyear, paydate, idnum, bankno, stuname, mode, tuition, s_tuition, "
+               "atuition, rmark, dcmark, Educationname) values ('2013', ?, ?, ?, ?, '批量', 300, 300, 300, 0, 0, "
+               "'大学专科')",
+               {kPaid, id, card, name});
+    }
+    p.Exec("update costdata set stuno = 'S-OLD', gradmark = 0 where idnum = 'A1'");
+    p.Exec("update costdata set gradmark = NULL where idnum = 'B1'");
+}
+
+// "全部更新" of fee year 2013, grade 2013, without the purge.
+Writer FeeYearUpdate() {
+    return {"学生信息 更新", {}, [] {
+                Reply(ui::Answer::Yes);
+                Reply(ui::Answer::No);
+                Reply();
+                Click(stuinto, "ToolButton6");
+            }};
+}
+
+void ReadyFeeYearUpdate() {
+    stuinto->show();
+    Choose(stuinto->ComboBox1, "2013");
+    Choose(stuinto->ComboBox14, "1 在读");
+    Query();
+    Choose(stuinto->ComboBox8, "2013");
+    stuinto->RadioButton1->setChecked(true);
+    stuinto->CheckBox1->setChecked(false);
+}
+
 QString RegisterAndLedger(Program& p, const QString& column) {
     return p.Scalar("select " + column + " from student where idnum = ?", {kS1}) + "|" +
            p.Scalar("select " + column + " from costdata where idnum = ?", {kS1});
@@ -383,6 +509,9 @@ struct Case {
     QString gateTable, gate;
     std::function<void(Program&)> ready = {};  // the window's state before the race
     std::function<void(Program&, const Outcome&)> check;
+    // PostgreSQL: what the second writer is refused with after its wait
+    // (it read the rows before the first's commit); "": it ends well
+    QString secondRefused = {};
 };
 
 QHash<QString, Case>& Cases() {
@@ -565,6 +694,43 @@ private slots:
         };
         cases["e 贷款还原 × 贷款记账"] = {SeedMoney, restore, post, "costdata", "UPDATE", {}, loans};
         cases["e 贷款记账 × 贷款还原"] = {SeedMoney, post, restore, "costdata", "UPDATE", {}, loans};
+        // f. 贷款标志 of a list against the ledger's key order × 贷款记账,
+        // each first: the flags took the rows in the list's order, the
+        // posting L1's flag after the rows it posts to
+        cases["f 贷款标志 × 贷款记账"] = {
+            SeedLoans, [](Program&) { return LoanFlags(); }, post, "costdata", "UPDATE", {},
+            [](Program& p, const Outcome&) {
+                QCOMPARE(LoanRows(p), (QStringList{"L1 0 0", "L2 1000 1", "L3 1000 1"}));
+                QCOMPARE(p.t.Count("loan", "rmark = 1"), 2);
+            }};
+        cases["f 贷款记账 × 贷款标志"] = {
+            SeedLoans, post, [](Program&) { return LoanFlags(); }, "costdata", "UPDATE", {},
+            [](Program& p, const Outcome&) {
+                QCOMPARE(LoanRows(p), (QStringList{"L1 0 1", "L2 1000 1", "L3 1000 1"}));
+                QCOMPARE(p.t.Count("loan", "rmark = 1"), 2);
+            }};
+        // h. 收费查询 整理 × 银行代扣记账: the tidy deleted the rows in the
+        // list's order; the posting waits for it, then finds the rows gone
+        // and posts nothing
+        cases["h 收费查询整理 × 代扣记账"] = {
+            SeedUnregistered, [](Program&) { return LedgerTidy(); }, [](Program&) { return Withholding(); },
+            "costdata", "DELETE", [](Program&) { ReadyLedgerTidy(); },
+            [](Program& p, const Outcome&) {
+                QCOMPARE(Boxes().last(), QString("整理收费学生信息|information|已将收费表中与学生信息表不匹配的数据删除。"));
+                QCOMPARE(p.t.Count("costdata"), 0);
+                QCOMPARE(p.t.Count("ktuition", "rmark = 0"), 2);
+            },
+            kPostingBusy};
+        // g. 学生信息 更新 × 银行代扣记账: each step of 更新 wrote the rows it
+        // met, B1's flag before A1's student number
+        cases["g 学生信息更新 × 代扣记账"] = {
+            SeedFeeYear, [](Program&) { return FeeYearUpdate(); }, [](Program&) { return Withholding("2013"); },
+            "costdata", "UPDATE", [](Program&) { ReadyFeeYearUpdate(); }, [](Program& p, const Outcome&) {
+                QCOMPARE(Boxes().last(), QString("修改收费学生信息|information|根据学生基本信息更新学生收费信息完成。"));
+                QCOMPARE(p.t.Count("costdata", "tuition = 300 and gradmark = 0"), 2);
+                QCOMPARE(p.t.Count("costdata", "idnum = 'A1' and stuno = 'S-OLD'"), 0);
+                QCOMPARE(p.t.Count("ktuition", "rmark = 1"), 2);
+            }};
     }
 
     void pairsWaitAndNeverDeadlock_data() {
@@ -591,15 +757,16 @@ private slots:
             out = RaceOnSqlite(p, first, second);
         }
         QCOMPARE(out.first, QString());
-        QCOMPARE(out.second, QString());
+        QCOMPARE(out.second.trimmed(), p.t.conn().IsPostgres() ? k.secondRefused : QString());
         k.check(p, out);
         if (stuinto) stuinto->close();
+        if (sfcx) sfcx->close();
     }
 
     // A deadlock with a writer that takes rows in another order still
-    // happens; the write the server refused is run once more by itself when
-    // the operator saw nothing of it, and is refused as before when a box
-    // of it was shown.
+    // happens; the write the server refused is run once more by itself,
+    // after a pause of its own, when the operator saw nothing of it, and is
+    // refused as before when a box of it was shown.
     void aWriteEndedByADeadlockRunsOnceMore_data() {
         QTest::addColumn<bool>("boxFirst");
         QTest::addColumn<bool>("runsOnce");
@@ -619,17 +786,27 @@ private slots:
         const bool again = deadlocked && !boxFirst && !runsOnce;
         Reply(ui::Answer::Ok, (boxFirst ? 1 : 0) + (deadlocked && !again ? 1 : 0));
         std::atomic<bool> otherDone{false};
+        std::chrono::steady_clock::time_point ended;
+        std::chrono::steady_clock::duration paused{};
         DeadlockWithAnotherWriter(p, otherDone, [&] {
             written = window.Write([&] {
                 // a second run after the other's commit: it meets no second deadlock
-                if (++runs == 2)
+                if (++runs == 2) {
+                    paused = std::chrono::steady_clock::now() - ended;
                     while (!otherDone) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
                 if (boxFirst && runs == 1) window.Info(QStringLiteral("开始记账。"));
                 db::Connection& c = *window.WindowConnection();
-                c.Exec("update costdata set tuition = tuition + 10 where idnum = 'A1'");
-                c.Exec("update costdata set tuition = tuition + 10 where idnum = 'B1'");
+                try {
+                    c.Exec("update costdata set tuition = tuition + 10 where idnum = 'A1'");
+                    c.Exec("update costdata set tuition = tuition + 10 where idnum = 'B1'");
+                } catch (const db::DbError&) {
+                    ended = std::chrono::steady_clock::now();
+                    throw;
+                }
             }, {.runsOnce = runsOnce});
         });
+        if (again) QVERIFY(paused >= std::chrono::milliseconds(30));
         QStringList boxes;
         if (boxFirst) boxes << "提示信息|exclamation|开始记账。";
         if (deadlocked && !again) boxes << "错误信息|error|" + kConflict;
@@ -640,6 +817,40 @@ private slots:
         QCOMPARE(LedgerRow(p, "A1"), QString("%1|800|0|0|0").arg(1500 + other + mine));
         QCOMPARE(LedgerRow(p, "B1"), QString("%1|0|0|0|0").arg(other + mine));
 
+    }
+
+    // The pause before a write ended by a deadlock runs again: a few tens to
+    // a few hundred milliseconds, a moment of its own each time.
+    void thePauseBeforeTheSecondRunIsShortAndRandom() {
+        QSet<qint64> seen;
+        for (int i = 0; i < 200; ++i) {
+            const qint64 ms = db::PauseBeforeRetry().count();
+            QVERIFY2(ms >= 30 && ms <= 300, qPrintable(QString::number(ms)));
+            seen.insert(ms);
+        }
+        QVERIFY(seen.size() > 20);
+    }
+
+    // Rows by key however many keys: those listed are locked, and only those.
+    void rowsWithKeys() {
+        Program p;
+        SeedMoney(p);
+        const QVariantList keys{Key(p, "select idno from costdata where idnum = 'B1'")};
+        if (!p.t.conn().IsPostgres()) {
+            // nothing to lock on SQLite: the statement is still well formed
+            const db::RowsToLock rows = db::RowsWithKeys(db::Backend::SQLite, "costdata", keys);
+            QCOMPARE(p.t.conn().Scalar(db::Statement{"select idnum from costdata where "} + rows.where).toString(),
+                     QString("B1"));
+            return;
+        }
+        db::Connection other;
+        other.Open(p.t.settings());
+        db::Transaction tx(&other);
+        db::LockInOrder(other, {db::RowsWithKeys(other.backend(), "COSTDATA", keys)});
+        p.t.conn().Exec("SET lock_timeout = '1ms'");
+        p.t.conn().Exec("update costdata set remark = 'x' where idnum = 'A1'");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, p.t.conn().Exec("update costdata set remark = 'x' where idnum = 'B1'"));
+        p.t.conn().Exec("RESET lock_timeout");
     }
 
     // A table outside the order is refused on either back end.

@@ -1,7 +1,10 @@
 #include "platform/db/LockOrder.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
+#include <vector>
 
+#include "platform/db/BoundTexts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Identifier.h"
@@ -65,6 +68,19 @@ void LockInOrder(Connection& c, QList<RowsToLock> rows) {
         }
         LockByKey(c, t.table, t.key, all ? Statement{} : where);
     }
+}
+
+RowsToLock RowsWithKeys(Backend backend, const QString& table, const QVariantList& keys) {
+    std::vector<QString> texts;
+    texts.reserve(size_t(keys.size()));
+    for (const QVariant& k : keys) texts.push_back(k.toString());
+    return {table, {Identifier(LockKey(table)) + " IN (SELECT CAST(value AS BIGINT) FROM (" + NumberedTexts(backend) +
+                        ") listed)",
+                    {TextsValue(texts)}}};
+}
+
+std::chrono::milliseconds PauseBeforeRetry() {
+    return std::chrono::milliseconds(QRandomGenerator::global()->bounded(30, 301));
 }
 
 void LockByKey(Connection& c, const QString& table, const QString& key, const Statement& where) {

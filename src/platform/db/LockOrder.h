@@ -2,7 +2,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <chrono>
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/Statement.h"
 
 namespace db {
@@ -46,6 +49,18 @@ QString LockKey(const QString& table);
 // its first statement (BEGIN IMMEDIATE), which serialises writers already:
 // nothing is done. Must run inside a transaction.
 void LockInOrder(Connection& connection, QList<RowsToLock> rows);
+
+// The rows of a table of the order with these keys (its key of the order),
+// however many: the keys go as one bound value. For a writer that goes
+// through rows it listed, one by one in the list's order:
+//   db::LockInOrder(c, {db::RowsWithKeys(c.backend(), "costdata", listedKeys)});
+RowsToLock RowsWithKeys(Backend backend, const QString& table, const QVariantList& keys);
+
+// How long a write that the server ended for a deadlock waits before it
+// runs again: a random moment of a few tens to a few hundred milliseconds,
+// so that the other writer has ended by then, and two workstations that
+// met do not start again at the same moment.
+std::chrono::milliseconds PauseBeforeRetry();
 
 // The rows of any table that `where` selects (empty: all), locked by `key`
 // until the transaction ends, for a write: PostgreSQL's table lock of a

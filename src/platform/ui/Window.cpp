@@ -10,11 +10,13 @@
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <thread>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/EngineErrors.h"
+#include "platform/db/LockOrder.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/KeyNavigation.h"
 
@@ -111,6 +113,9 @@ bool Window::RunInTransaction(db::Writes writes, const std::function<void()>& bo
                     const bool conflict =
                         db::IsConflictLine(e.message()) && MessagesShown() == shown && !failure.runsOnce;
                     if (!conflict && !(failure.retryDuplicate && db::IsDuplicateLine(e.message()))) throw;
+                    // after a short random moment, so that the other writer has ended by then
+                    // rather than meeting this one again
+                    if (conflict) std::this_thread::sleep_for(db::PauseBeforeRetry());
                 }
             }
         },
