@@ -138,8 +138,11 @@ db::Statement DeclarationList(int posted, const QString& year, const QString& da
 
 int DeleteUnposted(db::Connection& c, const QString& year, const QString& date) {
     const db::Statement unposted = db::Statement{"rmark = 0 and schoolyear = ?", {ui::Trimmed(year)}} + DateIs(date);
+    db::Transaction tx(&c);
     db::LockInOrder(c, {{"saccommodation", unposted}});  // by key first, as a posting takes them
-    return c.ExecAffected("delete from saccommodation where " + unposted);
+    const int deleted = c.ExecAffected("delete from saccommodation where " + unposted);
+    tx.Commit();
+    return deleted;
 }
 
 }  // namespace aid

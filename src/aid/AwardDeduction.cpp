@@ -87,12 +87,14 @@ void RecomputeArrears(db::Connection& c, const db::Statement& which) {
                     " FROM costdata WHERE costdata.idnum = AwardHelp.idnum AND costdata.stuname = AwardHelp.stuname), 0)";
         owing << QLatin1String(column) + " > 0";
     }
+    db::Transaction tx(&c);
     // two updates of the same rows, the first taking them in the order the
     // server reads them: by key first, as the other writers of the list
     db::LockInOrder(c, {{"AwardHelp", db::Statement{"1 = 1"} + AndOf(which)}});
     c.Exec(db::Statement{"UPDATE AwardHelp SET " + sets.join(", "), {}} + which);
     c.Exec(db::Statement{"UPDATE AwardHelp SET qfmark = CASE WHEN " + owing.join(" OR ") + " THEN 1 ELSE 0 END", {}} +
            which);
+    tx.Commit();
 }
 
 }  // namespace aid

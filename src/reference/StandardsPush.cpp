@@ -27,9 +27,12 @@ int PushStandards(db::Connection& c, const QString& year, const QString& grade, 
                                             "(SELECT 1 %1)")
                                  .arg(match),
                              {year, grade, level}};
+    db::Transaction tx(&c);
     // by key first, as the other writers of the ledger take its rows
     db::LockInOrder(c, {{"costdata", rows}});
-    return c.ExecAffected("UPDATE costdata SET " + set + " WHERE " + rows);
+    const int changed = c.ExecAffected("UPDATE costdata SET " + set + " WHERE " + rows);
+    tx.Commit();
+    return changed;
 }
 
 }  // namespace reference

@@ -267,10 +267,13 @@ int TidyUnmatched(db::Connection& c) {
     const db::Statement unmatched{NoMoneyRecorded() +
                                   " AND NOT EXISTS (SELECT 1 FROM student s WHERE s.idnum = costdata.idnum)"
                                   " AND NOT EXISTS (SELECT 1 FROM zstudent s WHERE s.idnum = costdata.idnum)"};
+    db::Transaction tx(&c);
     // one statement, but its rows come in the order the server reads them:
     // by key first, as the other writers of the ledger take them
     db::LockInOrder(c, {{"costdata", unmatched}});
-    return c.ExecAffected(db::Statement{"DELETE FROM costdata WHERE "} + unmatched);
+    const int deleted = c.ExecAffected(db::Statement{"DELETE FROM costdata WHERE "} + unmatched);
+    tx.Commit();
+    return deleted;
 }
 
 }  // namespace students
