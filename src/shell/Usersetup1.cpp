@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/PasswordHash.h"
 #include "common/Session.h"
@@ -342,13 +343,15 @@ void Tusersetup::Delete() {
         ListBox1->setSortingEnabled(true);
         ListBox1->sortItems();
     }
-    ListBox1->setCurrentRow(row < ListBox1->count() ? row : -1);
+    // the item that took his place, or the new last one: the list, the data
+    // set and the boxes show one operator, whom 修改 and 删除 then act on
+    ListBox1->setCurrentRow(std::min(row, ListBox1->count() - 1));
     filling_ = false;
     ListBox1->setFocus();
     if (ListBox1->currentRow() >= 0)
         ListBox1Click();
     else
-        ShowOperatorRecord();
+        ClearOperatorFields();
     RemoveOperatorListItem(number);
 }
 

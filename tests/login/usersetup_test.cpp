@@ -288,18 +288,68 @@ private slots:
         QCOMPARE(usersetup->ListBox1->currentRow(), 1);
         QCOMPARE(usersetup->Edit1->text(), QString("m0801"));  // the selection and the boxes agree
 
-        // the last item: nothing selected afterwards
+        // the last item: the new last one is highlighted and shown
         Reply(ui::Answer::Yes);
         Click(usersetup, "ToolButton2");
         MessageTexts();
         QCOMPARE(o.p.t.Count("users", "userno = 'm0801'"), 0);
-        QCOMPARE(usersetup->ListBox1->currentRow(), -1);
+        QCOMPARE(usersetup->ListBox1->currentRow(), 0);
+        QCOMPARE(usersetup->Edit1->text(), QString("a0001"));
 
         // sorted also at the next opening
         AddOperator(o.p.t.conn(), "0b001", "后加", "pb", {}, true);
         usersetup->close();
         usersetup->show();
         QCOMPARE(Items(), QStringList({"0b001 后加", "a0001 财务科"}));
+    }
+
+    // After a delete the list highlights the item that took the deleted
+    // one's place, or the new last item; the data set and the boxes are on
+    // the same operator, and 修改 changes him and no other. With the last
+    // one gone nothing is highlighted and nothing shown.
+    void deletingLeavesOneOperatorShown_data() {
+        QTest::addColumn<QList<int>>("rows");  // deleted in turn
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("highlighted");
+        // listed a0001, z0701, m0801; sorted after the first delete
+        QTest::newRow("first") << QList<int>{0} << QStringList{"m0801 机械系", "z0701 电子工程系"} << 0;
+        QTest::newRow("in the middle") << QList<int>{1} << QStringList{"a0001 财务科", "m0801 机械系"} << 1;
+        QTest::newRow("last") << QList<int>{2} << QStringList{"a0001 财务科", "z0701 电子工程系"} << 1;
+        QTest::newRow("last, twice") << QList<int>{2, 1} << QStringList{"a0001 财务科"} << 0;
+        QTest::newRow("every one") << QList<int>{2, 1, 0} << QStringList{} << -1;
+    }
+    void deletingLeavesOneOperatorShown() {
+        QFETCH(QList<int>, rows);
+        QFETCH(QStringList, items);
+        QFETCH(int, highlighted);
+        Office o("a0001");
+        for (int row : rows) {
+            usersetup->ListBox1->setCurrentRow(row);
+            const QString deleted = usersetup->ListBox1->currentItem()->text().section(' ', 0, 0);
+            Reply(ui::Answer::Yes);
+            Click(usersetup, "ToolButton2");
+            MessageTexts();
+            QCOMPARE(o.p.t.Count("users", "userno = ?", {deleted}), 0);
+        }
+        QCOMPARE(Items(), items);
+        QCOMPARE(usersetup->ListBox1->currentRow(), highlighted);
+        if (highlighted < 0) {
+            QCOMPARE(usersetup->Edit1->text(), QString());
+            QCOMPARE(usersetup->Edit2->text(), QString());
+            return;
+        }
+        const QString shown = items[highlighted].section(' ', 0, 0);
+        QCOMPARE(usersetup->Edit1->text(), shown);
+        QCOMPARE(usersetup->Edit2->text(), items[highlighted].section(' ', 1));
+        QCOMPARE(usersetup->ADOQuery1->AsString("userno"), shown);
+
+        Click(usersetup, "ToolButton4");
+        QCOMPARE(usersetup->Edit1->text(), shown);
+        usersetup->Edit2->setText("改名");
+        Save();
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QCOMPARE(o.p.t.Count("users", "username = '改名'"), 1);
+        QCOMPARE(o.p.t.Count("users", "username = '改名' AND userno = ?", {shown}), 1);
     }
 
     // Another workstation changes the operator while the question is open:

@@ -5,7 +5,13 @@
 // students who differ in every fact. After every 调账 either nothing changed,
 // or every row it changed or added (withholding rows, ledger rows, the log)
 // is one student's, the key boxes showed him at the click, and no other
-// student's row changed.
+// student's row changed. The amounts are worked out here from what the window
+// showed at the click (the items the lists name, the rows the grids
+// highlight, the mode and the amount typed): the out row gives them, the in
+// row (or a new one) takes them, the student's ledger row of the year moves
+// them from the one item to the other, the log row names both, and every
+// ledger item stays what was seeded plus what the log moved in, less what it
+// moved out.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +21,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <memory>
+#include <optional>
 
 #include "QueryFixture.h"
 #include "platform/db/Money.h"
@@ -76,43 +83,209 @@ void Seed(Program& p) {
             for (const auto& [table, column, amount] :
                  {std::tuple{"ktuition", "tuition", 1000 * n}, std::tuple{"kaccommodation", "accommodation", 500 * n},
                   std::tuple{"kbookfee", "bookfee", 100 * n}})
+                // a part refunded, so that a row holds less than it was withheld
                 p.Exec(QStringLiteral("insert into %1 (schoolyear, paydate, idnum, bankno, stuname, mode, %2, s_%2, "
-                                      "a%2, rmark, dcmark, Educationname) values (?, ?, ?, ?, ?, '批量', ?, ?, ?, 1, "
-                                      "?, '大学专科')")
+                                      "anum, a%2, rmark, dcmark, Educationname) values (?, ?, ?, ?, ?, '批量', ?, ?, "
+                                      "?, ?, 1, ?, '大学专科')")
                            .arg(QLatin1String(table), QLatin1String(column)),
-                       {QString(year), paid, s.id(), s.card(), s.name(), amount, amount, amount, n % 2});
+                       {QString(year), paid, s.id(), s.card(), s.name(), amount, amount, 10 * n, amount - 10 * n,
+                        n % 2});
         }
     }
 }
 
-// Every row a move may write, by table and key: its student, its fee year and
-// its amounts.
-QMap<QString, QString> Rows(Program& p) {
-    QMap<QString, QString> rows;
-    for (const schema::FeeItem& item : schema::FeeItems()) {
-        QSqlQuery q = p.t.conn().Exec("select xid, idnum, stuname, schoolyear, " + item.amount + ", " +
-                                      item.MovedIn() + ", " + item.MovedOut() + ", " + item.Adjusted() + ", " +
-                                      item.Paid() + " from " + item.table);
-        while (q.next()) {
-            QStringList v{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
-            for (int i = 4; i < 9; ++i) v << db::Money::FromVariant(q.value(i)).ToFixed();
-            rows.insert(item.table + "|" + q.value(0).toString(), v.join('|'));
+// A row a move may write: whose it is, of which fee year, its amounts by
+// column, and for a log row its card and items ("6222001|学费|住宿费").
+struct Stored {
+    QString idnum, name, year;
+    QMap<QString, db::Money> amounts;
+    QString text;
+    bool operator==(const Stored&) const = default;
+    QString Shown() const {
+        QStringList v{idnum, name, year};
+        for (auto it = amounts.begin(); it != amounts.end(); ++it) v << it.key() + "=" + it.value().ToFixed();
+        if (!text.isEmpty()) v << text;
+        return v.join('|');
+    }
+};
+// Every row a move may write, by "table|key": the withholding rows, the
+// ledger rows (costdata) and the log rows (Account).
+using Snapshot = QMap<QString, Stored>;
+
+const QStringList kLedgerItems = {"tuition", "accommodation", "bookfee", "Mitraining"};
+
+QStringList WithholdingColumns(const schema::FeeItem& item) {
+    return {item.amount, item.MovedIn(), item.MovedOut(), item.Adjusted(), item.Paid(), "anum"};
+}
+
+void Read(Program& p, Snapshot& rows, const QString& table, const QString& key, const QStringList& amounts,
+          const QStringList& texts = {}) {
+    const QStringList columns = QStringList{key, "idnum", "stuname", "schoolyear"} + amounts + texts;
+    QSqlQuery q = p.t.conn().Exec("select " + columns.join(", ") + " from " + table);
+    while (q.next()) {
+        Stored r{q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), {}, {}};
+        int i = 4;
+        for (const QString& column : amounts) r.amounts.insert(column, db::Money::FromVariant(q.value(i++)));
+        QStringList text;
+        for (int t = 0; t < texts.size(); ++t) text << q.value(i++).toString();
+        r.text = text.join('|');
+        rows.insert(table + "|" + q.value(0).toString(), r);
+    }
+}
+
+Snapshot Rows(Program& p) {
+    Snapshot rows;
+    for (const schema::FeeItem& item : schema::FeeItems()) Read(p, rows, item.table, "xid", WithholdingColumns(item));
+    Read(p, rows, "costdata", "idno", kLedgerItems);
+    Read(p, rows, "Account", "xid", {"Vmoney", "Tmoney"}, {"bankno", "VAdjust", "TAdjust"});
+    return rows;
+}
+
+// The rows that differ, with both versions, for a failure's message.
+QString Differences(const Snapshot& expected, const Snapshot& got) {
+    QStringList lines;
+    QStringList keys = expected.keys() + got.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys)
+        if (expected.value(key) != got.value(key) || expected.contains(key) != got.contains(key))
+            lines << key + ": expected " + (expected.contains(key) ? expected[key].Shown() : "none") + ", got " +
+                         (got.contains(key) ? got[key].Shown() : "none");
+    return lines.join("; ");
+}
+
+// The item a list's entry names ("1 学费"), read here as the operator reads
+// it; nullptr for another.
+const schema::FeeItem* ItemNamed(const QString& entry) {
+    const QString name = entry.trimmed().section(' ', -1);
+    for (const schema::FeeItem& item : schema::FeeItems())
+        if (item.word == name) return &item;
+    return nullptr;
+}
+
+bool OnLedger(const schema::FeeItem& item) { return item.table == "kMitraining"; }
+
+// What the window showed at the click of 调账.
+struct MoveShown {
+    const schema::FeeItem* out = nullptr;  // 调出项目
+    const schema::FeeItem* in = nullptr;   // 调入项目
+    QVariant outKey, inKey;                // the rows the grids highlight
+    bool part = false;                     // 部分调出
+    QString amount;                        // 调出金额
+    bool modify = false;                   // 修改方式
+};
+
+QVariant Highlighted(ui::Grid* grid) {
+    db::DataSet* rows = grid->DataSet();
+    return rows->Active() && !rows->IsEmpty() ? rows->Value("rowkey") : QVariant();
+}
+
+QString RowOf(const schema::FeeItem& item, const QVariant& key) {
+    return (OnLedger(item) ? QStringLiteral("costdata") : item.table) + "|" + key.toString();
+}
+
+// The rows after the move shown, worked out from the rows before it, or
+// nothing where the move cannot be made (no row, nothing held, more asked
+// than held, no ledger row): "" or why not. A new withholding row and the log
+// row take the keys they got in `after`.
+std::optional<Snapshot> Expected(const Snapshot& before, const Snapshot& after, const MoveShown& move,
+                                 QString* why) {
+    const auto cannot = [why](const QString& reason) {
+        *why = reason;
+        return std::nullopt;
+    };
+    if (!move.out || !move.in || !move.outKey.isValid()) return cannot("no move shown");
+    const schema::FeeItem& out = *move.out;
+    const schema::FeeItem& in = *move.in;
+    const QString outRow = RowOf(out, move.outKey);
+    if (!before.contains(outRow)) return cannot("no out row " + outRow);
+    Snapshot expected = before;
+    const Stored from = before[outRow];
+    const auto& a = from.amounts;
+    const db::Money held = OnLedger(out) ? a["Mitraining"]
+                                         : a[out.amount] + a[out.MovedIn()] - a[out.MovedOut()] - a["anum"];
+    db::Money m = held;
+    if (move.part) {
+        bool ok = false;
+        const qint64 yuan = move.amount.trimmed().toLongLong(&ok);
+        if (!ok) return cannot("调出金额 " + move.amount);
+        m = db::Money::FromFen(yuan * 100);
+    }
+    if (m <= db::Money() || m > held)
+        return cannot("moving " + m.ToFixed() + " out of " + held.ToFixed());
+    QString ledgerRow;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.key().startsWith("costdata|") && it->idnum == from.idnum && it->year == from.year) ledgerRow = it.key();
+    if (ledgerRow.isEmpty()) return cannot("no ledger row");
+
+    // the out row gives m, the in row takes it
+    if (OnLedger(out)) expected[outRow].amounts["Mitraining"] -= m;
+    else expected[outRow].amounts[out.MovedOut()] += m;
+    const auto added = [&](const QString& table) {
+        QStringList keys;
+        for (auto it = after.begin(); it != after.end(); ++it)
+            if (it.key().startsWith(table + "|") && !before.contains(it.key())) keys << it.key();
+        return keys;
+    };
+    if (OnLedger(in) || move.modify) {
+        const QString inRow = RowOf(in, move.inKey);
+        if (!move.inKey.isValid() || !before.contains(inRow)) return cannot("no in row");
+        expected[inRow].amounts[OnLedger(in) ? "Mitraining" : in.MovedIn()] += m;
+    } else {
+        const QStringList keys = added(in.table);
+        if (keys.size() != 1) return cannot("new " + in.table + " rows: " + keys.join(','));
+        Stored row{from.idnum, from.name, from.year, {}, {}};
+        for (const QString& column : WithholdingColumns(in)) row.amounts[column] = db::Money();
+        row.amounts[in.MovedIn()] = m;
+        expected.insert(keys[0], row);
+    }
+    // the student's ledger row of the year, from the out item to the in item
+    if (!OnLedger(out)) expected[ledgerRow].amounts[out.amount] -= m;
+    if (!OnLedger(in)) expected[ledgerRow].amounts[in.amount] += m;
+    // the student's withholding rows of both items, their sums again
+    for (const schema::FeeItem* item : {&out, &in}) {
+        if (OnLedger(*item)) continue;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (!it.key().startsWith(item->table + "|") || it->idnum != from.idnum || it->name != from.name) continue;
+            auto& v = it->amounts;
+            v[item->Adjusted()] = v[item->amount] + v[item->MovedIn()] - v[item->MovedOut()];
+            v[item->Paid()] = v[item->Adjusted()] - v["anum"];
         }
     }
-    QSqlQuery q = p.t.conn().Exec(
-        "select idno, idnum, stuname, schoolyear, tuition, accommodation, bookfee, Mitraining from costdata");
-    while (q.next()) {
-        QStringList v{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
-        for (int i = 4; i < 8; ++i) v << db::Money::FromVariant(q.value(i)).ToFixed();
-        rows.insert("costdata|" + q.value(0).toString(), v.join('|'));
+    // the log row
+    const QStringList logs = added("Account");
+    if (logs.size() != 1) return cannot("new log rows: " + logs.join(','));
+    QString card;
+    for (const Student& s : kStudents)
+        if (s.id() == from.idnum && s.name() == from.name) card = s.card();
+    expected.insert(logs[0],
+                    Stored{from.idnum, from.name, from.year, {{"Vmoney", m}, {"Tmoney", m}}, card + "|" + out.word + "|" + in.word});
+    return expected;
+}
+
+// Each ledger item of each student and year: what was seeded, plus what the
+// log moved into it, less what it moved out of it. "" or the first that
+// differs.
+QString LedgerAgainstLog(const Snapshot& seeded, const Snapshot& now) {
+    for (auto it = now.begin(); it != now.end(); ++it) {
+        if (!it.key().startsWith("costdata|")) continue;
+        for (const QString& column : kLedgerItems) {
+            db::Money moved;
+            for (auto log = now.begin(); log != now.end(); ++log) {
+                if (!log.key().startsWith("Account|") || log->idnum != it->idnum || log->name != it->name ||
+                    log->year != it->year)
+                    continue;
+                const QStringList items = log->text.split('|');
+                if (ItemNamed(items.value(2)) && ItemNamed(items.value(2))->amount == column) moved += log->amounts["Tmoney"];
+                if (ItemNamed(items.value(1)) && ItemNamed(items.value(1))->amount == column) moved -= log->amounts["Vmoney"];
+            }
+            const db::Money was = seeded.value(it.key()).amounts.value(column);
+            if (it->amounts.value(column) != was + moved)
+                return QStringLiteral("%1 %2 %3 %4: seeded %5, the log moved %6, the ledger holds %7")
+                    .arg(it->idnum, it->name, it->year, column, was.ToFixed(), moved.ToFixed(),
+                         it->amounts.value(column).ToFixed());
+        }
     }
-    QSqlQuery a = p.t.conn().Exec("select xid, idnum, stuname, schoolyear, bankno, Vmoney from Account");
-    while (a.next())
-        rows.insert("Account|" + a.value(0).toString(),
-                    QStringList{a.value(1).toString(), a.value(2).toString(), a.value(3).toString(),
-                                a.value(4).toString(), db::Money::FromVariant(a.value(5)).ToFixed()}
-                        .join('|'));
-    return rows;
+    return QString();
 }
 
 QLineEdit* BoxOf(int fact) {
@@ -159,31 +332,37 @@ private slots:
             ClickRow(grid, row);
         };
         // 调账, checked
+        Snapshot seeded;
         auto adjust = [&](Walk& w) {
-            const QMap<QString, QString> before = Rows(*p);
+            const Snapshot before = Rows(*p);
             const QStringList shown = KeysShown();
             const QString year = sftz->ComboBox1->currentText().trimmed();
+            const MoveShown move{ItemNamed(sftz->ComboBox3->currentText()), ItemNamed(sftz->ComboBox4->currentText()),
+                                 Highlighted(sftz->DBGridEh1),                Highlighted(sftz->DBGridEh2),
+                                 sftz->RadioButton2->isChecked(),             sftz->Edit9->text(),
+                                 sftz->RadioButton4->isChecked()};
             QString why;
             if (!TryClick(sftz, "ToolButton1", &why)) return w.Note(why);
             const QStringList boxes = Boxes();
             if (!boxes.isEmpty()) w.Note(boxes.join(" / "));
-            const QMap<QString, QString> after = Rows(*p);
-            if (before == after) {
+            const Snapshot after = Rows(*p);
+            const bool done = boxes.join('\n').contains(QStringLiteral("调账成功。"));
+            if (!done) {
                 ++moves["nothing moved"];
+                w.Check(before == after, "rows changed without 调账成功: " + Differences(before, after));
                 return;
             }
             QString id, name;
             for (auto it = after.begin(); it != after.end(); ++it) {
-                if (before.value(it.key()) == it.value()) continue;
-                const QStringList v = it.value().split('|');
+                if (before.contains(it.key()) && before.value(it.key()) == it.value()) continue;
                 if (id.isEmpty()) {
-                    id = v[0];
-                    name = v[1];
+                    id = it->idnum;
+                    name = it->name;
                 }
-                w.Check(v[0] == id && v[1] == name, "rows of more than one student changed: " + it.key() + " " +
-                                                         it.value() + " besides " + id + " " + name);
-                w.Check(v[2] == year, "a row of another fee year than the one shown (" + year + ") changed: " + it.key() +
-                                          " " + it.value());
+                w.Check(it->idnum == id && it->name == name, "rows of more than one student changed: " + it.key() +
+                                                                 " " + it->Shown() + " besides " + id + " " + name);
+                w.Check(it->year == year, "a row of another fee year than the one shown (" + year +
+                                              ") changed: " + it.key() + " " + it->Shown());
             }
             w.Check(before.size() <= after.size(), "a row went");
             const Student* s = nullptr;
@@ -193,6 +372,15 @@ private slots:
             ++moves[s->name()];
             w.Check(shown == s->facts.mid(0, 4),
                     "moved " + s->name() + "'s rows while the boxes showed " + shown.join(','));
+
+            // the amounts: as worked out from what the window showed
+            QString cannot;
+            const std::optional<Snapshot> expected = Expected(before, after, move, &cannot);
+            if (!w.Check(expected.has_value(), "调账成功 where the move shown cannot be made (" + cannot + ")")) return;
+            w.Check(*expected == after, "the amounts moved are not those shown: " + Differences(*expected, after));
+            const QString log = LedgerAgainstLog(seeded, after);
+            w.Check(log.isEmpty(), "the ledger and the log differ: " + log);
+            ++moves[move.part ? "part" : "whole"];
         };
         const QList<Walk::Action> actions = {
             {"look-up", [&](Walk& w) {
@@ -259,6 +447,7 @@ private slots:
                 p.reset();
                 p = std::make_unique<Program>();
                 Seed(*p);
+                seeded = Rows(*p);
                 sftz->show();
                 QVERIFY(QTest::qWaitForWindowActive(sftz));
                 sftz->DateTimePicker3->setDate(QDate(2024, 10, 8));

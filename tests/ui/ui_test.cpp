@@ -638,6 +638,64 @@ private slots:
         dialog->close();
     }
 
+    // A name typed with a wildcard is a filter, not a file's name: Enter
+    // lists the files it matches (in the folder it names) and the dialog
+    // stays open, so that "保存为" never writes "*.xls"; a plain name then
+    // closes it with that name.
+    void fileDialogsTakeWildcardsForFilters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("*") << "*" << "" << QStringList{"sub", "备份.dat", "账单.xls"};
+        QTest::newRow("*.dat") << "*.dat" << "" << QStringList{"sub", "备份.dat"};
+        QTest::newRow("?") << "账?.xls" << "" << QStringList{"sub", "账单.xls"};
+        QTest::newRow("in a folder") << "sub/*" << "sub" << QStringList{"其它.dat"};
+        QTest::newRow("a folder of wildcards") << "s?b/新表" << "" << QStringList{"sub", "账单.xls"};
+    }
+    void fileDialogsTakeWildcardsForFilters() {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, listed);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        for (const char* name : {"账单.xls", "备份.dat", "sub/其它.dat"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const auto dialog = ui::NewFileDialog(nullptr, "保存为", "*.xls (*.xls)", dir.path());
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->show();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* list = dialog->findChild<QAbstractItemView*>("listView");
+        QVERIFY(name && list);
+        const auto shown = [&] {
+            QStringList names;
+            for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+                names << list->model()->index(r, 0, list->rootIndex()).data().toString();
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(shown(), (QStringList{"sub", "账单.xls"}));
+
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        name->setFocus();
+        Type(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(QDir(dialog->directory()), QDir(dir.filePath(folder)));
+        QTRY_COMPARE(shown(), listed);
+
+        name->clear();
+        Type("新表");
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(dialog->selectedFiles(), QStringList{QDir(dir.filePath(folder)).filePath("新表")});
+    }
+
     void passwordBoxesShowStars() {
         QLineEdit box;
         ui::MakePasswordBox(&box);

@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QQueue>
@@ -57,6 +58,38 @@ public:
     using QFileIconProvider::icon;
 };
 
+// Qt's dialog takes a name typed with a wildcard ("*", "*.xls", "账?") for a
+// file's name: "保存为" with "*" typed and Enter would save "*.xls". Such a
+// name is a filter, as in Windows' own dialog: the files listed are those it
+// matches (in the folder it names, if any), and the dialog stays open for a
+// name.
+class WildcardsFilter : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        auto* nameBox = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = nameBox ? nameBox->text().trimmed() : QString();
+        if (!HoldsWildcard(typed)) {
+            QFileDialog::accept();
+            return;
+        }
+        const QFileInfo pattern(directory().filePath(typed));
+        const QString folder = pattern.path();
+        if (HoldsWildcard(folder) || !QFileInfo(folder).isDir()) return;  // names no folder: nothing to list
+        if (QDir(folder) != directory()) setDirectory(folder);
+        const auto* proxy = proxyModel();
+        if (auto* files = qobject_cast<QFileSystemModel*>(proxy ? proxy->sourceModel() : nullptr))
+            files->setNameFilters(pattern.fileName().split(';', Qt::SkipEmptyParts));
+        nameBox->setText(pattern.fileName());
+    }
+
+private:
+    static bool HoldsWildcard(const QString& text) {
+        return text.contains('*') || text.contains('?');
+    }
+};
+
 QString Chosen(QFileDialog& dialog) {
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
@@ -90,7 +123,7 @@ QString Scripted(const QString& kind, const QString& caption, const QString& fil
 
 std::unique_ptr<QFileDialog> NewFileDialog(QWidget* parent, const QString& caption, const QString& filter,
                                            const QString& dir) {
-    auto dialog = std::make_unique<QFileDialog>(parent, caption, dir, filter);
+    std::unique_ptr<QFileDialog> dialog = std::make_unique<WildcardsFilter>(parent, caption, dir, filter);
 #ifndef Q_OS_WIN
     // the dialogs of other systems' desktops run in the program and read the
     // files they list; Windows' own reads them on handles whose closing
