@@ -214,12 +214,6 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
             .keepOffered = true,
             .majorRefusalCaption = QStringLiteral("修改收费学生信息")});
     CardLists->Attach();
-    // moving through the grid shows each student on the card, and so does
-    // a sort, which makes the first row current
-    connect(DBGridEh1, &ui::Grid::RowChanged, this, [this] {
-        if (EditMode() == ui::EditMode::Browse) FillStudentCard();
-    });
-    connect(DBGridEh1, &ui::Grid::Sorted, this, &Tstuinto::FillStudentCard);
 }
 
 void Tstuinto::BuildLayout() {
