@@ -246,7 +246,7 @@ Tzxj::Tzxj(QWidget* parent) : ui::Window(parent) {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Run([&] { PageControl1Change(); }); });
     for (QRadioButton* b : {RadioButton9, RadioButton10, RadioButton11})
         connect(b, &QRadioButton::clicked, this, &Tzxj::QueryOptionClick);
-    connect(DBGridEh2, &ui::Grid::RowShown, this, [this] { ShowAidAmounts(); });
+    connect(DBGridEh2, &ui::Grid::RowChanged, this, [this] { ShowAidAmounts(); });
 }
 
 QList<QWidget*> Tzxj::AmountFields() const { return {Edit5, Edit6, ComboBox10, Edit7, Edit8, Edit9, Edit10}; }
