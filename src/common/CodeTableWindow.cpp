@@ -64,9 +64,8 @@ CodeTableWindow::CodeTableWindow(const CodeTableLayout& layout, QWidget* parent)
     connect(ToolButton2, &QToolButton::clicked, this, &CodeTableWindow::ToolButton2Click);
     connect(ToolButton3, &QToolButton::clicked, this, &CodeTableWindow::ToolButton3Click);
     connect(ToolButton10, &QToolButton::clicked, this, &CodeTableWindow::ToolButton10Click);
-    connect(DBGridEh1, &ui::Grid::RowChanged, this, &CodeTableWindow::DBGridEh1RowChange);
-    // the grid stays on the row being changed; the card shows its row again
-    // when the change ends
+    // the card shows the grid's row whoever moves it; the grid stays on the
+    // row being changed, and the card shows its row again when the change ends
     Bar->SetRows(DBGridEh1, [this] { Run([&] { ShowCurrentRow(); }); });
 
     // a two-column table is its layout alone; wider windows declare their card
@@ -222,10 +221,6 @@ bool DeleteCurrentRow(ui::Window& window, ui::Grid& grid) {
 }
 
 // --- the grid
-
-void CodeTableWindow::DBGridEh1RowChange() {
-    Run([&] { ShowCurrentRow(); });
-}
 
 QString CodeTableWindow::RowText(const QString& field) const {
     return ADOQuery1->Active() ? ADOQuery1->AsString(field) : QString();

@@ -69,8 +69,6 @@ public slots:
     void ToolButton2Click();
     void ToolButton3Click();
     void ToolButton10Click();
-    // The operator moved to another row of the grid: the card shows it.
-    void DBGridEh1RowChange();
 
 protected:
     CodeTableWindow(const CodeTableLayout& layout, QWidget* parent = nullptr);

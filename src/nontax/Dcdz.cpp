@@ -135,7 +135,7 @@ Tdcdz::Tdcdz(QWidget* parent) : ui::Window(parent) {
     connect(ToolButton2, &QToolButton::clicked, this, &Tdcdz::ToolButton2Click);
     connect(ToolButton3, &QToolButton::clicked, this, &Tdcdz::ToolButton3Click);
     connect(ToolButton4, &QToolButton::clicked, this, &Tdcdz::ToolButton4Click);
-    connect(DBGridEh1, &ui::Grid::RowChanged, this, &Tdcdz::Synchronise);
+    connect(DBGridEh1, &ui::Grid::RowShown, this, &Tdcdz::Synchronise);
 }
 
 // --- showing and closing

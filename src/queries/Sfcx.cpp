@@ -373,7 +373,7 @@ Tsfcx::Tsfcx(QWidget* parent) : ui::Window(parent) {
                            [this](int column, const QVariant& value) { CheckCell(column, value); });
     connect(ADOQuery1, &db::DataSet::EditingChanged, this, &Tsfcx::DataSource1DataChange);
     connect(ToolButton10, &QToolButton::clicked, this, &Tsfcx::ToolButton10Click);
-    connect(DBGridEh1, &ui::Grid::RowChanged, this, &Tsfcx::DBGridEh1RowChange);
+    connect(DBGridEh1, &ui::Grid::RowShown, this, &Tsfcx::DBGridEh1RowChange);
     connect(DBGridEh1->View(), &QTableView::clicked, this,
             [this](const QModelIndex& index) { DBGridEh1CellClick(index.column()); });
     connect(Edit3, &QLineEdit::textChanged, this, &Tsfcx::Edit3Change);
@@ -503,7 +503,12 @@ void Tsfcx::DBGridEh1RowChange() {
 }
 
 void Tsfcx::ShowCurrentStudent() {
-    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) return;
+    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) {  // no student: no remark and no arrears
+        Edit5->clear();
+        Edit5->setReadOnly(true);
+        ADOQuery12->Close();
+        return;
+    }
     const QString id = ui::Trimmed(ADOQuery1->AsString("idnum"));
     const QString name = ui::Trimmed(ADOQuery1->AsString("stuname"));
     const QString last = ui::Trimmed(ComboBox6->currentText());

@@ -116,7 +116,7 @@ public slots:
     // last query; the others sort (the grid's own).
     void DBGridEh1TitleClick(int column);
     void ToolButton10Click();  // 退出
-    // The operator is on another row: his remark and arrears.
+    // The grid is on another row, whoever moved it: its remark and arrears.
     void DBGridEh1RowChange();
     // A click into a cell: at full rights the major's cell picks that major.
     void DBGridEh1CellClick(int column);

@@ -150,7 +150,6 @@ Tsfbz::Tsfbz(QWidget* parent) : ui::Window(parent) {
     connect(Button2, &QPushButton::clicked, this, &Tsfbz::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &Tsfbz::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &Tsfbz::Button4Click);
-    connect(DBGridEh1, &ui::Grid::RowChanged, this, &Tsfbz::FillStandardCard);
     connect(DBGridEh1->View()->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tsfbz::DBGridEh1TitleClick);
 }
 

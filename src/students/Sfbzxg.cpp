@@ -178,9 +178,7 @@ Tsfbzxg::Tsfbzxg(QWidget* parent) : ui::Window(parent) {
     connect(ToolButton4, &QToolButton::clicked, this, &Tsfbzxg::ToolButton4Click);
     connect(ToolButton3, &QToolButton::clicked, this, &Tsfbzxg::ToolButton3Click);
     connect(ToolButton10, &QToolButton::clicked, this, &Tsfbzxg::ToolButton10Click);
-    connect(DBGridEh1, &ui::Grid::RowChanged, this, &Tsfbzxg::DBGridEh1RowChange);
     connect(DBGridEh1, &ui::Grid::TitleClicked, this, &Tsfbzxg::DBGridEh1TitleClick);
-    connect(DBGridEh1, &ui::Grid::Sorted, this, &Tsfbzxg::ShowFeeRowOnCard);
     ui::OnFocusLeave(ComboBox6, [this] { ComboBox6Exit(); });
 }
 

@@ -93,7 +93,7 @@ public slots:
     // A click on the heading of the data set's column: an amount's heading
     // sets it for the last query's rows; the others sort (the grid's own).
     void DBGridEh1TitleClick(int column);
-    // The operator moved to another row of the grid.
+    // The grid is on another row, whoever moved it.
     void DBGridEh1RowChange();
 
 private:

@@ -187,8 +187,9 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     Bar = new ui::EditBar(this, ToolButton5, ToolButton4, ToolButton3, ToolButton2);
     Bar->SetCard(Card.Controls());
     Bar->SetBrowseOnly({ToolButton1});
-    // the grid stays on the student being changed; the card shows the
-    // grid's row again when the change ends, also when it is given up
+    // browsing, the card shows the grid's row whoever moved it (a click, a
+    // query, a sort); the grid stays on the student being changed, and the
+    // card shows its row again when the change ends, also when given up
     Bar->SetRows(DBGridEh1, [this] { Run([&] { FillStudentCard(); }); });
     BuildLayout();
     Card.ChainTabOrder();
@@ -214,12 +215,6 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
             .keepOffered = true,
             .majorRefusalCaption = QStringLiteral("修改收费学生信息")});
     CardLists->Attach();
-    // moving through the grid shows each student on the card, and so does
-    // a sort, which makes the first row current
-    connect(DBGridEh1, &ui::Grid::RowChanged, this, [this] {
-        if (EditMode() == ui::EditMode::Browse) FillStudentCard();
-    });
-    connect(DBGridEh1, &ui::Grid::Sorted, this, &Tstuinto::FillStudentCard);
 }
 
 void Tstuinto::BuildLayout() {

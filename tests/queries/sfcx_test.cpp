@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "QueryFixture.h"
@@ -325,6 +326,61 @@ private slots:
         sfcx->ComboBox1->setEditText("2012");
         ClickCell(RowOf("张三", "2013"), "professionname");
         QCOMPARE(sfcx->ComboBox3->currentText(), QString("M1 软件技术"));
+        sfcx->close();
+    }
+
+    // Whatever reads the grid again (查询, the examinee look-up, a heading's
+    // sort), the remark box and the arrears show the student of the row the
+    // grid is on, so that 备注 and 保存 with nothing typed write what the box
+    // showed for that row into that row alone.
+    void remarkFollowsTheGrid_data() {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("查询 again") << "查询";
+        QTest::newRow("the examinee look-up") << "考生号";
+        QTest::newRow("a heading sort") << "heading";
+    }
+    void remarkFollowsTheGrid() {
+        QFETCH(QString, move);
+        Program p;
+        Seed(p);
+        p.Exec("update costdata set remark = stuname || '的备注' where remark is null or remark = ''");
+        auto remarks = [&] {
+            QSqlQuery q = p.t.conn().Exec("select idno, remark from costdata order by idno");
+            QStringList rows;
+            while (q.next()) rows << q.value(0).toString() + "|" + q.value(1).toString();
+            return rows;
+        };
+        sfcx->show();
+        Query({{"ComboBox5", "2012"}, {"ComboBox6", "2013"}});
+        ClickRow(sfcx->DBGridEh1, RowOf("O'Neil", "2013"));
+        QCOMPARE(sfcx->Edit5->text(), QString("O'Neil的备注"));
+        if (move == "查询") Click(sfcx, "ToolButton1");
+        if (move == "考生号") {
+            sfcx->Edit3->setText("12345678901234");
+            Leave(sfcx->Edit3);
+        }
+        if (move == "heading") ClickHeading(sfcx->DBGridEh1, "idnum");
+        QVERIFY(sfcx->ADOQuery1->AsString("stuname") != "O'Neil");
+        // the box shows the remark of the last fee year of the row's student
+        const QString id = sfcx->ADOQuery1->AsString("idnum"), name = sfcx->ADOQuery1->AsString("stuname");
+        QCOMPARE(sfcx->Edit5->text(),
+                 p.Scalar("select remark from costdata where schoolyear = '2013' and idnum = ? and stuname = ?",
+                          {id, name})
+                     .trimmed());
+        if (!id.isEmpty()) QCOMPARE(Arrears().mid(0, 2), (QStringList{"身份证号=" + id, "姓名=" + name}));
+
+        // 备注 and 保存: the row on the grid takes what the box showed, no other row changes
+        QStringList expected = remarks();
+        const QString key = sfcx->ADOQuery1->AsString("idno");
+        const QString shown = sfcx->Edit5->text();
+        if (!shown.isEmpty())
+            for (QString& row : expected)
+                if (row.section('|', 0, 0) == key) row = key + "|" + shown;
+        Click(sfcx, "ToolButton9");
+        Reply();
+        Click(sfcx, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"信息|error|保存成功。"});
+        QCOMPARE(remarks(), expected);
         sfcx->close();
     }
 

@@ -209,6 +209,65 @@ private slots:
         sfbz->close();
     }
 
+    // Whatever reads the grid again (查询, 生成, the push into the ledger, a
+    // heading's sort or 成批修改), the card shows the row the grid is on, so
+    // that 修改 and 保存 with nothing typed leave every standard as it was.
+    void cardFollowsTheGrid_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("查询 again") << QStringList{"click M2", "查询"};
+        QTest::newRow("another grade, then 查询") << QStringList{"click M2", "grade 2014", "查询"};
+        QTest::newRow("根据标准修改收费表") << QStringList{"click M2", "push 2013"};
+        QTest::newRow("the 专业号 heading") << QStringList{"click M2", "heading 专业号"};
+        QTest::newRow("成批修改 of 学费") << QStringList{"click M2", "batch 学费标准"};
+        QTest::newRow("生成 of another grade, then 查询")
+            << QStringList{"click M2", "grade 2015", "生成", "click M2", "grade 2013", "查询"};
+    }
+    void cardFollowsTheGrid() {
+        QFETCH(QStringList, steps);
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科", {"10", "20", "30", "40"});
+        AddStandard(p, "M2", "2013", "大学专科", {"5000", "1200", "300", "100"});
+        AddStandard(p, "M1", "2014", "大学专科", {"1", "2", "3", "4"});
+        AddStandard(p, "M2", "2014", "大学专科", {"6", "7", "8", "9"});
+        p.Exec("insert into costdata (idnum, schoolyear, admissiondate, Educationname, professionno) "
+               "values ('A', '2013', '2013', '大学专科', 'M1')");
+        QVERIFY(ShowActive(sfbz));
+        Choose("2013", "02 大学专科");
+        Click(sfbz, "Button2");
+        for (const QString& step : steps) {
+            const QString arg = step.section(' ', 1);
+            if (step.startsWith("click ")) ClickRow(sfbz->DBGridEh1, "professionno", arg);
+            if (step.startsWith("grade ")) Choose(arg, "02 大学专科");
+            if (step == "查询") Click(sfbz, "Button2");
+            if (step == "生成") Click(sfbz, "Button1");
+            if (step.startsWith("push ")) {
+                sfbz->ComboBox3->setEditText(arg);
+                Reply();
+                Click(sfbz, "Button4");
+                QCOMPARE(Boxes().size(), 1);
+            }
+            if (step.startsWith("heading ")) ClickHeading(arg);
+            if (step.startsWith("batch ")) {
+                Reply(ui::Answer::Yes);
+                ClickHeading(arg);
+                QCOMPARE(Boxes(), QStringList{"提示|question|您真的要成批修改吗？"});
+            }
+        }
+        // the card shows the grid's row: its major, name and four amounts
+        const QStringList row = GridRows(sfbz->DBGridEh1).value(sfbz->ADOQuery1->Row() + 1).split('|');
+        QCOMPARE((QStringList{sfbz->Edit1->text(), sfbz->Edit2->text(), sfbz->Edit3->text(), sfbz->Edit4->text(),
+                              sfbz->Edit5->text(), sfbz->Edit6->text()}),
+                 (QStringList{row.value(0), row.value(2), row.value(4), row.value(5), row.value(6), row.value(7)}));
+        const QStringList before = Standards(p);
+        Click(sfbz, "ToolButton4");
+        Reply();
+        Click(sfbz, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+        QCOMPARE(Standards(p), before);
+        sfbz->close();
+    }
+
     // A heading sets the current row's amount for the grade and level of the
     // lists; the deletes take one row, or the grade and level chosen.
     void headingClickAndDeletes() {

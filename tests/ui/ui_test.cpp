@@ -401,6 +401,85 @@ private slots:
         w.close();
     }
 
+    // Whoever moves the grid's row, the window hears it, and the row told
+    // last is the one the data set is on: a box filled from the signal shows
+    // the row a save would write. An edit bar's card follows it while
+    // browsing and keeps what is typed while modifying.
+    void gridTellsEveryMoveOfItsRow_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("shown");  // what the box shows afterwards
+        QTest::newRow("the operator's click") << "click 3" << "3";
+        QTest::newRow("opened again") << "open" << "0";
+        QTest::newRow("read again, another row at its place") << "requery" << "1";
+        QTest::newRow("sorted by a heading") << "sort" << "0";
+        QTest::newRow("Locate") << "locate" << "1";
+        QTest::newRow("the program's own move") << "first" << "3";
+        QTest::newRow("the row deleted") << "delete" << "1";
+        QTest::newRow("opened on no rows") << "none" << "";
+    }
+    void gridTellsEveryMoveOfItsRow() {
+        QFETCH(QString, move);
+        QFETCH(QString, shown);
+        TestDb t;
+        t.conn().Exec("CREATE TABLE r (n INTEGER PRIMARY KEY, k INTEGER)");
+        for (int i = 0; i < 4; ++i) t.conn().Exec("INSERT INTO r VALUES (?, ?)", {i, 3 - i});
+        CountingWindow w;
+        auto* layout = static_cast<QVBoxLayout*>(w.layout());
+        db::DataSet data;
+        data.SetBaseTable("r", {"n"});
+        auto* grid = new ui::Grid(&w);
+        layout->addWidget(grid);
+        grid->SetDataSet(&data);
+        grid->SortOnTitleClick({}, "k");
+        const QString select = "SELECT n, k FROM r";
+        data.Open(select + " order by k");
+        auto* box = new QLineEdit(&w);
+        layout->addWidget(box);
+        QList<int> told;
+        QObject::connect(grid, &ui::Grid::RowShown, [&](int row) {
+            told << row;
+            box->setText(row < 0 ? QString() : data.AsString("n"));
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ClickRow(grid, 1);  // n = 2
+        QCOMPARE(box->text(), QString("2"));
+        told.clear();
+        if (move == "click 3") ClickRow(grid, 0);
+        if (move == "open") data.Open(select + " order by n");
+        if (move == "requery") {
+            t.conn().Exec("DELETE FROM r WHERE n = 2");
+            data.Requery();
+        }
+        if (move == "sort") grid->SortBy(data.FieldIndex("n"));
+        if (move == "locate") data.Locate("n", 1);
+        if (move == "first") data.First();
+        if (move == "delete") QVERIFY(data.DeleteRow(data.Row()));
+        if (move == "none") data.Open(select + " where n > 9");
+        QCOMPARE(box->text(), shown);
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last(), shown.isEmpty() ? -1 : data.Row());
+        if (!shown.isEmpty()) QCOMPARE(grid->View()->currentIndex().row(), data.Row());
+
+        // a card under an edit bar: filled while browsing, kept while modifying
+        auto* modify = new QToolButton(&w);
+        auto* save = new QToolButton(&w);
+        auto* card = new QLineEdit(&w);
+        ui::EditBar bar(&w, nullptr, modify, save, nullptr);
+        bar.SetCard({card});
+        bar.SetRows(grid, [&] { card->setText(data.IsEmpty() ? QString() : data.AsString("n")); });
+        data.Open(select + " order by n");
+        data.Last();
+        QCOMPARE(card->text(), data.AsString("n"));
+        bar.ToggleModifying();
+        card->setText("typed");
+        data.First();
+        QCOMPARE(card->text(), QString("typed"));
+        bar.Browse();
+        QCOMPARE(card->text(), QString("0"));
+        w.close();
+    }
+
     // Frozen leading columns stay at the left over the grid: as wide as the
     // grid's own, scrolled with its rows, hidden columns left out; a click
     // on them is a click on the grid.

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "platform/ui/Grid.h"
+
 namespace ui {
 
 const QString EditBar::AddCaption = QStringLiteral("增加");
@@ -45,9 +47,14 @@ void EditBar::SetBrowseOnly(const QList<QWidget*>& controls) {
 }
 
 void EditBar::SetRows(QWidget* rows, std::function<void()> showRow) {
+    if (auto* grid = qobject_cast<Grid*>(rows_.data())) disconnect(grid, &Grid::RowShown, this, nullptr);
     rows_ = rows;
     showRow_ = std::move(showRow);
     if (rows_) rows_->setEnabled(mode_ == EditMode::Browse);
+    if (auto* grid = qobject_cast<Grid*>(rows))
+        connect(grid, &Grid::RowShown, this, [this] {
+            if (mode_ == EditMode::Browse && showRow_) showRow_();
+        });
 }
 
 EditMode EditBar::ToggleAdding() {

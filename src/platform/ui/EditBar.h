@@ -40,7 +40,10 @@ public:
     // row it was typed for. Each return to browsing ("放弃", or Browse after
     // a save, whatever its outcome) shows the grid's current row on the card
     // again: a card never keeps, for the next "修改", what was given up or
-    // typed for a row other than the one the grid shows.
+    // typed for a row other than the one the grid shows. A ui::Grid's row,
+    // whoever moves it (the operator, a query, a sort, a save's re-read),
+    // is shown on the card while browsing (Grid::RowShown); while adding or
+    // modifying the card keeps what is typed.
     void SetRows(QWidget* rows, std::function<void()> showRow);
 
     // "增加": starts adding, or abandons it when adding is under way.

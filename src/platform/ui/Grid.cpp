@@ -187,10 +187,13 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     });
     connect(dataSet, &db::DataSet::CurrentChanged, this, [this](int row) {
         announced_ = -1;  // the program moved: the next click on any row is news
-        if (!dataSet_ || row >= dataSet_->RecordCount()) return;
-        const QModelIndex cur = view_->currentIndex();
-        if (cur.isValid() && cur.row() == row) return;
-        ShowCurrentRow();
+        if (!dataSet_) return;
+        if (row < dataSet_->RecordCount()) {
+            const QModelIndex cur = view_->currentIndex();
+            if (!cur.isValid() || cur.row() != row) ShowCurrentRow();
+        }
+        const int shown = dataSet_->IsEmpty() ? -1 : row;
+        Guarded(window(), [&] { emit RowShown(shown); });
     });
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {

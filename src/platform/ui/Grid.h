@@ -77,7 +77,7 @@ public:
     // and sorted), upwards as SQLite sorts it on either back end (no value
     // first, a text by code point), when the data set is open and holds two
     // rows or more. The grid is not repainted meanwhile; widths and titles
-    // stay; no row change is told. `sortable` may refuse a column or a moment
+    // stay; RowChanged is not told, RowShown is. `sortable` may refuse a column or a moment
     // (while a card is being edited, say). With a key order (a field that
     // tells every row apart), the window opens its statements ending in
     // " order by " and that field, and a heading click orders by the column
@@ -129,9 +129,17 @@ public:
 signals:
     // The operator is on another row: a click or a key made a row current,
     // or he clicked the row the program had moved to (Locate, Delete). Once
-    // per change; the program's own moves are not told. A slot runs guarded:
+    // per change; the program's own moves are not told (RowShown tells
+    // every move). A slot runs guarded:
     // what it throws is shown in an error box.
     void RowChanged(int row);
+    // The data set's current row is another, or its rows were read again:
+    // whoever moved it (the operator, an opening, a re-read, a sort by a
+    // heading, Locate, a move or delete of the program's own). Told after
+    // the grid shows the row; -1 when the rows are none. What shows the
+    // grid's row (a card, a remark, a side panel) fills from this, so that
+    // it never keeps a row the grid has left. A slot runs guarded.
+    void RowShown(int row);
     // A click on the heading of a data-set column; runs guarded, before any
     // sorting.
     void TitleClicked(int column);
