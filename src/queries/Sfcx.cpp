@@ -5,8 +5,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "common/FormatExcelReport.h"
 #include "common/GridExport.h"
@@ -800,6 +802,9 @@ void Tsfcx::Tidy() {
     // each row goes only as listed and still without its register row: a
     // row another workstation changed meanwhile stays and is named
     QStringList stayed;
+    // the remark and the arrears follow the grid once the rows are gone, not
+    // at every row deleted inside the write
+    std::optional<QSignalBlocker> quiet(DBGridEh1);
     const bool deleted = Write([&] {
         stayed.clear();
         // the listed rows by key before the first delete, which goes in the list's order
@@ -816,6 +821,8 @@ void Tsfcx::Tidy() {
             ++row;
         }
     });
+    quiet.reset();
+    ShowCurrentStudent();
     if (!deleted) return;
     QString text = QStringLiteral("已将收费表中与学生信息表不匹配的数据删除。");
     if (stayed.isEmpty()) {
