@@ -81,6 +81,13 @@ void Txgsfz::Correct(db::DataSet* rows) {
 
 bool Txgsfz::HasRow() const { return rows_ && rows_->Active() && !rows_->IsEmpty(); }
 
+bool Txgsfz::ShowsCurrentRow() const {
+    const QList<QPair<QLineEdit*, QString>> boxes = {{Edit1, "idnum"}, {Edit2, "stuname"}, {Edit3, "bankno"}};
+    for (const auto& [box, field] : boxes)
+        if (ui::Trimmed(box->text()) != ui::Trimmed(rows_->AsString(field))) return false;
+    return true;
+}
+
 // The current ledger row and the first register row of its name and card
 // (an empty card and none are alike), by ID number.
 void Txgsfz::FormShow() {
@@ -115,6 +122,10 @@ void Txgsfz::Button1Click() {
 // has a row refuses the change.
 void Txgsfz::Change() {
     if (!HasRow()) return;
+    // after a change the rows are read again and may sit on another row, or
+    // on this one under its new number: the boxes no longer show it
+    if (!ShowsCurrentRow())
+        return Error(QStringLiteral("收费表的当前记录已不是原身份证号、姓名、银行卡号所示的学生，没有修改，请重新选择。"));
     const QString fresh = ui::Trimmed(Edit4->text()).toUpper();
     const int width = schema::Catalogue("costdata").Width("idnum");
     if (fresh.isEmpty()) return Error(QStringLiteral("新身份证号不能为空。"));
