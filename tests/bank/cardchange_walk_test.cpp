@@ -188,8 +188,10 @@ private slots:
                  const QString row = before.ledger.value(ledgerKey);
                  if (!ledgerKey.isEmpty())
                      w.Check(Cell(row, 2) == shown.stuno, "变更 changed " + row + " while the boxes showed " + who);
+                 // (unchanged where it held the new number already)
                  w.Check(ledgerKey.isEmpty() ? ledger.isEmpty()
-                                             : ledger == QStringList{ledgerKey} && Cell(after.ledger[ledgerKey], 3) == number,
+                                             : (ledger.isEmpty() || ledger == QStringList{ledgerKey}) &&
+                                                   Cell(after.ledger[ledgerKey], 3) == number,
                          "变更 changed other ledger rows than " + who + "'s of the year: " + ledger.join(", "));
                  // his register rows alone, the card shown being the listed one
                  QString listedCard = listRegistered ? QString() : Cell(row, 3);
@@ -215,6 +217,7 @@ private slots:
                 p = std::make_unique<Program>();
                 Seed(*p);
                 yhkbd->show();
+                yhkbd->activateWindow();
                 listRegistered = true;
             },
             Weighted(actions, {{"click a row", 3}, {"typing over a box", 2}, {"变更", 3}}),
