@@ -4,10 +4,10 @@
 #include <QHBoxLayout>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <tuple>
 
 #include "bank/CardChange.h"
 #include "bank/Yhkcx.h"
+#include "common/BoxesShowRow.h"
 #include "common/ImportRunner.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -203,15 +203,10 @@ void Tyhkbd::DBGridEh1MouseDown() {
 }
 
 QString Tyhkbd::BoxNotShowingTheRow() const {
-    const auto row = [&](const QString& field) { return ui::Trimmed(ADOQuery1->AsString(field)); };
-    const QList<std::tuple<QString, QString, QString>> boxes = {
-        {QStringLiteral("身份证号"), ui::Trimmed(Edit2->text()).toUpper(), row(QStringLiteral("身份证号")).toUpper()},
-        {QStringLiteral("姓名"), ui::Trimmed(Edit4->text()), row(QStringLiteral("姓名"))},
-        {QStringLiteral("学号"), ui::Trimmed(Edit3->text()), row(QStringLiteral("学号"))},
-        {QStringLiteral("原银行卡号"), ui::Trimmed(Edit5->text()), row(OldNumberField())}};
-    for (const auto& [caption, shown, listed] : boxes)
-        if (shown != listed) return caption;
-    return {};
+    return BoxNotShowingRow(*ADOQuery1, {{QStringLiteral("身份证号"), Edit2, QStringLiteral("身份证号"), true},
+                                         {QStringLiteral("姓名"), Edit4, QStringLiteral("姓名")},
+                                         {QStringLiteral("学号"), Edit3, QStringLiteral("学号")},
+                                         {QStringLiteral("原银行卡号"), Edit5, OldNumberField()}});
 }
 
 // --- the change

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/BoxesShowRow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/LockOrder.h"
 #include "platform/db/Statement.h"
@@ -82,10 +83,10 @@ void Txgsfz::Correct(db::DataSet* rows) {
 bool Txgsfz::HasRow() const { return rows_ && rows_->Active() && !rows_->IsEmpty(); }
 
 bool Txgsfz::ShowsCurrentRow() const {
-    const QList<QPair<QLineEdit*, QString>> boxes = {{Edit1, "idnum"}, {Edit2, "stuname"}, {Edit3, "bankno"}};
-    for (const auto& [box, field] : boxes)
-        if (ui::Trimmed(box->text()) != ui::Trimmed(rows_->AsString(field))) return false;
-    return true;
+    return BoxNotShowingRow(*rows_, {{QStringLiteral("原身份证号"), Edit1, QStringLiteral("idnum")},
+                                     {QStringLiteral("姓名"), Edit2, QStringLiteral("stuname")},
+                                     {QStringLiteral("银行卡号"), Edit3, QStringLiteral("bankno")}})
+        .isEmpty();
 }
 
 // The current ledger row and the first register row of its name and card

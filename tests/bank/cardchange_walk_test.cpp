@@ -137,14 +137,16 @@ private slots:
                  QLineEdit* box = w.PickOf(boxes());
                  const QString text = someValue(w, box);
                  w.Note(box->objectName() + " ← " + text);
-                 if (!TypeInto(box, text)) w.Note("not all typed");
+                 const bool typed = TypeInto(box, text);
+                 if (!typed) w.Note("not all typed");
+                 ++outcomes[typed ? QStringLiteral("typed") : QStringLiteral("not typed")];
                  if (w.Chance(2)) LeaveBox(w, box, yhkbd->Edit6);
              }},
             {"a paste", [&](Walk& w) {
                  QLineEdit* box = w.PickOf(boxes());
                  const QString text = someValue(w, box);
                  w.Note(box->objectName() + " ← " + text);
-                 PasteInto(w, box, text);
+                 ++outcomes[PasteInto(w, box, text) ? QStringLiteral("pasted") : QStringLiteral("not pasted")];
              }},
             {"变动年份", [&](Walk& w) {
                  const QString year = w.PickOf(QStringList{ThisYear(), ThisYear(), LastYear()});
@@ -216,14 +218,13 @@ private slots:
                 p.reset();  // the last sequence's windows go before the new ones come
                 p = std::make_unique<Program>();
                 Seed(*p);
-                yhkbd->show();
-                yhkbd->activateWindow();
+                ShowActive(yhkbd);
                 listRegistered = true;
             },
             Weighted(actions, {{"click a row", 3}, {"typing over a box", 2}, {"变更", 3}}),
             [&] { yhkbd->close(); });
         QVERIFY(ok);
-        qInfo("%d sequences on %s; 变更: %s", walk.Sequences(), qPrintable(BackendName()),
+        qInfo("%d sequences on %s; 变更 and the boxes: %s", walk.Sequences(), qPrintable(BackendName()),
               qPrintable(Tally(outcomes)));
     }
 };
