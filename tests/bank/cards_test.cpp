@@ -269,8 +269,9 @@ private slots:
 
     // "变更" acts only on a row picked from the list since the last 查询,
     // while 身份证号, 姓名, 学号 and 原银行卡号 still show it; otherwise it
-    // is refused and nothing changes. A step is "查询", "pick <row>", or
-    // "<box>=<text>" typing over 身份证号 (Edit2), 学号 (Edit3) or 姓名 (Edit4).
+    // is refused and nothing changes. A step is "查询", "pick <row>",
+    // "未注册学生" (the mode), or "<box>=<text>" typing over 身份证号 (Edit2),
+    // 学号 (Edit3) or 姓名 (Edit4).
     void changeNeedsTheRowEveryBoxShows_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("message");
@@ -286,6 +287,9 @@ private slots:
         QTest::newRow("张甲 picked, the student number emptied") << QStringList{"查询", "pick 0", "Edit3="}
                                                                  << notShowing.arg("学号");
         QTest::newRow("张甲 picked, a new 查询 of the same list") << QStringList{"查询", "pick 0", "查询"} << kNoList;
+        // every box shows the only row (王丙 has no card), and yet none was picked
+        QTest::newRow("王丙's facts typed, 查询, no pick")
+            << QStringList{"未注册学生", "Edit2=" + Id(3), "Edit3=S003", "Edit4=王丙", "查询"} << kNoList;
     }
     void changeNeedsTheRowEveryBoxShows() {
         QFETCH(QStringList, steps);
@@ -295,6 +299,7 @@ private slots:
         yhkbd->show();
         for (const QString& step : steps) {
             if (step == "查询") Query();
+            else if (step == "未注册学生") yhkbd->RadioButton3->click();
             else if (step.startsWith("pick ")) ClickRow(yhkbd->DBGridEh1, step.mid(5).toInt());
             else yhkbd->findChild<QLineEdit*>(step.section('=', 0, 0))->setText(step.section('=', 1));
         }
@@ -307,6 +312,7 @@ private slots:
             QCOMPARE(RegisterCard(p, "student", Id(n)), QString("R%1").arg(n));
             QCOMPARE(LedgerCard(p, Id(n), ThisYear()), QString("L%1").arg(n));
         }
+        QCOMPARE(LedgerCard(p, Id(3), ThisYear()), QString("NULL"));
         yhkbd->close();
     }
 
