@@ -7,6 +7,7 @@
 
 #include "bank/CardChange.h"
 #include "bank/Yhkcx.h"
+#include "common/BoxesShowRow.h"
 #include "common/ImportRunner.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -181,6 +182,7 @@ void Tyhkbd::Query() {
     select += db::Statement{
         db::OrderByCodePoints(WindowConnection()->backend(), {"costdata.idnum", "costdata.schoolyear"}), {}};
     GridShowsStudents = 0;
+    RowPicked = false;
     // the card of a student picked from the list before goes with it
     Edit5->clear();
     ShowList(ADOQuery1, select, QStringLiteral("学生信息"));
@@ -197,6 +199,14 @@ void Tyhkbd::DBGridEh1MouseDown() {
     Edit4->setText(ui::Trimmed(ADOQuery1->AsString(QStringLiteral("姓名"))));
     Edit3->setText(ui::Trimmed(ADOQuery1->AsString(QStringLiteral("学号"))));
     Edit5->setText(ui::Trimmed(ADOQuery1->AsString(OldNumberField())));
+    RowPicked = true;
+}
+
+QString Tyhkbd::BoxNotShowingTheRow() const {
+    return BoxNotShowingRow(*ADOQuery1, {{QStringLiteral("身份证号"), Edit2, QStringLiteral("身份证号"), true},
+                                         {QStringLiteral("姓名"), Edit4, QStringLiteral("姓名")},
+                                         {QStringLiteral("学号"), Edit3, QStringLiteral("学号")},
+                                         {QStringLiteral("原银行卡号"), Edit5, OldNumberField()}});
 }
 
 // --- the change
@@ -206,8 +216,15 @@ void Tyhkbd::ToolButton3Click() {
 }
 
 void Tyhkbd::Change() {
-    if (GridShowsStudents != 1 || !ADOQuery1->Active() || ADOQuery1->IsEmpty()) {
+    if (GridShowsStudents != 1 || !ADOQuery1->Active() || ADOQuery1->IsEmpty() || !RowPicked) {
         Error(QStringLiteral("请先查询学生，并在学生列表中选定要变更银行卡号的学生。"));
+        return;
+    }
+    // the change is for the student every box shows: a box typed over
+    // since the pick names someone else, or no one
+    if (const QString box = BoxNotShowingTheRow(); !box.isEmpty()) {
+        Error(QStringLiteral("%1与学生列表中选定的学生不符，没有执行变更操作，请在学生列表中重新选定要变更银行卡号的学生。")
+                  .arg(box));
         return;
     }
     const QString year = ui::Trimmed(ComboBox1->currentText());
@@ -221,15 +238,17 @@ void Tyhkbd::Change() {
         Error(QStringLiteral("没有执行变更操作。"));
         return;
     }
-    if (!Ask(QStringLiteral("您确定要变更该学生的银行卡号吗？"))) {
-        Error(QStringLiteral("没有执行变更操作。"));
-        return;
-    }
     const QString id = ui::Trimmed(ADOQuery1->AsString(QStringLiteral("身份证号")));
     const QString name = ui::Trimmed(ADOQuery1->AsString(QStringLiteral("姓名")));
     // the old number as read; no card compares as "" (a null text would bind as NULL)
     QString listed = ADOQuery1->AsString(OldNumberField());
     if (listed.isNull()) listed = QStringLiteral("");
+    const auto number = [](const QString& n) { return n.isEmpty() ? QStringLiteral("（无）") : n; };
+    if (!Ask(QStringLiteral("您确定要将%1（身份证号：%2）的银行卡号由%3变更为%4吗？")
+                 .arg(name, id, number(ui::Trimmed(listed)), number(newNumber)))) {
+        Error(QStringLiteral("没有执行变更操作。"));
+        return;
+    }
     const bool changed = Write([&] {
         bank::ChangeCard(*WindowConnection(), {.reg = listRegister_,
                                                .registered = listRegistered_,

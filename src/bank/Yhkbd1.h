@@ -68,6 +68,9 @@ public:
     // 1 while the grid shows the student list of the last "查询"; only then
     // do its rows copy into the boxes and does "变更" act
     int GridShowsStudents = 0;
+    // whether a row of that list was copied into the boxes since the list
+    // was made: "变更" acts on a row picked, never on the first row by itself
+    bool RowPicked = false;
 
 public slots:
     void FormShow() override;
@@ -86,6 +89,9 @@ private:
     void ShowList(db::DataSet* list, const db::Statement& select, const QString& caption);
     // The old-number column of the list as it was made.
     QString OldNumberField() const;
+    // The caption of the first box (身份证号, 姓名, 学号, 原银行卡号) that no
+    // longer shows the list's current row; empty when every one does.
+    QString BoxNotShowingTheRow() const;
 
     // how the student list shown was made: its register, its mode
     QString listRegister_;

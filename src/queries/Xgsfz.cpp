@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/BoxesShowRow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/LockOrder.h"
 #include "platform/db/Statement.h"
@@ -81,6 +82,13 @@ void Txgsfz::Correct(db::DataSet* rows) {
 
 bool Txgsfz::HasRow() const { return rows_ && rows_->Active() && !rows_->IsEmpty(); }
 
+bool Txgsfz::ShowsCurrentRow() const {
+    return BoxNotShowingRow(*rows_, {{QStringLiteral("原身份证号"), Edit1, QStringLiteral("idnum")},
+                                     {QStringLiteral("姓名"), Edit2, QStringLiteral("stuname")},
+                                     {QStringLiteral("银行卡号"), Edit3, QStringLiteral("bankno")}})
+        .isEmpty();
+}
+
 // The current ledger row and the first register row of its name and card
 // (an empty card and none are alike), by ID number.
 void Txgsfz::FormShow() {
@@ -115,6 +123,10 @@ void Txgsfz::Button1Click() {
 // has a row refuses the change.
 void Txgsfz::Change() {
     if (!HasRow()) return;
+    // after a change the rows are read again and may sit on another row, or
+    // on this one under its new number: the boxes no longer show it
+    if (!ShowsCurrentRow())
+        return Error(QStringLiteral("收费表的当前记录已不是原身份证号、姓名、银行卡号所示的学生，没有修改，请重新选择。"));
     const QString fresh = ui::Trimmed(Edit4->text()).toUpper();
     const int width = schema::Catalogue("costdata").Width("idnum");
     if (fresh.isEmpty()) return Error(QStringLiteral("新身份证号不能为空。"));

@@ -44,6 +44,8 @@ public slots:
 private:
     void Change();
     bool HasRow() const;
+    // Whether 原身份证号, 姓名 and 银行卡号 show the current row.
+    bool ShowsCurrentRow() const;
 
     db::DataSet* rows_ = nullptr;
 };

@@ -24,9 +24,15 @@ void Tstuinto::ToolButton6Click() {
             Plain(QStringLiteral("收费年份不能为空，请选择收费年份。"));
             return;
         }
-        // "个别更新" is for the grid's row, whatever the card holds meanwhile
-        // (a card being modified): its state is checked, its ID number run
+        // "个别更新" is for the grid's row: its state is checked, its ID
+        // number run. While a card is being added or modified it shows
+        // another student than that row, or none: refused until the edit ends.
         run.single = RadioButton2->isChecked();
+        if (run.single && EditMode() != ui::EditMode::Browse) {
+            Plain(QStringLiteral("正在%1学生信息，请先保存或放弃后再个别更新。")
+                      .arg(EditMode() == ui::EditMode::Adding ? QStringLiteral("增加") : QStringLiteral("修改")));
+            return;
+        }
         const bool row = ADOQuery1->Active() && !ADOQuery1->IsEmpty();
         const QString state = !run.single ? ui::Trimmed(ui::SplitPicked(ComboBox14->currentText()).name)
                               : row       ? ui::Trimmed(ADOQuery1->AsString("state"))

@@ -18,7 +18,10 @@ using namespace cardfixture;
 
 namespace {
 
-const QString kAskChange = QStringLiteral("提示|question|您确定要变更该学生的银行卡号吗？");
+// The question of a change, naming the student and both numbers.
+QString AskChange(const QString& name, const QString& id, const QString& from, const QString& to) {
+    return QStringLiteral("提示|question|您确定要将%1（身份证号：%2）的银行卡号由%3变更为%4吗？").arg(name, id, from, to);
+}
 const QString kChanged = QStringLiteral("提示信息|exclamation|变更成功。");
 const QString kNotChanged = QStringLiteral("错误信息|error|没有执行变更操作。");
 const QString kNoYear = QStringLiteral("错误信息|error|必须输入变动年份。");
@@ -169,7 +172,7 @@ private slots:
         Reply(ui::Answer::Yes);
         Reply();
         Click(yhkbd, "ToolButton3");
-        QCOMPARE(Boxes(), (QStringList{kAskChange, kChanged}));
+        QCOMPARE(Boxes(), (QStringList{AskChange("张甲", Id(1), "R1", "6222NEW"), kChanged}));
         QCOMPARE(LogRows(p), QStringList{Line({ThisYear(), Id(1), "张甲", "R1", "6222NEW", "6222NEW", "换卡 'x'",
                                                "2026-03-04"})});
         QCOMPARE(RegisterCard(p, "student", Id(1)), QString("6222NEW"));
@@ -191,7 +194,7 @@ private slots:
         Reply(ui::Answer::No);
         Reply();
         Click(yhkbd, "ToolButton3");
-        QCOMPARE(Boxes(), (QStringList{kAskChange, kNotChanged}));
+        QCOMPARE(Boxes(), (QStringList{AskChange("赵丁%", Id(4), "R4", "X"), kNotChanged}));
         // a change year that is not four digits
         for (const QString& year : {QString(""), QString("26"), QString("20x6")}) {
             yhkbd->ComboBox1->setEditText(year);
@@ -228,7 +231,7 @@ private slots:
         Reply(ui::Answer::Yes);
         Reply();
         Click(yhkbd, "ToolButton3");
-        QCOMPARE(Boxes(), (QStringList{kAskChange, kChanged}));
+        QCOMPARE(Boxes(), (QStringList{AskChange("赵丁%", Id(4), "R4", "NEW"), kChanged}));
         QCOMPARE(LogRows(p).value(0).section('|', 1, 4), Line({Id(4), "赵丁%", "R4", "NEW"}));
         QCOMPARE(RegisterCard(p, "student", Id(4)), QString("NEW"));
         QCOMPARE(RegisterCard(p, "student", Id(1)), QString("R1"));
@@ -261,6 +264,55 @@ private slots:
         QCOMPARE(Boxes(), QStringList{kNoList});
         QCOMPARE(p.t.Count("adminbank"), 0);
         QCOMPARE(RegisterCard(p, "student", Id(1)), QString("R1"));
+        yhkbd->close();
+    }
+
+    // "变更" acts only on a row picked from the list since the last 查询,
+    // while 身份证号, 姓名, 学号 and 原银行卡号 still show it; otherwise it
+    // is refused and nothing changes. A step is "查询", "pick <row>",
+    // "未注册学生" (the mode), or "<box>=<text>" typing over 身份证号 (Edit2),
+    // 学号 (Edit3) or 姓名 (Edit4).
+    void changeNeedsTheRowEveryBoxShows_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("message");
+        const QString notShowing = QStringLiteral(
+            "错误信息|error|%1与学生列表中选定的学生不符，没有执行变更操作，请在学生列表中重新选定要变更银行卡号的学生。");
+        QTest::newRow("查询 of all, no row picked") << QStringList{"查询"} << kNoList;
+        QTest::newRow("张甲 picked, 赵丁's ID typed over")
+            << QStringList{"查询", "pick 0", "Edit2=" + Id(4)} << notShowing.arg("身份证号");
+        QTest::newRow("赵丁 picked, then 查询 of 张甲 by name")
+            << QStringList{"查询", "pick 1", "Edit2=", "Edit3=", "Edit4=张甲", "查询"} << kNoList;
+        QTest::newRow("张甲 picked, his name typed over") << QStringList{"查询", "pick 0", "Edit4=赵丁%"}
+                                                         << notShowing.arg("姓名");
+        QTest::newRow("张甲 picked, the student number emptied") << QStringList{"查询", "pick 0", "Edit3="}
+                                                                 << notShowing.arg("学号");
+        QTest::newRow("张甲 picked, a new 查询 of the same list") << QStringList{"查询", "pick 0", "查询"} << kNoList;
+        // every box shows the only row (王丙 has no card), and yet none was picked
+        QTest::newRow("王丙's facts typed, 查询, no pick")
+            << QStringList{"未注册学生", "Edit2=" + Id(3), "Edit3=S003", "Edit4=王丙", "查询"} << kNoList;
+    }
+    void changeNeedsTheRowEveryBoxShows() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, message);
+        Program p;
+        Seed(p);
+        yhkbd->show();
+        for (const QString& step : steps) {
+            if (step == "查询") Query();
+            else if (step == "未注册学生") yhkbd->RadioButton3->click();
+            else if (step.startsWith("pick ")) ClickRow(yhkbd->DBGridEh1, step.mid(5).toInt());
+            else yhkbd->findChild<QLineEdit*>(step.section('=', 0, 0))->setText(step.section('=', 1));
+        }
+        yhkbd->Edit6->setText("NEW");
+        Reply();
+        Click(yhkbd, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{message});
+        QCOMPARE(p.t.Count("adminbank"), 0);
+        for (int n : {1, 4}) {
+            QCOMPARE(RegisterCard(p, "student", Id(n)), QString("R%1").arg(n));
+            QCOMPARE(LedgerCard(p, Id(n), ThisYear()), QString("L%1").arg(n));
+        }
+        QCOMPARE(LedgerCard(p, Id(3), ThisYear()), QString("NULL"));
         yhkbd->close();
     }
 
@@ -334,11 +386,12 @@ private slots:
             ui::Answer::Yes);
         Reply();
         Click(yhkbd, "ToolButton3");
-        QCOMPARE(Boxes(), (QStringList{kAskChange, changed ? kChanged : kChangedMeanwhile}));
-        QCOMPARE(RegisterCard(p, "student", id), registerCard);
-        QCOMPARE(LedgerCard(p, id, ThisYear()), ledgerCard);
         const QString name =
             p.Scalar("SELECT stuname FROM costdata WHERE idnum = ? AND schoolyear = ?", {id, ThisYear()});
+        QCOMPARE(Boxes(), (QStringList{AskChange(name, id, listedOld.isEmpty() ? "（无）" : listedOld, "NEW"),
+                                       changed ? kChanged : kChangedMeanwhile}));
+        QCOMPARE(RegisterCard(p, "student", id), registerCard);
+        QCOMPARE(LedgerCard(p, id, ThisYear()), ledgerCard);
         QCOMPARE(LogRows(p), changed ? QStringList{Line({ThisYear(), id, name, listedOld, "NEW", "NEW", "",
                                                           QDate::currentDate().toString("yyyy-MM-dd")})}
                                      : QStringList{});

@@ -4,7 +4,8 @@
 // in every fact. After every 保存: either nothing changed, or the register
 // row written is the one the grid showed at 修改 (a new one when adding)
 // holding what the card showed at the click, his ledger rows alone follow,
-// and no other row changed. 删除 and 个别更新 touch the grid's student alone.
+// and no other row changed. 删除 and 个别更新 touch the grid's student alone,
+// and 个别更新 nothing while a card is being edited.
 // Further: VELDOR_WALK_SEED, VELDOR_WALK_SEQUENCES (and, run outside ctest,
 // QTEST_FUNCTION_TIMEOUT for a walk longer than five minutes).
 #include <QApplication>
@@ -365,9 +366,13 @@ private slots:
                  const QString id = GridValue(row, "idnum");
                  w.Note(row < 0 ? QStringLiteral("no row") : GridValue(row, "stuname"));
                  const Stored before = ReadAll(*s.p);
+                 const ui::EditMode mode = stuinto->EditMode();
                  press(w, "ToolButton6");
                  const Stored after = ReadAll(*s.p);
                  w.Check(Changed(before.students, after.students).isEmpty(), "更新 changed the register");
+                 // while a card is edited it shows another student than the row, or none
+                 w.Check(mode == ui::EditMode::Browse || Changed(before.ledger, after.ledger).isEmpty(),
+                         "个别更新 wrote while a card was being edited");
                  for (const QString& k : Changed(before.ledger, after.ledger))
                      w.Check(after.ledger.value(k).value("idnum") == id && !before.ledger.contains(k),
                              "个别更新 changed a ledger row other than a new one of the grid's student: " + k + " " +

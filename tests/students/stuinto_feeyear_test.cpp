@@ -123,10 +123,22 @@ private slots:
         stuinto->close();
     }
 
-    // "个别更新" makes the row of the grid's student alone, also while his
-    // card is being changed to another student's ID number, and
-    // replaces his due by last year's when asked.
+    // "个别更新" makes the row of the grid's student alone, and replaces his
+    // due by last year's when asked. While a card is being added or
+    // modified (here to another student's ID number) the card shows another
+    // student than the grid's row, or none: it is refused until the edit
+    // ends by 放弃.
+    void theRowsStudentAndTheCarryOver_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("修改") << "ToolButton4"
+                            << "修改收费学生信息|information|正在修改学生信息，请先保存或放弃后再个别更新。";
+        QTest::newRow("增加") << "ToolButton5"
+                            << "修改收费学生信息|information|正在增加学生信息，请先保存或放弃后再个别更新。";
+    }
     void theRowsStudentAndTheCarryOver() {
+        QFETCH(QString, edit);
+        QFETCH(QString, refusal);
         Program p;
         SeedCodes(p);
         Register(p, "student", {"A1", "甲", "2012"});
@@ -136,9 +148,18 @@ private slots:
         Open();
         Click(stuinto, "ToolButton1");
         ClickStudent("A1");
-        Click(stuinto, "ToolButton4");
+        Click(stuinto, edit);
         Prepare("2013", false, " b1 ");
         stuinto->CheckBox1->setChecked(true);
+        Reply();
+        Update();
+        QCOMPARE(Boxes(), QStringList{refusal});
+        QCOMPARE(p.t.Count("costdata", "schoolyear = '2013'"), 0);
+        // 放弃 ends the edit (放弃 of 增加 empties the grid until the next query)
+        Click(stuinto, edit);
+        if (!stuinto->ADOQuery1->Active()) Click(stuinto, "ToolButton1");
+        ClickStudent("A1");
+        Prepare("2013", false, " b1 ");
         Reply(ui::Answer::Yes);
         Reply(ui::Answer::No);
         Reply();
