@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "platform/files/FileError.h"
+#include "platform/files/OpenUnreserved.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
 namespace files {
@@ -56,7 +58,8 @@ void CopyInto(const QString& file, const QString& folder) {
     if (existing.exists() && existing.canonicalFilePath() == source.canonicalFilePath()) return;
 
     const QString part = target + ".part";
-    QFile::remove(part);
+    RefuseReserved(part);
+    RemoveUnlessReserved(part);
     QString reason, detail;
     {
         QFile in(file);
@@ -65,8 +68,8 @@ void CopyInto(const QString& file, const QString& folder) {
             reason = Reason(f.error());
             detail = f.errorString();
         };
-        if (!in.open(QIODevice::ReadOnly)) {
-            failed(in);
+        if (!OpenUnreserved(in, QIODevice::ReadOnly, &detail)) {
+            reason = Reason(QFileDevice::OpenError);
         } else if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                              QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             failed(out);
@@ -80,13 +83,13 @@ void CopyInto(const QString& file, const QString& folder) {
     }
     if (reason.isEmpty() && QFileInfo(part).size() != source.size()) reason = QStringLiteral("复制的文件不完整");
     if (!reason.isEmpty()) {
-        QFile::remove(part);
+        RemoveUnlessReserved(part);
         Fail(file, folder, reason, detail);
     }
     try {
         MoveOver(part, target);
     } catch (const FileError& e) {
-        QFile::remove(part);
+        RemoveUnlessReserved(part);
         Fail(file, folder, QStringLiteral("无法改名"), e.detail());
     }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
 namespace files {
@@ -20,7 +21,7 @@ QString FreeNameBeside(const QString& path) {
                         f.errorString());
     const QString name = f.fileName();
     f.close();
-    QFile::remove(name);
+    RemoveUnlessReserved(name);
     return name;
 }
 
@@ -45,7 +46,7 @@ void Replacing::KeepEarlier() {
 void Replacing::Undo() {
     if (placed_) {
         placed_ = false;
-        if (earlier_.isEmpty()) QFile::remove(path_);
+        if (earlier_.isEmpty()) RemoveUnlessReserved(path_);
         else MoveOver(earlier_, path_);
         earlier_.clear();
     }
@@ -58,7 +59,7 @@ void Replacing::Keep() {
 }
 
 void Replacing::DropCopy() {
-    if (!earlier_.isEmpty()) QFile::remove(earlier_);
+    if (!earlier_.isEmpty()) RemoveUnlessReserved(earlier_);
     earlier_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <zip.h>
 
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
 namespace ziparchive {
@@ -120,14 +121,14 @@ void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& mak
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
     if (!za) {
-        if (created) QFile::remove(archive);
+        if (created) files::RemoveUnlessReserved(archive);
         Fail(archive, OpenError(code));
     }
 
     auto discard = [&](const QString& reason) {
         const QString text = reason.isEmpty() ? Reason(zip_get_error(za)) : reason;
         zip_discard(za);
-        if (created) QFile::remove(archive);
+        if (created) files::RemoveUnlessReserved(archive);
         Fail(archive, text);
     };
     zip_source_t* source = make(za);
