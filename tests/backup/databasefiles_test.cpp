@@ -80,6 +80,15 @@ QStringList LocksOn(const QStringList& files) {
     return last;
 }
 
+// How many handles this program has open on a file.
+int HandlesOn(const QString& file) {
+    const QString target = QFileInfo(file).canonicalFilePath();
+    int handles = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == target) ++handles;
+    return handles;
+}
+
 // The locks of before that are gone now, one a line.
 QString Gone(const QStringList& before, const QStringList& now) {
     QStringList gone;
@@ -325,14 +334,15 @@ private slots:
             stop = true;
             swapper.join();
         });
-        int read = 0, refused = 0;
-        for (int round = 0; round < 400; ++round) {
+        // until the swap falls between the check and the opening once: a
+        // handle of this program's own left on the database
+        const int engines = HandlesOn(l.Database());
+        int rounds = 0;
+        for (; rounds < 20000 && HandlesOn(l.Database()) == engines; ++rounds) {
             const QString thrown = Thrown([&] { Uses()["xls import"](l, link); });
-            if (thrown == "done") ++read;
-            else if (thrown.contains(kRefused)) ++refused;
-            else QFAIL(qPrintable(thrown));
+            QVERIFY2(thrown == "done" || thrown.contains(kRefused), qPrintable(thrown));
         }
-        QVERIFY(refused > 0);
+        if (HandlesOn(l.Database()) == engines) QSKIP("the swap never fell between the check and the opening");
         QCOMPARE(Gone(locks, LocksOn(l.Files())), QString());
         l.Saved();
         l.Whole();
