@@ -330,8 +330,7 @@ void PackageFile::Pack() {
     const QString fresh = Spare();
     try {
         earlier_.KeepEarlier();
-        if (QFileInfo::exists(path_) && !QFile::copy(path_, fresh))
-            throw files::FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
+        if (QFileInfo::exists(path_)) files::CopyFileTo(path_, fresh);
         ziparchive::AddFileAs(fresh, base64_->fileName(), PackageEntryNames(path_).first(), 6);
         packed_ = fresh;
     } catch (...) {

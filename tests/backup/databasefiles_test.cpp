@@ -305,7 +305,13 @@ private slots:
     // opening: the program's readers compare the opened file with the
     // database's files once more, keep the handle of one of them open (its
     // closing would let go of SQLite's locks) and read nothing of it.
+    void linkSwappedBeforeTheOpeningReadsNothing_data() {
+        QTest::addColumn<QString>("use");
+        for (const char* use : {"xls import", "copy to the workstation", "earlier file kept aside"})
+            QTest::newRow(use) << QString(use);
+    }
     void linkSwappedBeforeTheOpeningReadsNothing() {
+        QFETCH(QString, use);
         if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
         Live l;
         const QString harmless = l.dir.filePath("收费.xls");
@@ -314,8 +320,9 @@ private slots:
             book.AddSheet("Sheet1");
             xls::SaveWorkbook(book, harmless);
         }
-        const QString link = l.dir.filePath("link.xls");
-        const QString spare = l.dir.filePath("link.spare");
+        QVERIFY(QDir(l.dir.path()).mkdir("swap"));
+        const QString link = l.dir.filePath("swap/link.xls");
+        const QString spare = l.dir.filePath("swap/link.spare");
         QVERIFY(QFile::link(harmless, link));
         const QStringList locks = LocksOn(l.Files());
         std::atomic<bool> stop = false;
@@ -339,11 +346,12 @@ private slots:
         const int engines = HandlesOn(l.Database());
         int rounds = 0;
         for (; rounds < 20000 && HandlesOn(l.Database()) == engines; ++rounds) {
-            const QString thrown = Thrown([&] { Uses()["xls import"](l, link); });
+            const QString thrown = Thrown([&] { Uses()[use](l, link); });
             QVERIFY2(thrown == "done" || thrown.contains(kRefused), qPrintable(thrown));
         }
-        if (HandlesOn(l.Database()) == engines) QSKIP("the swap never fell between the check and the opening");
+        // a handle on the database closed would have let go of its locks
         QCOMPARE(Gone(locks, LocksOn(l.Files())), QString());
+        if (HandlesOn(l.Database()) == engines) QSKIP("the swap never fell between the check and the opening");
         l.Saved();
         l.Whole();
     }

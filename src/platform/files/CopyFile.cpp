@@ -30,7 +30,42 @@ std::filesystem::path NativePath(const QString& path) {
                     detail);
 }
 
+// Copies the file at `from`, opened as OpenUnreserved opens it, into a new
+// file at `to` with the given permissions; the operator's words for a
+// failure (empty when done), the system's in detail.
+QString CopyBytes(const QString& from, const QString& to, QFileDevice::Permissions permissions, QString* detail) {
+    QString reason;
+    QFile in(from);
+    QFile out(to);
+    const auto failed = [&](const QFile& f) {
+        reason = Reason(f.error());
+        *detail = f.errorString();
+    };
+    if (!OpenUnreserved(in, QIODevice::ReadOnly, detail)) {
+        reason = Reason(QFileDevice::OpenError);
+    } else if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) {
+        failed(out);
+    } else {
+        out.setPermissions(permissions);
+        QByteArray chunk;
+        while (reason.isEmpty() && !(chunk = in.read(1 << 20)).isEmpty())
+            if (out.write(chunk) != chunk.size()) failed(out);
+        if (reason.isEmpty() && in.error() != QFileDevice::NoError) failed(in);
+        if (reason.isEmpty() && !out.flush()) failed(out);
+        // the whole of the file opened
+        if (reason.isEmpty() && out.size() != in.size()) reason = QStringLiteral("复制的文件不完整");
+    }
+    return reason;
+}
+
 }  // namespace
+
+void CopyFileTo(const QString& from, const QString& to) {
+    RefuseReserved(to);
+    QString detail;
+    if (CopyBytes(from, to, QFile::permissions(from), &detail).isEmpty()) return;
+    throw FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(from)), detail);
+}
 
 void EnsureFolder(const QString& folder) {
     // the missing folders, innermost first
@@ -60,28 +95,8 @@ void CopyInto(const QString& file, const QString& folder) {
     const QString part = target + ".part";
     RefuseReserved(part);
     RemoveUnlessReserved(part);
-    QString reason, detail;
-    {
-        QFile in(file);
-        QFile out(part);
-        const auto failed = [&](const QFile& f) {
-            reason = Reason(f.error());
-            detail = f.errorString();
-        };
-        if (!OpenUnreserved(in, QIODevice::ReadOnly, &detail)) {
-            reason = Reason(QFileDevice::OpenError);
-        } else if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                             QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            failed(out);
-        } else {
-            QByteArray chunk;
-            while (reason.isEmpty() && !(chunk = in.read(1 << 20)).isEmpty())
-                if (out.write(chunk) != chunk.size()) failed(out);
-            if (reason.isEmpty() && in.error() != QFileDevice::NoError) failed(in);
-            if (reason.isEmpty() && !out.flush()) failed(out);
-        }
-    }
-    if (reason.isEmpty() && QFileInfo(part).size() != source.size()) reason = QStringLiteral("复制的文件不完整");
+    QString detail;
+    const QString reason = CopyBytes(file, part, QFileDevice::ReadOwner | QFileDevice::WriteOwner, &detail);
     if (!reason.isEmpty()) {
         RemoveUnlessReserved(part);
         Fail(file, folder, reason, detail);

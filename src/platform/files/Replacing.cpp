@@ -37,9 +37,11 @@ void Replacing::KeepEarlier() {
     DropCopy();
     if (!QFileInfo::exists(path_)) return;
     earlier_ = FreeNameBeside(path_);
-    if (!QFile::copy(path_, earlier_)) {
+    try {
+        CopyFileTo(path_, earlier_);
+    } catch (const FileError&) {
         DropCopy();
-        throw FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
+        throw;
     }
 }
 
