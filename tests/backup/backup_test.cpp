@@ -1,6 +1,6 @@
 // Backup and restore of the fee database: names of the backup set, the zip
 // copy and the workstation copies, pruning of old sets and of what broken
-// backups left, permissions of the files, restore while the program runs,
+// backups left (never the database's own files), permissions of the files, restore while the program runs,
 // restore while other workstations use the database, come in meanwhile or
 // another program holds the file, what a restore leaves behind, files that
 // must not be restored, and

@@ -4,7 +4,11 @@
 // is; a file dialog refuses it where it is chosen; a dialog listing the
 // database's folder opens none of its files. Beside a second workstation,
 // the program's locks stay where they were, the saves of both workstations
-// are kept, the database stays whole, and a restore is still refused.
+// are kept, the database stays whole, and a restore is still refused. The
+// same holds for the files by another path of their folder, and for a link
+// changed between the check and the opening. A database file moved, renamed
+// or given a second name while workstations save loses no save reported
+// done.
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
