@@ -311,7 +311,7 @@ private slots:
     // closing would let go of SQLite's locks) and read nothing of it.
     void linkSwappedBeforeTheOpeningReadsNothing_data() {
         QTest::addColumn<QString>("use");
-        for (const char* use : {"xls import", "copy to the workstation", "earlier file kept aside"})
+        for (const char* use : {"xls import", "解压 of a bill package", "copy to the workstation", "earlier file kept aside"})
             QTest::newRow(use) << QString(use);
     }
     void linkSwappedBeforeTheOpeningReadsNothing() {
@@ -319,7 +319,9 @@ private slots:
         if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
         Live l;
         const QString harmless = l.dir.filePath("收费.xls");
-        {
+        if (use == "解压 of a bill package") {
+            ziparchive::AddData(harmless, "x", "N.b64", 6);
+        } else {
             xls::Workbook book;
             book.AddSheet("Sheet1");
             xls::SaveWorkbook(book, harmless);

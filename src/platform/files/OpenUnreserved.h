@@ -16,4 +16,8 @@ namespace files {
 // file cannot be opened.
 bool OpenUnreserved(QFile& file, QIODevice::OpenMode mode, QString* reason);
 
+// The same for a library that takes the system's handle (OpenHandle in
+// System.h): the handle, or -1 with the system's reason.
+int OpenUnreservedHandle(const QString& path, bool write, QString* reason);
+
 }  // namespace files
