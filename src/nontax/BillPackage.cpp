@@ -12,6 +12,7 @@
 #include "platform/db/Utf8.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Replacing.h"
 #include "platform/ui/PickList.h"
 #include "platform/zip/ZipArchive.h"
@@ -329,12 +330,11 @@ void PackageFile::Pack() {
     const QString fresh = Spare();
     try {
         earlier_.KeepEarlier();
-        if (QFileInfo::exists(path_) && !QFile::copy(path_, fresh))
-            throw files::FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
+        if (QFileInfo::exists(path_)) files::CopyFileTo(path_, fresh);
         ziparchive::AddFileAs(fresh, base64_->fileName(), PackageEntryNames(path_).first(), 6);
         packed_ = fresh;
     } catch (...) {
-        QFile::remove(fresh);
+        files::RemoveUnlessReserved(fresh);
         earlier_.Undo();  // not placed: the archive is left alone
         throw;
     }
@@ -372,7 +372,7 @@ void PackageFile::Keep() {
 }
 
 void PackageFile::Drop(QString& file) {
-    if (!file.isEmpty()) QFile::remove(file);
+    if (!file.isEmpty()) files::RemoveUnlessReserved(file);
     file.clear();
 }
 

@@ -20,7 +20,7 @@
 #include "platform/db/TextMatch.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
-#include "platform/files/Reserved.h"
+#include "platform/files/OpenUnreserved.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/OnScreen.h"
 #include "platform/ui/ProgressBar.h"
@@ -364,13 +364,13 @@ void Tsjdc::ToolButton3Click() {
     const QString path = ui::GetOpenFileName(this, QString(), QStringLiteral("*.b64 (*.b64)"));
     if (path.isEmpty()) return;
     const bool done = Run([&] {
-        files::RefuseReserved(path);
         QFile in(path);
         auto unreadable = [&] {
             return files::FileError(QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(path)),
                                     in.errorString());
         };
-        if (!in.open(QIODevice::ReadOnly)) throw unreadable();
+        if (QString reason; !files::OpenUnreserved(in, QIODevice::ReadOnly, &reason))
+            throw files::FileError(QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(path)), reason);
         files::FileInPlace out(nontax::WithExtension(path, QStringLiteral(".xml")));
         // the bar counts KB read
         PanelProgress progress(StatusBar1, 20, int(std::min<qint64>(in.size() >> 10, std::numeric_limits<int>::max())));

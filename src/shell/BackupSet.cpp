@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "platform/config/IniFile.h"
+#include "platform/files/RemoveUnlessReserved.h"
 
 namespace backupset {
 namespace {
@@ -26,26 +27,39 @@ QString BackupFile(const QString& chosen, const QDate& day) { return Stem(chosen
 
 QString ZipFile(const QString& backupFile) { return WithoutExtension(backupFile) + ".zip"; }
 
-void Prune(const QString& chosen, const QDate& today) {
+QStringList Prune(const QString& chosen, const QDate& today) {
+    QStringList left;
     for (int n = 7; n <= 26; ++n) {
         const QString stem = Stem(chosen) + DateText(today.addDays(-n));
         if (QFileInfo(stem + ".dat").isFile()) {
-            QFile::remove(stem + ".dat");
-            QFile::remove(stem + ".zip");
+            for (const QString& file : {stem + ".dat", stem + ".zip"})
+                if (!files::RemoveUnlessReserved(file)) left << file;
         }
     }
+    return left;
 }
 
-void RemoveLeftovers(const QString& chosen, const QString& workstationFolder) {
-    auto remove = [](const QString& folder, const QRegularExpression& name) {
+QStringList RemoveLeftovers(const QString& chosen, const QString& workstationFolder) {
+    QStringList left;
+    auto remove = [&](const QString& folder, const QRegularExpression& name) {
         const QDir dir(folder);
         for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden))
-            if (name.match(file).hasMatch()) QFile::remove(dir.filePath(file));
+            if (name.match(file).hasMatch() && !files::RemoveUnlessReserved(dir.filePath(file)))
+                left << dir.filePath(file);
     };
     const QFileInfo stem(Stem(chosen));
     const QString dated = QRegularExpression::escape(stem.fileName()) + R"(\d{4}-\d{2}-\d{2})";
     remove(stem.path(), QRegularExpression("^" + dated + R"(\.(dat\.part(-journal)?|zip\.[A-Za-z0-9]{6})$)"));
     remove(workstationFolder, QRegularExpression(R"(^.+\.(dat|zip)\.part$)"));
+    return left;
+}
+
+QString LeftLine(const QStringList& left) {
+    if (left.isEmpty()) return QString();
+    QStringList shown;
+    for (const QString& file : left) shown << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    return QStringLiteral("以下文件是收费系统正在使用的数据库的文件，清理旧备份时没有删除它们：\n%1")
+        .arg(shown.join('\n'));
 }
 
 QString WorkstationFolder(const QString& programDir) {

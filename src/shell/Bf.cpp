@@ -166,7 +166,8 @@ void Tbfhf::Button1Click() {
         }
         RepaintAfterDialog();
         const QString backup = backupset::BackupFile(chosen, today);
-        backupset::RemoveLeftovers(chosen, backupset::WorkstationFolder(ProgramDir()));
+        // the fee database's own files among them stay (BackupSet.h)
+        QStringList left = backupset::RemoveLeftovers(chosen, backupset::WorkstationFolder(ProgramDir()));
 
         SetStatus(QStringLiteral("正在备份，请稍候......"));
         try {
@@ -197,9 +198,10 @@ void Tbfhf::Button1Click() {
         files::CopyInto(backup, workstation);
         files::CopyInto(zip, workstation);
 
-        backupset::Prune(chosen, today);
+        left << backupset::Prune(chosen, today);
         SetStatus(QString());
-        Info(QStringLiteral("备份完成。"));
+        const QString leftLine = backupset::LeftLine(left);
+        Info(QStringLiteral("备份完成。") + (leftLine.isEmpty() ? QString() : "\n" + leftLine));
     });
 }
 

@@ -1,6 +1,6 @@
 // Backup and restore of the fee database: names of the backup set, the zip
 // copy and the workstation copies, pruning of old sets and of what broken
-// backups left, permissions of the files, restore while the program runs,
+// backups left (never the database's own files), permissions of the files, restore while the program runs,
 // restore while other workstations use the database, come in meanwhile or
 // another program holds the file, what a restore leaves behind, files that
 // must not be restored, and
@@ -600,6 +600,74 @@ private slots:
         for (const QString& file : leftovers) QVERIFY2(!QFile::exists(file), qPrintable(file));
         for (const QString& file : kept) QVERIFY2(QFile::exists(file), qPrintable(file));
         QVERIFY(QFile::exists(backup) && QFile::exists(backupset::ZipFile(backup)));
+    }
+
+    // An office's SQLite database may lie under a name that a backup's
+    // clean-up would remove: a dated set of 7 to 26 days back, its zip copy,
+    // or what a broken backup leaves. The clean-up leaves the database's own
+    // files where they are, and the closing message names them; the data
+    // stays, and the program goes on saving.
+    void cleanUpLeavesTheDatabasesFiles_data() {
+        QTest::addColumn<QString>("where");     // the folder: "share" or "workstation"
+        QTest::addColumn<int>("daysBack");      // of the date in the name
+        QTest::addColumn<QString>("ending");    // after the date
+        QTest::addColumn<QString>("companion");  // a file of the database's made beside it, or none
+        QTest::newRow("dated set") << "share" << 10 << ".dat" << "";
+        QTest::newRow("zip copy of a dated set") << "share" << 26 << ".zip" << "";
+        QTest::newRow("half-written backup") << "share" << 1 << ".dat.part" << "";
+        QTest::newRow("half-written backup with its journal") << "share" << 3 << ".dat.part" << "-journal";
+        QTest::newRow("zip temporary") << "share" << 2 << ".zip.k3x9q0" << "";
+        QTest::newRow("half-written workstation copy") << "workstation" << 2 << ".dat.part" << "";
+    }
+    void cleanUpLeavesTheDatabasesFiles() {
+        QFETCH(QString, where);
+        QFETCH(int, daysBack);
+        QFETCH(QString, ending);
+        QFETCH(QString, companion);
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
+        Fixture f;
+        const QString live = f.Ledger();
+        const QString stem = "sfhzbak" + backupset::DateText(QDate::currentDate().addDays(-daysBack));
+        const QString folder = where == "share" ? f.folder() : f.workstation();
+        const QString database = QDir(folder).filePath(stem + ending);
+        QDir().mkpath(folder);
+        // the program's database moves to that name while the program is closed
+        db::ConnectionSettings settings = f.db().Settings();
+        bfhf->ADOConnection1->Close();
+        f.db().Close();
+        QVERIFY(QFile::rename(settings.database, database));
+        settings.database = database;
+        f.db().Open(settings);
+        bfhf->hide();
+        bfhf->show();
+        testsupport::Click(bfhf, "Button4");
+        QStringList left{database};
+        if (!companion.isEmpty()) {
+            WriteFile(database + companion, QByteArray());
+            left << database + companion;
+        }
+        // the rest of the set, which is no file of the database's, goes
+        const QString zipOfTheSet = QDir(folder).filePath(stem + ".zip");
+        if (ending == ".zip") WriteFile(QDir(folder).filePath(stem + ".dat"), "old");
+        else if (ending == ".dat") WriteFile(zipOfTheSet, "old");
+
+        const QString backup = f.Backup();
+        QStringList shown;
+        for (const QString& file : left) shown << QDir::toNativeSeparators(file);
+        QCOMPARE(testsupport::MessageTexts(),
+                 QStringList{"备份完成。\n以下文件是收费系统正在使用的数据库的文件，清理旧备份时没有删除它们：\n" +
+                             shown.join('\n')});
+        for (const QString& file : left) QVERIFY2(QFile::exists(file), qPrintable(file));
+        if (ending == ".zip") QVERIFY(!QFile::exists(QDir(folder).filePath(stem + ".dat")));
+        if (ending == ".dat") QVERIFY(!QFile::exists(zipOfTheSet));
+        QVERIFY(QFile::exists(backup));
+        QCOMPARE(f.Ledger(), live);
+        f.Insert("440101199303033333", "李四", "99.99");
+        f.db().Close();
+        db::Connection again;
+        again.Open(settings);
+        QCOMPARE(again.Scalar("SELECT COUNT(*) FROM ledger").toInt(), 3);
+        QCOMPARE(again.Scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
     // Backups, zip copies, workstation copies, the folders made for them and a

@@ -4,14 +4,23 @@
 // is; a file dialog refuses it where it is chosen; a dialog listing the
 // database's folder opens none of its files. Beside a second workstation,
 // the program's locks stay where they were, the saves of both workstations
-// are kept, the database stays whole, and a restore is still refused.
+// are kept, the database stays whole, and a restore is still refused. The
+// same holds for the files by another path of their folder, and for a link
+// changed between the check and the opening. A database file moved, renamed
+// or given a second name while workstations save loses no save reported
+// done.
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QAbstractProxyModel>
 #include <QFileSystemModel>
 #include <QSet>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <atomic>
+#include <filesystem>
+#include <thread>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -73,6 +82,15 @@ QStringList LocksOn(const QStringList& files) {
         last = std::move(now);
     }
     return last;
+}
+
+// How many handles this program has open on a file.
+int HandlesOn(const QString& file) {
+    const QString target = QFileInfo(file).canonicalFilePath();
+    int handles = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == target) ++handles;
+    return handles;
 }
 
 // The locks of before that are gone now, one a line.
@@ -240,6 +258,202 @@ private slots:
             }
         }
         QCOMPARE(Gone(locks, LocksOn(l.Files())), QString());
+    }
+
+    // The folder of the files by another path: a symbolic link to it, and,
+    // where the system lets the test make one, a bind mount of it. A file
+    // that does not exist yet (the rollback journal of a database in
+    // write-ahead-log mode) is known by its folder and its name, so that an
+    // export written under its name never keeps a new workstation out.
+    void otherPathsOfTheFolderAreRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("symbolic link to the folder") << "symbolic";
+        QTest::newRow("bind mount of the folder") << "bind";
+    }
+    void otherPathsOfTheFolderAreRefused() {
+        QFETCH(QString, path);
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
+        Live l;
+        const QString folder = QFileInfo(l.Database()).absolutePath();
+        const QString other = l.dir.filePath("other path");
+        if (path == "symbolic") QVERIFY(QFile::link(folder, other));
+        if (path == "bind") {
+            QVERIFY(QDir().mkpath(other));
+            if (QProcess::execute("mount", {"--bind", folder, other}) != 0)
+                QSKIP("the system lets this test mount nothing");
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (path == "bind") QProcess::execute("umount", {other});
+        });
+        const QStringList locks = LocksOn(l.Files());
+        for (const QString kind : {"database", "-wal", "-shm", "-journal", "lock"}) {
+            const QString file = QDir(other).filePath(QFileInfo(l.File(kind)).fileName());
+            QCOMPARE(QFileInfo::exists(file), kind != "-journal");
+            for (const QString use : {"xls export", "xls import", "file written in place (解密, 解压)",
+                                      "file replaced by an empty one", "zip archive"}) {
+                const QString thrown = Thrown([&] { Uses()[use](l, file); });
+                QVERIFY2(thrown.contains(kRefused), qPrintable(kind + " " + use + ": " + thrown));
+            }
+            QCOMPARE(QFileInfo::exists(file), kind != "-journal");
+        }
+        QCOMPARE(Gone(locks, LocksOn(l.Files())), QString());
+        // a workstation starting now opens the database
+        OtherWorkstation newcomer(l.t.settings());
+        QCOMPARE(newcomer.Save("N1"), QString("saved"));
+        l.Saved();
+        QCOMPARE(l.t.Count("ledger", "idnum = 'N1'"), 1);
+        l.Whole();
+    }
+
+    // A link whose target changes between the check of the path and the
+    // opening: the program's readers compare the opened file with the
+    // database's files once more, keep the handle of one of them open (its
+    // closing would let go of SQLite's locks) and read nothing of it.
+    void linkSwappedBeforeTheOpeningReadsNothing_data() {
+        QTest::addColumn<QString>("use");
+        for (const char* use : {"xls import", "解压 of a bill package", "copy to the workstation", "earlier file kept aside"})
+            QTest::newRow(use) << QString(use);
+    }
+    void linkSwappedBeforeTheOpeningReadsNothing() {
+        QFETCH(QString, use);
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
+        Live l;
+        const QString harmless = l.dir.filePath("收费.xls");
+        if (use == "解压 of a bill package") {
+            ziparchive::AddData(harmless, "x", "N.b64", 6);
+        } else {
+            xls::Workbook book;
+            book.AddSheet("Sheet1");
+            xls::SaveWorkbook(book, harmless);
+        }
+        QVERIFY(QDir(l.dir.path()).mkdir("swap"));
+        const QString link = l.dir.filePath("swap/link.xls");
+        const QString spare = l.dir.filePath("swap/link.spare");
+        QVERIFY(QFile::link(harmless, link));
+        const QStringList locks = LocksOn(l.Files());
+        std::atomic<bool> stop = false;
+        // the link turns to the database and back, each turn one step
+        std::thread swapper([&] {
+            namespace fs = std::filesystem;
+            const fs::path to[] = {fs::path(l.Database().toStdString()), fs::path(harmless.toStdString())};
+            for (int turn = 0; !stop; ++turn) {
+                std::error_code ec;
+                fs::remove(fs::path(spare.toStdString()), ec);
+                fs::create_symlink(to[turn % 2], fs::path(spare.toStdString()), ec);
+                fs::rename(fs::path(spare.toStdString()), fs::path(link.toStdString()), ec);
+            }
+        });
+        const auto stopped = qScopeGuard([&] {
+            stop = true;
+            swapper.join();
+        });
+        // until the swap falls between the check and the opening once: a
+        // handle of this program's own left on the database
+        const int engines = HandlesOn(l.Database());
+        int rounds = 0;
+        for (; rounds < 20000 && HandlesOn(l.Database()) == engines; ++rounds) {
+            const QString thrown = Thrown([&] { Uses()[use](l, link); });
+            QVERIFY2(thrown == "done" || thrown.contains(kRefused), qPrintable(thrown));
+        }
+        // a handle on the database closed would have let go of its locks
+        QCOMPARE(Gone(locks, LocksOn(l.Files())), QString());
+        if (HandlesOn(l.Database()) == engines) QSKIP("the swap never fell between the check and the opening");
+        l.Saved();
+        l.Whole();
+    }
+
+    // A database file moved, renamed or given a second name (a hard link)
+    // while workstations save: SQLite keeps what they save in a log beside
+    // the name they opened, which a workstation opening the file by its new
+    // name does not read. So no save is reported done after the change:
+    // each is refused, saying that the program must be started again. What
+    // was saved before it lies in the log beside the old name: the file put
+    // back there holds it; a second name taken away, the file itself.
+    void databaseFileMovedWhileWorkstationsSave_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("newcomer");  // a workstation opens the file by its new name and saves
+        QTest::newRow("renamed") << "renamed" << false;
+        QTest::newRow("renamed, opened by the new name") << "renamed" << true;
+        QTest::newRow("moved to another folder") << "moved" << false;
+        QTest::newRow("moved, opened where it is now") << "moved" << true;
+        QTest::newRow("given a second name") << "linked" << false;
+    }
+    void databaseFileMovedWhileWorkstationsSave() {
+        QFETCH(QString, change);
+        QFETCH(bool, newcomer);
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("moved"));
+        db::ConnectionSettings opened;
+        opened.backend = db::Backend::SQLite;
+        opened.database = dir.filePath("a.db");
+        db::ConnectionSettings now = opened;
+        now.database = change == "moved" ? dir.filePath("moved/a.db") : dir.filePath("b.db");
+        auto here = std::make_unique<db::Connection>();
+        here->Open(opened);
+        here->Exec("CREATE TABLE ledger (idnum VARCHAR(18), stuname VARCHAR(30))");
+        // the table is in the file itself, as an office's tables long are
+        here->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        auto other = std::make_unique<OtherWorkstation>(opened);
+        QMap<QString, QString> said;  // ID number -> what the save said
+        const auto saveBoth = [&](int round) {
+            const QString mine = QStringLiteral("P%1").arg(round);
+            said[mine] = QStringLiteral("saved");
+            try {
+                db::Transaction tx(here.get());
+                here->Exec("INSERT INTO ledger (idnum, stuname) VALUES (?, 'this workstation')", {mine});
+                tx.Commit();
+            } catch (const db::DbError& e) {
+                said[mine] = e.message();
+            }
+            const QString its = QStringLiteral("W%1").arg(round);
+            said[its] = other->Save(its);
+        };
+        for (int round = 1; round <= 5; ++round) saveBoth(round);
+        for (const QString& answer : said) QCOMPARE(answer, QString("saved"));
+        const QStringList before = said.keys();
+
+        if (change == "linked")
+            QVERIFY(::link(QFile::encodeName(opened.database).constData(), QFile::encodeName(now.database).constData()) == 0);
+        else
+            QVERIFY(QFile::rename(opened.database, now.database));
+        std::unique_ptr<OtherWorkstation> later;
+        if (newcomer) {
+            later = std::make_unique<OtherWorkstation>(now);
+            for (const char* id : {"N1", "N2", "N3"}) QCOMPARE(later->Save(id), QString("saved"));
+        }
+        for (int round = 6; round <= 10; ++round) saveBoth(round);
+        const QString refusal = "数据库文件 %1 在程序运行中被移动、改名或增加了名字（硬链接），程序不能再向它保存数据，"
+                                "这次没有保存任何数据。请退出程序后重新启动。";
+        for (auto it = said.cbegin(); it != said.cend(); ++it)
+            if (!before.contains(it.key()))
+                QCOMPARE(it.value(), refusal.arg(QDir::toNativeSeparators(opened.database)));
+        other.reset();
+        later.reset();
+        here->Close();
+
+        // where the saves are to be found: the file where it is now, where
+        // another workstation saved; else the file back under its name
+        db::ConnectionSettings found = now;
+        if (change == "linked") {
+            QVERIFY(QFile::remove(now.database));
+            found = opened;
+        } else if (!newcomer) {
+            QVERIFY(QFile::rename(now.database, opened.database));
+            found = opened;
+        }
+        db::Connection reader;
+        reader.Open(found);
+        QCOMPARE(reader.Scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        for (auto it = said.cbegin(); it != said.cend(); ++it) {
+            // before the change, with another workstation saving by the new
+            // name: in the log beside the old one, which that file no longer is
+            if (newcomer && before.contains(it.key())) continue;
+            if (it.value() == "saved")
+                QVERIFY2(reader.Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = ?", {it.key()}).toInt() == 1,
+                         qPrintable(it.key()));
+        }
+        if (newcomer) QCOMPARE(reader.Scalar("SELECT COUNT(*) FROM ledger WHERE idnum LIKE 'N%'").toInt(), 3);
     }
 
     // An open or save dialog given one of the files says what it is and

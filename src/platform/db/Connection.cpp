@@ -185,7 +185,9 @@ void Connection::OpenDatabase(const std::function<void(Connection&)>& accept) {
         // SQLite knows a database file by its name: each name of one file
         // would get its own log and lock file, and what workstations save
         // through different names would be lost
-        if (const files::FileIdentity file = files::IdentityOf(settings_.database); file.known && file.names > 1)
+        const files::FileIdentity file = files::IdentityOf(settings_.database);
+        opened_ = file;
+        if (file.known && file.names > 1)
             throw DbError(QStringLiteral("无法打开数据库文件：%1。这个文件共有 %2 个名字（硬链接）：数据库按名字建立它的日志"
                                          "和锁文件，通过不同名字打开它的工作站保存的数据会丢失。请删除其他名字，只保留一个，"
                                          "然后再打开。")
@@ -319,6 +321,7 @@ void Connection::Close() {
         if (d.isOpen()) d.close();
     }
     hold_.reset();
+    opened_ = {};
     if (!reserved_.isEmpty()) files::ReleaseDatabase(std::exchange(reserved_, QString()));
 }
 
@@ -539,12 +542,30 @@ bool Connection::StartTransaction(Writes writes, QSqlError& error) {
 // SQLite: a lock file deleted or replaced while the connection holds its
 // share (SqliteHold.h) keeps no restore out any more: the connection takes
 // its share of the file now in its place before it writes, or, while a
-// restore holds that one, writes nothing.
+// restore holds that one, writes nothing. Its database file is checked
+// first (KeepFile).
 void Connection::KeepShare() {
+    KeepFile();
     if (!hold_ || !hold_->Replaced()) return;
     auto hold = std::make_unique<sqlite::Hold>(settings_.database, sqlite::Hold::Kind::Shared);
     if (!hold->Taken()) throw DbError(RestoreRunningLine(QDir::toNativeSeparators(settings_.database)));
     hold_ = std::move(hold);
+}
+
+// SQLite: the engine finds a database's log and its lock file by the
+// database's name. A file moved or renamed while the connection has it open
+// keeps what the connection saves in a log beside its old name, which no
+// one opening it by its new name reads, and a second name (a hard link)
+// gets a log of its own: so before each write the path must still name the
+// file the connection opened, and that file must have that name alone, or
+// the connection saves nothing more. One look at the path, no opening.
+void Connection::KeepFile() const {
+    if (!opened_.known) return;
+    const files::FileIdentity now = files::IdentityOf(settings_.database);
+    if (now == opened_ && now.names == 1) return;
+    throw DbError(QStringLiteral("数据库文件 %1 在程序运行中被移动、改名或增加了名字（硬链接），程序不能再向它保存数据，"
+                                 "这次没有保存任何数据。请退出程序后重新启动。")
+                      .arg(QDir::toNativeSeparators(settings_.database)));
 }
 
 void Connection::Begin(Writes writes) {

@@ -13,6 +13,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Money.h"
 #include "platform/db/Statement.h"
+#include "platform/files/System.h"
 
 struct sqlite3_stmt;
 struct pg_result;
@@ -143,6 +144,7 @@ private:
 
     void OpenDatabase(const std::function<void(Connection&)>& accept = {});
     void KeepShare();
+    void KeepFile() const;
     bool StartTransaction(Writes writes, QSqlError& error);
     QString Server() const;
     bool ConnectionLost() const;
@@ -160,6 +162,7 @@ private:
     QList<QPointer<DataSet>> touched_;
     std::unique_ptr<sqlite::Hold> hold_;  // SQLite: its share of the database file (SqliteHold.h)
     QString reserved_;                    // SQLite: the database file reserved to it (files/Reserved.h)
+    files::FileIdentity opened_;          // SQLite: the file its path named when it was opened
 };
 
 // Runs its scope in one transaction: Commit() at the end, or everything is

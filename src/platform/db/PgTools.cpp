@@ -17,6 +17,7 @@
 #include "platform/db/PgScript.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/OwnerOnly.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/ScratchFile.h"
 #include "platform/files/System.h"
 
@@ -217,7 +218,7 @@ void Dump(Connection& connection, const QString& path) {
         if (QFileInfo(part).size() == 0) throw DbError(QStringLiteral("pg_dump 没有写出备份文件。"));
         files::MoveOver(part, path);
     } catch (...) {
-        QFile::remove(part);
+        files::RemoveUnlessReserved(part);
         throw;
     }
 }

@@ -16,7 +16,9 @@
 #include "platform/db/SqliteHold.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
+#include "platform/files/OpenUnreserved.h"
 #include "platform/files/OwnerOnly.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
 namespace db::sqlite {
@@ -142,7 +144,7 @@ public:
 private:
     void RemoveAll() const {
         for (const QString& name : folder_.entryList({prefix_ + "*"}, QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(folder_.filePath(name));
+            files::RemoveUnlessReserved(folder_.filePath(name));
     }
     QDir folder_;
     QString prefix_;
@@ -176,7 +178,7 @@ void BackupTo(Connection& source, const QString& path) {
         }
         files::MoveOver(part, path);
     } catch (...) {
-        QFile::remove(part);
+        files::RemoveUnlessReserved(part);
         throw;
     }
 }
@@ -229,8 +231,8 @@ void Restore(Connection& connection, const QString& backupFile, const std::funct
 QStringList Tables(const QString& file) {
     files::RefuseReserved(file);
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("无法读取文件：%1。").arg(files::Reason(f.error())), f.errorString());
+    if (QString reason; !files::OpenUnreserved(f, QIODevice::ReadOnly, &reason))
+        throw DbError(QStringLiteral("无法读取文件：%1。").arg(files::Reason(QFileDevice::OpenError)), reason);
     if (f.read(16) != QByteArray("SQLite format 3\0", 16))
         throw DbError(QStringLiteral("文件不是 SQLite 数据库。"));
     f.close();

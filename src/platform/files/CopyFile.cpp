@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "platform/files/FileError.h"
+#include "platform/files/OpenUnreserved.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
 namespace files {
@@ -28,7 +30,42 @@ std::filesystem::path NativePath(const QString& path) {
                     detail);
 }
 
+// Copies the file at `from`, opened as OpenUnreserved opens it, into a new
+// file at `to` with the given permissions; the operator's words for a
+// failure (empty when done), the system's in detail.
+QString CopyBytes(const QString& from, const QString& to, QFileDevice::Permissions permissions, QString* detail) {
+    QString reason;
+    QFile in(from);
+    QFile out(to);
+    const auto failed = [&](const QFile& f) {
+        reason = Reason(f.error());
+        *detail = f.errorString();
+    };
+    if (!OpenUnreserved(in, QIODevice::ReadOnly, detail)) {
+        reason = Reason(QFileDevice::OpenError);
+    } else if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) {
+        failed(out);
+    } else {
+        out.setPermissions(permissions);
+        QByteArray chunk;
+        while (reason.isEmpty() && !(chunk = in.read(1 << 20)).isEmpty())
+            if (out.write(chunk) != chunk.size()) failed(out);
+        if (reason.isEmpty() && in.error() != QFileDevice::NoError) failed(in);
+        if (reason.isEmpty() && !out.flush()) failed(out);
+        // the whole of the file opened
+        if (reason.isEmpty() && out.size() != in.size()) reason = QStringLiteral("复制的文件不完整");
+    }
+    return reason;
+}
+
 }  // namespace
+
+void CopyFileTo(const QString& from, const QString& to) {
+    RefuseReserved(to);
+    QString detail;
+    if (CopyBytes(from, to, QFile::permissions(from), &detail).isEmpty()) return;
+    throw FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(from)), detail);
+}
 
 void EnsureFolder(const QString& folder) {
     // the missing folders, innermost first
@@ -56,37 +93,18 @@ void CopyInto(const QString& file, const QString& folder) {
     if (existing.exists() && existing.canonicalFilePath() == source.canonicalFilePath()) return;
 
     const QString part = target + ".part";
-    QFile::remove(part);
-    QString reason, detail;
-    {
-        QFile in(file);
-        QFile out(part);
-        const auto failed = [&](const QFile& f) {
-            reason = Reason(f.error());
-            detail = f.errorString();
-        };
-        if (!in.open(QIODevice::ReadOnly)) {
-            failed(in);
-        } else if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                             QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            failed(out);
-        } else {
-            QByteArray chunk;
-            while (reason.isEmpty() && !(chunk = in.read(1 << 20)).isEmpty())
-                if (out.write(chunk) != chunk.size()) failed(out);
-            if (reason.isEmpty() && in.error() != QFileDevice::NoError) failed(in);
-            if (reason.isEmpty() && !out.flush()) failed(out);
-        }
-    }
-    if (reason.isEmpty() && QFileInfo(part).size() != source.size()) reason = QStringLiteral("复制的文件不完整");
+    RefuseReserved(part);
+    RemoveUnlessReserved(part);
+    QString detail;
+    const QString reason = CopyBytes(file, part, QFileDevice::ReadOwner | QFileDevice::WriteOwner, &detail);
     if (!reason.isEmpty()) {
-        QFile::remove(part);
+        RemoveUnlessReserved(part);
         Fail(file, folder, reason, detail);
     }
     try {
         MoveOver(part, target);
     } catch (const FileError& e) {
-        QFile::remove(part);
+        RemoveUnlessReserved(part);
         Fail(file, folder, QStringLiteral("无法改名"), e.detail());
     }
 }

@@ -12,6 +12,12 @@ namespace files {
 // itself does nothing. Throws files::FileError with the reason.
 void CopyInto(const QString& file, const QString& folder);
 
+// Copies a file under a new name that no file has yet, with the file's own
+// permissions, opening it as OpenUnreserved does; throws files::FileError
+// ("无法复制文件 …") with the reason; what was written of the copy is then
+// the caller's to remove.
+void CopyFileTo(const QString& from, const QString& to);
+
 // Puts a finished file in the place of another, replacing it in one step
 // where the system allows. Throws files::FileError with the reason.
 void MoveOver(const QString& from, const QString& to);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/files/FileError.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
 namespace files {
@@ -25,7 +26,7 @@ bool CreateOwnerOnly(const QString& path, QString* error) {
 
 void CreateEmptyOwnerOnly(const QString& path) {
     RefuseReserved(path);
-    QFile::remove(path);
+    RemoveUnlessReserved(path);
     QString reason;
     if (!CreateOwnerOnly(path, &reason))
         throw FileError(QStringLiteral("无法建立文件 %1。").arg(QDir::toNativeSeparators(path)), reason);

@@ -7,6 +7,7 @@
 
 #include "platform/files/CopyFile.h"
 #include "platform/files/FileError.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
 namespace files {
@@ -20,7 +21,7 @@ QString FreeNameBeside(const QString& path) {
                         f.errorString());
     const QString name = f.fileName();
     f.close();
-    QFile::remove(name);
+    RemoveUnlessReserved(name);
     return name;
 }
 
@@ -36,16 +37,18 @@ void Replacing::KeepEarlier() {
     DropCopy();
     if (!QFileInfo::exists(path_)) return;
     earlier_ = FreeNameBeside(path_);
-    if (!QFile::copy(path_, earlier_)) {
+    try {
+        CopyFileTo(path_, earlier_);
+    } catch (const FileError&) {
         DropCopy();
-        throw FileError(QStringLiteral("无法复制文件 %1。").arg(QDir::toNativeSeparators(path_)));
+        throw;
     }
 }
 
 void Replacing::Undo() {
     if (placed_) {
         placed_ = false;
-        if (earlier_.isEmpty()) QFile::remove(path_);
+        if (earlier_.isEmpty()) RemoveUnlessReserved(path_);
         else MoveOver(earlier_, path_);
         earlier_.clear();
     }
@@ -58,7 +61,7 @@ void Replacing::Keep() {
 }
 
 void Replacing::DropCopy() {
-    if (!earlier_.isEmpty()) QFile::remove(earlier_);
+    if (!earlier_.isEmpty()) RemoveUnlessReserved(earlier_);
     earlier_.clear();
 }
 

@@ -6,7 +6,6 @@
 #include <QMutex>
 
 #include "platform/files/FileError.h"
-#include "platform/files/System.h"
 
 namespace files {
 namespace {
@@ -46,6 +45,65 @@ QStringList Names(const QString& path, int links = 0) {
     return names;
 }
 
+// Where a name lies: its folder, as the system knows it (so that every path
+// of the folder, a bind mount or a link among them, is one), and the name in
+// it. A file that does not exist yet is known by its place alone.
+struct Place {
+    FileIdentity folder;
+    QString name;
+    bool operator==(const Place& other) const {
+        return folder == other.folder && name.compare(other.name, kNames) == 0;
+    }
+};
+
+Place PlaceOf(const QString& path) {
+    const QFileInfo info(path);
+    return {IdentityOf(info.absolutePath()), info.fileName()};
+}
+
+// One file of a database that is reserved: its spellings, its place and,
+// when it exists, its identity.
+struct ReservedFile {
+    QString database;
+    const Companion* companion;
+    QStringList names;
+    QList<Place> places;
+    FileIdentity identity;
+};
+
+QList<ReservedFile> ReservedFiles() {
+    QStringList databases;
+    {
+        const QMutexLocker lock(&g_mutex);
+        databases = g_databases.keys();
+    }
+    QList<ReservedFile> files;
+    for (const QString& database : std::as_const(databases)) {
+        const QStringList bases = Names(database);
+        for (const Companion& companion : kCompanions) {
+            ReservedFile file{database, &companion, {}, {}, {}};
+            for (const QString& base : bases) {
+                const QString name = base + QLatin1String(companion.ending);
+                file.names << name;
+                file.places << PlaceOf(name);
+                if (!file.identity.known) file.identity = IdentityOf(name);
+            }
+            files << file;
+        }
+    }
+    return files;
+}
+
+QString Refusal(const QString& path, const ReservedFile& file) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString what = QString::fromUtf8(file.companion->what);
+    const QString of = *file.companion->ending
+                           ? QStringLiteral("（数据库文件 %1）").arg(QDir::toNativeSeparators(file.database))
+                           : QString();
+    return QStringLiteral("文件 %1 是收费系统正在使用的%2%3。程序不能打开、写入或替换它，请另选一个文件。")
+        .arg(shown, what, of);
+}
+
 }  // namespace
 
 void ReserveDatabase(const QString& database) {
@@ -63,33 +121,26 @@ void ReleaseDatabase(const QString& database) {
 
 QString ReservedRefusal(const QString& path) {
     if (path.isEmpty()) return QString();
-    QStringList databases;
-    {
-        const QMutexLocker lock(&g_mutex);
-        databases = g_databases.keys();
-    }
-    if (databases.isEmpty()) return QString();
+    const QList<ReservedFile> reserved = ReservedFiles();
+    if (reserved.isEmpty()) return QString();
     const QStringList names = Names(path);
+    QList<Place> places;
+    for (const QString& name : names) places << PlaceOf(name);
     const FileIdentity identity = IdentityOf(path);
-    for (const QString& database : std::as_const(databases)) {
-        const QStringList bases = Names(database);
-        for (const Companion& companion : kCompanions) {
-            bool same = false;
-            for (const QString& base : bases) {
-                const QString reserved = base + QLatin1String(companion.ending);
-                for (const QString& name : names) same = same || name.compare(reserved, kNames) == 0;
-                same = same || (identity.known && IdentityOf(reserved) == identity);
-            }
-            if (!same) continue;
-            const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-            const QString what = QString::fromUtf8(companion.what);
-            const QString of = *companion.ending
-                                   ? QStringLiteral("（数据库文件 %1）").arg(QDir::toNativeSeparators(database))
-                                   : QString();
-            return QStringLiteral("文件 %1 是收费系统正在使用的%2%3。程序不能打开、写入或替换它，请另选一个文件。")
-                .arg(file, what, of);
-        }
+    for (const ReservedFile& file : reserved) {
+        bool same = identity.known && identity == file.identity;
+        for (const QString& name : names)
+            for (const QString& reservedName : file.names) same = same || name.compare(reservedName, kNames) == 0;
+        for (const Place& place : std::as_const(places)) same = same || file.places.contains(place);
+        if (same) return Refusal(path, file);
     }
+    return QString();
+}
+
+QString ReservedRefusal(const FileIdentity& opened, const QString& path) {
+    if (!opened.known) return QString();
+    for (const ReservedFile& file : ReservedFiles())
+        if (opened == file.identity) return Refusal(path, file);
     return QString();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "platform/files/System.h"
+
 // The files of a database file that the program has open belong to the
 // database engine alone: the file itself, its "-wal", "-shm" and "-journal",
 // and its lock file (its canonical path and ".lock"). Nothing else in the
@@ -18,9 +20,15 @@ void ReserveDatabase(const QString& database);
 void ReleaseDatabase(const QString& database);
 
 // The operator's message refusing a path that names one of the reserved
-// files, by name (through symbolic links, in any form of the path) or as
-// the same file under another name (a hard link); empty for any other path.
+// files, by name (through symbolic links, in any form of the path), as the
+// same file under another name (a hard link), or, for a file that does not
+// exist yet, by its name in the reserved file's folder reached by another
+// path (a bind mount, a link to the folder); empty for any other path.
 QString ReservedRefusal(const QString& path);
+
+// The same for a file already open, by the identity of the open handle
+// (IdentityOf of the handle): what the path named when it was opened.
+QString ReservedRefusal(const FileIdentity& opened, const QString& path);
 
 // Throws FileError with ReservedRefusal when the path names one of them.
 void RefuseReserved(const QString& path);

@@ -6,6 +6,8 @@
 #include <QTemporaryFile>
 
 #include "platform/files/FileError.h"
+#include "platform/files/RemoveUnlessReserved.h"
+#include "platform/files/Reserved.h"
 
 namespace files {
 namespace {
@@ -25,7 +27,10 @@ ScratchFile::ScratchFile(const QString& prefix, const QString& suffix) {
     const QDir folder(QDir::tempPath());
     for (const QString& name : folder.entryList({prefix + "*" + suffix}, QDir::Files | QDir::Hidden)) {
         const QString left = folder.filePath(name);
-        if (const auto lock = Take(left)) QFile::remove(left);
+        // a file of the database's under such a name is not to be touched,
+        // nor its lock file taken
+        if (!ReservedRefusal(left).isEmpty() || !ReservedRefusal(left + ".lock").isEmpty()) continue;
+        if (const auto lock = Take(left)) RemoveUnlessReserved(left);
     }
     QTemporaryFile file(folder.filePath(prefix + "XXXXXX" + suffix));  // made readable by its owner only
     file.setAutoRemove(false);
@@ -36,7 +41,7 @@ ScratchFile::ScratchFile(const QString& prefix, const QString& suffix) {
 }
 
 ScratchFile::~ScratchFile() {
-    QFile::remove(path_);
+    RemoveUnlessReserved(path_);
     held_.reset();  // removes the lock file
 }
 

@@ -22,8 +22,12 @@
 #include <cerrno>
 #include <cstring>
 #elif defined(Q_OS_WIN)
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace files {
@@ -74,10 +78,22 @@ FileIdentity IdentityOf(const QString& path) {
     return FromStat(st);
 }
 
-FileIdentity IdentityOf(const QFileDevice& file) {
+FileIdentity IdentityOf(const QFileDevice& file) { return IdentityOfHandle(file.handle()); }
+
+FileIdentity IdentityOfHandle(int handle) {
     struct stat st;
-    if (file.handle() < 0 || ::fstat(file.handle(), &st) != 0) return {};
+    if (handle < 0 || ::fstat(handle, &st) != 0) return {};
     return FromStat(st);
+}
+
+int OpenHandle(const QString& path, bool write, QString* reason) {
+    const int handle = ::open(QFile::encodeName(path).constData(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (handle < 0 && reason) *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return handle;
+}
+
+void CloseHandleOf(int handle) {
+    if (handle >= 0) ::close(handle);
 }
 
 Locking LockWhole(QFileDevice& file, bool alone, QString* reason) {
@@ -121,8 +137,21 @@ FileIdentity IdentityOf(const QString& path) {
     return identity;
 }
 
-FileIdentity IdentityOf(const QFileDevice& file) {
-    return file.handle() < 0 ? FileIdentity{} : FromHandle(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+FileIdentity IdentityOf(const QFileDevice& file) { return IdentityOfHandle(file.handle()); }
+
+FileIdentity IdentityOfHandle(int handle) {
+    return handle < 0 ? FileIdentity{} : FromHandle(reinterpret_cast<HANDLE>(_get_osfhandle(handle)));
+}
+
+int OpenHandle(const QString& path, bool write, QString* reason) {
+    const QString native = QDir::toNativeSeparators(path);
+    const int handle = _wopen(reinterpret_cast<const wchar_t*>(native.utf16()), (write ? _O_RDWR : _O_RDONLY) | _O_BINARY);
+    if (handle < 0 && reason) *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return handle;
+}
+
+void CloseHandleOf(int handle) {
+    if (handle >= 0) _close(handle);
 }
 
 Locking LockWhole(QFileDevice& file, bool alone, QString* reason) {

@@ -50,6 +50,15 @@ FileIdentity IdentityOf(const QString& path);
 // The identity of an open file.
 FileIdentity IdentityOf(const QFileDevice& file);
 
+// A file opened by its path as the system's own handle, which
+// QFile::open(int, …) takes over (on POSIX systems a descriptor, on Windows
+// one of the C library's): for reading, or for reading and writing; -1 with
+// the system's reason when it cannot be opened. Its identity, and its
+// closing where no QFile took it over.
+int OpenHandle(const QString& path, bool write, QString* reason);
+FileIdentity IdentityOfHandle(int handle);
+void CloseHandleOf(int handle);
+
 // A lock on the whole of an open file that belongs to that opening alone
 // (on Linux an open file description lock, on other POSIX systems flock,
 // on Windows a lock on the file's handle): closing another handle on the

@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/files/OpenUnreserved.h"
 #include "platform/files/Reserved.h"
 #include "platform/xls/CompoundFile.h"
 
@@ -697,7 +698,8 @@ Workbook ReadWorkbook(const QString& path, std::vector<ErrorCell>* errors) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) throw fail(QStringLiteral("文件不存在"));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw fail(QStringLiteral("文件不能打开（%1）").arg(f.errorString()));
+    if (QString reason; !files::OpenUnreserved(f, QIODevice::ReadOnly | QIODevice::Unbuffered, &reason))
+        throw fail(QStringLiteral("文件不能打开（%1）").arg(reason));
     try {
         if (f.size() == 0) throw XlsError(QStringLiteral("文件是空的"));
         if (f.peek(4) == QByteArray("PK\x03\x04"))

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <zip.h>
 
+#include "platform/files/OpenUnreserved.h"
+#include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
 namespace ziparchive {
@@ -120,14 +122,14 @@ void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& mak
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
     if (!za) {
-        if (created) QFile::remove(archive);
+        if (created) files::RemoveUnlessReserved(archive);
         Fail(archive, OpenError(code));
     }
 
     auto discard = [&](const QString& reason) {
         const QString text = reason.isEmpty() ? Reason(zip_get_error(za)) : reason;
         zip_discard(za);
-        if (created) QFile::remove(archive);
+        if (created) files::RemoveUnlessReserved(archive);
         Fail(archive, text);
     };
     zip_source_t* source = make(za);
@@ -186,9 +188,16 @@ bool ReadEntry(const QString& archive, const QList<QByteArray>& names,
     files::RefuseReserved(archive);
     if (!QFileInfo::exists(archive)) FailReading(archive, QStringLiteral("文件不存在。"));
     int code = 0;
+    // the archive opened first and compared with the database's files
+    // (files/OpenUnreserved.h); libzip then owns the handle
+    const int handle = files::OpenUnreservedHandle(archive, false, nullptr);
+    if (handle < 0) FailReading(archive, OpenError(ZIP_ER_OPEN, ReadingReason));
     // the archive and the entry are closed on every path, the entry first
-    const std::unique_ptr<zip_t, Discard> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code));
-    if (!za) FailReading(archive, OpenError(code, ReadingReason));
+    const std::unique_ptr<zip_t, Discard> za(zip_fdopen(handle, ZIP_RDONLY, &code));
+    if (!za) {
+        files::CloseHandleOf(handle);
+        FailReading(archive, OpenError(code, ReadingReason));
+    }
     for (const QByteArray& name : names) {
         const zip_int64_t index = zip_name_locate(za.get(), name.constData(), ZIP_FL_ENC_RAW | ZIP_FL_NODIR);
         if (index < 0) continue;
