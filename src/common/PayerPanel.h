@@ -140,6 +140,12 @@ public:
     // 保存，请重新查询学生后再保存。"); "" when all agree. With no student
     // held, any text in them is refused.
     QString RefuseDiffering() const;
+    // The same comparison against `payer` (the facts of a stored voucher's
+    // payer, as HeldFacts gave them when it was shown) in place of the
+    // student held, for an action on that voucher: the first box or shown
+    // copy that differs, named with its text trimmed ("身份证号“320”"); ""
+    // when all agree.
+    QString Differing(const QHash<PayerFact, QString>& payer) const;
 
 private:
     struct Declared {
