@@ -165,10 +165,16 @@ private slots:
         std::unique_ptr<Program> p;
         Walk walk(300, 40);
         QMap<QString, int> writes;
-        auto press = [](Walk& w, const char* name) {
+        // each 增加 or 修改 begun starts another edit of a voucher
+        int edit = 0;
+        auto press = [&edit](Walk& w, const char* name) {
+            const bool browsing = tf->Bar->Mode() == ui::EditMode::Browse;
             QString why;
             if (!TryClick(tf, name, &why)) w.Note(why);
+            if (browsing && tf->Bar->Mode() != ui::EditMode::Browse) ++edit;
         };
+        // a full refund without a card is told once in an edit, for a payer and year
+        QMap<QString, int> noCardTold;
         // a value of a fact of some student, an ID now and then in small letters
         auto someFact = [](Walk& w, int fact) {
             const Student& s = kStudents[w.Pick(4)];
@@ -184,6 +190,7 @@ private slots:
             Snapshot before, after;
             QStringList shown;  // PayerShown
             QString number;     // the voucher number shown
+            QStringList boxes;  // the boxes the click showed
         };
         auto click = [&](Walk& w, const char* button, const QString& nothing, Clicked& c) {
             c.before = Read(*p);
@@ -191,8 +198,8 @@ private slots:
             c.number = tf->Label16->text();
             press(w, button);
             c.after = Read(*p);
-            const QStringList boxes = Boxes();
-            if (!boxes.isEmpty()) w.Note(boxes.join(" / "));
+            c.boxes = Boxes();
+            if (!c.boxes.isEmpty()) w.Note(c.boxes.join(" / "));
             if (c.before.lines != c.after.lines || c.before.students != c.after.students) return true;
             ++writes[nothing];
             return false;
@@ -205,14 +212,14 @@ private slots:
             const Snapshot &before = c.before, &after = c.after;
             const QStringList& shown = c.shown;
             const QString number = tf->Label16->text();
-            QString id, card;
+            QString id, card, year;
             for (auto it = after.lines.begin(); it != after.lines.end(); ++it) {
                 const QStringList v = it.value().split('|');
                 if (v[0] != number) {
                     w.Check(before.lines.value(it.key()) == it.value(), "a line of another voucher changed: " + it.value());
                     continue;
                 }
-                if (id.isEmpty()) id = v[3], card = v[4];
+                if (id.isEmpty()) id = v[3], card = v[4], year = v[8];
                 const Student* s = StudentOf(v[3]);
                 w.Check(s && v[3] == id && v[2] == s->name() &&
                             (v[4] == s->facts[8] || v[4] == s->ledgerCard),
@@ -224,6 +231,11 @@ private slots:
             const Student* s = StudentOf(id);
             if (!s) return;
             ++writes[s->name()];
+            if (c.boxes.contains(QStringLiteral("提示信息|information|没有该同学的银行卡号，银行代扣记录没有做全额退费标记。"))) {
+                ++writes["told of no card"];
+                w.Check(++noCardTold[QStringLiteral("%1|%2|%3").arg(edit).arg(id, year)] == 1,
+                        "told again in the same edit that " + s->name() + " has no card");
+            }
             w.Check(shown == ShownOf(*s, int(shown.size()), card),
                     "written for " + s->name() + " while the window showed " + shown.join(','));
             for (const Student& other : kStudents)
