@@ -359,6 +359,17 @@ bool Ttf::LookUpInFocus() {
 void Ttf::ShowRefundPayer() {
     Payer.Show();
     PayerCardNo = Payer.Fact(PayerFact::BankCard);
+    HoldCardToStore();
+}
+
+void Ttf::HoldCardToStore() {
+    if (!Payer.Holds()) return;
+    const QString card =
+        refund::LedgerCard(*WindowConnection(), Payer.Held(PayerFact::IdNumber).toUpper(), RefundYear());
+    if (card.isEmpty() || card == Payer.Held(PayerFact::BankCard)) return;
+    QHash<PayerFact, QString> facts = Payer.HeldFacts();
+    facts.insert(PayerFact::BankCard, card);
+    Payer.Set(facts);
 }
 
 void Ttf::ToolButton13Click() { ClearPayerFields(); }
@@ -474,6 +485,7 @@ void Ttf::ShowVoucherRows() {
                 {PayerFact::Name, ADOQuery2->AsString("stuname")},
                 {PayerFact::BankCard, ADOQuery2->AsString("bankno")}},
                ui::Trimmed(ADOQuery2->AsString("schoolyear")));
+    voucher_.payer = Payer.HeldFacts();
     CheckBox1->setChecked(ADOQuery2->AsInteger("txbz") != 0);
     for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
         ADOQuery2->MoveTo(r);
@@ -581,6 +593,7 @@ void Ttf::ToolButton5Click() {
             return;
         }
         Bar->ToggleAdding();
+        noCardTold_.clear();
         HideVoucherLines();
         ADOQuery2->Close();
         voucher_ = {};
@@ -697,6 +710,13 @@ bool Ttf::StoreVoucher() {
             std::copy(std::begin(voucher_.lineKey), std::end(voucher_.lineKey), keys);
             head.bankno = refund::LedgerCard(*c, head.idnum, head.schoolyear);
             if (head.bankno.isEmpty()) head.bankno = card;
+            // the card stored is the one the card box and label show
+            if (head.bankno != card) {
+                refusal_ = QStringLiteral("银行卡号“%1”不是该同学%2年收费信息中的银行卡号“%3”，没有保存，请重新查询学生后再保存。")
+                               .arg(card, head.schoolyear, head.bankno) +
+                           stayed;
+                throw db::DbError(refusal_);
+            }
             // the withholding rows before the voucher lines, in the order a
             // posting locks them, so that the two never wait for each other
             if (head.fullRefund) cardMarked = refund::MarkFullRefund(*c, head.idnum, head.schoolyear, head.bankno);
@@ -715,9 +735,13 @@ bool Ttf::StoreVoucher() {
     if (!stored) return false;
     ShowNumber(head.snum, true);
     std::copy(std::begin(keys), std::end(keys), voucher_.lineKey);
+    voucher_.payer = Payer.HeldFacts();
     ReloadLines();
-    if (!cardMarked)
+    // said once for the voucher, not again for each line stored after
+    if (!cardMarked && noCardTold_ != head.idnum + head.schoolyear) {
+        noCardTold_ = head.idnum + head.schoolyear;
         Info(QStringLiteral("没有该同学的银行卡号，银行代扣记录没有做全额退费标记。"), ui::Icon::Information);
+    }
     return true;
 }
 
@@ -844,6 +868,8 @@ void Ttf::ToolButton4Click() {
         for (int line = 1; line <= 3; ++line)
             if (LineVisible(line)) CurrentLine = line;
         Bar->ToggleModifying();
+        HoldCardToStore();  // the card label shows what the save stores
+        noCardTold_.clear();
         DateTimePicker1->setEnabled(true);
         SetVoucherEditable(true);
         ComboBox6->setEnabled(true);
@@ -861,12 +887,19 @@ void Ttf::ToolButton2Click() {
             Error(kNothingToDelete);
             return;
         }
+        // the voucher goes only while every payer box shows its payer: after
+        // a look-up, 清除 or a key typed over the form would still show one
+        // voucher while the boxes show another student
+        if (const QString place = Payer.Differing(voucher_.payer); !place.isEmpty()) {
+            Error(place + QStringLiteral("与该退费单据的退费人不符，没有删除，请重新查询该单据后再删除。"));
+            return;
+        }
         const QString number = voucher_.number;
         if (refund::PostedLines(*WindowConnection(), number) > 0) {
             Error(refund::kPostedNoDelete);
             return;
         }
-        if (!Ask(QStringLiteral("您是否要删除该退费单据？"))) return;
+        if (!Ask(DeleteQuestion())) return;
         const bool deleted = Write(
             [&] {
                 refusal_.clear();
@@ -891,6 +924,13 @@ void Ttf::ToolButton2Click() {
         ClearRefundVoucher();
         ShowRefundVoucher(CurrentSlipNo, SlipFilter);
     });
+}
+
+QString Ttf::DeleteQuestion() const {
+    db::Money total;
+    for (const QVariant& amount : ADOQuery2->Values("refund1")) total += db::Money::FromVariant(amount);
+    return QStringLiteral("您是否要删除该退费单据？\n单据编号：%1，退费人：%2，退费合计：%3")
+        .arg(voucher_.number, ui::Trimmed(ADOQuery2->AsString("stuname")), total.ToFixed());
 }
 
 // --- deleting a line

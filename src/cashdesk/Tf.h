@@ -147,6 +147,13 @@ private:
     // a path filled (a voucher shown) is not looked up again.
     bool LookUpInFocus();
     void ShowRefundPayer();
+    // The student held takes the card a save stores for him: his ledger
+    // row's of the refund year when it has one (the card box and, while a
+    // voucher is added or changed, its card label show it).
+    void HoldCardToStore();
+    // The question of "删除": the voucher's number, payer and total as its
+    // lines are stored now.
+    QString DeleteQuestion() const;
     void ClearPayerFields();
     void ShowVoucherHead();
     void ShowVoucherLine(int line, bool visible = true);
@@ -196,16 +203,22 @@ private:
 
     // The voucher the form shows: its number (as Label16 shows it), whether
     // lines are stored under that number (else it is provisional, taken at
-    // the first save), and the row each line of the form shows (invalid for
-    // a line not stored yet).
+    // the first save), the row each line of the form shows (invalid for a
+    // line not stored yet), and its payer as the payer boxes showed him with
+    // it (the student held when it was shown or stored).
     struct ShownVoucher {
         QString number;
         bool stored = false;
         QVariant lineKey[3];
+        QHash<common::PayerFact, QString> payer;
     };
     ShownVoucher voucher_;
     int lastLine_ = 0;          // the line last worked in
     QString refusal_;           // why a write was refused, for its box
+    // The payer and year of the voucher being added or changed whose full
+    // refund found no card, once the operator was told (each store of a line
+    // marks again)
+    QString noCardTold_;
 };
 
 extern Ttf* tf;

@@ -199,6 +199,21 @@ void PayerPanel::CopyBoxes() {
 
 QString PayerPanel::Fact(PayerFact fact) const { return Found() ? lookup_->AsString(ColumnOf(fact)) : QString(); }
 
+QString PayerPanel::Differing(const QHash<PayerFact, QString>& payer) const {
+    const auto named = [&](PayerFact fact, const QString& caption, const QString& text) {
+        const QString shown = Compared(fact, text);
+        if (shown == Compared(fact, payer.value(fact))) return QString();
+        return QStringLiteral("%1“%2”").arg(Named(caption), shown);
+    };
+    for (const Declared& d : boxes_)
+        if (QString place = named(d.fact, d.caption, d.box->text()); !place.isEmpty()) return place;
+    for (const Copied& c : copies_) {
+        if (!c.Counts() || !c.copy->isVisibleTo(c.copy->window())) continue;
+        if (QString place = named(c.fact, c.caption, TextOf(c.copy)); !place.isEmpty()) return place;
+    }
+    return QString();
+}
+
 void PayerPanel::Clear(const QList<QWidget*>& keep) {
     card_.Clear(keep);
     for (const Copied& c : copies_)

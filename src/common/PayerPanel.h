@@ -114,6 +114,12 @@ public:
     bool Typed(QLineEdit* box) const { return retyped_.contains(box); }
     // A fact of the row found; "" when there is none.
     QString Fact(PayerFact fact) const;
+    // The comparison of RefuseDiffering against `payer` (the facts of a
+    // stored voucher's payer, as HeldFacts gave them when it was shown) in
+    // place of the student held, for an action on that voucher: the first
+    // box or shown copy that differs, named with its text trimmed
+    // ("身份证号“320”"); "" when all agree.
+    QString Differing(const QHash<PayerFact, QString>& payer) const;
     // Empties every box but those kept and every copy, and forgets the
     // student shown.
     void Clear(const QList<QWidget*>& keep = {});

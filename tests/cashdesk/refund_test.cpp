@@ -276,6 +276,15 @@ void SeedTwo(Program& p) {
            {db::Money::FromText("3000").ToBind()});
 }
 
+// The window opened over SeedTwo's vouchers, 查询 finding them by date.
+void OpenOverTwo(Program& p) {
+    SeedTwo(p);
+    Open();
+    QVERIFY(QTest::qWaitForWindowActive(tf));
+    tf->DateTimePicker4->setDate(QDate(2013, 4, 1));
+    tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+}
+
 // Every place of the window that shows a payer fact: the payer boxes, the
 // card box, 退费人姓名 and the card label.
 QStringList PayerShown() {
@@ -297,7 +306,8 @@ QStringList PayerOf(const QString& name) {
 // left by Tab), "type BOX TEXT" (typed over, the focus left in it), "leave
 // BOX" (by Tab), "click BUTTON", "line ITEM AMOUNT" (line 1 open),
 // "voucher" (form, reason and date of a voucher being added), "full"
-// (退学学生全额退费), "reply" (the next box answered 确定), "yes".
+// (退学学生全额退费), "year YYYY" (the refund year), "reply" (the next box
+// answered 确定), "yes".
 void Walk(const QStringList& steps) {
     for (const QString& step : steps) {
         const QStringList w = step.split(' ');
@@ -307,6 +317,7 @@ void Walk(const QStringList& steps) {
         else if (w[0] == "click") Click(tf, w[1]);
         else if (w[0] == "line") TypeLine(1, w[1], w[2]);
         else if (w[0] == "full") tf->CheckBox1->setChecked(true);
+        else if (w[0] == "year") tf->ComboBox1->setEditText(w[1]);
         else if (w[0] == "reply") Reply();
         else if (w[0] == "yes") Reply(ui::Answer::Yes);
         else if (w[0] == "voucher") {
@@ -524,16 +535,17 @@ private slots:
         QCOMPARE(Boxes(), QStringList{kSaved});
         const QString shown = tf->Label16->text();
         QCOMPARE(p.t.Count("re_receipts", "snum = ? and idnum = ?", {shown, kId}), 1);
+        FindPayer(kId);  // the save emptied the payer boxes
+        const QString question = "提示|question|您是否要删除该退费单据？\n单据编号：" + shown + "，退费人：张三，退费合计：30.00";
         Reply(ui::Answer::Yes);
         Reply();
         whileOtherStores("ToolButton2");
-        QCOMPARE(Boxes(), (QStringList{"提示|question|您是否要删除该退费单据？",
-                                       "错误信息|error|不能执行删除操作，请保存或放弃后重试。" + busy}));
+        QCOMPARE(Boxes(), (QStringList{question, "错误信息|error|不能执行删除操作，请保存或放弃后重试。" + busy}));
         QCOMPARE(tf->Label16->text(), shown);
         QCOMPARE(p.t.Count("re_receipts", "snum = ?", {shown}), 1);
         Reply(ui::Answer::Yes);
         Click(tf, "ToolButton2");
-        QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除该退费单据？"});
+        QCOMPARE(Boxes(), QStringList{question});
         QCOMPARE(p.t.Count("re_receipts", "idnum = ?", {kId}), 0);
         QCOMPARE(p.t.Count("re_receipts", "idnum = '320'"), 2 * 4);
         tf->close();
@@ -626,7 +638,8 @@ private slots:
 
     // A payer without a card (李四, in the ledger only): no withholding row
     // is flagged, not even those without a card; his cash vouchers and his
-    // ledger row of the year are, and the operator is told.
+    // ledger row of the year are, and the operator is told once for the
+    // voucher of two lines.
     void aFullRefundWithoutACard() {
         Program p;
         Seed(p);
@@ -646,7 +659,11 @@ private slots:
         Click(tf, "ToolButton11");
         tf->CheckBox1->setChecked(true);
         TypeLine(1, "学费", "1500");
-        Reply(ui::Answer::Ok, 2);
+        // said once for the voucher, at the first line stored
+        Reply();
+        Click(tf, "ToolButton11");
+        TypeLine(2, "住宿费", "200");
+        Reply();
         Click(tf, "ToolButton3");
         QCOMPARE(Boxes(), (QStringList{"提示信息|information|没有该同学的银行卡号，银行代扣记录没有做全额退费标记。", kSaved}));
         for (const char* table : {"ktuition", "kaccommodation", "kbookfee"})
@@ -655,7 +672,7 @@ private slots:
         QCOMPARE(p.t.Count("receipt", "dcmark1 = 1 and idnum = '320'"), 1);
         QCOMPARE(p.t.Count("costdata", "bz2 = 1"), 1);
         QCOMPARE(p.t.Count("costdata", "bz2 = 1 and idnum = '320'"), 1);
-        QCOMPARE(p.t.Count("re_receipts", "txbz = 1 and idnum = '320' and bankno = ''"), 1);
+        QCOMPARE(p.t.Count("re_receipts", "txbz = 1 and idnum = '320' and bankno = ''"), 2);
         tf->close();
     }
 
@@ -935,11 +952,7 @@ private slots:
         QFETCH(QString, zhang);
         QFETCH(QString, li);
         Program p;
-        SeedTwo(p);
-        Open();
-        QVERIFY(QTest::qWaitForWindowActive(tf));
-        tf->DateTimePicker4->setDate(QDate(2013, 4, 1));
-        tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+        OpenOverTwo(p);
         Walk(steps);
         QVERIFY(Boxes().size() <= 1);  // a look-up that found nobody
         const QStringList before = Rows(p);
@@ -1283,7 +1296,7 @@ private slots:
             ReplyAfter([&] { if (!meanwhile.isEmpty()) other->Exec(meanwhile); }, ui::Answer::Yes);
             remove();
         }
-        QStringList boxes{"提示|question|您是否要删除该退费单据？"};
+        QStringList boxes{"提示|question|您是否要删除该退费单据？\n单据编号：2013000001，退费人：张三，退费合计：400.00"};
         if (!box.isEmpty()) boxes << box;
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), left);
@@ -1315,7 +1328,8 @@ private slots:
         QCOMPARE(p.t.Count("re_receipts"), 4);
         Reply(ui::Answer::Yes);
         Click(tf, "ToolButton2");
-        QCOMPARE(Boxes().last(), QString("提示|question|您是否要删除该退费单据？"));
+        QCOMPARE(Boxes().last(),
+                 QString("提示|question|您是否要删除该退费单据？\n单据编号：2013000002，退费人：张三，退费合计：500.00"));
         QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002'"), 0);
         QCOMPARE(tf->Label16->text(), QString("2013000003"));
         QCOMPARE(tf->SlipList, (QStringList{"2013000001", "2013000003"}));
@@ -1332,6 +1346,109 @@ private slots:
         none.SetBaseTable("re_receipts", {"idno"}, "idno");
         none.Open("select * from re_receipts where snum = ?", {"2013000009"});
         QCOMPARE(refund::DeleteVoucher(*db::Connection::Main(), none, "2013000009"), db::DataSet::NotDeleted());
+        tf->close();
+    }
+
+    // "删除" deletes the voucher shown only while every payer box shows its
+    // payer, and its question names the voucher; a box showing another
+    // student (a look-up while browsing, a key typed and not left, 清除) is
+    // named and nothing is deleted.
+    void deletingOnlyTheVoucherShown_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("refused");  // the box named; "" when the voucher goes
+        QTest::addColumn<QString>("question");  // what the question names then
+        QTest::newRow("李四's ID and Tab") << QStringList{"type Edit2 320", "leave Edit2"} << "考生号“T9”" << "";
+        QTest::newRow("▼ to 李四's, 张三's ID and Tab")
+            << QStringList{"click ToolButton7", "type Edit2 " + kId, "leave Edit2"} << "考生号“T3”" << "";
+        QTest::newRow("李四's ID typed, not left") << QStringList{"type Edit2 320"} << "身份证号“320”" << "";
+        QTest::newRow("清除") << QStringList{"click ToolButton13"} << "考生号“”" << "";
+        QTest::newRow("as 查询 shows it") << QStringList{} << "" << "2013000001，退费人：张三，退费合计：500.00";
+        QTest::newRow("▼ to 李四's") << QStringList{"click ToolButton7"} << ""
+                                      << "2013000002，退费人：李四，退费合计：300.00";
+        QTest::newRow("张三 looked up again") << QStringList{"type Edit2 " + kId.toLower(), "leave Edit2"} << ""
+                                               << "2013000001，退费人：张三，退费合计：500.00";
+    }
+    void deletingOnlyTheVoucherShown() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, refused);
+        QFETCH(QString, question);
+        Program p;
+        OpenOverTwo(p);
+        Click(tf, "ToolButton1");
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        Walk(steps);
+        QVERIFY(Boxes().isEmpty());
+        const QString shown = tf->Label16->text();
+        const QStringList before = Rows(p);
+        Reply(refused.isEmpty() ? ui::Answer::Yes : ui::Answer::Ok);
+        Click(tf, "ToolButton2");
+        if (!refused.isEmpty()) {
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused +
+                                          "与该退费单据的退费人不符，没有删除，请重新查询该单据后再删除。"});
+            QCOMPARE(Rows(p), before);
+            QCOMPARE(tf->Label16->text(), shown);
+            tf->close();
+            return;
+        }
+        QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除该退费单据？\n单据编号：" + question});
+        QStringList left = before;
+        left.removeIf([&](const QString& row) { return row.startsWith(shown + ' '); });
+        QCOMPARE(left.size(), before.size() - 1);
+        QCOMPARE(Rows(p), left);
+        tf->close();
+    }
+
+    // A voucher stores the card of the payer's ledger row of the refund year,
+    // else the one looked up: the card box and the card label show that card
+    // while it is added or changed (张三's register holds another), and a save
+    // whose year gives another card than the one shown is refused until the
+    // student is looked up again.
+    void theCardShownIsTheCardStored_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");    // the card box and label before 保存
+        QTest::addColumn<QString>("refused");  // the first 保存's refusal, then 张三 looked up again
+        QTest::addColumn<QString>("stored");
+        const QStringList add{"find " + kId, "click ToolButton5", "voucher", "click ToolButton11", "line 学费 600"};
+        QTest::newRow("增加") << add << "6222777" << "" << "6222777";
+        QTest::newRow("修改 of a voucher of the register's card")
+            << QStringList{"click ToolButton7", "click ToolButton4"} << "6222777" << "" << "6222777";
+        QTest::newRow("增加, the year changed after the look-up")
+            << add + QStringList{"year 2014"} << "6222777"
+            << "银行卡号“6222777”不是该同学2014年收费信息中的银行卡号“6222888”，没有保存，请重新查询学生后再保存。"
+            << "6222888";
+        QTest::newRow("增加 for the next year")
+            << QStringList{"year 2014"} + add << "6222888" << "" << "6222888";
+    }
+    void theCardShownIsTheCardStored() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        QFETCH(QString, refused);
+        QFETCH(QString, stored);
+        Program p;
+        Seed(p);
+        p.Exec("update costdata set bankno = '6222777' where idnum = ?", {kId});
+        p.Exec("insert into costdata (idnum, stuname, schoolyear, bankno) values (?, '张三', '2014', '6222888')", {kId});
+        Insert(p, "2013000001", 1, kId, "学费", "500");
+        if (steps.first().startsWith("find") || steps.first().startsWith("year"))
+            p.Exec("delete from re_receipts");
+        Open();
+        Walk(steps);
+        QVERIFY(Boxes().isEmpty());
+        QCOMPARE(tf->Edit18->text(), shown);
+        QCOMPARE(tf->Label20->text(), shown);
+        if (!refused.isEmpty()) {
+            Reply();
+            Click(tf, "ToolButton3");
+            QCOMPARE(Boxes(), QStringList{"提示信息|error|" + refused});
+            QCOMPARE(p.t.Count("re_receipts"), 0);
+            FindPayer(kId);
+            QCOMPARE(tf->Label20->text(), stored);
+        }
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(p.t.Count("re_receipts"), 1);
+        QCOMPARE(p.Scalar("select bankno from re_receipts"), stored);
+        QCOMPARE(tf->Label20->text(), stored);
         tf->close();
     }
 
