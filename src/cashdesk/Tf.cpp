@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LockOrder.h"
 #include "platform/db/Money.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/FocusLeave.h"
@@ -574,8 +575,10 @@ void Ttf::ToolButton5Click() {
             if (voucher_.stored &&
                 !Write(
                     [&] {
-                        WindowConnection()->Exec("delete from re_receipts where snum = ? and rmark = 0",
-                                                 {voucher_.number});
+                        // the voucher's lines by key, as every writer of them takes them
+                        const db::Statement unposted{"snum = ? and rmark = 0", {voucher_.number}};
+                        db::LockInOrder(*WindowConnection(), {{"re_receipts", unposted}});
+                        WindowConnection()->Exec(db::Statement{"delete from re_receipts where "} + unposted);
                     },
                     {.message = QStringLiteral("没有放弃。") + StoredLinesNote()}))
                 return;
