@@ -1219,6 +1219,21 @@ private slots:
                })
             << QStringList{saved} << "stuname = '去年'" << "|||A1|去年|" + QString::number(kYear - 1) + "|20.00"
             << zhangLedger << liLedger;
+        QTest::newRow("a voucher of no amount, shown after last year's, 修改: its own date")
+            << Steps([=] {
+                   lookUp(sfyw->Edit2, "A1");
+                   Click(sfyw, "ToolButton5");
+                   sfyw->DateTimePicker1->setDate(Day(1, 2));
+                   Reply(ui::Answer::No);
+                   Click(sfyw, "ToolButton3");
+                   sfyw->ComboBox1->setCurrentText(QString::number(kYear - 1));
+                   Click(sfyw, "ToolButton13");
+                   sfyw->ComboBox1->setCurrentText(y);
+                   QCOMPARE(sfyw->DateTimePicker1->date(), Day(1, 2));
+                   Click(sfyw, "ToolButton4");
+               })
+            << QStringList{saved, saved} << "sums = 0 and duedate >= '" + y + "-01-02'" << zhang + "|0.00"
+            << zhangLedger << liLedger;
         // 删除 takes the voucher every payer box shows, or is refused naming
         // the box that shows another
         QTest::newRow("▼ to 李四's voucher, 学号 S1 looked up: 删除 refused")

@@ -76,15 +76,15 @@ void Seed(Program& p) {
     p.Exec(insert, {"大学专科", "1", y, a[0], a[1], a[2], a[3], a[4], QDate(kYear, 3, 1), "01", m("3500"), 1, 2, "02",
                     m("800"), 1, 1, "", m("0"), "", m("0"), m("4300")});
     // 李四's, of a workstation that stored no numbers
-    p.Exec(insert, {"大学专科", "1", y, "", b[1], "", "", b[4], QDate(kYear, 3, 2), "01", m("12.5"), 1, 1, "", m("0"), 0,
+    p.Exec(insert, {"大学专科", "1", y, "", b[1], "", "", b[4], QDate(kYear, 3, 5), "01", m("12.5"), 1, 1, "", m("0"), 0,
                     0, "", m("0"), "", m("0"), m("12.5")});
     // 王五's textbooks and 赵六's accommodation
     p.Exec(insert, {"大学专科", "2", y, c[0], c[1], c[2], c[3], c[4], QDate(kYear, 3, 3), "", m("0"), 0, 0, "", m("0"),
                     0, 0, "03", m("120"), "", m("0"), m("120")});
     p.Exec(insert, {"大学专科", "1", y, d[0], d[1], d[2], d[3], d[4], QDate(kYear, 3, 4), "", m("0"), 0, 0, "02",
                     m("900"), 1, 1, "", m("0"), "", m("0"), m("900")});
-    // a company's tab-3 voucher, and a fund receipt of level 其它
-    p.Exec(insert, {kOther, "1", y, "", QVariant(QMetaType(QMetaType::QString)), "", "", "某公司", QDate(kYear, 3, 5),
+    // a company's tab-3 voucher, next to 张三's, and a fund receipt of level 其它
+    p.Exec(insert, {kOther, "1", y, "", QVariant(QMetaType(QMetaType::QString)), "", "", "某公司", QDate(kYear, 3, 2),
                     "11", m("100"), 2, 1, "", m("0"), 0, 0, "", m("0"), "", m("0"), m("100")});
     p.Exec(insert, {kOther, "2", y, "", "", "", "", "X单位", QDate(kYear, 3, 6), "", m("0"), 0, 0, "", m("0"), 0, 0, "",
                     m("0"), "12", m("20"), m("20")});
@@ -178,6 +178,8 @@ public:
                      TryClick(sfyw, w.Chance(2) ? "ToolButton6" : "ToolButton7", nullptr);
                  Start(ui::EditMode::Modifying, "ToolButton4");
                  if (sfyw->Bar->Mode() != ui::EditMode::Modifying) return w.Note("not changing");
+                 // now and then the level, the tab or the year chosen meanwhile
+                 if (w.Chance(3)) w.PickOf(QList<void (*)(Walk&)>{&Walker::Level, &Walker::Tab, &Walker::Year})(w);
                  if (w.Chance(3)) AddLine(w);
                  else TypeAmount(w);
              }},
