@@ -78,9 +78,12 @@ void Seed(Program& p) {
     // 李四's, of a workstation that stored no numbers
     p.Exec(insert, {"大学专科", "1", y, "", b[1], "", "", b[4], QDate(kYear, 3, 5), "01", m("12.5"), 1, 1, "", m("0"), 0,
                     0, "", m("0"), "", m("0"), m("12.5")});
-    // 王五's textbooks and 赵六's accommodation
+    // 王五's textbooks
     p.Exec(insert, {"大学专科", "2", y, c[0], c[1], c[2], c[3], c[4], QDate(kYear, 3, 3), "", m("0"), 0, 0, "", m("0"),
                     0, 0, "03", m("120"), "", m("0"), m("120")});
+    // 赵六's voucher saved with no line, and his accommodation
+    p.Exec(insert, {"大学专科", "1", y, d[0], d[1], d[2], d[3], d[4], QDate(kYear, 3, 3), "", m("0"), 0, 0, "", m("0"),
+                    0, 0, "", m("0"), "", m("0"), m("0")});
     p.Exec(insert, {"大学专科", "1", y, d[0], d[1], d[2], d[3], d[4], QDate(kYear, 3, 4), "", m("0"), 0, 0, "02",
                     m("900"), 1, 1, "", m("0"), "", m("0"), m("900")});
     // a company's tab-3 voucher, next to 张三's, and a fund receipt of level 其它
