@@ -127,6 +127,7 @@ void Tsfyw::FormShow() {
             const QSignalBlocker block(ComboBox2);
             ComboBox2->clear();
         }
+        level_.clear();
 
         // the collecting unit: a later row of the same name counts
         QString unitCode, unitName;
@@ -250,9 +251,21 @@ void Tsfyw::FillItemLists() {
 }
 
 // Level 其它 is no student: the student held is forgotten, and a voucher
-// carries what the payer boxes show.
+// carries what the payer boxes show. A voucher being added or changed keeps
+// its level; a voucher shown of another level is taken off the form.
 void Tsfyw::ComboBox2Change() {
     Run([&] {
+        if (const QString refusal = RefuseWhileEditing(); !refusal.isEmpty()) {
+            {
+                const QSignalBlocker block(ComboBox2);
+                ComboBox2->setEditText(level_);
+            }
+            return Error(refusal);
+        }
+        level_ = ComboBox2->currentText();
+        if (voucherShown_ && ADOQuery2->Active() && !ADOQuery2->IsEmpty() &&
+            ui::Trimmed(ADOQuery2->AsString("educationname")) != ui::Trimmed(level_))
+            HideVoucher();
         if (OtherLevel() && Payer.Holds()) Payer.Clear();
         if (OtherLevel()) Payer.CopyBoxes();
         if (PageControl1->currentIndex() == 2) {
@@ -266,6 +279,25 @@ void Tsfyw::ComboBox2Change() {
         }
         FillItemLists();
     });
+}
+
+void Tsfyw::ShowLevel(const QString& level) {
+    if (ui::Trimmed(ComboBox2->currentText()) == ui::Trimmed(level)) return;
+    {
+        const QSignalBlocker block(ComboBox2);
+        ComboBox2->setEditText(level);
+    }
+    level_ = level;
+    if (PageControl1->currentIndex() != 2) FillItemLists();
+}
+
+void Tsfyw::HideVoucher() {
+    voucherShown_ = false;
+    if (PageControl1->currentIndex() != 2) return HideStudentFormEntries();
+    for (QWidget* w : QList<QWidget*>{Edit18, Edit19, Edit20, Edit21, Edit22, Edit23, Edit25, Edit26, Edit27, Edit28,
+                                      ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, Label28, Label29,
+                                      Label35, Label94, DateTimePicker3})
+        w->hide();
 }
 
 // A voucher being added or changed keeps its tab. Tab 3 takes level 其它 and
@@ -290,11 +322,9 @@ void Tsfyw::PageControl1Change() {
             const QSignalBlocker block(ComboBox2);
             ComboBox2->setEditText(kOtherLevel);
         }
+        level_ = kOtherLevel;
         Payer.Clear();
-        for (QWidget* w : QList<QWidget*>{Edit18, Edit19, Edit20, Edit21, Edit22, Edit23, Edit25, Edit26, Edit27, Edit28,
-                                          ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, Label28, Label29,
-                                          Label35, Label94, DateTimePicker3})
-            w->hide();
+        HideVoucher();
     });
 }
 

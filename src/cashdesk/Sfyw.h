@@ -206,9 +206,18 @@ private:
     void SetTab(int index);
     // Level 其它: the payer is no student.
     bool OtherLevel() const;
-    // The refusal of a change of tab or fee year while a voucher is added or
-    // changed; "" in browsing.
+    // The refusal of a change of tab, fee year or level while a voucher is
+    // added or changed; "" in browsing.
     QString RefuseWhileEditing() const;
+    // The level in ComboBox2 set by the program (a voucher shown shows its
+    // own); on tabs 1 and 2 the item lists follow it.
+    void ShowLevel(const QString& level);
+    // The voucher shown taken off the form: 修改 and 删除 wait until one is
+    // shown again.
+    void HideVoucher();
+    // The refusal of 删除 while a box that shows the voucher's payer shows
+    // another; "" when each shows the voucher's.
+    QString RefuseDeletingUnshown();
     void Lookup(QLineEdit* key);
     void Query();
     void Step(bool forward);
@@ -246,7 +255,8 @@ private:
     VoucherLine other_[3];
     bool programTab_ = false;
     int shownTab_ = 0;
-    QString year_;  // the fee year of the browse set
+    QString year_;   // the fee year of the browse set
+    QString level_;  // the level last chosen or shown
     bool voucherShown_ = false;
 };
 

@@ -161,10 +161,12 @@ QString Tsfyw::PayerHintText(const QString& idnum) {
 
 void Tsfyw::ShowStudentVoucher() {
     const db::DataSet* r = ADOQuery2;
-    const QString level = ui::Trimmed(ComboBox2->currentText());
     const QString idnum = Text(r, "idnum");
     const int row1 = Whole(r, "row1"), row2 = Whole(r, "row2");
     voucherShown_ = r->Active() && !r->IsEmpty();
+    // the voucher's own level, whatever was chosen before
+    if (voucherShown_) ShowLevel(ui::Trimmed(Text(r, "educationname")));
+    const QString level = ui::Trimmed(ComboBox2->currentText());
     // the voucher's payer: his ID number and name as it holds them, the rest
     // of him from the register
     if (voucherShown_)
@@ -198,7 +200,9 @@ void Tsfyw::ShowStudentVoucher() {
     const QString tcode = ui::Trimmed(Text(r, "tcode")), acode = ui::Trimmed(Text(r, "acode"));
     if (PageControl1->currentIndex() == 0) {
         const db::Money a = Amount(r, "tuition"), b = Amount(r, "accommodation");
-        if (a.IsZero() && b.IsZero()) return;
+        // a voucher of no amount shows its bill number, date and items too,
+        // which a change of it keeps
+        if (!voucherShown_) return;
         const QString tuitionItem = ItemName(tcode), accommodationItem = ItemName(acode);
         Edit17->setText(Text(r, "nontaxbillid"));
         DateTimePicker1->setDate(Date(r));
@@ -210,17 +214,23 @@ void Tsfyw::ShowStudentVoucher() {
         return;
     }
     if (!fund) return;
+    // the item of the amount (a refund's negative one too); a fund receipt of
+    // no amount shows the item it holds
     db::Money v;
     QString code;
-    if (const db::Money book = Amount(r, "bookfee"); book > db::Money()) {
+    if (const db::Money book = Amount(r, "bookfee"); !book.IsZero()) {
         v = book;
         code = ui::Trimmed(Text(r, "bcode"));
     }
-    if (const db::Money other = Amount(r, "Mitraining"); other > db::Money()) {
+    if (const db::Money other = Amount(r, "Mitraining"); !other.IsZero()) {
         v = other;
         code = ui::Trimmed(Text(r, "mcode"));
     }
-    if (v.IsZero()) return;
+    if (v.IsZero()) {
+        if (!voucherShown_ || Text(r, "fcode") != QLatin1String("2")) return;
+        code = ui::Trimmed(Text(r, "bcode"));
+        if (code.isEmpty()) code = ui::Trimmed(Text(r, "mcode"));
+    }
     const QString item = ItemName(code, level);
     Edit12->show();
     Edit29->show();
@@ -239,6 +249,7 @@ void Tsfyw::ShowStudentVoucher() {
 void Tsfyw::ShowOtherVoucher() {
     const db::DataSet* r = ADOQuery2;
     voucherShown_ = r->Active() && !r->IsEmpty();
+    if (voucherShown_) ShowLevel(ui::Trimmed(Text(r, "educationname")));
     const bool transfer = Text(r, "mocode") == QLatin1String("1");
     const int rows[3] = {Whole(r, "row1"), Whole(r, "row2"), Whole(r, "row3")};
     for (QLineEdit* box : {Edit18, Edit19, Edit25, Edit26}) box->clear();
@@ -256,7 +267,7 @@ void Tsfyw::ShowOtherVoucher() {
     const char* amounts[3] = {"tuition", "accommodation", "bookfee"};
     db::Money money[3];
     for (int i = 0; i < 3; ++i) money[i] = Amount(r, amounts[i]);
-    if (money[0].IsZero() && money[1].IsZero() && money[2].IsZero()) return;
+    if (!voucherShown_) return;
     Edit18->setText(Text(r, "stuname"));
     Edit24->setText(Text(r, "nontaxbillid"));
     if (transfer) {

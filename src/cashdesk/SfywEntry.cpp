@@ -293,13 +293,38 @@ void Tsfyw::ResetOtherPaymentForm() {
 
 // --- "删除"
 
+// Tabs 1 and 2: the payer boxes and 缴款人 show the voucher's payer as
+// showing it puts him there (at level 其它 tab 2's 缴款人 the payer typed);
+// tab 3: its 缴款人.
+QString Tsfyw::RefuseDeletingUnshown() {
+    const QString name = ADOQuery2->AsString("stuname");
+    const auto typedPayer = [&](QLineEdit* box) {
+        return ui::Trimmed(box->text()) == ui::Trimmed(name)
+                   ? QString()
+                   : common::PayerPanel::DeleteRefusal(QStringLiteral("缴款人"), box->text());
+    };
+    if (PageControl1->currentIndex() == 2) return typedPayer(Edit18);
+    using common::PayerFact;
+    if (QString refusal = Payer.RefuseDifferingForDelete(
+            {{PayerFact::IdNumber, ADOQuery2->AsString("idnum")}, {PayerFact::Name, name}});
+        !refusal.isEmpty())
+        return refusal;
+    return PageControl1->currentIndex() == 1 && OtherLevel() ? typedPayer(Edit29) : QString();
+}
+
 void Tsfyw::ToolButton2Click() {
     Run([&] {
         if (const QString refusal = RefuseChange(QStringLiteral("删除")); !refusal.isEmpty()) return Error(refusal);
         if (!voucherShown_) return Error(QStringLiteral("没有显示要删除的单据，请先查询或选择单据。"));
+        // the voucher every payer box shows, and the question names it
+        if (const QString refusal = RefuseDeletingUnshown(); !refusal.isEmpty()) return Error(refusal);
         const QVariant key = ADOQuery2->Value("idno");
         const QVariantList shown = StoredVoucher(*WindowConnection(), key);
-        if (Ask(QStringLiteral("您是否要删除该条记录？"))) {
+        db::Money amount;
+        for (const char* column : {"tuition", "accommodation", "bookfee", "Mitraining"})
+            amount += ADOQuery2->AsMoney(column);
+        if (Ask(common::DeleteQuestion(ADOQuery2->AsString("nontaxbillid"), ADOQuery2->Value("duedate").toDate(),
+                                       ADOQuery2->AsString("stuname"), ADOQuery2->AsString("idnum"), amount))) {
             QString refused;
             Write(
                 [&] {
@@ -328,7 +353,10 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
     const int tab = PageControl1->currentIndex();
     v.Set("educationname", level);
     v.Set("fcode", tab == 1 ? "2" : "1");
-    v.Set("schoolyear", ComboBox1->currentText());
+    // a voucher changed keeps its fee year: the year box, which no change
+    // may move, names the vouchers browsed, not the one shown
+    v.Set("schoolyear", Bar->Mode() == ui::EditMode::Modifying ? ADOQuery2->AsString("schoolyear")
+                                                               : ComboBox1->currentText());
     // a student's voucher takes the facts of the student the window writes
     // for (the one looked up or shown, or under 修改 the voucher's own), which
     // every payer box shows (ToolButton3Click); a voucher of level 其它 the
@@ -490,10 +518,7 @@ void Tsfyw::AfterSave(bool saved) {
     if (saved) {
         if (tab == 0) {
             if (Ask(QStringLiteral("保存成功。您是否继续收交教材费？"))) {
-                {
-                    const QSignalBlocker block(ComboBox2);
-                    ComboBox2->setEditText(ADOQuery2->AsString("educationname"));
-                }
+                ShowLevel(ui::Trimmed(ADOQuery2->AsString("educationname")));
                 {
                     const QSignalBlocker block(ComboBox1);
                     ComboBox1->setCurrentText(ADOQuery2->AsString("schoolyear"));

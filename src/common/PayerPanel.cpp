@@ -1,5 +1,6 @@
 #include "common/PayerPanel.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <iterator>
@@ -225,7 +226,8 @@ void PayerPanel::Clear(const QList<QWidget*>& keep) {
 
 void PayerPanel::SetEnabled(bool enabled) const { card_.SetEnabled(enabled); }
 
-void PayerPanel::Hold(const QHash<PayerFact, QString>& stored, const std::optional<QString>& feeYear) {
+QHash<PayerFact, QString> PayerPanel::Completed(const QHash<PayerFact, QString>& stored,
+                                                const std::optional<QString>& feeYear) const {
     QHash<PayerFact, QString> facts = stored;
     const QString id = ui::Trimmed(stored.value(PayerFact::IdNumber));
     QList<PayerFact> missing;
@@ -237,7 +239,11 @@ void PayerPanel::Hold(const QHash<PayerFact, QString>& stored, const std::option
         if (!row.IsEmpty())
             for (PayerFact fact : missing) facts.insert(fact, row.AsString(ColumnOf(fact)));
     }
-    Set(facts);
+    return facts;
+}
+
+void PayerPanel::Hold(const QHash<PayerFact, QString>& stored, const std::optional<QString>& feeYear) {
+    Set(Completed(stored, feeYear));
 }
 
 QString PayerPanel::Held(PayerFact fact) const { return holds_ ? ui::Trimmed(held_.value(fact)) : QString(); }
@@ -255,20 +261,51 @@ QString PayerPanel::RefuseRetyped(const QList<PayerFact>& facts) const {
     return QString();
 }
 
-QString PayerPanel::Differs(PayerFact fact, const QString& caption, const QString& text) const {
-    const QString shown = Compared(fact, text);
-    if (shown == Compared(fact, Held(fact))) return QString();
-    return QStringLiteral("%1“%2”与查到的学生不符，没有保存，请重新查询学生后再保存。").arg(Named(caption), shown);
+QString PayerPanel::FirstDiffering(const QHash<PayerFact, QString>& facts,
+                                   const std::function<QString(const QString&, const QString&)>& refusal) const {
+    const auto differs = [&](PayerFact fact, const QString& caption, const QString& text) {
+        const QString shown = Compared(fact, text);
+        return shown == Compared(fact, facts.value(fact)) ? QString() : refusal(Named(caption), shown);
+    };
+    for (const Declared& d : boxes_)
+        if (QString refused = differs(d.fact, d.caption, d.box->text()); !refused.isEmpty()) return refused;
+    for (const Copied& c : copies_) {
+        if (!c.Counts() || !c.copy->isVisibleTo(c.copy->window())) continue;
+        if (QString refused = differs(c.fact, c.caption, TextOf(c.copy)); !refused.isEmpty()) return refused;
+    }
+    return QString();
 }
 
 QString PayerPanel::RefuseDiffering() const {
-    for (const Declared& d : boxes_)
-        if (QString refusal = Differs(d.fact, d.caption, d.box->text()); !refusal.isEmpty()) return refusal;
-    for (const Copied& c : copies_) {
-        if (!c.Counts() || !c.copy->isVisibleTo(c.copy->window())) continue;
-        if (QString refusal = Differs(c.fact, c.caption, TextOf(c.copy)); !refusal.isEmpty()) return refusal;
-    }
-    return QString();
+    return FirstDiffering(HeldFacts(), [](const QString& place, const QString& shown) {
+        return QStringLiteral("%1“%2”与查到的学生不符，没有保存，请重新查询学生后再保存。").arg(place, shown);
+    });
+}
+
+QString PayerPanel::DeleteRefusal(const QString& caption, const QString& shown) {
+    return QStringLiteral("%1“%2”与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。")
+        .arg(Named(caption), ui::Trimmed(shown));
+}
+
+QString PayerPanel::RefuseDifferingForDelete(const QHash<PayerFact, QString>& stored,
+                                             const std::optional<QString>& feeYear) const {
+    const QHash<PayerFact, QString> facts = Completed(stored, feeYear);
+    if (QString refused = FirstDiffering(facts, &DeleteRefusal); !refused.isEmpty()) return refused;
+    // a voucher of no facts at all is shown by no box: boxes left empty show nothing
+    bool shown = false;
+    for (const Declared& d : boxes_) shown = shown || !ui::Trimmed(d.box->text()).isEmpty();
+    return shown ? QString() : DeleteRefusal(boxes_.value(0).caption, QString());
+}
+
+QString DeleteQuestion(const QString& number, const QDate& date, const QString& payer, const QString& idnum,
+                       db::Money amount) {
+    QStringList lines = {QStringLiteral("您是否要删除该条记录？")};
+    if (!ui::Trimmed(number).isEmpty()) lines << QStringLiteral("票据号：") + ui::Trimmed(number);
+    lines << QStringLiteral("日期：") + date.toString(QStringLiteral("yyyy-MM-dd"));
+    lines << QStringLiteral("缴款人：") + ui::Trimmed(payer) +
+                 (ui::Trimmed(idnum).isEmpty() ? QString() : QStringLiteral("（%1）").arg(ui::Trimmed(idnum)));
+    lines << QStringLiteral("金额：") + amount.ToFixed();
+    return lines.join(u'\n');
 }
 
 }  // namespace common

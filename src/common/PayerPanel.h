@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 
+#include "platform/db/Money.h"
 #include "platform/ui/Card.h"
 
+class QDate;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -146,6 +148,17 @@ public:
     // 保存，请重新查询学生后再保存。"); "" when all agree. With no student
     // held, any text in them is refused.
     QString RefuseDiffering() const;
+    // The refusal of a 删除 of a stored voucher while any box or shown copy
+    // differs from its payer as showing the voucher puts him there (Hold:
+    // the facts `stored` gives, the others from the register's or the
+    // ledger's row of its ID number), naming the first that does ("学号“S4”
+    // 与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。"); "" when
+    // all agree. Every box emptied is refused too: the voucher is not shown.
+    QString RefuseDifferingForDelete(const QHash<PayerFact, QString>& stored,
+                                     const std::optional<QString>& feeYear = std::nullopt) const;
+    // The refusal of a 删除 naming a place of the window's own (a form's
+    // payer box) whose text is not the voucher's.
+    static QString DeleteRefusal(const QString& caption, const QString& shown);
 
 private:
     struct Declared {
@@ -163,8 +176,13 @@ private:
     };
     PayerPanel& Add(const char* name, PayerFact fact, QLineEdit*& box, const QString& caption, bool key);
     PayerPanel& AddCopy(QWidget* copy, PayerFact fact, const QString& caption, std::function<bool()> shows);
-    // The refusal naming a place whose `text` is not `fact` of the student held.
-    QString Differs(PayerFact fact, const QString& caption, const QString& text) const;
+    // The facts Hold sets for a voucher's `stored` ones.
+    QHash<PayerFact, QString> Completed(const QHash<PayerFact, QString>& stored,
+                                        const std::optional<QString>& feeYear) const;
+    // The first box or shown copy whose text is not its fact of `facts`, as
+    // `refusal` names it (%1 the place, %2 its text); "" when all agree.
+    QString FirstDiffering(const QHash<PayerFact, QString>& facts,
+                           const std::function<QString(const QString&, const QString&)>& refusal) const;
     // Opens `into` on the register's row of the lowest ID number whose
     // `fact` is `value`, else on the ledger's as Find describes it.
     void Look(db::DataSet& into, PayerFact fact, const QString& value, const std::optional<QString>& feeYear) const;
@@ -180,5 +198,11 @@ private:
     QHash<PayerFact, QString> held_;
     QSet<QLineEdit*> retyped_;
 };
+
+// The question of a payer window's 删除, naming the voucher: "您是否要删除该条
+// 记录？" and a line each for its number (when it has one), date, payer (his
+// ID number beside, when it has one) and amount.
+QString DeleteQuestion(const QString& number, const QDate& date, const QString& payer, const QString& idnum,
+                       db::Money amount);
 
 }  // namespace common

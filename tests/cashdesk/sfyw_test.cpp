@@ -228,6 +228,13 @@ QString PayerOf(Program& p, const QString& where) {
     return values.join("|");
 }
 
+// Each box's first line (a question's own words, without the facts it names).
+QStringList FirstLines(const QStringList& boxes) {
+    QStringList first;
+    for (const QString& box : boxes) first << box.section(u'\n', 0, 0);
+    return first;
+}
+
 QString Ledger(Program& p, const QString& idnum, int year) {
     QSqlQuery q = p.t.conn().Exec(
         "select tuition, accommodation, bookfee, Mitraining from costdata where idnum = ? and schoolyear = ?",
@@ -929,9 +936,12 @@ private slots:
     // a save writes for with them: a lookup, a voucher shown (▲/▼, 查询,
     // 删除 showing the next, 放弃), 清除, the level 其它; 修改 changes the
     // voucher on screen, whole, or is refused when none is shown; a tab or
-    // fee year change waits until a voucher being changed is saved or given
-    // up. After each: the voucher's payer, and the ledger rows of both
-    // students after 记账.
+    // fee year or level change waits until a voucher being changed is saved
+    // or given up; a voucher shown shows its own level, and a level chosen
+    // takes a voucher of another off the form; a change keeps the voucher's
+    // fee year. 删除 takes the voucher every payer box shows, or is refused
+    // naming the box, and its question names the voucher. After each: the
+    // voucher's payer, and the ledger rows of both students after 记账.
     void onePayerPerSave_data() {
         QTest::addColumn<Steps>("steps");
         QTest::addColumn<QStringList>("boxes");
@@ -995,8 +1005,10 @@ private slots:
                    Click(sfyw, "ToolButton2");
                    addTuition();
                })
-            << QStringList{"提示|question|您是否要删除该条记录？", saved} << newest << li + "|100.00"
-            << "0.00|0.00|120.00|0.00" << "112.50|0.00|0.00|50.00";
+            << QStringList{"提示|question|您是否要删除该条记录？\n票据号：B001\n日期：" + Day(3, 1).toString("yyyy-MM-dd") +
+                               "\n缴款人：张三（A1）\n金额：4300.00",
+                           saved}
+            << newest << li + "|100.00" << "0.00|0.00|120.00|0.00" << "112.50|0.00|0.00|50.00";
         QTest::newRow("李四 looked up, ▲ to 张三's voucher, 增加")
             << Steps([=] {
                    lookUp(sfyw->Edit2, "B1");
@@ -1127,6 +1139,148 @@ private slots:
                })
             << QStringList{fundSaved} << "stuname = '张三' and fcode = '2' and bcode = '03'"
             << "|||A1|张三|" + y + "|130.00" << "3500.00|800.00|130.00|0.00" << liLedger;
+        // the level is the voucher's own: shown with it, never changed under
+        // 修改; a level chosen takes the voucher of another off the form
+        const QString refusedWhileChanging = "错误信息|error|正在修改单据，请先保存或放弃。";
+        const QString noneToDelete = "错误信息|error|没有显示要删除的单据，请先查询或选择单据。";
+        const QString herVoucher = "|||B1|李四|" + y + "|12.50", hisVoucher = "|||A1|张三|" + y + "|4300.00";
+        const QString his = "nontaxbillid = 'B001'", hisTextbooks = "stuname = '张三' and fcode = '2'";
+        const auto levelStays = [] { QCOMPARE(sfyw->ComboBox2->currentText(), QString("大学专科")); };
+        QTest::newRow("level 其它, ▼ to 李四's voucher: its level, 修改, 保存")
+            << Steps([=] {
+                   Level("其它");
+                   Click(sfyw, "ToolButton7");
+                   levelStays();
+                   Click(sfyw, "ToolButton4");
+               })
+            << QStringList{saved} << hers << herVoucher << zhangLedger << liLedger;
+        QTest::newRow("tab 2: level 其它, ▼▼ to 张三's textbooks: its level, 修改, 保存")
+            << Steps([=] {
+                   ChooseTab(1);
+                   Level("其它");
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton7");
+                   levelStays();
+                   Click(sfyw, "ToolButton4");
+               })
+            << QStringList{fundSaved} << hisTextbooks << "|||A1|张三|" + y + "|120.00" << zhangLedger << liLedger;
+        QTest::newRow("查询, 修改, level 其它 refused, 姓名 某人: refused")
+            << Steps([=] {
+                   query();
+                   Click(sfyw, "ToolButton4");
+                   Reply();
+                   Level("其它");
+                   levelStays();
+                   TypeInto(sfyw->Edit4, "某人");
+               })
+            << QStringList{refusedWhileChanging,
+                           "错误信息|error|姓名“某人”与查到的学生不符，没有保存，请重新查询学生后再保存。"}
+            << his << hisVoucher << zhangLedger << liLedger;
+        QTest::newRow("▼ to 李四's voucher, level 其它, 修改 refused, 身份证号 C1")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton7");
+                   Level("其它");
+                   Reply();
+                   Click(sfyw, "ToolButton4");
+                   lookUp(sfyw->Edit2, "C1");
+               })
+            << QStringList{noneShown} << hers << herVoucher << zhangLedger << liLedger;
+        QTest::newRow("tab 2: ▼▼ to 张三's textbooks, 修改, level 其它 refused, 保存")
+            << Steps([=] {
+                   ChooseTab(1);
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton4");
+                   Reply();
+                   Level("其它");
+                   levelStays();
+               })
+            << QStringList{refusedWhileChanging, fundSaved} << hisTextbooks << "|||A1|张三|" + y + "|120.00"
+            << zhangLedger << liLedger;
+        QTest::newRow("tab 2: ▼▼ to 张三's textbooks, 修改, 学号 S3, level 其它 refused, 保存: 李四's")
+            << Steps([=] {
+                   ChooseTab(1);
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton7");
+                   Click(sfyw, "ToolButton4");
+                   lookUp(sfyw->Edit3, "S3");
+                   Reply();
+                   Level("其它");
+                   levelStays();
+               })
+            << QStringList{refusedWhileChanging, fundSaved} << "stuname = '李四' and fcode = '2' and bcode = '03'"
+            << li + "|120.00" << "3500.00|800.00|0.00|0.00" << "12.50|0.00|120.00|50.00";
+        QTest::newRow("查询 from last year, 修改 of its voucher: its own fee year")
+            << Steps([=] {
+                   sfyw->DateTimePicker4->setDate(Day(1, 1).addYears(-1));
+                   Click(sfyw, "ToolButton1");
+                   Click(sfyw, "ToolButton4");
+                   sfyw->Edit10->setText("20");
+               })
+            << QStringList{saved} << "stuname = '去年'" << "|||A1|去年|" + QString::number(kYear - 1) + "|20.00"
+            << zhangLedger << liLedger;
+        QTest::newRow("a voucher of no amount, shown after last year's, 修改: its own date")
+            << Steps([=] {
+                   lookUp(sfyw->Edit2, "A1");
+                   Click(sfyw, "ToolButton5");
+                   sfyw->DateTimePicker1->setDate(Day(1, 2));
+                   Reply(ui::Answer::No);
+                   Click(sfyw, "ToolButton3");
+                   sfyw->ComboBox1->setCurrentText(QString::number(kYear - 1));
+                   Click(sfyw, "ToolButton13");
+                   sfyw->ComboBox1->setCurrentText(y);
+                   QCOMPARE(sfyw->DateTimePicker1->date(), Day(1, 2));
+                   Click(sfyw, "ToolButton4");
+               })
+            << QStringList{saved, saved} << "sums = 0 and duedate >= '" + y + "-01-02'" << zhang + "|0.00"
+            << zhangLedger << liLedger;
+        // 删除 takes the voucher every payer box shows, or is refused naming
+        // the box that shows another
+        QTest::newRow("▼ to 李四's voucher, 学号 S1 looked up: 删除 refused")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton7");
+                   lookUp(sfyw->Edit3, "S1");
+                   Reply();
+                   Click(sfyw, "ToolButton2");
+               })
+            << QStringList{"错误信息|error|考生号“T1”与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。"} << hers
+            << herVoucher << zhangLedger << liLedger;
+        QTest::newRow("▲, level 其它: 删除 refused")
+            << Steps([=] {
+                   Click(sfyw, "ToolButton6");
+                   Level("其它");
+                   Reply();
+                   Click(sfyw, "ToolButton2");
+               })
+            << QStringList{noneToDelete} << his << hisVoucher << zhangLedger << liLedger;
+        QTest::newRow("查询, 清除: 删除 refused")
+            << Steps([=] {
+                   query();
+                   Click(sfyw, "ToolButton13");
+                   Reply();
+                   Click(sfyw, "ToolButton2");
+               })
+            << QStringList{"错误信息|error|考生号“”与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。"} << his
+            << hisVoucher << zhangLedger << liLedger;
+        QTest::newRow("tab 2, ▼ to 李四's tab-1 voucher, level 其它: 删除 refused")
+            << Steps([=] {
+                   ChooseTab(1);
+                   Click(sfyw, "ToolButton7");
+                   Level("其它");
+                   Reply();
+                   Click(sfyw, "ToolButton2");
+               })
+            << QStringList{noneToDelete} << hers << herVoucher << zhangLedger << liLedger;
+        QTest::newRow("tab 2, ▼ to 李四's tab-1 voucher, 删除: the question names it")
+            << Steps([=] {
+                   ChooseTab(1);
+                   Click(sfyw, "ToolButton7");
+                   Reply(ui::Answer::Yes);
+                   Click(sfyw, "ToolButton2");
+               })
+            << QStringList{"提示|question|您是否要删除该条记录？\n日期：" + Day(3, 2).toString("yyyy-MM-dd") +
+                           "\n缴款人：李四（B1）\n金额：12.50"}
+            << hers << "none" << zhangLedger << "0.00|0.00|0.00|50.00";
     }
     void onePayerPerSave() {
         QFETCH(Steps, steps);
@@ -1154,6 +1308,9 @@ private slots:
             const QStringList stored = PayerOf(p, voucher).split('|');
             if (stored.size() > 4 && !boxes.last().startsWith("错误"))
                 QCOMPARE(shown, stored[0] + "|" + stored[1] + "|" + stored[3] + "|" + stored[4] + "|" + stored[4]);
+            // a save refused leaves the voucher under way: given up
+            if (sfyw->Bar->Mode() == ui::EditMode::Modifying) Click(sfyw, "ToolButton4");
+            if (sfyw->Bar->Mode() == ui::EditMode::Adding) Click(sfyw, "ToolButton5");
         }
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(PayerOf(p, voucher), payer);
@@ -1526,7 +1683,7 @@ private slots:
             ReplyAfter([&] { p.Exec(QString(m.statement).arg(voucher)); }, ui::Answer::Yes);
             Reply();
             Click(sfyw, "ToolButton2");
-            QCOMPARE(Boxes(), (QStringList{"提示|question|您是否要删除该条记录？", QString("提示信息|error|") + m.message}));
+            QCOMPARE(FirstLines(Boxes()), (QStringList{"提示|question|您是否要删除该条记录？", QString("提示信息|error|") + m.message}));
             QCOMPARE(p.t.Count("receipt", voucher), 1);
             if (m.restore) p.Exec(QString(m.restore).arg(voucher));
         }
@@ -1535,14 +1692,14 @@ private slots:
         ReplyAfter([&] { p.Exec("delete from receipt where " + voucher); }, ui::Answer::Yes);
         Reply();
         Click(sfyw, "ToolButton2");
-        QCOMPARE(Boxes(), (QStringList{"提示|question|您是否要删除该条记录？", "提示信息|error|该记录已被其他用户删除。"}));
+        QCOMPARE(FirstLines(Boxes()), (QStringList{"提示|question|您是否要删除该条记录？", "提示信息|error|该记录已被其他用户删除。"}));
         QCOMPARE(p.t.Count("receipt"), before - 1);
         // unchanged: deleted (the voucher now shown, unposted first)
         const QVariant shown = sfyw->ADOQuery2->Value("idno");
         p.Exec("update receipt set rmark = 0, dcmark1 = 0, dcmark2 = 0, dcmark3 = 0 where idno = ?", {shown});
         Reply(ui::Answer::Yes);
         Click(sfyw, "ToolButton2");
-        QCOMPARE(Boxes(), QStringList{"提示|question|您是否要删除该条记录？"});
+        QCOMPARE(FirstLines(Boxes()), QStringList{"提示|question|您是否要删除该条记录？"});
         QCOMPARE(p.t.Count("receipt"), before - 2);
         QCOMPARE(p.t.Count("receipt", "idno = ?", {shown}), 0);
     }

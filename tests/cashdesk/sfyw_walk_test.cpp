@@ -1,14 +1,15 @@
 // Random walks through the cash desk (tabs 1 to 3): seeded sequences of the
 // window's own actions over four students who differ in every fact (one
-// without a card, one with an ID number ending in X). After every 保存 a
-// voucher is either refused with a message and no row changes, or exactly
-// the voucher added or changed is written, for one student whom every payer
-// box and the payer's name on the form showed at the click (level 其它: the
-// payer the boxes showed); a change keeps the amounts nobody typed; 删除
-// removes the voucher shown; 记账 puts into each ledger row what its
-// student's vouchers hold.
-#include <QApplication>
-#include <QClipboard>
+// without a card, one with an ID number ending in X), weighted so that a
+// change of a voucher's amount or lines and its 保存 come often. After every
+// 保存 a voucher is either refused with a message and no row changes, or
+// exactly the voucher added or changed is written, for one student whom every
+// payer box and the payer's name on the form showed at the click (level 其它:
+// the payer the boxes showed), at the level the level box showed; a change
+// keeps its level, form, date and item codes, and the amounts nobody typed;
+// 删除 removes the voucher shown, whose payer and level every box showed and
+// whom its question named; 记账 puts into each ledger row what its student's
+// vouchers hold and changes nothing else of a voucher.
 #include <QSqlQuery>
 #include <QTabBar>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "cashdesk/Sfyw.h"
 #include "support/TestSupport.h"
 #include "support/Walk.h"
+#include "support/WalkBoxes.h"
 
 using namespace testsupport;
 
@@ -46,13 +48,6 @@ QList<QLineEdit*> PayerBoxes() {
 // A shown text as a save compares it: trimmed, an ID number in capitals.
 QString Compared(const QString& text, bool id) { return id ? text.trimmed().toUpper() : text.trimmed(); }
 
-// A box typed into as the operator types, the focus left in it.
-void TypeInto(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    Type(text);
-}
-
 void Seed(Program& p) {
     p.Exec("insert into education (ecode, educationname) values ('1', '大学专科'), ('9', '其它')");
     p.Exec("insert into projectname (educationname, proname, pcode) values ('大学专科', '学费', '01'), "
@@ -81,15 +76,18 @@ void Seed(Program& p) {
     p.Exec(insert, {"大学专科", "1", y, a[0], a[1], a[2], a[3], a[4], QDate(kYear, 3, 1), "01", m("3500"), 1, 2, "02",
                     m("800"), 1, 1, "", m("0"), "", m("0"), m("4300")});
     // 李四's, of a workstation that stored no numbers
-    p.Exec(insert, {"大学专科", "1", y, "", b[1], "", "", b[4], QDate(kYear, 3, 2), "01", m("12.5"), 1, 1, "", m("0"), 0,
+    p.Exec(insert, {"大学专科", "1", y, "", b[1], "", "", b[4], QDate(kYear, 3, 5), "01", m("12.5"), 1, 1, "", m("0"), 0,
                     0, "", m("0"), "", m("0"), m("12.5")});
-    // 王五's textbooks and 赵六's accommodation
+    // 王五's textbooks
     p.Exec(insert, {"大学专科", "2", y, c[0], c[1], c[2], c[3], c[4], QDate(kYear, 3, 3), "", m("0"), 0, 0, "", m("0"),
                     0, 0, "03", m("120"), "", m("0"), m("120")});
+    // 赵六's voucher saved with no line, and his accommodation
+    p.Exec(insert, {"大学专科", "1", y, d[0], d[1], d[2], d[3], d[4], QDate(kYear, 3, 3), "", m("0"), 0, 0, "", m("0"),
+                    0, 0, "", m("0"), "", m("0"), m("0")});
     p.Exec(insert, {"大学专科", "1", y, d[0], d[1], d[2], d[3], d[4], QDate(kYear, 3, 4), "", m("0"), 0, 0, "02",
                     m("900"), 1, 1, "", m("0"), "", m("0"), m("900")});
-    // a company's tab-3 voucher, and a fund receipt of level 其它
-    p.Exec(insert, {kOther, "1", y, "", QVariant(QMetaType(QMetaType::QString)), "", "", "某公司", QDate(kYear, 3, 5),
+    // a company's tab-3 voucher, next to 张三's, and a fund receipt of level 其它
+    p.Exec(insert, {kOther, "1", y, "", QVariant(QMetaType(QMetaType::QString)), "", "", "某公司", QDate(kYear, 3, 2),
                     "11", m("100"), 2, 1, "", m("0"), 0, 0, "", m("0"), "", m("0"), m("100")});
     p.Exec(insert, {kOther, "2", y, "", "", "", "", "X单位", QDate(kYear, 3, 6), "", m("0"), 0, 0, "", m("0"), 0, 0, "",
                     m("0"), "12", m("20"), m("20")});
@@ -98,27 +96,56 @@ void Seed(Program& p) {
                     "01", m("10"), 1, 1, "", m("0"), 0, 0, "", m("0"), "", m("0"), m("10")});
 }
 
-// Every voucher: educationname, fcode, schoolyear, the five payer facts, the
-// four amounts and the posting mark, by key.
+// Every voucher by key: educationname, fcode, schoolyear, the five payer
+// facts, the four amounts, the posting mark, the date and the four item codes.
 using Rows = QMap<qint64, QStringList>;
 Rows Receipts(Program& p) {
     Rows rows;
     QSqlQuery q = p.t.conn().Exec(QString("select idno, educationname, fcode, schoolyear, %1, tuition, accommodation, "
-                                          "bookfee, Mitraining, rmark from receipt")
+                                          "bookfee, Mitraining, rmark, duedate, tcode, acode, bcode, mcode from receipt")
                                       .arg(kStoredColumns));
     while (q.next()) {
         QStringList row;
         for (int i = 1; i <= 8; ++i) row << q.value(i).toString();
         for (int i = 9; i <= 12; ++i) row << db::Money::FromVariant(q.value(i)).ToFixed();
-        row << q.value(13).toString();
+        row << q.value(13).toString() << q.value(14).toDate().toString("yyyy-MM-dd");
+        for (int i = 15; i <= 18; ++i) row << q.value(i).toString().trimmed();
         rows.insert(q.value(0).toLongLong(), row);
     }
     return rows;
 }
 // Positions in a row of Receipts.
-enum { kLevel = 0, kFcode = 1, kYearColumn = 2, kFacts = 3, kAmounts = 8, kMark = 12 };
+enum { kLevel = 0, kFcode = 1, kYearColumn = 2, kFacts = 3, kAmounts = 8, kMark = 12, kDate = 13, kCodes = 14 };
 
 QStringList StoredFacts(const QStringList& row) { return row.mid(kFacts, 5); }
+
+const QStringList* StudentOfId(const QString& idnum) {
+    for (const QStringList& s : kStudents)
+        if (s[1] == idnum) return &s;
+    return nullptr;
+}
+
+// What the window showed at a click: the payer boxes, the level, the tab,
+// the payer's name on the form and the voucher on the form.
+struct Shown {
+    QStringList boxes;
+    QString level;
+    int tab = 0;
+    QString copy;
+    bool voucher = false;
+    qint64 current = -1;
+};
+Shown WhatIsShown() {
+    Shown s;
+    for (QLineEdit* box : PayerBoxes()) s.boxes << box->text();
+    s.level = sfyw->ComboBox2->currentText().trimmed();
+    s.tab = sfyw->PageControl1->currentIndex();
+    s.copy = s.tab == 0 ? sfyw->Edit9->text() : s.tab == 1 ? sfyw->Edit29->text() : sfyw->Edit18->text();
+    s.voucher = sfyw->VoucherShown();
+    if (sfyw->ADOQuery2->Active() && !sfyw->ADOQuery2->IsEmpty())
+        s.current = sfyw->ADOQuery2->Value("idno").toLongLong();
+    return s;
+}
 
 class Walker {
 public:
@@ -131,14 +158,12 @@ public:
         sfyw->DateTimePicker4->setDate(QDate(kYear, 1, 1));
         sfyw->DateTimePicker5->setDate(QDate(kYear, 12, 31));
         sfyw->ComboBox2->setEditText(QStringLiteral("大学专科"));
-        amountTyped_ = false;
+        amountTyped_ = itemTyped_ = false;
     }
     void End() { program_.reset(); }
 
     QList<Walk::Action> Actions() {
-        return {
-            {"查找", [this](Walk& w) { LookUp(w); }},
-            {"查找", [this](Walk& w) { LookUp(w); }},
+        const QList<Walk::Action> actions = {
             {"查找", [this](Walk& w) { LookUp(w); }},
             {"改写", [this](Walk& w) { TypeOver(w); }},
             {"粘贴", [this](Walk& w) { Paste(w); }},
@@ -146,28 +171,40 @@ public:
             {"查询", [](Walk&) { TryClick(sfyw, "ToolButton1", nullptr); }},
             {"向上", [](Walk&) { TryClick(sfyw, "ToolButton6", nullptr); }},
             {"向下", [](Walk&) { TryClick(sfyw, "ToolButton7", nullptr); }},
-            {"向下", [](Walk&) { TryClick(sfyw, "ToolButton7", nullptr); }},
             {"增加", [this](Walk&) { Start(ui::EditMode::Adding, "ToolButton5"); }},
-            {"增加", [this](Walk&) { Start(ui::EditMode::Adding, "ToolButton5"); }},
-            {"增加", [this](Walk&) { Start(ui::EditMode::Adding, "ToolButton5"); }},
-            {"增行", [this](Walk& w) { AddLine(w); }},
             {"增行", [this](Walk& w) { AddLine(w); }},
             {"金额", [this](Walk& w) { TypeAmount(w); }},
             {"修改", [this](Walk&) { Start(ui::EditMode::Modifying, "ToolButton4"); }},
-            {"修改", [this](Walk&) { Start(ui::EditMode::Modifying, "ToolButton4"); }},
-            {"修改", [this](Walk&) { Start(ui::EditMode::Modifying, "ToolButton4"); }},
+            // the changes of a stored voucher, the most common work of a day
+            {"▲/▼, 修改, 金额或增行", [this](Walk& w) {
+                 if (sfyw->Bar->Mode() == ui::EditMode::Browse && w.Chance(2))
+                     TryClick(sfyw, w.Chance(2) ? "ToolButton6" : "ToolButton7", nullptr);
+                 Start(ui::EditMode::Modifying, "ToolButton4");
+                 if (sfyw->Bar->Mode() != ui::EditMode::Modifying) return w.Note("not changing");
+                 // now and then the level, the tab or the year chosen meanwhile
+                 if (w.Chance(3)) w.PickOf(QList<void (*)(Walk&)>{&Walker::Level, &Walker::Tab, &Walker::Year})(w);
+                 if (w.Chance(3)) AddLine(w);
+                 else TypeAmount(w);
+             }},
+            {"增加, 增行", [this](Walk& w) {
+                 Start(ui::EditMode::Adding, "ToolButton5");
+                 AddLine(w);
+             }},
             {"放弃", [](Walk&) { GiveUp(); }},
             {"删除", [this](Walk& w) { Delete(w); }},
-            {"保存", [this](Walk& w) { Save(w); }},
-            {"保存", [this](Walk& w) { Save(w); }},
-            {"保存", [this](Walk& w) { Save(w); }},
             {"保存", [this](Walk& w) { Save(w); }},
             {"学历层次", [](Walk& w) { Level(w); }},
             {"缴费年份", [](Walk& w) { Year(w); }},
             {"换页", [](Walk& w) { Tab(w); }},
             {"记账", [this](Walk& w) { Post(w); }},
         };
+        return Weighted(actions, {{"查找", 3}, {"向下", 2}, {"增加", 2}, {"增行", 2}, {"修改", 2},
+                                  {"▲/▼, 修改, 金额或增行", 4}, {"增加, 增行", 2}, {"删除", 2}, {"保存", 5},
+                                  {"学历层次", 2}});
     }
+
+    // what the walks wrote, for the closing line
+    QMap<QString, int> writes_;
 
 private:
     Program& P() { return *program_; }
@@ -182,13 +219,8 @@ private:
         QString text = kStudents[student][kBoxFact[key]];
         if (key == 1 && w.Chance(2)) text = text.toLower();
         if (text.isEmpty()) return;
-        static const char* ways[] = {"Tab", "Enter", "a click elsewhere"};
-        const int way = w.Pick(3);
-        w.Note(QString("%1 ← %2, left by %3").arg(box->objectName(), text, ways[way]));
-        TypeInto(box, text);
-        if (way == 0) Press(box, Qt::Key_Tab);
-        else if (way == 1) Press(box, Qt::Key_Return);
-        else QTest::mouseClick(sfyw->DateTimePicker5, Qt::LeftButton);
+        w.Note(box->objectName() + " ← " + text);
+        if (TypeInto(box, text)) LeaveBox(w, box, sfyw->DateTimePicker5);
     }
 
     // Any payer box typed over with another student's fact, the focus left in it.
@@ -207,18 +239,13 @@ private:
         QLineEdit* box = PayerBoxes()[key];
         const QString text = kStudents[w.Pick(int(kStudents.size()))][kBoxFact[key]];
         if (!box->isEnabled() || text.isEmpty()) return;
-        const bool leave = w.Chance(2);
-        w.Note(box->objectName() + " ← " + text + (leave ? ", left" : ""));
-        QApplication::clipboard()->setText(text);
-        box->setFocus();
-        box->selectAll();
-        Press(box, Qt::Key_V, Qt::ControlModifier);
-        if (leave) Press(box, Qt::Key_Tab);
+        w.Note(box->objectName() + " ← " + text);
+        if (PasteInto(w, box, text) && w.Chance(2)) LeaveBox(w, box, sfyw->DateTimePicker5);
     }
 
     void Start(ui::EditMode mode, const char* button) {
         if (sfyw->Bar->Mode() != ui::EditMode::Browse) return;
-        if (TryClick(sfyw, button, nullptr) && sfyw->Bar->Mode() == mode) amountTyped_ = false;
+        if (TryClick(sfyw, button, nullptr) && sfyw->Bar->Mode() == mode) amountTyped_ = itemTyped_ = false;
     }
 
     static void GiveUp() {
@@ -236,8 +263,8 @@ private:
             sfyw->ComboBox10->setEditText(w.Chance(2) ? "教材费" : "军训费");
             sfyw->Edit12->setText(amount);
             if (!sfyw->Edit29->isReadOnly() && sfyw->Edit29->text().isEmpty()) sfyw->Edit29->setText("某人");
-            amountTyped_ = true;
-            w.Note(amount);
+            amountTyped_ = itemTyped_ = true;
+            w.Note(sfyw->ComboBox10->currentText() + " " + amount);
             return;
         }
         if (!TryClick(sfyw, "ToolButton11", nullptr)) return;
@@ -250,7 +277,7 @@ private:
         line.quantity->setText("1");
         line.amount->setText(amount);
         if (tab == 2 && sfyw->Edit18->text().isEmpty()) sfyw->Edit18->setText("某单位");
-        amountTyped_ = true;
+        amountTyped_ = itemTyped_ = true;
         w.Note(line.item->currentText() + " " + amount);
     }
 
@@ -258,7 +285,7 @@ private:
     void TypeAmount(Walk& w) {
         const int tab = sfyw->PageControl1->currentIndex();
         QLineEdit* box = tab == 0 ? sfyw->Edit10 : tab == 1 ? sfyw->Edit12 : sfyw->Edit20;
-        if (box->isReadOnly() || box->isHidden()) return;
+        if (box->isReadOnly() || box->isHidden()) return w.Note("no amount box open");
         const QString amount = QString::number(1 + w.Pick(500));
         box->setText(amount);
         amountTyped_ = true;
@@ -281,25 +308,73 @@ private:
         sfyw->PageControl1->tabBar()->setCurrentIndex(tab);
     }
 
-    // 删除: the voucher shown goes, nothing else.
+    // Whether every place that shows the payer of a stored voucher showed
+    // `row`'s at the click: on tabs 1 and 2 the payer boxes (his ID and name,
+    // and a student's other facts as the register has them) and the name on
+    // the form; on tab 3 its 缴款人.
+    static bool ShowedPayerOf(Walk& w, const Shown& at, const QStringList& row, const QString& what) {
+        const QStringList facts = StoredFacts(row);
+        const QString said = what + " " + facts.join(",") + ", shown " + at.boxes.join(",") + " / " + at.copy;
+        if (at.tab == 2) return w.Check(at.copy.trimmed() == facts[4], what + " of another 缴款人: " + said);
+        bool ok = w.Check(Compared(at.boxes[1], true) == facts[1] && at.boxes[3].trimmed() == facts[4],
+                          what + " while the boxes showed another ID or name: " + said);
+        if (const QStringList* s = StudentOfId(facts[1]))
+            for (int i = 0; i < 8; ++i)
+                if (i != 3)  // the name is the voucher's own, checked above
+                    ok = ok && w.Check(Compared(at.boxes[i], i == 1) == (*s)[kBoxFact[i]],
+                                   what + " while a box showed another payer: " + said);
+        if (at.tab == 0 || row[kLevel] != kOther)
+            ok = ok && w.Check(at.copy.trimmed() == facts[4], what + " while 缴款人 showed another: " + said);
+        return ok;
+    }
+
+    // 删除: the voucher shown goes, nothing else; every box showed its payer
+    // and its level, and the question named it.
     void Delete(Walk& w) {
-        const qint64 shown = sfyw->ADOQuery2->Active() && !sfyw->ADOQuery2->IsEmpty()
-                                 ? sfyw->ADOQuery2->Value("idno").toLongLong()
-                                 : -1;
+        Messages();
+        const Shown at = WhatIsShown();
         const Rows before = Receipts(P());
         if (!TryClick(sfyw, "ToolButton2", nullptr)) return;
+        const QStringList texts = MessageTexts();
+        w.Note(texts.join(" / "));
         const Rows after = Receipts(P());
-        if (after.size() == before.size()) return;
-        w.Check(after.size() == before.size() - 1 && !after.contains(shown),
-                QString("删除 removed another voucher than the one shown (%1)").arg(shown));
+        if (after.size() == before.size()) {
+            ++writes_["删除 refused"];
+            w.Check(!texts.isEmpty(), "删除 deleted nothing and said nothing");
+            return;
+        }
+        ++writes_["deleted"];
+        w.Check(after.size() == before.size() - 1 && !after.contains(at.current),
+                QString("删除 removed another voucher than the one shown (%1)").arg(at.current));
         for (auto it = after.begin(); it != after.end(); ++it)
             w.Check(before.value(it.key()) == it.value(), "删除 changed another voucher");
+        const QStringList row = before.value(at.current);
+        if (row.isEmpty()) return;
+        w.Check(at.voucher, "删除 while no voucher was shown");
+        w.Check(at.level == row[kLevel].trimmed(), "删除 of a voucher of " + row[kLevel] + " while the level showed " + at.level);
+        ShowedPayerOf(w, at, row, "删除");
+        db::Money amount;
+        for (int i = kAmounts; i < kAmounts + 4; ++i) amount += db::Money::FromText(row[i]);
+        const QString question = texts.value(0);
+        w.Check(question.startsWith("您是否要删除该条记录？") && question.contains(row[kDate]) &&
+                    question.contains(row[kFacts + 4]) && question.contains(amount.ToFixed()),
+                "删除 asked without naming the voucher: " + question + " / " + row.join(","));
     }
 
     // 记账: each student's ledger row holds the sums of his posted vouchers
-    // of the year (it started at 0), item by item.
+    // of the year (it started at 0), item by item; a voucher changes by its
+    // posting mark alone.
     void Post(Walk& w) {
+        const Rows before = Receipts(P());
         if (!TryClick(sfyw, "ToolButton8", nullptr)) return;
+        const Rows after = Receipts(P());
+        w.Check(after.keys() == before.keys(), "记账 added or removed vouchers");
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            QStringList was = before.value(it.key());
+            if (was != it.value()) ++writes_["posted"];
+            if (!was.isEmpty() && was[kMark] != it.value()[kMark]) was[kMark] = it.value()[kMark];
+            w.Check(was == it.value(), "记账 changed a voucher: " + it.value().join(","));
+        }
         const QString y = QString::number(kYear);
         for (const QStringList& s : kStudents)
             for (const char* item : {"tuition", "accommodation", "bookfee", "Mitraining"}) {
@@ -323,14 +398,11 @@ private:
         Messages();
         const Rows before = Receipts(P());
         const ui::EditMode mode = sfyw->Bar->Mode();
-        const int tab = sfyw->PageControl1->currentIndex();
-        QStringList shown;
-        for (QLineEdit* box : PayerBoxes()) shown << box->text();
+        const Shown at = WhatIsShown();
+        const QStringList& shown = at.boxes;
+        const int tab = at.tab;
+        const QString& copy = at.copy;
         const bool edit9 = tab == 0, edit29 = tab == 1 && !sfyw->Edit29->isReadOnly();
-        const QString copy = tab == 0 ? sfyw->Edit9->text() : tab == 1 ? sfyw->Edit29->text() : sfyw->Edit18->text();
-        const qint64 current = sfyw->ADOQuery2->Active() && !sfyw->ADOQuery2->IsEmpty()
-                                   ? sfyw->ADOQuery2->Value("idno").toLongLong()
-                                   : -1;
         if (!TryClick(sfyw, "ToolButton3", nullptr)) return;
         const QStringList texts = MessageTexts();
         const Rows after = Receipts(P());
@@ -342,24 +414,40 @@ private:
         const bool saved = !texts.filter(QStringLiteral("保存成功")).isEmpty();
         w.Note(texts.join(" / "));
         if (written.isEmpty() && !removed) {
-            ++refused_;
+            ++writes_["保存 refused or unchanged"];
             w.Check(!texts.isEmpty(), "保存 wrote nothing and said nothing");
             return;
         }
-        ++(mode == ui::EditMode::Modifying ? changed_ : added_);
+        const bool changing = mode == ui::EditMode::Modifying;
+        ++writes_[changing ? (amountTyped_ ? "changed, an amount or line typed" : "changed, no amount typed")
+                           : "added"];
         if (!w.Check(saved && !removed && written.size() == 1, "保存 wrote rows without 保存成功, or more than one"))
             return;
         const qint64 id = written[0];
-        if (mode == ui::EditMode::Modifying)
-            w.Check(before.contains(id) && id == current, "修改 wrote another voucher than the one changed");
+        if (changing)
+            w.Check(before.contains(id) && id == at.current, "修改 wrote another voucher than the one changed");
         else
             w.Check(!before.contains(id), "增加 changed a stored voucher");
         const QStringList row = after[id];
         const QStringList facts = StoredFacts(row);
-        if (mode == ui::EditMode::Modifying && !amountTyped_)
-            w.Check(row.mid(kAmounts, 4) == before[id].mid(kAmounts, 4),
-                    "修改 changed amounts nobody typed: " + before[id].mid(kAmounts, 4).join(",") + " → " +
-                        row.mid(kAmounts, 4).join(","));
+        w.Check(row[kLevel].trimmed() == at.level,
+                "a voucher stored at level " + row[kLevel] + " while the level box showed " + at.level);
+        if (changing) {
+            const QStringList& was = before[id];
+            if (!amountTyped_)
+                w.Check(row.mid(kAmounts, 4) == was.mid(kAmounts, 4),
+                        "修改 changed amounts nobody typed: " + was.mid(kAmounts, 4).join(",") + " → " +
+                            row.mid(kAmounts, 4).join(","));
+            // what no box showing it changed stays the voucher's own
+            w.Check(row[kLevel] == was[kLevel] && row[kFcode] == was[kFcode] && row[kYearColumn] == was[kYearColumn],
+                    "修改 moved the voucher to another level, form or year: " + was.mid(0, 3).join(",") + " → " +
+                        row.mid(0, 3).join(","));
+            w.Check(row[kDate] == was[kDate], "修改 changed the date: " + was[kDate] + " → " + row[kDate]);
+            if (!itemTyped_)
+                w.Check(row.mid(kCodes, 4) == was.mid(kCodes, 4),
+                        "修改 changed item codes nobody chose: " + was.mid(kCodes, 4).join(",") + " → " +
+                            row.mid(kCodes, 4).join(","));
+        }
         w.Check(facts[1] == facts[1].toUpper(), "an ID number stored in small letters: " + facts[1]);
         if (row[kLevel] == kOther || tab == 2) {
             // no student: the payer as the boxes showed him
@@ -375,35 +463,31 @@ private:
             return;
         }
         // one student's facts, whom every box showed
-        const QStringList own = mode == ui::EditMode::Modifying ? StoredFacts(before[id]) : QStringList();
+        const QStringList own = changing ? StoredFacts(before[id]) : QStringList();
         const QStringList* student = nullptr;
         for (const QStringList& s : kStudents) {
             QStringList his;
             for (int f : kStoredFact) his << s[f];
             if (his == facts) student = &s;
         }
-        const QString at = "stored " + facts.join(",") + ", shown " + shown.join(",") + " / " + copy;
+        const QString said = "stored " + facts.join(",") + ", shown " + shown.join(",") + " / " + copy;
         if (student) {
             for (int i = 0; i < 8; ++i)
-                w.Check(Compared(shown[i], i == 1) == (*student)[kBoxFact[i]], "a box showed another payer: " + at);
+                w.Check(Compared(shown[i], i == 1) == (*student)[kBoxFact[i]], "a box showed another payer: " + said);
         } else {
-            if (!w.Check(facts == own, "a voucher of no one student: " + at)) return;
+            if (!w.Check(facts == own, "a voucher of no one student: " + said)) return;
             const QList<int> boxOf = {0, 1, 2, -1, 3};  // the box of each stored fact
             for (int f = 0; f < 5; ++f)
                 if (boxOf[f] >= 0)
-                    w.Check(Compared(shown[boxOf[f]], f == 1) == facts[f], "a box showed another payer: " + at);
+                    w.Check(Compared(shown[boxOf[f]], f == 1) == facts[f], "a box showed another payer: " + said);
         }
         if (edit9 || edit29 || tab == 1)
-            w.Check(copy.trimmed() == facts[4], "缴款人 showed another payer: " + at);
+            w.Check(copy.trimmed() == facts[4], "缴款人 showed another payer: " + said);
     }
 
-public:
-    // 保存 clicked that wrote nothing, added, changed
-    int refused_ = 0, added_ = 0, changed_ = 0;
-
-private:
     std::unique_ptr<Program> program_;
     bool amountTyped_ = false;  // an amount typed since 增加 or 修改 began
+    bool itemTyped_ = false;    // an item chosen since then
 };
 
 }  // namespace
@@ -417,8 +501,8 @@ private slots:
         Walker walker;
         Walk walk(300, 40);
         const bool ok = walk.Run([&] { walker.Fresh(); }, walker.Actions(), [&] { walker.End(); });
-        qInfo("%d sequences walked: %d saves refused or unchanged, %d vouchers added, %d changed", walk.Sequences(),
-              walker.refused_, walker.added_, walker.changed_);
+        qInfo("%d sequences on %s; writes: %s", walk.Sequences(), qPrintable(BackendName()),
+              qPrintable(Tally(walker.writes_)));
         QVERIFY(ok);
     }
 };
