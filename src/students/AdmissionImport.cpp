@@ -345,7 +345,11 @@ ImportCounts ImportAdmissions(db::Connection& c, const AdmissionFiles& files, co
                               const std::function<void()>& step) {
     const common::ScreenedRows admitted = ScreenAdmissions(files);
     ImportCounts counts;
+    // the steps lock the ledger rows they write, which holds only inside a
+    // transaction: their own one when the caller runs none
+    db::Transaction tx(&c);
     common::RunSteps(AdmissionSteps(c, files, admitted, year, mongolian, counts), step);
+    tx.Commit();
     return counts;
 }
 
