@@ -153,8 +153,8 @@ private:
     // The question of "删除": the voucher's number, payer and total as its
     // lines are stored now.
     QString DeleteQuestion() const;
-    // The payer facts of the voucher's row ADOQuery2 is on, as showing it
-    // holds them (with its fee year).
+    // The payer facts that the voucher's row ADOQuery2 is on stores: those
+    // showing it holds, and those a 删除 compares the payer boxes with.
     QHash<common::PayerFact, QString> StoredPayer() const;
     void ClearPayerFields();
     void ShowVoucherHead();
