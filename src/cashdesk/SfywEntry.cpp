@@ -301,7 +301,7 @@ QString Tsfyw::RefuseDeletingUnshown() {
     const auto typedPayer = [&](QLineEdit* box) {
         return ui::Trimmed(box->text()) == ui::Trimmed(name)
                    ? QString()
-                   : common::PayerPanel::DeleteRefusal(QStringLiteral("缴款人"), box->text());
+                   : Payer.DeleteRefusal(QStringLiteral("缴款人"), box->text());
     };
     if (PageControl1->currentIndex() == 2) return typedPayer(Edit18);
     using common::PayerFact;
@@ -323,8 +323,15 @@ void Tsfyw::ToolButton2Click() {
         db::Money amount;
         for (const char* column : {"tuition", "accommodation", "bookfee", "Mitraining"})
             amount += ADOQuery2->AsMoney(column);
-        if (Ask(common::DeleteQuestion(ADOQuery2->AsString("nontaxbillid"), ADOQuery2->Value("duedate").toDate(),
-                                       ADOQuery2->AsString("stuname"), ADOQuery2->AsString("idnum"), amount))) {
+        const QString id = ui::Trimmed(ADOQuery2->AsString("idnum"));
+        const QString payer = ui::Trimmed(ADOQuery2->AsString("stuname")) +
+                              (id.isEmpty() ? QString() : QStringLiteral("（%1）").arg(id));
+        if (Ask(common::DeleteQuestion(
+                QStringLiteral("您是否要删除该条记录？"),
+                {{QStringLiteral("票据号"), ADOQuery2->AsString("nontaxbillid")},
+                 {QStringLiteral("日期"), ADOQuery2->Value("duedate").toDate().toString(QStringLiteral("yyyy-MM-dd"))},
+                 {QStringLiteral("缴款人"), payer},
+                 {QStringLiteral("金额"), amount.ToFixed()}}))) {
             QString refused;
             Write(
                 [&] {

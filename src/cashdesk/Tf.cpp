@@ -142,7 +142,8 @@ Ttf::Ttf(QWidget* parent)
     // of the student held, set with the payer boxes and compared at a save;
     // while browsing they are what the voucher shown stores.
     const auto editing = [this] { return Bar->Mode() != ui::EditMode::Browse; };
-    Payer.Copy(Edit9, PayerFact::Name, QStringLiteral("退费人姓名"), editing)
+    Payer.PayerCaption(QStringLiteral("退费人"))
+        .Copy(Edit9, PayerFact::Name, QStringLiteral("退费人姓名"), editing)
         .Copy(Label20, PayerFact::BankCard, QStringLiteral("银行卡号"), editing);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Ttf::ToolButton1Click);
@@ -338,7 +339,6 @@ void Ttf::PayerExit(int box) {
     QLineEdit* key = Payer.Keys().value(box - 1);
     if (!Payer.KeyText(key).isEmpty() && !Payer.Find(key, RefundYear())) {
         // the previous payer's card goes with him
-        PayerCardNo.clear();
         Edit18->clear();
         if (box == 4) Edit18->setFocus();
         Info(QStringLiteral("在收费信息中未找到您查询的同学。"), ui::Icon::Error);
@@ -359,7 +359,6 @@ bool Ttf::LookUpInFocus() {
 
 void Ttf::ShowRefundPayer() {
     Payer.Show();
-    PayerCardNo = Payer.Fact(PayerFact::BankCard);
     HoldCardToStore();
 }
 
@@ -378,7 +377,6 @@ void Ttf::ToolButton13Click() { ClearPayerFields(); }
 void Ttf::ClearPayerFields() {
     Payer.Clear();
     CheckBox1->setEnabled(false);
-    PayerCardNo.clear();
 }
 
 // --- item lists, codes and totals
@@ -482,11 +480,7 @@ void Ttf::ShowVoucherRows() {
     DateTimePicker1->setDate(ADOQuery2->Value("redate").toDate());
     // the voucher's payer is the one every payer box shows and a save then
     // writes for
-    Payer.Hold({{PayerFact::IdNumber, ADOQuery2->AsString("idnum")},
-                {PayerFact::Name, ADOQuery2->AsString("stuname")},
-                {PayerFact::BankCard, ADOQuery2->AsString("bankno")}},
-               ui::Trimmed(ADOQuery2->AsString("schoolyear")));
-    voucher_.payer = Payer.HeldFacts();
+    Payer.Hold(StoredPayer(), ui::Trimmed(ADOQuery2->AsString("schoolyear")));
     CheckBox1->setChecked(ADOQuery2->AsInteger("txbz") != 0);
     for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
         ADOQuery2->MoveTo(r);
@@ -508,7 +502,6 @@ void Ttf::ShowVoucherRows() {
 void Ttf::ToolButton1Click() {
     Run([&] {
         const QString id = ui::Trimmed(Edit2->text()).toUpper(), name = ui::Trimmed(Edit4->text());
-        PayerCardNo.clear();
         QueryFilter = {};
         if (!id.isEmpty()) QueryFilter += db::Statement{" and idnum = ?", {id}};
         if (!name.isEmpty()) QueryFilter += db::Statement{" and stuname = ?", {name}};
@@ -657,6 +650,11 @@ QString Ttf::CheckBeforeStore() const {
         {"Proname", ComboBox4->currentText()}, {"Proname", ComboBox5->currentText()}};
     for (const auto& [column, value] : texts)
         if (QString tooLong = table.TooLong(column, value); !tooLong.isEmpty()) return tooLong;
+    // a line is stored with its item: one emptied (the item lists of another
+    // level) would count in the refund total and in no item
+    for (int line = 1; line <= 3; ++line)
+        if (LineVisible(line) && ui::Trimmed(ItemBox(line)->currentText()).isEmpty())
+            return QStringLiteral("第%1行的退费项目不能为空，保存失败。").arg(line);
     return QString();
 }
 
@@ -738,7 +736,6 @@ bool Ttf::StoreVoucher() {
     if (!stored) return false;
     ShowNumber(head.snum, true);
     std::copy(std::begin(keys), std::end(keys), voucher_.lineKey);
-    voucher_.payer = Payer.HeldFacts();
     ReloadLines();
     // said once for the voucher, not again for each line stored after
     if (!cardMarked && noCardTold_ != head.idnum + head.schoolyear) {
@@ -890,11 +887,14 @@ void Ttf::ToolButton2Click() {
             Error(kNothingToDelete);
             return;
         }
-        // the voucher goes only while every payer box shows its payer: after
-        // a look-up, 清除 or a key typed over the form would still show one
-        // voucher while the boxes show another student
-        if (const QString place = Payer.Differing(voucher_.payer); !place.isEmpty()) {
-            Error(place + QStringLiteral("与该退费单据的退费人不符，没有删除，请重新查询该单据后再删除。"));
+        // the voucher goes only while every payer box shows its payer as
+        // showing it puts him there: after a look-up, 清除 or a key typed
+        // over the form would still show one voucher while the boxes show
+        // another student
+        if (const QString refusal =
+                Payer.RefuseDifferingForDelete(StoredPayer(), ui::Trimmed(ADOQuery2->AsString("schoolyear")));
+            !refusal.isEmpty()) {
+            Error(refusal);
             return;
         }
         const QString number = voucher_.number;
@@ -932,8 +932,16 @@ void Ttf::ToolButton2Click() {
 QString Ttf::DeleteQuestion() const {
     db::Money total;
     for (const QVariant& amount : ADOQuery2->Values("refund1")) total += db::Money::FromVariant(amount);
-    return QStringLiteral("您是否要删除该退费单据？\n单据编号：%1，退费人：%2，退费合计：%3")
-        .arg(voucher_.number, ui::Trimmed(ADOQuery2->AsString("stuname")), total.ToFixed());
+    return common::DeleteQuestion(QStringLiteral("您是否要删除该退费单据？"),
+                                  {{QStringLiteral("单据编号"), voucher_.number},
+                                   {QStringLiteral("退费人"), ADOQuery2->AsString("stuname")},
+                                   {QStringLiteral("退费合计"), total.ToFixed()}});
+}
+
+QHash<PayerFact, QString> Ttf::StoredPayer() const {
+    return {{PayerFact::IdNumber, ADOQuery2->AsString("idnum")},
+            {PayerFact::Name, ADOQuery2->AsString("stuname")},
+            {PayerFact::BankCard, ADOQuery2->AsString("bankno")}};
 }
 
 // --- deleting a line

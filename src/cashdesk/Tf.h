@@ -93,7 +93,6 @@ public:
     // --- working state
     QString EditMode;     // "0" browsing, "1" adding lines, "2" changing stored lines
     int CurrentLine = 0;  // the highest line open on the form (0 to 3)
-    QString PayerCardNo;  // the card of the payer the last lookup found
     // The browse state: the last statement of the opening or of "查询", the
     // dates and the payer filter of the last "查询", the voucher shown last.
     db::Statement LastBrowseSql;
@@ -154,6 +153,9 @@ private:
     // The question of "删除": the voucher's number, payer and total as its
     // lines are stored now.
     QString DeleteQuestion() const;
+    // The payer facts that the voucher's row ADOQuery2 is on stores: those
+    // showing it holds, and those a 删除 compares the payer boxes with.
+    QHash<common::PayerFact, QString> StoredPayer() const;
     void ClearPayerFields();
     void ShowVoucherHead();
     void ShowVoucherLine(int line, bool visible = true);
@@ -204,13 +206,11 @@ private:
     // The voucher the form shows: its number (as Label16 shows it), whether
     // lines are stored under that number (else it is provisional, taken at
     // the first save), the row each line of the form shows (invalid for a
-    // line not stored yet), and its payer as the payer boxes showed him with
-    // it (the student held when it was shown or stored).
+    // line not stored yet).
     struct ShownVoucher {
         QString number;
         bool stored = false;
         QVariant lineKey[3];
-        QHash<common::PayerFact, QString> payer;
     };
     ShownVoucher voucher_;
     int lastLine_ = 0;          // the line last worked in

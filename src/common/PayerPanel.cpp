@@ -1,6 +1,5 @@
 #include "common/PayerPanel.h"
 
-#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <iterator>
@@ -110,6 +109,11 @@ PayerPanel& PayerPanel::Copy(QLabel* copy, PayerFact fact, const QString& captio
     return AddCopy(copy, fact, caption, std::move(shows));
 }
 
+PayerPanel& PayerPanel::PayerCaption(const QString& caption) {
+    payerCaption_ = caption;
+    return *this;
+}
+
 PayerPanel& PayerPanel::OnKeyLeft(std::function<void(QLineEdit* key)> left) {
     for (QLineEdit* key : Keys()) ui::OnFocusLeave(key, [left, key] { left(key); });
     return *this;
@@ -200,21 +204,6 @@ void PayerPanel::CopyBoxes() {
 
 QString PayerPanel::Fact(PayerFact fact) const { return Found() ? lookup_->AsString(ColumnOf(fact)) : QString(); }
 
-QString PayerPanel::Differing(const QHash<PayerFact, QString>& payer) const {
-    const auto named = [&](PayerFact fact, const QString& caption, const QString& text) {
-        const QString shown = Compared(fact, text);
-        if (shown == Compared(fact, payer.value(fact))) return QString();
-        return QStringLiteral("%1“%2”").arg(Named(caption), shown);
-    };
-    for (const Declared& d : boxes_)
-        if (QString place = named(d.fact, d.caption, d.box->text()); !place.isEmpty()) return place;
-    for (const Copied& c : copies_) {
-        if (!c.Counts() || !c.copy->isVisibleTo(c.copy->window())) continue;
-        if (QString place = named(c.fact, c.caption, TextOf(c.copy)); !place.isEmpty()) return place;
-    }
-    return QString();
-}
-
 void PayerPanel::Clear(const QList<QWidget*>& keep) {
     card_.Clear(keep);
     for (const Copied& c : copies_)
@@ -248,19 +237,6 @@ void PayerPanel::Hold(const QHash<PayerFact, QString>& stored, const std::option
 
 QString PayerPanel::Held(PayerFact fact) const { return holds_ ? ui::Trimmed(held_.value(fact)) : QString(); }
 
-QString PayerPanel::RefuseRetyped(const QList<PayerFact>& facts) const {
-    for (const Declared& d : boxes_) {
-        if (!facts.contains(d.fact) || !retyped_.contains(d.box)) continue;
-        // typed again as the student has it: nothing changed
-        const QString typed = KeyText(d.box);
-        const QString held = Held(d.fact);
-        if (typed == (d.fact == PayerFact::IdNumber ? held.toUpper() : held)) continue;
-        return QStringLiteral("%1“%2”与查到的学生不符，没有保存，请重新查询学生后再保存。")
-            .arg(d.caption.chopped(1), typed);
-    }
-    return QString();
-}
-
 QString PayerPanel::FirstDiffering(const QHash<PayerFact, QString>& facts,
                                    const std::function<QString(const QString&, const QString&)>& refusal) const {
     const auto differs = [&](PayerFact fact, const QString& caption, const QString& text) {
@@ -282,29 +258,26 @@ QString PayerPanel::RefuseDiffering() const {
     });
 }
 
-QString PayerPanel::DeleteRefusal(const QString& caption, const QString& shown) {
-    return QStringLiteral("%1“%2”与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。")
-        .arg(Named(caption), ui::Trimmed(shown));
+QString PayerPanel::DeleteRefusal(const QString& caption, const QString& shown) const {
+    return QStringLiteral("%1“%2”与该单据的%3不符，没有删除，请重新查询或选择单据后再删除。")
+        .arg(Named(caption), ui::Trimmed(shown), payerCaption_);
 }
 
 QString PayerPanel::RefuseDifferingForDelete(const QHash<PayerFact, QString>& stored,
                                              const std::optional<QString>& feeYear) const {
     const QHash<PayerFact, QString> facts = Completed(stored, feeYear);
-    if (QString refused = FirstDiffering(facts, &DeleteRefusal); !refused.isEmpty()) return refused;
+    const auto refusal = [this](const QString& place, const QString& shown) { return DeleteRefusal(place, shown); };
+    if (QString refused = FirstDiffering(facts, refusal); !refused.isEmpty()) return refused;
     // a voucher of no facts at all is shown by no box: boxes left empty show nothing
     bool shown = false;
     for (const Declared& d : boxes_) shown = shown || !ui::Trimmed(d.box->text()).isEmpty();
     return shown ? QString() : DeleteRefusal(boxes_.value(0).caption, QString());
 }
 
-QString DeleteQuestion(const QString& number, const QDate& date, const QString& payer, const QString& idnum,
-                       db::Money amount) {
-    QStringList lines = {QStringLiteral("您是否要删除该条记录？")};
-    if (!ui::Trimmed(number).isEmpty()) lines << QStringLiteral("票据号：") + ui::Trimmed(number);
-    lines << QStringLiteral("日期：") + date.toString(QStringLiteral("yyyy-MM-dd"));
-    lines << QStringLiteral("缴款人：") + ui::Trimmed(payer) +
-                 (ui::Trimmed(idnum).isEmpty() ? QString() : QStringLiteral("（%1）").arg(ui::Trimmed(idnum)));
-    lines << QStringLiteral("金额：") + amount.ToFixed();
+QString DeleteQuestion(const QString& question, const QList<QPair<QString, QString>>& facts) {
+    QStringList lines = {question};
+    for (const auto& [caption, text] : facts)
+        if (!ui::Trimmed(text).isEmpty()) lines << caption + QStringLiteral("：") + ui::Trimmed(text);
     return lines.join(u'\n');
 }
 

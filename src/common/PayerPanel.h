@@ -10,7 +10,6 @@
 #include "platform/db/Money.h"
 #include "platform/ui/Card.h"
 
-class QDate;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -82,6 +81,9 @@ public:
     // while it does not, nothing sets, empties or compares it.
     PayerPanel& Copy(QLineEdit* copy, PayerFact fact, const QString& caption, std::function<bool()> shows = {});
     PayerPanel& Copy(QLabel* copy, PayerFact fact, const QString& caption, std::function<bool()> shows = {});
+    // What the window calls its payer in a refusal of a 删除 ("缴款人" unless
+    // given: the refund window's is "退费人").
+    PayerPanel& PayerCaption(const QString& caption);
     // Calls `left` with the key box the focus leaves.
     PayerPanel& OnKeyLeft(std::function<void(QLineEdit* key)> left);
 
@@ -116,12 +118,6 @@ public:
     bool Typed(QLineEdit* box) const { return retyped_.contains(box); }
     // A fact of the row found; "" when there is none.
     QString Fact(PayerFact fact) const;
-    // The comparison of RefuseDiffering against `payer` (the facts of a
-    // stored voucher's payer, as HeldFacts gave them when it was shown) in
-    // place of the student held, for an action on that voucher: the first
-    // box or shown copy that differs, named with its text trimmed
-    // ("身份证号“320”"); "" when all agree.
-    QString Differing(const QHash<PayerFact, QString>& payer) const;
     // Empties every box but those kept and every copy, and forgets the
     // student shown.
     void Clear(const QList<QWidget*>& keep = {});
@@ -137,11 +133,6 @@ public:
     bool Holds() const { return holds_; }
     // A fact of that student, trimmed; "" when none is held.
     QString Held(PayerFact fact) const;
-    // The refusal of a save while a box of one of `facts` holds what the
-    // operator typed after the student was shown and is not his ("考生号“T3”
-    // 与查到的学生不符，没有保存，请重新查询学生后再保存。"); "" when none does.
-    // With no student shown, any text typed into such a box is refused.
-    QString RefuseRetyped(const QList<PayerFact>& facts) const;
     // The refusal of a save while any box or shown copy differs from the
     // student held, trimmed (an ID number in upper case), whoever or whatever
     // set it, naming the first that does ("缴款人“张三”与查到的学生不符，没有
@@ -152,13 +143,14 @@ public:
     // differs from its payer as showing the voucher puts him there (Hold:
     // the facts `stored` gives, the others from the register's or the
     // ledger's row of its ID number), naming the first that does ("学号“S4”
-    // 与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。"); "" when
-    // all agree. Every box emptied is refused too: the voucher is not shown.
+    // 与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。", the
+    // window's own caption of its payer in place of 缴款人); "" when all
+    // agree. Every box emptied is refused too: the voucher is not shown.
     QString RefuseDifferingForDelete(const QHash<PayerFact, QString>& stored,
                                      const std::optional<QString>& feeYear = std::nullopt) const;
     // The refusal of a 删除 naming a place of the window's own (a form's
     // payer box) whose text is not the voucher's.
-    static QString DeleteRefusal(const QString& caption, const QString& shown);
+    QString DeleteRefusal(const QString& caption, const QString& shown) const;
 
 private:
     struct Declared {
@@ -197,12 +189,12 @@ private:
     bool holds_ = false;
     QHash<PayerFact, QString> held_;
     QSet<QLineEdit*> retyped_;
+    QString payerCaption_ = QStringLiteral("缴款人");
 };
 
-// The question of a payer window's 删除, naming the voucher: "您是否要删除该条
-// 记录？" and a line each for its number (when it has one), date, payer (his
-// ID number beside, when it has one) and amount.
-QString DeleteQuestion(const QString& number, const QDate& date, const QString& payer, const QString& idnum,
-                       db::Money amount);
+// The question of a payer window's 删除: `question` ("您是否要删除该条记录？"),
+// then a line for each fact of the voucher it names, its caption and text
+// ("票据号：B001"); a fact of no text is left out.
+QString DeleteQuestion(const QString& question, const QList<QPair<QString, QString>>& facts);
 
 }  // namespace common

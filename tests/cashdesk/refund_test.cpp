@@ -536,7 +536,7 @@ private slots:
         const QString shown = tf->Label16->text();
         QCOMPARE(p.t.Count("re_receipts", "snum = ? and idnum = ?", {shown, kId}), 1);
         FindPayer(kId);  // the save emptied the payer boxes
-        const QString question = "提示|question|您是否要删除该退费单据？\n单据编号：" + shown + "，退费人：张三，退费合计：30.00";
+        const QString question = "提示|question|您是否要删除该退费单据？\n单据编号：" + shown + "\n退费人：张三\n退费合计：30.00";
         Reply(ui::Answer::Yes);
         Reply();
         whileOtherStores("ToolButton2");
@@ -757,6 +757,54 @@ private slots:
         tf->close();
     }
 
+    // A line is stored with its item, never with its amount alone: leaving
+    // 学历层次 fills the item lists of that level and empties every line's
+    // item, and a line typed without one, are refused by 增行 and 保存 alike,
+    // nothing stored; once the items are chosen again the save stores them.
+    void aLineIsStoredWithItsItem_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("refused");
+        const QString first = QStringLiteral("第1行的退费项目不能为空，保存失败。");
+        QTest::newRow("the level left, 保存") << QStringList{"start", "line 学费 100", "level"} << "ToolButton3" << first;
+        QTest::newRow("the level left, 增行") << QStringList{"start", "line 学费 100", "level"} << "ToolButton11" << first;
+        QTest::newRow("no item typed, 保存") << QStringList{"start", "amount 100"} << "ToolButton3" << first;
+        QTest::newRow("the level left after a line stored, 增行")
+            << QStringList{"start", "line 学费 100", "click ToolButton11", "line2 住宿费 50", "level"} << "ToolButton11"
+            << first + "增行时已保存的退费项目仍保存在单据2013000001中。";
+        QTest::newRow("the level left while changing") << QStringList{"three", "click ToolButton4", "level"}
+                                                       << "ToolButton3" << first;
+    }
+    void aLineIsStoredWithItsItem() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, button);
+        QFETCH(QString, refused);
+        Program p;
+        Seed(p);
+        Open();
+        for (const QString& step : steps) {
+            const QStringList w = step.split(' ');
+            if (w[0] == "start") StartVoucher();
+            else if (w[0] == "three") SaveThreeLines();
+            else if (w[0] == "level") Leave(tf->ComboBox2);
+            else if (w[0] == "amount") TypeLine(1, QString(), w[1]);
+            else if (w[0] == "line2") TypeLine(2, w[1], w[2]);
+            else Walk({step});
+        }
+        const QStringList before = Rows(p);
+        Reply();
+        Click(tf, button);
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused});
+        QCOMPARE(Rows(p), before);
+        for (int line = 1; line <= 3; ++line)
+            if (tf->LineVisible(line) && tf->ItemBox(line)->currentText().isEmpty()) TypeLine(line, "教材费", "7");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QVERIFY(!Rows(p).isEmpty());
+        QCOMPARE(p.t.Count("re_receipts", "coalesce(Proname, '') = '' or coalesce(pcode, '') = ''"), 0);
+        tf->close();
+    }
+
     // the lookup: register first, then the ledger of the refund year; a
     // payer not found empties the card
     // As the operator sees the window: the year list opens at the year
@@ -789,7 +837,6 @@ private slots:
         QCOMPARE(tf->Edit2->text(), QString("320"));
         FindPayer(kId.toLower());
         QCOMPARE(tf->Edit18->text(), QString("6222001"));
-        QCOMPARE(tf->PayerCardNo, QString("6222001"));
         const QString notFound = QStringLiteral("提示信息|error|在收费信息中未找到您查询的同学。");
         // left by Tab: the message and the focus moves
         tf->ComboBox1->setEditText("2014");
@@ -800,7 +847,6 @@ private slots:
         QCOMPARE(Boxes(), QStringList{notFound});
         QCOMPARE(FocusName(), QString("Edit2"));
         QCOMPARE(tf->Edit18->text(), QString());
-        QCOMPARE(tf->PayerCardNo, QString());
         QCOMPARE(tf->Edit4->text(), QString("张三"));  // the other boxes keep what they showed
         tf->Edit2->setText("999");
         Reply();
@@ -815,7 +861,7 @@ private slots:
         // "清除" also forgets the card
         FindPayer(kId);
         Click(tf, "ToolButton13");
-        QCOMPARE(tf->PayerCardNo, QString());
+        QCOMPARE(tf->Edit18->text(), QString());
         QCOMPARE(tf->Edit2->text(), QString());
         tf->close();
     }
@@ -1296,7 +1342,7 @@ private slots:
             ReplyAfter([&] { if (!meanwhile.isEmpty()) other->Exec(meanwhile); }, ui::Answer::Yes);
             remove();
         }
-        QStringList boxes{"提示|question|您是否要删除该退费单据？\n单据编号：2013000001，退费人：张三，退费合计：400.00"};
+        QStringList boxes{"提示|question|您是否要删除该退费单据？\n单据编号：2013000001\n退费人：张三\n退费合计：400.00"};
         if (!box.isEmpty()) boxes << box;
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(p.t.Count("re_receipts", "snum = '2013000001'"), left);
@@ -1329,7 +1375,7 @@ private slots:
         Reply(ui::Answer::Yes);
         Click(tf, "ToolButton2");
         QCOMPARE(Boxes().last(),
-                 QString("提示|question|您是否要删除该退费单据？\n单据编号：2013000002，退费人：张三，退费合计：500.00"));
+                 QString("提示|question|您是否要删除该退费单据？\n单据编号：2013000002\n退费人：张三\n退费合计：500.00"));
         QCOMPARE(p.t.Count("re_receipts", "snum = '2013000002'"), 0);
         QCOMPARE(tf->Label16->text(), QString("2013000003"));
         QCOMPARE(tf->SlipList, (QStringList{"2013000001", "2013000003"}));
@@ -1362,11 +1408,11 @@ private slots:
             << QStringList{"click ToolButton7", "type Edit2 " + kId, "leave Edit2"} << "考生号“T3”" << "";
         QTest::newRow("李四's ID typed, not left") << QStringList{"type Edit2 320"} << "身份证号“320”" << "";
         QTest::newRow("清除") << QStringList{"click ToolButton13"} << "考生号“”" << "";
-        QTest::newRow("as 查询 shows it") << QStringList{} << "" << "2013000001，退费人：张三，退费合计：500.00";
+        QTest::newRow("as 查询 shows it") << QStringList{} << "" << "2013000001\n退费人：张三\n退费合计：500.00";
         QTest::newRow("▼ to 李四's") << QStringList{"click ToolButton7"} << ""
-                                      << "2013000002，退费人：李四，退费合计：300.00";
+                                      << "2013000002\n退费人：李四\n退费合计：300.00";
         QTest::newRow("张三 looked up again") << QStringList{"type Edit2 " + kId.toLower(), "leave Edit2"} << ""
-                                               << "2013000001，退费人：张三，退费合计：500.00";
+                                               << "2013000001\n退费人：张三\n退费合计：500.00";
     }
     void deletingOnlyTheVoucherShown() {
         QFETCH(QStringList, steps);
@@ -1384,7 +1430,7 @@ private slots:
         Click(tf, "ToolButton2");
         if (!refused.isEmpty()) {
             QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused +
-                                          "与该退费单据的退费人不符，没有删除，请重新查询该单据后再删除。"});
+                                          "与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。"});
             QCOMPARE(Rows(p), before);
             QCOMPARE(tf->Label16->text(), shown);
             tf->close();
