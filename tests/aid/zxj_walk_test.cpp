@@ -24,6 +24,7 @@
 #include "platform/ui/PickList.h"
 #include "support/TestSupport.h"
 #include "support/Walk.h"
+#include "support/WalkBoxes.h"
 
 using namespace testsupport;
 
@@ -93,15 +94,6 @@ AidRows ReadAid(Program& p) {
     return rows;
 }
 
-QStringList Changed(const AidRows& before, const AidRows& after) {
-    QStringList keys;
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (!after.contains(it.key()) || !(after.value(it.key()) == it.value())) keys << it.key();
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (!before.contains(it.key())) keys << it.key();
-    return keys;
-}
-
 QString BoxText(QWidget* box) {
     if (auto* edit = qobject_cast<QLineEdit*>(box)) return edit->text();
     return static_cast<QComboBox*>(box)->currentText();
@@ -146,10 +138,6 @@ private slots:
         Sequence s;
         Walk walk(300, 40);
         QMap<QString, int> outcomes;
-        auto press = [](Walk& w, const char* name) {
-            QString why;
-            if (!TryClick(zxj, name, &why)) w.Note(why);
-        };
         // the editing that a click began: the row, as stored, and no box typed into
         auto hold = [&](const QString& key) {
             s.heldKey = key;
@@ -169,7 +157,7 @@ private slots:
                  const QString term = w.PickOf(QStringList{QString(), "第一学期", "第二学期"});
                  w.Note(term);
                  zxj->ComboBox9->setEditText(term);
-                 press(w, "ToolButton1");
+                 Press(w, zxj, "ToolButton1");
              }},
             {"click a candidate", [&](Walk& w) {
                  if (GridRow(zxj->DBGridEh1) < 0) return w.Note("no rows");
@@ -193,9 +181,9 @@ private slots:
                  const QString id = GridValue(zxj->DBGridEh1, row, "身份证号");
                  const QString name = GridValue(zxj->DBGridEh1, row, "姓名");
                  const AidRows before = ReadAid(*s.p);
-                 press(w, "SpeedButton1");
+                 Press(w, zxj, "SpeedButton1");
                  const AidRows after = ReadAid(*s.p);
-                 const QStringList added = Changed(before, after);
+                 const QStringList added = ChangedKeys(before, after);
                  w.Note(added.isEmpty() ? QStringLiteral("nothing added") : name);
                  if (added.isEmpty()) return;
                  w.Check(added.size() == 1 && !before.contains(added[0]) && after[added[0]].id == id &&
@@ -207,7 +195,7 @@ private slots:
                  const QString mode = zxj->EditMode;
                  const int row = GridRow(zxj->DBGridEh2);
                  const QString key = GridValue(zxj->DBGridEh2, row, "xid");
-                 press(w, "SpeedButton3");
+                 Press(w, zxj, "SpeedButton3");
                  if (mode != QLatin1String("0") || zxj->EditMode != QLatin1String("1")) return;
                  w.Note(GridValue(zxj->DBGridEh2, row, "stuname"));
                  hold(key);
@@ -220,8 +208,8 @@ private slots:
                  const int row = GridRow(zxj->DBGridEh2);
                  const QString key = GridValue(zxj->DBGridEh2, row, "xid");
                  const AidRows before = ReadAid(*s.p);
-                 press(w, "SpeedButton2");
-                 const QStringList gone = Changed(before, ReadAid(*s.p));
+                 Press(w, zxj, "SpeedButton2");
+                 const QStringList gone = ChangedKeys(before, ReadAid(*s.p));
                  w.Note(gone.isEmpty() ? QStringLiteral("nothing deleted") : before.value(key).name);
                  w.Check(gone.isEmpty() || gone == QStringList{key}, "× deleted another row than the one shown");
              }},
@@ -231,7 +219,7 @@ private slots:
                  for (QWidget* box : zxj->AmountFields()) shown << Shown(box);
                  const AidRows before = ReadAid(*s.p);
                  ui::testing::ClearMessages();
-                 press(w, "ToolButton4");
+                 Press(w, zxj, "ToolButton4");
                  const QStringList said = MessageTexts();
                  const bool saved = said.contains(QStringLiteral("保存成功。"));
                  w.Note(saved ? "saved " + shown.join(' ') : said.value(0, QStringLiteral("nothing said")));
@@ -239,7 +227,7 @@ private slots:
                             : saved                    ? QStringLiteral("saved")
                                                        : QStringLiteral("refused")];
                  const AidRows after = ReadAid(*s.p);
-                 const QStringList changed = Changed(before, after);
+                 const QStringList changed = ChangedKeys(before, after);
                  if (!saved) {
                      w.Check(changed.isEmpty(), "a save refused or failed changed aid rows");
                      return;
@@ -255,7 +243,7 @@ private slots:
                              QString::fromUtf8(aid::kAidKinds[k].caption) + " of " + s.held.name + " became " +
                                  now.amounts.value(k) + " though nobody typed it");
              }},
-            {"放弃", [&](Walk& w) { press(w, "ToolButton3"); }},
+            {"放弃", [&](Walk& w) { Press(w, zxj, "ToolButton3"); }},
             {"typing over an amount", [&](Walk& w) {
                  const int k = w.Pick(aid::kAidKindCount);
                  QWidget* box = zxj->AmountFields()[k];
@@ -289,7 +277,7 @@ private slots:
                  zxj->PageControl1->setCurrentIndex(1);
                  if (w.Chance(2)) {
                      w.Note("查询 there");
-                     press(w, "ToolButton1");
+                     Press(w, zxj, "ToolButton1");
                  }
                  zxj->PageControl1->setCurrentIndex(0);
              }},

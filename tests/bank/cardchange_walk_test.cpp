@@ -73,15 +73,6 @@ Stored ReadAll(Program& p) {
     return {registers, Read(p, "costdata", "idno", ", schoolyear"), p.t.Count("adminbank")};
 }
 
-QStringList Changed(const Rows& before, const Rows& after) {
-    QStringList keys;
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (after.value(it.key()) != it.value()) keys << it.key();
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (!before.contains(it.key())) keys << it.key();
-    return keys;
-}
-
 QString Cell(const QString& row, int i) { return row.section('|', i, i); }
 
 // What the boxes show of a student at a click.
@@ -169,8 +160,8 @@ private slots:
                  Click(yhkbd, "ToolButton3");
                  const Stored after = ReadAll(*p);
                  const bool changed = MessageTexts().contains(QStringLiteral("变更成功。"));
-                 const QStringList registers = Changed(before.registers, after.registers);
-                 const QStringList ledger = Changed(before.ledger, after.ledger);
+                 const QStringList registers = ChangedKeys(before.registers, after.registers);
+                 const QStringList ledger = ChangedKeys(before.ledger, after.ledger);
                  const QString who = shown.name + " " + shown.id + " " + shown.stuno + " " + shown.oldCard;
                  w.Note((changed ? "changed, the boxes showed " : "refused, the boxes showed ") + who);
                  ++outcomes[changed ? QStringLiteral("changed") : QStringLiteral("refused")];

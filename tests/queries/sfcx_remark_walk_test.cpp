@@ -62,15 +62,6 @@ Rows ReadRows(Program& p) {
     return rows;
 }
 
-QStringList Changed(const Rows& before, const Rows& after) {
-    QStringList keys;
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (after.value(it.key()) != it.value()) keys << it.key();
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (!before.contains(it.key())) keys << it.key();
-    return keys;
-}
-
 bool OnARow() { return sfcx->ADOQuery1->Active() && !sfcx->ADOQuery1->IsEmpty(); }
 
 QString RowKey() { return OnARow() ? sfcx->ADOQuery1->AsString("idno") : QString(); }
@@ -106,10 +97,6 @@ private slots:
         Sequence s;
         Walk walk(300, 40);
         QMap<QString, int> outcomes;
-        auto press = [](Walk& w, const char* name) {
-            QString why;
-            if (!TryClick(sfcx, name, &why)) w.Note(why);
-        };
         // after a move of the grid, browsing, the boxes show its row's student
         auto follows = [&](Walk& w) {
             if (sfcx->ADOQuery1->Editing()) return;
@@ -126,7 +113,7 @@ private slots:
                  Settings settings = {{"ComboBox5", year}, {"ComboBox6", year}};
                  if (one) settings << qMakePair(QStringLiteral("Edit2"), who.id);
                  SetConditions(settings);
-                 press(w, "ToolButton1");
+                 Press(w, sfcx, "ToolButton1");
                  follows(w);
              }},
             {"考生号", [&](Walk& w) {
@@ -153,14 +140,14 @@ private slots:
                  follows(w);
              }},
             {"刷新", [&](Walk& w) {
-                 press(w, "ToolButton7");
+                 Press(w, sfcx, "ToolButton7");
                  follows(w);
              }},
             {"备注", [&](Walk& w) {
                  const bool editing = sfcx->ADOQuery1->Editing();
                  const QString key = RowKey();
                  const QString another = editing ? QString() : ShowsAnother(*s.p);
-                 press(w, "ToolButton9");
+                 Press(w, sfcx, "ToolButton9");
                  if (editing) return w.Note("放弃");
                  if (!sfcx->EditingRemark()) return;
                  s.heldKey = key;
@@ -179,14 +166,14 @@ private slots:
                  const QString key = RowKey();
                  const Rows before = ReadRows(*s.p);
                  ui::testing::ClearMessages();
-                 press(w, "ToolButton3");
+                 Press(w, sfcx, "ToolButton3");
                  const Rows after = ReadRows(*s.p);
                  const bool saved = MessageTexts().contains(QStringLiteral("保存成功。"));
                  w.Note(saved ? QStringLiteral("saved") : MessageTexts().value(0, QStringLiteral("nothing said")));
                  ++outcomes[!editing ? QStringLiteral("not editing")
                             : saved  ? QStringLiteral("saved")
                                      : QStringLiteral("refused")];
-                 const QStringList changed = Changed(before, after);
+                 const QStringList changed = ChangedKeys(before, after);
                  if (!saved) {
                      w.Check(changed.isEmpty(), "a save refused changed a row");
                      return;
@@ -202,8 +189,8 @@ private slots:
             {"删除", [&](Walk& w) {
                  const QString key = RowKey();
                  const Rows before = ReadRows(*s.p);
-                 press(w, "ToolButton4");
-                 const QStringList changed = Changed(before, ReadRows(*s.p));
+                 Press(w, sfcx, "ToolButton4");
+                 const QStringList changed = ChangedKeys(before, ReadRows(*s.p));
                  w.Note(changed.isEmpty() ? QStringLiteral("nothing deleted") : before.value(key));
                  w.Check(changed.isEmpty() || changed == QStringList{key},
                          "删除 deleted " + changed.join(',') + ", not the grid's row " + key);

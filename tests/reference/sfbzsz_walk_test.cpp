@@ -73,15 +73,6 @@ Rows ReadLedger(Program& p) {
     return rows;
 }
 
-QStringList Changed(const Rows& before, const Rows& after) {
-    QStringList keys;
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (after.value(it.key()) != it.value()) keys << it.key();
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (!before.contains(it.key())) keys << it.key();
-    return keys;
-}
-
 QLineEdit* AmountBox(int i) {
     QLineEdit* boxes[] = {sfbz->Edit3, sfbz->Edit4, sfbz->Edit5, sfbz->Edit6};
     return boxes[i];
@@ -121,10 +112,6 @@ private slots:
         Sequence s;
         Walk walk(300, 40);
         QMap<QString, int> outcomes;
-        auto press = [](Walk& w, const char* name) {
-            QString why;
-            if (!TryClick(sfbz, name, &why)) w.Note(why);
-        };
         const QList<Walk::Action> actions = {
             {"级次/学历层次", [&](Walk& w) {
                  const QString grade = w.PickOf(QStringList{"2013", "2014", "2015"});
@@ -133,17 +120,17 @@ private slots:
                  sfbz->ComboBox1->setEditText(grade);
                  sfbz->ComboBox2->setEditText(level);
              }},
-            {"查询", [&](Walk& w) { press(w, "Button2"); }},
+            {"查询", [&](Walk& w) { Press(w, sfbz, "Button2"); }},
             {"生成", [&](Walk& w) {
                  const Rows before = ReadStandards(*s.p);
-                 press(w, "Button1");
-                 for (const QString& k : Changed(before, ReadStandards(*s.p)))
+                 Press(w, sfbz, "Button1");
+                 for (const QString& k : ChangedKeys(before, ReadStandards(*s.p)))
                      w.Check(!before.contains(k), "生成 changed a standard that was there");
              }},
             {"根据标准修改收费表", [&](Walk& w) {
                  sfbz->ComboBox3->setEditText("2013");
                  const Rows before = ReadStandards(*s.p);
-                 press(w, "Button4");
+                 Press(w, sfbz, "Button4");
                  w.Check(ReadStandards(*s.p) == before, "the push changed a standard");
              }},
             {"click a row", [&](Walk& w) {
@@ -167,7 +154,7 @@ private slots:
                  int amount = -1;
                  for (int i = 0; i < 4; ++i)
                      if (field == kAmounts[i]) amount = i;
-                 for (const QString& k : Changed(before, after)) {
+                 for (const QString& k : ChangedKeys(before, after)) {
                      const QStringList was = before.value(k).split('|'), now = after.value(k).split('|');
                      QStringList expected = was;
                      if (amount >= 0 && !grid.isEmpty()) expected[3 + amount] = grid[1 + amount];
@@ -177,7 +164,7 @@ private slots:
              }},
             {"修改", [&](Walk& w) {
                  const ui::EditMode before = sfbz->EditMode();
-                 press(w, "ToolButton4");
+                 Press(w, sfbz, "ToolButton4");
                  if (before != ui::EditMode::Browse || sfbz->EditMode() != ui::EditMode::Modifying) return;
                  s.heldKey = sfbz->ADOQuery1->Active() && !sfbz->ADOQuery1->IsEmpty()
                                  ? sfbz->ADOQuery1->AsString("xid")
@@ -200,14 +187,14 @@ private slots:
                  const QStringList shown = CardShows();
                  const Rows before = ReadStandards(*s.p), ledger = ReadLedger(*s.p);
                  ui::testing::ClearMessages();
-                 press(w, "ToolButton3");
+                 Press(w, sfbz, "ToolButton3");
                  const Rows after = ReadStandards(*s.p);
                  const bool saved = MessageTexts().contains(QStringLiteral("保存成功。"));
                  w.Note(saved ? QStringLiteral("saved") : MessageTexts().value(0, QStringLiteral("nothing said")));
                  ++outcomes[mode != ui::EditMode::Modifying ? QStringLiteral("not modifying")
                             : saved                        ? QStringLiteral("saved")
                                                            : QStringLiteral("refused")];
-                 const QStringList changed = Changed(before, after);
+                 const QStringList changed = ChangedKeys(before, after);
                  w.Check(ReadLedger(*s.p) == ledger, "保存 changed the ledger");
                  if (!saved) {
                      w.Check(changed.isEmpty(), "a save refused changed a standard");

@@ -22,6 +22,7 @@
 #include "platform/ui/PickList.h"
 #include "students/Bgxxzt.h"
 #include "support/Walk.h"
+#include "support/WalkBoxes.h"
 
 using namespace testsupport;
 using namespace studentfixture;
@@ -143,16 +144,6 @@ QString Differs(const Row& stored, const Row& shown) {
     return {};
 }
 
-// The keys whose rows differ between two readings (or are in one only).
-QStringList Changed(const Rows& before, const Rows& after) {
-    QStringList keys;
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (!after.contains(it.key()) || after.value(it.key()) != it.value()) keys << it.key();
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (!before.contains(it.key())) keys << it.key();
-    return keys;
-}
-
 // The data-set row the grid shows as current (-1 for none).
 int GridRow() {
     if (!stuinto->ADOQuery1->Active() || stuinto->ADOQuery1->IsEmpty()) return -1;
@@ -236,10 +227,6 @@ private slots:
             const QStringList& other = kStudents[w.Pick(4)];
             return fact == 9 || fact == 11 || fact == 13 ? other[fact] + " " + other[fact + 1] : other[fact];
         };
-        auto press = [](Walk& w, const char* name) {
-            QString why;
-            if (!TryClick(stuinto, name, &why)) w.Note(why);
-        };
 
         const QList<Walk::Action> actions = {
             {"查询", [&](Walk& w) {
@@ -247,7 +234,7 @@ private slots:
                  const bool secondary = w.Chance(5);
                  if (secondary) w.Note("中专");
                  stuinto->ComboBox10->setEditText(secondary ? QStringLiteral("3 中专") : QString());
-                 press(w, "ToolButton1");
+                 Press(w, stuinto, "ToolButton1");
                  if (stuinto->EditMode() == ui::EditMode::Browse)
                      s.shownRegister = secondary ? QStringLiteral("zstudent") : QStringLiteral("student");
              }},
@@ -263,21 +250,21 @@ private slots:
                  if (grade.isEmpty()) stuinto->ComboBox1->setCurrentIndex(-1);
                  else Choose(stuinto->ComboBox1, grade);
                  const Stored before = ReadAll(*s.p);
-                 press(w, "Button3");
+                 Press(w, stuinto, "Button3");
                  const Stored after = ReadAll(*s.p);
-                 for (const QString& k : Changed(before.students, after.students))
+                 for (const QString& k : ChangedKeys(before.students, after.students))
                      w.Check(!after.students.contains(k) && k.startsWith("student:") &&
                                  before.students[k]["admissiondate"] == grade && !grade.isEmpty(),
                              "the grade delete changed a row of another grade");
-                 w.Check(Changed(before.ledger, after.ledger).isEmpty(), "the grade delete changed the ledger");
+                 w.Check(ChangedKeys(before.ledger, after.ledger).isEmpty(), "the grade delete changed the ledger");
              }},
             {"设置毕业标志", [&](Walk& w) {
                  Rows before = ReadAll(*s.p).students, after;
-                 press(w, "Button2");
+                 Press(w, stuinto, "Button2");
                  after = ReadAll(*s.p).students;
                  for (Rows* rows : {&before, &after})
                      for (Row& r : *rows) r.remove("gradmark");
-                 w.Check(Changed(before, after).isEmpty(), "the graduation mark changed a student's facts");
+                 w.Check(ChangedKeys(before, after).isEmpty(), "the graduation mark changed a student's facts");
              }},
             {"click a row", [&](Walk& w) {
                  if (GridRow() < 0) return w.Note("no rows");
@@ -290,11 +277,11 @@ private slots:
                  w.Note(up ? "↑" : "↓");
                  QTest::keyClick(stuinto->DBGridEh1->View(), up ? Qt::Key_Up : Qt::Key_Down);
              }},
-            {"增加", [&](Walk& w) { press(w, "ToolButton5"); }},
+            {"增加", [&](Walk& w) { Press(w, stuinto, "ToolButton5"); }},
             {"修改", [&](Walk& w) {
                  const ui::EditMode before = stuinto->EditMode();
                  const int row = GridRow();
-                 press(w, "ToolButton4");
+                 Press(w, stuinto, "ToolButton4");
                  if (before == ui::EditMode::Browse && stuinto->EditMode() == ui::EditMode::Modifying) {
                      s.heldKey = row < 0 ? QString() : s.shownRegister + ":" + GridValue(row, "xid");
                      s.heldId = GridValue(row, "idnum");
@@ -340,19 +327,19 @@ private slots:
                                name = GridValue(row, "stuname");
                  const Stored before = ReadAll(*s.p);
                  ui::testing::ClearMessages();
-                 press(w, "ToolButton2");
+                 Press(w, stuinto, "ToolButton2");
                  const Stored after = ReadAll(*s.p);
                  const bool deleted = MessageTexts().join('|').contains(QStringLiteral("成功删除该条记录"));
                  w.Note(deleted ? name + " deleted" : QStringLiteral("nothing deleted"));
                  if (!deleted || mode != ui::EditMode::Browse) {
-                     w.Check(Changed(before.students, after.students).isEmpty() &&
-                                 Changed(before.ledger, after.ledger).isEmpty(),
+                     w.Check(ChangedKeys(before.students, after.students).isEmpty() &&
+                                 ChangedKeys(before.ledger, after.ledger).isEmpty(),
                              "删除 changed rows without deleting");
                      return;
                  }
-                 w.Check(Changed(before.students, after.students) == QStringList{key},
+                 w.Check(ChangedKeys(before.students, after.students) == QStringList{key},
                          "删除 deleted another register row than the grid's " + name);
-                 for (const QString& k : Changed(before.ledger, after.ledger))
+                 for (const QString& k : ChangedKeys(before.ledger, after.ledger))
                      w.Check(!after.ledger.contains(k) && before.ledger[k]["idnum"] == id &&
                                  before.ledger[k]["stuname"] == name,
                              "删除 changed a ledger row of another student than the grid's " + name);
@@ -367,13 +354,13 @@ private slots:
                  w.Note(row < 0 ? QStringLiteral("no row") : GridValue(row, "stuname"));
                  const Stored before = ReadAll(*s.p);
                  const ui::EditMode mode = stuinto->EditMode();
-                 press(w, "ToolButton6");
+                 Press(w, stuinto, "ToolButton6");
                  const Stored after = ReadAll(*s.p);
-                 w.Check(Changed(before.students, after.students).isEmpty(), "更新 changed the register");
+                 w.Check(ChangedKeys(before.students, after.students).isEmpty(), "更新 changed the register");
                  // while a card is edited it shows another student than the row, or none
-                 w.Check(mode == ui::EditMode::Browse || Changed(before.ledger, after.ledger).isEmpty(),
+                 w.Check(mode == ui::EditMode::Browse || ChangedKeys(before.ledger, after.ledger).isEmpty(),
                          "个别更新 wrote while a card was being edited");
-                 for (const QString& k : Changed(before.ledger, after.ledger))
+                 for (const QString& k : ChangedKeys(before.ledger, after.ledger))
                      w.Check(after.ledger.value(k).value("idnum") == id && !before.ledger.contains(k),
                              "个别更新 changed a ledger row other than a new one of the grid's student: " + k + " " +
                                  QStringList(before.ledger.value(k).values()).join('|') + " → " +
@@ -396,7 +383,7 @@ private slots:
                  });
                  dialog.start(5);
                  ui::testing::ClearMessages();
-                 press(w, "ToolButton3");
+                 Press(w, stuinto, "ToolButton3");
                  dialog.stop();
                  const Stored after = ReadAll(*s.p);
                  const QStringList said = MessageTexts();
@@ -405,8 +392,8 @@ private slots:
                  ++outcomes[mode == ui::EditMode::Browse ? QStringLiteral("not editing")
                             : saved ? (mode == ui::EditMode::Adding ? QStringLiteral("added") : QStringLiteral("modified"))
                                     : QStringLiteral("refused")];
-                 const QStringList students = Changed(before.students, after.students);
-                 const QStringList ledger = Changed(before.ledger, after.ledger);
+                 const QStringList students = ChangedKeys(before.students, after.students);
+                 const QStringList ledger = ChangedKeys(before.ledger, after.ledger);
                  if (!saved || mode == ui::EditMode::Browse) {
                      w.Check(students.isEmpty() && ledger.isEmpty() && after.log == before.log,
                              "a save refused or failed changed rows");

@@ -67,4 +67,9 @@ QString Tally(const QMap<QString, int>& counts) {
     return parts.join(", ");
 }
 
+void Press(Walk& w, QWidget* window, const QString& name) {
+    QString why;
+    if (!TryClick(window, name, &why)) w.Note(why);
+}
+
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include "Walk.h"
 
@@ -26,5 +27,20 @@ bool PasteInto(Walk& w, QLineEdit* box, const QString& text);
 QList<Walk::Action> Weighted(const QList<Walk::Action>& actions, const QMap<QString, int>& weights);
 // "name count, …" of a tally kept over the walk.
 QString Tally(const QMap<QString, int>& counts);
+// Clicks the window's control as the operator does; a click the window does
+// not take (the control disabled or hidden) is noted among the steps.
+void Press(Walk& w, QWidget* window, const QString& name);
+
+// The keys whose rows differ between two readings of a table: changed, gone
+// or added.
+template <class Rows>
+QStringList ChangedKeys(const Rows& before, const Rows& after) {
+    QStringList keys;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()) || !(after.value(it.key()) == it.value())) keys << it.key();
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key())) keys << it.key();
+    return keys;
+}
 
 }  // namespace testsupport
