@@ -33,6 +33,10 @@ QVariantList StoredVoucher(db::Connection& c, const QVariant& key) {
     return values;
 }
 
+// The refusal of a line that would be stored without its item: its amount
+// would count in the voucher's total and in no item.
+db::DbError NoItem(int line) { return db::DbError(QStringLiteral("第%1行的项目不能为空。").arg(line)); }
+
 }  // namespace
 
 struct Tsfyw::Values {
@@ -400,6 +404,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
             const int which = item == kTuition ? 0 : item == kAccommodation ? 1 : -1;
             if (which < 0) {
                 if (item.isEmpty() && money.IsZero()) continue;
+                if (item.isEmpty()) throw NoItem(i + 1);
                 throw db::DbError(QStringLiteral("第%1行的项目“%2”不是学费或住宿费，不能保存。").arg(i + 1).arg(item));
             }
             if (taken[which])
@@ -421,8 +426,10 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
         v.Set("stuname", level == kOtherLevel ? ui::Trimmed(Edit29->text()) : payer(common::PayerFact::Name, Edit4));
         v.Set("duedate", DateTimePicker2->date());
         const db::Money amount = Edit12->text().isEmpty() ? db::Money() : db::Money::FromText(Edit12->text());
+        const QString item = ui::Trimmed(ComboBox10->currentText());
+        if (!amount.IsZero() && item.isEmpty()) throw NoItem(1);
         const QString code = Edit12->text().isEmpty() ? QString() : FundItemCode;
-        const bool textbooks = level != kOtherLevel && ui::Trimmed(ComboBox10->currentText()) == kTextbooks;
+        const bool textbooks = level != kOtherLevel && item == kTextbooks;
         // the item not chosen is emptied, so that a changed item is not counted twice
         v.Set(textbooks ? "bookfee" : "Mitraining", amount.ToBind());
         v.Set(textbooks ? "bcode" : "mcode", code);
@@ -450,6 +457,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
             v.Line(amounts[i], {}, counts[i], 0, codes[i], QString(), rows[i], 0);
             continue;
         }
+        if (ui::Trimmed(lines[i].item->currentText()).isEmpty()) throw NoItem(i + 1);
         const db::Money money = db::Money::FromText(lines[i].amount->text());
         if (lines[i].quantity->text().trimmed().isEmpty())
             throw db::DbError(QStringLiteral("第%1行的数量不能为空。").arg(i + 1));

@@ -1518,6 +1518,36 @@ private slots:
                  sfyw->Edit18->setText("某人");
              },
              "", {refused + "第1行的数量不能为空。"}},
+            // a line with an amount is stored only with its item, whatever
+            // emptied the item box
+            {"tab 1: an amount without its item", 0, "大学专科",
+             [] {
+                 FillLine(sfyw->SlipLines()[0], "学费", "1", "10");
+                 FillLine(sfyw->SlipLines()[1], " ", "1", "60");
+             },
+             "", {refused + "第2行的项目不能为空。"}},
+            {"tab 2: an amount without its item", 1, "大学专科",
+             [] {
+                 sfyw->ComboBox10->setEditText("教材费");
+                 sfyw->ComboBox10->setEditText("");
+                 sfyw->Edit12->setText("120");
+             },
+             "", {refused + "第1行的项目不能为空。"}},
+            {"tab 2: level 其它, an amount without its item", 1, "其它",
+             [] {
+                 sfyw->Edit29->setText("某人");
+                 sfyw->Edit12->setText("20");
+             },
+             "", {refused + "第1行的项目不能为空。"}},
+            {"tab 3: a line without its item", 2, "其它",
+             [] {
+                 Click(sfyw, "ToolButton11");
+                 Click(sfyw, "ToolButton11");
+                 FillLine(sfyw->OtherLines()[0], "资料费", "1", "5");
+                 FillLine(sfyw->OtherLines()[1], "", "1", "7");
+                 sfyw->Edit18->setText("某人");
+             },
+             "", {refused + "第2行的项目不能为空。"}},
             {"tab 3: no payer", 2, "其它",
              [] {
                  Click(sfyw, "ToolButton11");
@@ -1624,9 +1654,15 @@ private slots:
         Click(sfyw, "ToolButton1");  // 张三's textbooks, 120
         Click(sfyw, "ToolButton4");
         QCOMPARE(sfyw->ToolButton4->text(), QString("放弃"));
-        sfyw->ComboBox10->setEditText("军训费");
         sfyw->Edit12->setText("130");
         sfyw->Edit4->setText("张三");
+        // the item emptied: the amount is not stored without it
+        sfyw->ComboBox10->setEditText("");
+        Reply();
+        Click(sfyw, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|第1行的项目不能为空。"});
+        QCOMPARE(sfyw->Bar->Mode(), ui::EditMode::Modifying);
+        sfyw->ComboBox10->setEditText("军训费");
         Reply();
         Click(sfyw, "ToolButton3");
         QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
