@@ -369,6 +369,10 @@ void Tsjdc::ToolButton3Click() {
             return files::FileError(QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(path)),
                                     in.errorString());
         };
+        auto notBase64 = [&](const QString& why) {
+            return files::FileError(QStringLiteral("文件 %1 不是Base64编码的文件（%2），没有解密。")
+                                        .arg(QDir::toNativeSeparators(path), why));
+        };
         if (QString reason; !files::OpenUnreserved(in, QIODevice::ReadOnly, &reason))
             throw files::FileError(QStringLiteral("无法读取文件 %1。").arg(QDir::toNativeSeparators(path)), reason);
         files::FileInPlace out(nontax::WithExtension(path, QStringLiteral(".xml")));
@@ -377,21 +381,24 @@ void Tsjdc::ToolButton3Click() {
         constexpr qint64 kPiece = qint64(4) << 20;
         // the characters after the last whole group of a piece begin the next
         QByteArray carry;
+        qint64 decoded = 0;
         for (qint64 at = 0;; at += kPiece) {
             const QByteArray read = in.read(kPiece);
             if (in.error() != QFileDevice::NoError) throw unreadable();
             if (read.isEmpty()) break;
             // the decoder would turn any other byte into bits of the bill file
             if (const qsizetype wrong = FirstNonBase64(read); wrong >= 0)
-                throw files::FileError(QStringLiteral("文件 %1 不是Base64编码的文件（第 %2 个字节不是Base64字符），没有解密。")
-                                           .arg(QDir::toNativeSeparators(path))
-                                           .arg(at + wrong + 1));
+                throw notBase64(QStringLiteral("第 %1 个字节不是Base64字符").arg(at + wrong + 1));
             const QByteArray text = carry + read;
             const qsizetype whole = text.size() / 4 * 4;
-            out.Write(nontax::DecodeBase64Groups(text.first(whole)));
+            const QByteArray bytes = nontax::DecodeBase64Groups(text.first(whole));
+            out.Write(bytes);
+            decoded += bytes.size();
             carry = text.mid(whole);
             progress.Advance(int(read.size() >> 10));
         }
+        // an empty file, or one too short for a group that makes a byte
+        if (decoded == 0) throw notBase64(QStringLiteral("解不出任何内容"));
         out.Commit();
     });
     if (done) Info(QStringLiteral("解密文件成功"));

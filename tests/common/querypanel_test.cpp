@@ -195,13 +195,27 @@ private slots:
         QTest::newRow("accented, the whole name") << "ÉLODIE" << true << QStringList{"ÉLODIE", "Élodie"};
         QTest::newRow("an accent is not its letter") << "elodie" << false << QStringList{};
         QTest::newRow("Greek") << "ΜΈΓΑ" << false << QStringList{"Ωμέγα"};
-        // a capital sigma ending a word is the final sigma ς in lower case,
-        // as in the name typed in small letters
+        // σ and the final sigma ς are one letter: a capital sigma is ς in
+        // lower case where a word ends, the end of a typed part too
         QTest::newRow("Greek final sigma") << "οδος" << false << QStringList{"ΟΔΟΣ"};
         QTest::newRow("Greek final sigma, in capitals") << "ΟΔΟΣ" << true << QStringList{"ΟΔΟΣ"};
         QTest::newRow("Greek final sigma, the end of a part") << "ΔΟΣ" << false << QStringList{"ΟΔΟΣ"};
-        QTest::newRow("Greek final sigma is not σ") << "οδοσ" << false << QStringList{};
+        QTest::newRow("Greek final sigma typed as σ") << "οδοσ" << false << QStringList{"ΟΔΟΣ"};
         QTest::newRow("Greek sigma inside a word") << "σο" << false << QStringList{"ΣΟΦΙΑ"};
+        QTest::newRow("Greek capitals, sigma ending the part") << "ΟΔΥΣ" << false << QStringList{"ΟΔΥΣΣΕΥΣ"};
+        QTest::newRow("Greek, sigma ending the part") << "Οδυσ" << false << QStringList{"ΟΔΥΣΣΕΥΣ"};
+        QTest::newRow("Greek capitals, the start of a name") << "ΑΣ" << false << QStringList{"ΑΣΠΑ"};
+        QTest::newRow("Greek capitals, two sigmas") << "ΥΣΣ" << false << QStringList{"ΟΔΥΣΣΕΥΣ"};
+        QTest::newRow("Greek sigma alone") << "Σ" << false
+                                           << QStringList{"ΑΣΠΑ", "Νίκος", "ΟΔΟΣ", "ΟΔΥΣΣΕΥΣ", "ΣΟΦΙΑ"};
+        QTest::newRow("Greek final sigma alone") << "ς" << false
+                                                 << QStringList{"ΑΣΠΑ", "Νίκος", "ΟΔΟΣ", "ΟΔΥΣΣΕΥΣ", "ΣΟΦΙΑ"};
+        // a name stored with its final sigma
+        QTest::newRow("Greek, ending in ς") << "ΚΟΣ" << false << QStringList{"Νίκος"};
+        QTest::newRow("Greek, ending in ς, the whole name") << "ΝΊΚΟΣ" << true << QStringList{"Νίκος"};
+        QTest::newRow("Greek, ending in ς, typed with σ") << "νίκοσ" << true << QStringList{"Νίκος"};
+        QTest::newRow("Greek, the part before ς") << "ΝΊΚΟ" << false << QStringList{"Νίκος"};
+        QTest::newRow("Greek, no other letter") << "ΟΔΟΣΣ" << false << QStringList{};
         QTest::newRow("Cyrillic, the whole name") << "иван" << true << QStringList{"ИВАН"};
         QTest::newRow("Chinese") << "王" << false << QStringList{"ＡＬＩ王"};
     }
@@ -210,7 +224,7 @@ private slots:
         QFETCH(bool, whole);
         TestDb t;
         for (const QString name : {"ＡＬＩ王", "ｂｏｂ", "Ali", "ali", "Élodie", "ÉLODIE", "Ωμέγα", "ИВАН", "ΟΔΟΣ",
-                                   "ΣΟΦΙΑ"})
+                                   "ΣΟΦΙΑ", "ΟΔΥΣΣΕΥΣ", "ΑΣΠΑ", "Νίκος"})
             t.conn().Exec("insert into costdata (stuname, schoolyear) values (?, '2013')", {name});
         QueryConditions c(t.conn().backend());
         if (whole) c.SameIgnoringCase("stuname", typed);

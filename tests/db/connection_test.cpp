@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QWidget>
 #include <optional>
@@ -249,15 +250,23 @@ private slots:
     // A SQLite file is said to be damaged only when it is: a sound database
     // in a folder the program may not write, or with a folder where its lock
     // file goes, is refused for what is in the way, and opens once that is
-    // mended.
+    // mended. A file that a broken-off restore left out of the
+    // write-ahead-log mode goes back into it at the opening, or the opening
+    // is refused, saying why (the folder, another program reading the file),
+    // and the file stays as it is; another program's file opens at the next
+    // action.
     void soundDatabaseIsNotCalledDamaged_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("folder that cannot be written") << "folder";
-        QTest::newRow("folder in the lock file's place") << "lock";
-        QTest::newRow("not a database") << "garbage";
+        QTest::addColumn<bool>("outOfWal");  // in the rollback-journal mode, its lock file kept
+        QTest::newRow("folder that cannot be written") << "folder" << false;
+        QTest::newRow("folder that cannot be written, out of WAL") << "folder" << true;
+        QTest::newRow("another program reading, out of WAL") << "reader" << true;
+        QTest::newRow("folder in the lock file's place") << "lock" << false;
+        QTest::newRow("not a database") << "garbage" << false;
     }
     void soundDatabaseIsNotCalledDamaged() {
         QFETCH(QString, kind);
+        QFETCH(bool, outOfWal);
         if (OnPostgres()) QSKIP("files beside a SQLite database");
         QTemporaryDir dir;
         const QString folder = dir.filePath("office");
@@ -273,16 +282,26 @@ private slots:
             made.Open(SqliteFile(file));
             MakeItemsOn(made);
         }
+        sqlite3* other = nullptr;
+        const auto closeOther = qScopeGuard([&] { sqlite3_close(other); });
+        if (outOfWal) {
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(HeaderJournalMode(file), 1);
+        }
         std::optional<testsupport::FileModesBind> modes;
         if (kind == "folder") {
             QVERIFY(testsupport::SetMode(folder, 0500));
             modes.emplace();
             if (!testsupport::FileModesBind::Binding()) QSKIP("permissions do not bind this test");
         }
+        if (kind == "reader")
+            QCOMPARE(sqlite3_exec(other, "BEGIN; SELECT COUNT(*) FROM item", nullptr, nullptr, nullptr), SQLITE_OK);
         if (kind == "lock") QVERIFY(QFile::remove(lock) && QDir().mkpath(lock));
         QString message;
+        db::Connection c;
         try {
-            db::Connection c;
             c.Open(SqliteFile(file));
         } catch (const db::DbError& e) {
             message = e.message();
@@ -292,17 +311,22 @@ private slots:
                              : kind == "folder"
                                  ? "无法打开数据库文件：" + where + "。程序不能在它所在的文件夹 " +
                                        QDir::toNativeSeparators(folder) + " 中建立文件"
+                             : kind == "reader"
+                                 ? "无法打开数据库文件：" + where + "。它正被其他程序使用，请稍后重试。"
                                  : "数据库文件 " + where + " 的锁文件 " + QDir::toNativeSeparators(lock) +
                                        " 的位置上是一个文件夹，请移走它。";
         QVERIFY2(message.startsWith(said), qPrintable(message));
         QCOMPARE(message.contains("已损坏"), kind == "garbage");
         if (kind == "garbage") return;
+        if (outOfWal) QCOMPARE(HeaderJournalMode(file), 1);
         modes.reset();
         QVERIFY(testsupport::SetMode(folder, 0700));
         QDir(lock).removeRecursively();
-        db::Connection c;
-        c.Open(SqliteFile(file));
+        if (kind == "reader") QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        else c.Open(SqliteFile(file));
         QCOMPARE(c.Scalar("SELECT COUNT(*) FROM item").toInt(), 2);
+        QCOMPARE(c.Scalar("PRAGMA journal_mode").toString(), QString("wal"));
+        QCOMPARE(HeaderJournalMode(file), 2);
     }
 
     // A database file that the program may only read is read as it lies: it

@@ -834,8 +834,9 @@ private slots:
         sjdc->close();
     }
 
-    // 解密: groups of four, what follows the last group left out; 解压: a
-    // package made by the zip tool, names in GBK or UTF-8, a missing entry.
+    // 解密: groups of four, what follows the last group left out, a file
+    // that yields no byte refused; 解压: a package made by the zip tool,
+    // names in GBK or UTF-8, a missing entry.
     void tools_data() {
         QTest::addColumn<QByteArray>("base64");
         QTest::addColumn<QByteArray>("decoded");
@@ -848,6 +849,12 @@ private slots:
         // a character outside the alphabet: no Base64 file (解压 takes it as it is)
         QTest::newRow("outside") << QByteArray("QU\nDRA==-_*/") << QByteArray("AO\xC3" "D\xFF\xFF\xFF")
                                  << QStringLiteral("不是Base64编码的文件（第 3 个字节不是Base64字符），没有解密。");
+        // nothing to decode: no bill file either
+        const QString nothing = QStringLiteral("不是Base64编码的文件（解不出任何内容），没有解密。");
+        QTest::newRow("empty") << QByteArray() << QByteArray() << nothing;
+        QTest::newRow("less than a group") << QByteArray("QU") << QByteArray() << nothing;
+        QTest::newRow("no character before =") << QByteArray("====") << QByteArray() << nothing;
+        QTest::newRow("one character before =") << QByteArray("Q===") << QByteArray() << nothing;
     }
     void tools() {
         QFETCH(QByteArray, base64);

@@ -221,7 +221,9 @@ void Connection::OpenDatabase(const std::function<void(Connection&)>& accept) {
     // statements of an import or a report than it saves in running them; a
     // server without it refuses the setting, which changes nothing.
     if (ok && pg) q.exec("SET jit = off");
-    if (!ok) {
+    // the opening refused for the statement that failed on q: a SQLite file
+    // that another program holds for the moment opens at the next action
+    const auto refuse = [&] {
         const QString detail = EngineText(q.lastError());
         const QString code = q.lastError().nativeErrorCode();
         q = QSqlQuery();
@@ -232,7 +234,8 @@ void Connection::OpenDatabase(const std::function<void(Connection&)>& accept) {
         throw DbError(pg ? QStringLiteral("无法连接数据库服务器：%1。").arg(where)
                          : SqliteOpenFailure(where, sqlite::FileKey(settings_.database), code.toInt()),
                       detail);
-    }
+    };
+    if (!ok) refuse();
     if (!pg) {
         // The work tables of an import or a posting (TEMP tables) stay in memory,
         // and the pages of a college's ledger and registers stay in the cache
@@ -281,7 +284,26 @@ void Connection::OpenDatabase(const std::function<void(Connection&)>& accept) {
         // beside a save on another workstation (write-ahead log; the
         // workstations of one machine share its index in memory). A log that
         // grew beside a long reader shrinks back after its next checkpoint.
-        q.exec("PRAGMA journal_mode = WAL");
+        // A file that a broken-off restore left in the rollback-journal mode
+        // is put back here, and the pragma names the mode it set: a
+        // workstation writing in another mode would hold no share of the
+        // file that a restore can see, so that the opening is refused unless
+        // the switch took (a file opened to be read only stays as it lies, a
+        // database in memory has no log).
+        const bool wal = q.exec("PRAGMA journal_mode = WAL") && q.next() &&
+                         q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        sqlite3* handle = SqliteHandle(d);
+        const char* file = sqlite3_db_filename(handle, "main");
+        if (!wal && file && *file && sqlite3_db_readonly(handle, "main") != 1) {
+            if (q.lastError().isValid()) refuse();
+            const QString mode = q.isValid() ? q.value(0).toString() : QString();
+            q = QSqlQuery();
+            d.close();
+            hold_.reset();
+            throw DbError(QStringLiteral("无法打开数据库文件：%1。程序没能把它转为预写日志模式（WAL），它现在是“%2”模式；"
+                                         "各工作站只有在预写日志模式下才能一同使用它。")
+                              .arg(where, mode));
+        }
         q.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kWalKeptBytes));
     }
     // the program's share of the restore lock, held while it is connected

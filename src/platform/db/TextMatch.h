@@ -12,10 +12,11 @@ namespace db {
 // A condition that the column holds the LIKE pattern bound for its "?",
 // "!" the escape character, letter case ignored alike on both back ends and
 // beyond ASCII: "ａｌｉ" (full-width) finds "ＡＬＩ王", "élodie" finds
-// "Élodie". Column and pattern are both turned to lower case by Unicode's
-// rule: on SQLite by fold_case, which RegisterFoldCase gives each connection
-// (SQLite's own LIKE and lower() know only A to Z), on PostgreSQL by lower()
-// under the ICU root collation, whatever the database's locale.
+// "Élodie", "ΟΔΥΣ" finds "ΟΔΥΣΣΕΥΣ". Column and pattern are both folded as
+// FoldedCase folds them: on SQLite by fold_case, which RegisterFoldCase
+// gives each connection (SQLite's own LIKE and lower() know only A to Z),
+// on PostgreSQL by lower() under the ICU root collation, whatever the
+// database's locale, and translate().
 //   LikeIgnoringCase(backend, "stuname")
 //   // SQLite: fold_case(stuname) like fold_case(?) escape '!'
 QString LikeIgnoringCase(Backend backend, const QString& column);
@@ -24,15 +25,16 @@ QString LikeIgnoringCase(Backend backend, const QString& column);
 // when the server that `q` reaches (named `server`) has none, else "".
 QString CaseFoldingRefusal(QSqlQuery& q, const QString& server);
 
-// Registers fold_case(text) with an open SQLite connection: the text in
-// lower case by Unicode's rule (LowerCase), NULL for NULL.
+// Registers fold_case(text) with an open SQLite connection: the text as
+// FoldedCase folds it, NULL for NULL.
 void RegisterFoldCase(sqlite3* handle);
 
-// A text in lower case by Unicode's rule, as PostgreSQL's lower() under the
-// ICU root collation gives it: each character as QString::toLower maps it,
-// and a capital sigma that ends a word as final sigma ("ΟΔΟΣ" to "οδος",
-// "ΣΟΦΙΑ" to "σοφια").
-QString LowerCase(const QString& text);
+// A text with letter case set aside: in lower case by Unicode's rule, and
+// the final sigma ς as σ. Lower case alone would not do: a capital sigma
+// turns to ς where a word ends, also where a typed part of a name ends
+// before its "%", so that "ΟΔΥΣ%" would not find "ΟΔΥΣΣΕΥΣ", nor "οδοσ"
+// find "ΟΔΟΣ".
+QString FoldedCase(const QString& text);
 
 // Sorted texts have one order on both back ends, whatever the collation
 // the PostgreSQL server was made with: SQLite's, by their code points (the
