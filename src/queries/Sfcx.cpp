@@ -692,6 +692,8 @@ void Tsfcx::Save() {
         {.message = QStringLiteral("保存失败。"), .cleanup = [&] { EndRemark(); }});
     if (!saved) return;
     EndRemark();
+    // the box shows the row as stored: an emptied remark is not written
+    ShowCurrentStudent();
     if (showsQuery_) ShowStatusLine();
     DBGridEh1->View()->setFocus();
     Say(QStringLiteral("保存成功。"), this);

@@ -384,6 +384,26 @@ private slots:
         sfcx->close();
     }
 
+    // A remark emptied and saved is not written: once saved, the box shows
+    // the remark the row still holds, not the empty box.
+    void aSavedRemarkShowsTheRowAsStored() {
+        Program p;
+        Seed(p);
+        p.Exec("update costdata set remark = stuname || '的备注' where remark is null or remark = ''");
+        sfcx->show();
+        Query({{"ComboBox5", "2012"}, {"ComboBox6", "2013"}});
+        ClickRow(sfcx->DBGridEh1, RowOf("O'Neil", "2013"));
+        Click(sfcx, "ToolButton9");
+        sfcx->Edit5->clear();
+        Reply();
+        Click(sfcx, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"信息|error|保存成功。"});
+        QCOMPARE(p.Scalar("select remark from costdata where schoolyear = '2013' and stuname = 'O''Neil'").trimmed(),
+                 QString("O'Neil的备注"));
+        QCOMPARE(sfcx->Edit5->text(), QString("O'Neil的备注"));
+        sfcx->close();
+    }
+
     // A major the grade's rows hold under two codes is picked by the first
     // of them by code point (upper case before lower) on both back ends.
     void aMajorOfTwoCodes() {
