@@ -6,6 +6,7 @@
 
 #include "cashdesk/AmountInCapitals.h"
 #include "common/Session.h"
+#include "common/WhileEditing.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
@@ -192,11 +193,7 @@ void Tsfyw::SetTab(int index) {
 
 bool Tsfyw::OtherLevel() const { return ui::Trimmed(ComboBox2->currentText()) == kOtherLevel; }
 
-QString Tsfyw::RefuseWhileEditing() const {
-    if (Bar->Mode() == ui::EditMode::Browse) return QString();
-    return QStringLiteral("正在%1单据，请先保存或放弃。")
-        .arg(Bar->Mode() == ui::EditMode::Adding ? QStringLiteral("增加") : QStringLiteral("修改"));
-}
+QString Tsfyw::RefuseWhileEditing() const { return common::RefuseWhileEditing(*Bar); }
 
 // The fee year's unposted vouchers, by date.
 void Tsfyw::OpenBrowseSet() {
@@ -211,13 +208,8 @@ void Tsfyw::OpenBrowseSet() {
 // changed keeps its year.
 void Tsfyw::ComboBox1Change() {
     Run([&] {
-        if (const QString refusal = RefuseWhileEditing(); !refusal.isEmpty()) {
-            {
-                const QSignalBlocker block(ComboBox1);
-                ComboBox1->setCurrentText(year_);
-            }
+        if (const QString refusal = common::KeepWhileEditing(*Bar, ComboBox1, year_); !refusal.isEmpty())
             return Error(refusal);
-        }
         OpenBrowseSet();
         if (PageControl1->currentIndex() == 2) {
             ShowOtherVoucher();

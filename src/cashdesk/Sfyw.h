@@ -258,6 +258,9 @@ private:
     QString year_;   // the fee year of the browse set
     QString level_;  // the level last chosen or shown
     bool voucherShown_ = false;
+    // The payer of the voucher being changed as 修改 shows him: 删行 takes a
+    // line off it only while every payer box still shows him.
+    QHash<common::PayerFact, QString> changedPayer_;
 };
 
 extern Tsfyw* sfyw;

@@ -212,6 +212,7 @@ void Tsfyw::StartModifying() {
     QHash<PayerFact, QString> stored;
     for (const auto& [fact, column] : columns) stored.insert(fact, ADOQuery2->AsString(column));
     if (PageControl1->currentIndex() != 2) Payer.Hold(stored);
+    changedPayer_ = Payer.HeldFacts();
     switch (PageControl1->currentIndex()) {
     case 0:
         DateTimePicker1->setEnabled(true);

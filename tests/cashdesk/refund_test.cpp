@@ -720,9 +720,6 @@ private slots:
                                  << "错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。";
         QTest::newRow("an ID too long") << kId + "99" << "2013" << "12" << "银行"
                                         << "错误信息|error|身份证号太长，不能超过18个字。";
-        QTest::newRow("a year typed") << kId << "13" << "12" << "银行" << "错误信息|error|请选择退费年份。";
-        QTest::newRow("no year") << kId << "" << "12" << "银行" << "错误信息|error|请选择退费年份。";
-        QTest::newRow("a year of blanks") << kId << "    " << "12" << "银行" << "错误信息|error|请选择退费年份。";
     }
     // refused or failed: nothing stored, the line stays open for a
     // corrected save, which stores it
@@ -1446,9 +1443,8 @@ private slots:
 
     // A voucher stores the card of the payer's ledger row of the refund year,
     // else the one looked up: the card box and the card label show that card
-    // while it is added or changed (张三's register holds another), and a save
-    // whose year gives another card than the one shown is refused until the
-    // student is looked up again.
+    // while it is added or changed (张三's register holds another); a year
+    // chosen after the look-up gives the card of that year.
     void theCardShownIsTheCardStored_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("shown");    // the card box and label before 保存
@@ -1459,9 +1455,9 @@ private slots:
         QTest::newRow("修改 of a voucher of the register's card")
             << QStringList{"click ToolButton7", "click ToolButton4"} << "6222777" << "" << "6222777";
         QTest::newRow("增加, the year changed after the look-up")
-            << add + QStringList{"year 2014"} << "6222777"
-            << "银行卡号“6222777”不是该同学2014年收费信息中的银行卡号“6222888”，没有保存，请重新查询学生后再保存。"
-            << "6222888";
+            << QStringList{"find " + kId, "year 2014", "click ToolButton5", "voucher", "click ToolButton11",
+                           "line 学费 600"}
+            << "6222888" << "" << "6222888";
         QTest::newRow("增加 for the next year")
             << QStringList{"year 2014"} + add << "6222888" << "" << "6222888";
     }
@@ -1821,6 +1817,132 @@ private slots:
         Click(tf, "ToolButton14");
         Click(tf, "ToolButton15");
         QCOMPARE(Boxes(), (QStringList(2, "错误信息|error|没有可打印的退费单据。")));
+        tf->close();
+    }
+
+    // A voucher keeps its own year and that year's card whatever the year box
+    // says (查询 and ▼ find vouchers of any year): 修改 writes it, and a full
+    // refund marks, in its year; a voucher added or changed keeps its year
+    // while the box is changed. 王五 has ledger rows of 2013 (card 6222C9)
+    // and 2012 (6222C1); his unposted 2013 voucher is 住宿费 300 on 6222C9.
+    void aVoucherKeepsItsYear_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("boxes");   // before 保存
+        QTest::addColumn<QStringList>("stored");  // 王五's lines after it
+        QTest::addColumn<QString>("marked");      // the full-refund marks, by year
+        const QString head = QStringLiteral("|王五,W5,2013,2013-05-06,退学,银行,6222C9,");
+        const QString own = "2013000001 1 住宿费 102 300" + head + "0,0";
+        const QString busy = QStringLiteral("错误信息|error|正在%1单据，请先保存或放弃。");
+        QTest::newRow("▼, 2012, 修改")
+            << QStringList{"click ToolButton7", "year 2012", "click ToolButton4"} << QStringList{}
+            << QStringList{own} << "";
+        QTest::newRow("2012, 查询, 修改")
+            << QStringList{"year 2012", "click ToolButton1", "click ToolButton4"} << QStringList{}
+            << QStringList{own} << "";
+        QTest::newRow("a year of no ledger row of his, ▼, 修改")
+            << QStringList{"year 2014", "click ToolButton7", "click ToolButton4"} << QStringList{}
+            << QStringList{own} << "";
+        QTest::newRow("▼, 2012, 修改, 全额退费")
+            << QStringList{"click ToolButton7", "year 2012", "click ToolButton4", "full"} << QStringList{}
+            << QStringList{"2013000001 1 住宿费 102 300" + head + "1,0"}
+            << "ktuition 2013 6222C9|receipt 2013|costdata 2013";
+        QTest::newRow("修改, then 2012")
+            << QStringList{"click ToolButton7", "click ToolButton4", "reply", "year 2012"}
+            << QStringList{busy.arg("修改")} << QStringList{own} << "";
+        QTest::newRow("增加, then 2012")
+            << QStringList{"find W5", "click ToolButton5", "voucher", "click ToolButton11", "line 学费 100", "reply",
+                           "year 2012"}
+            << QStringList{busy.arg("增加")} << QStringList{own, "2013000002 1 学费 101 100" + head + "0,0"} << "";
+    }
+    void aVoucherKeepsItsYear() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, marked);
+        Program p;
+        Seed(p);
+        p.Exec("insert into costdata (idnum, stuname, schoolyear, bankno) values ('W5', '王五', '2013', '6222C9'), "
+               "('W5', '王五', '2012', '6222C1')");
+        p.Exec("insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, Reason, reMode, bankno, pcode, "
+               "Proname, refund1, rmark) values ('2013000001', 1, '王五', '2013', ?, 'W5', '退学', '银行', '6222C9', "
+               "'102', '住宿费', ?, 0)",
+               {QDate(2013, 5, 6), db::Money::FromText("300").ToBind()});
+        p.Exec("insert into ktuition (schoolyear, idnum, stuname, bankno) values ('2013', 'W5', '王五', '6222C9'), "
+               "('2012', 'W5', '王五', '6222C1')");
+        p.Exec("insert into receipt (idnum, schoolyear) values ('W5', '2013'), ('W5', '2012')");
+        Open();
+        tf->DateTimePicker4->setDate(QDate(2013, 5, 1));
+        tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+        Walk(steps);
+        QCOMPARE(Boxes(), boxes);
+        // the year box as chosen; put back when the change was refused
+        QCOMPARE(tf->ComboBox1->currentText(), boxes.isEmpty() ? steps.filter("year ").value(0).mid(5) : "2013");
+        QCOMPARE(tf->Label20->text(), QString("6222C9"));
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(Rows(p, "idnum = 'W5'"), stored);
+        QStringList marks;
+        for (const char* sql : {"select 'ktuition ' || schoolyear || ' ' || bankno from ktuition where dcmark = 1",
+                                "select 'receipt ' || schoolyear from receipt where dcmark1 = 1",
+                                "select 'costdata ' || schoolyear from costdata where bz2 = 1"}) {
+            QSqlQuery q = p.t.conn().Exec(sql);
+            while (q.next()) marks << q.value(0).toString();
+        }
+        QCOMPARE(marks.join('|'), marked);
+        tf->close();
+    }
+
+    // 删行 of a stored line holds every payer box to the voucher's payer as
+    // 删除 does: after 清除 or another student's look-up it is refused and
+    // nothing is deleted, under 修改 and under 增加 (a line 增行 stored).
+    // Shown as 修改 shows it, the line goes, also when his ledger's card has
+    // changed since the voucher was stored (修改 shows that card).
+    void deletingAStoredLine_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("refused");  // the box named; "" when the line goes
+        QTest::newRow("修改, 清除") << "" << QStringList{"click ToolButton4", "click ToolButton13"} << "考生号“”";
+        QTest::newRow("修改, 李四's ID and Tab")
+            << "" << QStringList{"click ToolButton4", "type Edit2 320", "leave Edit2"} << "考生号“T9”";
+        QTest::newRow("增加, a line stored, 清除")
+            << "" << QStringList{"find " + kId, "click ToolButton5", "voucher", "click ToolButton11", "line 学费 600",
+                                 "click ToolButton11", "click ToolButton13"}
+            << "考生号“”";
+        QTest::newRow("修改 as shown") << "" << QStringList{"click ToolButton4"} << "";
+        QTest::newRow("修改, his ledger's card changed")
+            << "update costdata set bankno = '6222777' where idnum = '" + kId + "'"
+            << QStringList{"click ToolButton4"} << "";
+    }
+    void deletingAStoredLine() {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, refused);
+        Program p;
+        OpenOverTwo(p);
+        if (!setup.isEmpty()) p.Exec(setup);
+        Click(tf, "ToolButton1");
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        Walk(steps);
+        QVERIFY(Boxes().isEmpty());
+        const QStringList before = Rows(p), lines = Lines();
+        const QString shown = tf->Label16->text();
+        tf->Edit14->setFocus();
+        if (!refused.isEmpty()) Reply();
+        Click(tf, "ToolButton12");
+        if (!refused.isEmpty()) {
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused +
+                                          "与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。"});
+            QCOMPARE(Rows(p), before);
+            QCOMPARE(Lines(), lines);
+            QCOMPARE(tf->Label16->text(), shown);
+            tf->close();
+            return;
+        }
+        QVERIFY(Boxes().isEmpty());
+        QStringList left = before;
+        left.removeIf([&](const QString& row) { return row.startsWith(shown + " 1 "); });
+        QCOMPARE(left.size(), before.size() - 1);
+        QCOMPARE(Rows(p), left);
         tf->close();
     }
 };

@@ -1846,6 +1846,54 @@ private slots:
         QCOMPARE(Ledger(p, "A1", kYear), QString("3600.00|800.00|120.00|0.00"));
         QCOMPARE(p.t.Count("qtreceipt"), 4);
     }
+
+    // 删行 of a line of a student's voucher being changed holds every payer
+    // box to the voucher's payer as 删除 does: after 清除 or another
+    // student's look-up it is refused and the line stays; shown as 修改 shows
+    // it, the line goes. 放弃 leaves the voucher as stored.
+    void deletingALineOfTheVoucherChanged_data() {
+        QTest::addColumn<QString>("key");  // typed into 身份证号 and left; "清除" for that button
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("清除") << "清除" << "身份证号“”";
+        QTest::newRow("李四's ID and Tab") << "B1" << "考生号“T3”";
+        QTest::newRow("as 修改 shows it") << "" << "";
+    }
+    void deletingALineOfTheVoucherChanged() {
+        QFETCH(QString, key);
+        QFETCH(QString, refused);
+        Program p;
+        Open(p);
+        ChooseTab(0);
+        Level("大学专科");
+        sfyw->DateTimePicker4->setDate(Day(3, 1));
+        Click(sfyw, "ToolButton1");  // 张三's: 住宿费 800 on line 1, 学费 3500 on line 2
+        Click(sfyw, "ToolButton4");
+        if (key == "清除") {
+            Click(sfyw, "ToolButton13");
+        } else if (!key.isEmpty()) {
+            sfyw->Edit2->setText(key);
+            Leave(sfyw->Edit2);
+        }
+        QVERIFY(Boxes().isEmpty());
+        const QList<VoucherLine> slip = sfyw->SlipLines();
+        const QStringList before = {Line(slip[0]), Line(slip[1])};
+        QVERIFY(before[0].startsWith("住宿费|") && before[1].startsWith("学费|"));
+        sfyw->FocusedSlipLine = 1;
+        if (!refused.isEmpty()) Reply();
+        Click(sfyw, "ToolButton12");
+        if (refused.isEmpty()) {
+            QVERIFY(Boxes().isEmpty());
+            QCOMPARE((QStringList{Line(slip[0]), Line(slip[1])}), (QStringList{before[1], "-"}));
+        } else {
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused +
+                                          "与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。"});
+            QCOMPARE((QStringList{Line(slip[0]), Line(slip[1])}), before);
+        }
+        Click(sfyw, "ToolButton4");  // 放弃
+        QCOMPARE(p.t.Count("receipt", "idnum = 'A1' and fcode = '1' and accommodation = 800 and tuition = 3500 and "
+                                      "row1 = 2 and row2 = 1"),
+                 1);
+    }
 };
 
 VELDOR_TEST_MAIN(CashDeskTest)
