@@ -302,6 +302,26 @@ QStringList PayerOf(const QString& name) {
     return {"T9", "320", "", "李四", "", "", "", "", "6222320", "李四", "6222320"};
 }
 
+// 王五 (W5), in the ledger only: rows of 2013 (card 6222C9) and 2012
+// (6222C1), a tuition withholding row and a cash voucher of each year, and
+// his unposted 2013 refund voucher 2013000001, 住宿费 300 on 6222C9; the
+// window opened at 2013, 查询 finding May 2013.
+void OpenOverWangWu(Program& p) {
+    Seed(p);
+    p.Exec("insert into costdata (idnum, stuname, schoolyear, bankno) values ('W5', '王五', '2013', '6222C9'), "
+           "('W5', '王五', '2012', '6222C1')");
+    p.Exec("insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, Reason, reMode, bankno, pcode, "
+           "Proname, refund1, rmark) values ('2013000001', 1, '王五', '2013', ?, 'W5', '退学', '银行', '6222C9', "
+           "'102', '住宿费', ?, 0)",
+           {QDate(2013, 5, 6), db::Money::FromText("300").ToBind()});
+    p.Exec("insert into ktuition (schoolyear, idnum, stuname, bankno) values ('2013', 'W5', '王五', '6222C9'), "
+           "('2012', 'W5', '王五', '6222C1')");
+    p.Exec("insert into receipt (idnum, schoolyear) values ('W5', '2013'), ('W5', '2012')");
+    Open();
+    tf->DateTimePicker4->setDate(QDate(2013, 5, 1));
+    tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+}
+
 // Runs the steps of a path through the window: "find ID" (looked up and
 // left by Tab), "type BOX TEXT" (typed over, the focus left in it), "leave
 // BOX" (by Tab), "click BUTTON", "line ITEM AMOUNT" (line 1 open),
@@ -1853,6 +1873,12 @@ private slots:
             << QStringList{"find W5", "click ToolButton5", "voucher", "click ToolButton11", "line 学费 100", "reply",
                            "year 2012"}
             << QStringList{busy.arg("增加")} << QStringList{own, "2013000002 1 学费 101 100" + head + "0,0"} << "";
+        // a new voucher takes the year box's year and that year's card
+        QTest::newRow("▼, 2012, 增加")
+            << QStringList{"click ToolButton7", "year 2012", "click ToolButton5", "voucher", "click ToolButton11",
+                           "line 学费 100"}
+            << QStringList{} << QStringList{"2012000001 1 学费 101 100|王五,W5,2012,2013-05-06,退学,银行,6222C1,0,0", own}
+            << "";
     }
     void aVoucherKeepsItsYear() {
         QFETCH(QStringList, steps);
@@ -1860,24 +1886,13 @@ private slots:
         QFETCH(QStringList, stored);
         QFETCH(QString, marked);
         Program p;
-        Seed(p);
-        p.Exec("insert into costdata (idnum, stuname, schoolyear, bankno) values ('W5', '王五', '2013', '6222C9'), "
-               "('W5', '王五', '2012', '6222C1')");
-        p.Exec("insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, Reason, reMode, bankno, pcode, "
-               "Proname, refund1, rmark) values ('2013000001', 1, '王五', '2013', ?, 'W5', '退学', '银行', '6222C9', "
-               "'102', '住宿费', ?, 0)",
-               {QDate(2013, 5, 6), db::Money::FromText("300").ToBind()});
-        p.Exec("insert into ktuition (schoolyear, idnum, stuname, bankno) values ('2013', 'W5', '王五', '6222C9'), "
-               "('2012', 'W5', '王五', '6222C1')");
-        p.Exec("insert into receipt (idnum, schoolyear) values ('W5', '2013'), ('W5', '2012')");
-        Open();
-        tf->DateTimePicker4->setDate(QDate(2013, 5, 1));
-        tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+        OpenOverWangWu(p);
         Walk(steps);
         QCOMPARE(Boxes(), boxes);
         // the year box as chosen; put back when the change was refused
         QCOMPARE(tf->ComboBox1->currentText(), boxes.isEmpty() ? steps.filter("year ").value(0).mid(5) : "2013");
-        QCOMPARE(tf->Label20->text(), QString("6222C9"));
+        // the card the save stores
+        QCOMPARE(tf->Label20->text(), steps.contains("click ToolButton5") && boxes.isEmpty() ? "6222C1" : "6222C9");
         Save();
         QCOMPARE(Boxes(), QStringList{kSaved});
         QCOMPARE(Rows(p, "idnum = 'W5'"), stored);
@@ -1889,6 +1904,28 @@ private slots:
             while (q.next()) marks << q.value(0).toString();
         }
         QCOMPARE(marks.join('|'), marked);
+        tf->close();
+    }
+
+    // The card box shows the card of the year chosen for a student looked
+    // up; for the payer of a voucher shown it stays the voucher's, so that
+    // 删除 still finds every box showing him.
+    void theCardOfTheYearChosen() {
+        Program p;
+        OpenOverWangWu(p);
+        FindPayer("W5");
+        QCOMPARE(tf->Edit18->text(), QString("6222C9"));
+        tf->ComboBox1->setEditText("2012");
+        QCOMPARE(tf->Edit18->text(), QString("6222C1"));
+        Click(tf, "ToolButton7");
+        QCOMPARE(tf->Edit18->text(), QString("6222C9"));
+        tf->ComboBox1->setEditText("2013");
+        tf->ComboBox1->setEditText("2012");
+        QCOMPARE(tf->Edit18->text(), QString("6222C9"));
+        Reply(ui::Answer::Yes);
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes().value(0).section('\n', 0, 0), QString("提示|question|您是否要删除该退费单据？"));
+        QCOMPARE(p.t.Count("re_receipts"), 0);
         tf->close();
     }
 
