@@ -129,6 +129,7 @@ void Tsfyw::FormShow() {
             ComboBox2->clear();
         }
         level_.clear();
+        chosenLevel_.clear();
 
         // the collecting unit: a later row of the same name counts
         QString unitCode, unitName;
@@ -255,6 +256,7 @@ void Tsfyw::ComboBox2Change() {
             return Error(refusal);
         }
         level_ = ComboBox2->currentText();
+        chosenLevel_ = level_;
         if (voucherShown_ && ADOQuery2->Active() && !ADOQuery2->IsEmpty() &&
             ui::Trimmed(ADOQuery2->AsString("educationname")) != ui::Trimmed(level_))
             HideVoucher();
@@ -315,6 +317,7 @@ void Tsfyw::PageControl1Change() {
             ComboBox2->setEditText(kOtherLevel);
         }
         level_ = kOtherLevel;
+        chosenLevel_ = kOtherLevel;
         Payer.Clear();
         HideVoucher();
     });

@@ -1424,7 +1424,7 @@ private slots:
         QTest::newRow("▼ to 李四's, 张三's ID and Tab")
             << QStringList{"click ToolButton7", "type Edit2 " + kId, "leave Edit2"} << "考生号“T3”" << "";
         QTest::newRow("李四's ID typed, not left") << QStringList{"type Edit2 320"} << "身份证号“320”" << "";
-        QTest::newRow("清除") << QStringList{"click ToolButton13"} << "考生号“”" << "";
+        QTest::newRow("清除") << QStringList{"click ToolButton13"} << "没有显示该单据的退费人" << "";
         QTest::newRow("as 查询 shows it") << QStringList{} << "" << "2013000001\n退费人：张三\n退费合计：500.00";
         QTest::newRow("▼ to 李四's") << QStringList{"click ToolButton7"} << ""
                                       << "2013000002\n退费人：李四\n退费合计：300.00";
@@ -1446,8 +1446,10 @@ private slots:
         Reply(refused.isEmpty() ? ui::Answer::Yes : ui::Answer::Ok);
         Click(tf, "ToolButton2");
         if (!refused.isEmpty()) {
-            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused +
-                                          "与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。"});
+            // the box named, or that none shows a payer
+            const QString why = refused.startsWith("没有显示") ? "，" : "与该单据的退费人不符，";
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused + why +
+                                          "没有删除，请重新查询或选择单据后再删除。"});
             QCOMPARE(Rows(p), before);
             QCOMPARE(tf->Label16->text(), shown);
             tf->close();
@@ -1937,14 +1939,14 @@ private slots:
     void deletingAStoredLine_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("refused");  // the box named; "" when the line goes
-        QTest::newRow("修改, 清除") << "" << QStringList{"click ToolButton4", "click ToolButton13"} << "考生号“”";
+        QTest::addColumn<QString>("refused");  // the refusal; "" when the line goes
+        QTest::newRow("修改, 清除") << "" << QStringList{"click ToolButton4", "click ToolButton13"} << "没有显示该单据的退费人，没有删除，请重新查询或选择单据后再删除。";
         QTest::newRow("修改, 李四's ID and Tab")
-            << "" << QStringList{"click ToolButton4", "type Edit2 320", "leave Edit2"} << "考生号“T9”";
+            << "" << QStringList{"click ToolButton4", "type Edit2 320", "leave Edit2"} << "考生号“T9”与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。";
         QTest::newRow("增加, a line stored, 清除")
             << "" << QStringList{"find " + kId, "click ToolButton5", "voucher", "click ToolButton11", "line 学费 600",
                                  "click ToolButton11", "click ToolButton13"}
-            << "考生号“”";
+            << "没有显示该单据的退费人，没有删除，请重新查询或选择单据后再删除。";
         QTest::newRow("修改 as shown") << "" << QStringList{"click ToolButton4"} << "";
         QTest::newRow("修改, his ledger's card changed")
             << "update costdata set bankno = '6222777' where idnum = '" + kId + "'"
@@ -1967,8 +1969,7 @@ private slots:
         if (!refused.isEmpty()) Reply();
         Click(tf, "ToolButton12");
         if (!refused.isEmpty()) {
-            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused +
-                                          "与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。"});
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused});
             QCOMPARE(Rows(p), before);
             QCOMPARE(Lines(), lines);
             QCOMPARE(tf->Label16->text(), shown);
@@ -1980,6 +1981,38 @@ private slots:
         left.removeIf([&](const QString& row) { return row.startsWith(shown + " 1 "); });
         QCOMPARE(left.size(), before.size() - 1);
         QCOMPARE(Rows(p), left);
+        tf->close();
+    }
+
+    // 删除 right after 保存 of a new voucher or of a change: the save empties
+    // the payer boxes, and 删除 says that no payer is shown instead of naming
+    // an empty box; with the payer looked up again the voucher goes.
+    void deletingRightAfterSaving() {
+        const QString noPayer = "错误信息|error|没有显示该单据的退费人，没有删除，请重新查询或选择单据后再删除。";
+        Program p;
+        Seed(p);
+        Open();
+        StartVoucher();
+        tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+        TypeLine(1, "学费", "100");
+        Save();
+        Reply();
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{kSaved, noPayer}));
+        QCOMPARE(p.t.Count("re_receipts"), 1);
+        // a change saved: the same
+        Click(tf, "ToolButton4");
+        TypeLine(1, "学费", "120");
+        Save();
+        Reply();
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{kSaved, noPayer}));
+        QCOMPARE(p.t.Count("re_receipts", "refund1 = 120"), 1);
+        FindPayer(kId);
+        Reply(ui::Answer::Yes);
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes().value(0).section(u'\n', 0, 0), QString("提示|question|您是否要删除该退费单据？"));
+        QCOMPARE(p.t.Count("re_receipts"), 0);
         tf->close();
     }
 };
