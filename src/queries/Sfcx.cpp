@@ -354,7 +354,6 @@ Tsfcx::Tsfcx(QWidget* parent) : ui::Window(parent) {
     ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
 
     ADOQuery10 = new db::DataSet(this);
-    ADOQuery13 = new db::DataSet(this);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tsfcx::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &Tsfcx::ToolButton2Click);
@@ -514,9 +513,9 @@ void Tsfcx::ShowCurrentStudent() {
     const QString id = ui::Trimmed(ADOQuery1->AsString("idnum"));
     const QString name = ui::Trimmed(ADOQuery1->AsString("stuname"));
     const QString last = ui::Trimmed(ComboBox6->currentText());
-    ADOQuery13->Open("select remark from costdata where schoolyear = ? and idnum = ? and stuname = ?",
-                     {last, id, name});
-    Edit5->setText(ADOQuery13->IsEmpty() ? QString() : ui::Trimmed(ADOQuery13->AsString("remark")));
+    // the row's own remark, whatever fee year the boxes name now: 保存 writes
+    // this row
+    Edit5->setText(ui::Trimmed(ADOQuery1->AsString("remark")));
     Edit5->setReadOnly(true);
     ADOQuery12->Close();
     ADOQuery12->Open(ArrearsSelect(WindowConnection()->backend()), {id, name, last});

@@ -20,7 +20,7 @@
 // operator picks conditions and one of six scopes; "查询" lists one row per
 // student and fee year with what was due, paid, lent and refunded, and the
 // status bar counts and sums the rows listed. The row the operator is on
-// shows the student's remark and his arrears up to the last fee year. An
+// shows its own remark and the student's arrears up to the last fee year. An
 // examinee number looks up that student's rows at once; "输出" writes the
 // list as a titled workbook; "修改" corrects a student's ID number.
 class Tsfcx : public ui::Window {
@@ -69,7 +69,7 @@ public:
     QRadioButton* RadioButton6;  // 未注册未收费学生信息
 
     ui::Grid* DBGridEh1;  // the ledger rows
-    QLineEdit* Edit5;     // remark of the current student
+    QLineEdit* Edit5;     // remark of the current row
     ui::Grid* DBGridEh2;  // his arrears up to the last fee year
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;  // the count and the sums
@@ -78,7 +78,6 @@ public:
     db::DataSet* ADOQuery1;   // the rows the grid shows
     db::DataSet* ADOQuery10;  // the major of a clicked row
     db::DataSet* ADOQuery12;  // the arrears
-    db::DataSet* ADOQuery13;  // the remark
     std::unique_ptr<QueryPanel> Conditions;
 
     // The last "查询": its WHERE part with its values (empty without any

@@ -296,8 +296,8 @@ private slots:
         sfcx->close();
     }
 
-    // The row the operator is on shows its student's remark of the last fee
-    // year and his arrears up to it; at full rights a click on the major
+    // The row the operator is on shows its own remark and its student's
+    // arrears up to the last fee year; at full rights a click on the major
     // picks it, after a grade is chosen.
     void currentStudent() {
         Program p;
@@ -308,7 +308,7 @@ private slots:
         Query({{"Edit2", "A1"}, {"ComboBox6", "2013"}});
         QCOMPARE(NamesAndYears(sfcx->ADOQuery1), (QStringList{"张三 2012", "张三 2013"}));
         ClickRow(sfcx->DBGridEh1, RowOf("张三", "2012"));
-        QCOMPARE(sfcx->Edit5->text(), QString("缓交"));
+        QCOMPARE(sfcx->Edit5->text(), QString("一年"));
         QVERIFY(sfcx->Edit5->isReadOnly());
         const QStringList arrears = Arrears();
         QCOMPARE(arrears.size(), 27);
@@ -361,12 +361,10 @@ private slots:
         }
         if (move == "heading") ClickHeading(sfcx->DBGridEh1, "idnum");
         QVERIFY(sfcx->ADOQuery1->AsString("stuname") != "O'Neil");
-        // the box shows the remark of the last fee year of the row's student
+        // the box shows the remark of the row itself
         const QString id = sfcx->ADOQuery1->AsString("idnum"), name = sfcx->ADOQuery1->AsString("stuname");
         QCOMPARE(sfcx->Edit5->text(),
-                 p.Scalar("select remark from costdata where schoolyear = '2013' and idnum = ? and stuname = ?",
-                          {id, name})
-                     .trimmed());
+                 p.Scalar("select remark from costdata where idno = ?", {sfcx->ADOQuery1->Value("idno")}).trimmed());
         if (!id.isEmpty()) QCOMPARE(Arrears().mid(0, 2), (QStringList{"身份证号=" + id, "姓名=" + name}));
 
         // 备注 and 保存: the row on the grid takes what the box showed, no other row changes
@@ -677,6 +675,54 @@ private slots:
                      QVERIFY(!xgsfz->Button1->isEnabled());
                      Click(xgsfz, "Button2");
                  });
+        sfcx->close();
+    }
+
+    void remarkOfTheRowsOwnYear_data() {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<QString>("lastYearAfter");  // the second fee year box once listed ("" as listed)
+        QTest::addColumn<QString>("year");           // the row clicked
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("查询, the first year") << "查询" << "" << "2012" << "一年";
+        QTest::newRow("查询, the middle year") << "查询" << "" << "2013" << "缓交";
+        QTest::newRow("查询, the last year box changed") << "查询" << "2012" << "2014" << "三年";
+        QTest::newRow("the examinee look-up, the first year") << "考生号" << "" << "2012" << "一年";
+    }
+    // Listed over several fee years, a row shows its own remark, whatever the
+    // year boxes say, and 备注 then 保存 with nothing typed writes it into
+    // that row alone: no year takes another year's remark.
+    void remarkOfTheRowsOwnYear() {
+        QFETCH(QString, listing);
+        QFETCH(QString, lastYearAfter);
+        QFETCH(QString, year);
+        QFETCH(QString, shown);
+        Program p;
+        Seed(p);
+        auto remarks = [&] {
+            QSqlQuery q = p.t.conn().Exec("select schoolyear, remark from costdata where idnum = 'A1' order by schoolyear");
+            QStringList rows;
+            while (q.next()) rows << q.value(0).toString() + "|" + q.value(1).toString().trimmed();
+            return rows;
+        };
+        const QStringList before = remarks();
+        QCOMPARE(before, (QStringList{"2012|一年", "2013|缓交", "2014|三年"}));
+        sfcx->show();
+        Query({{"ComboBox5", "2012"}, {"ComboBox6", "2014"}});
+        if (listing == "考生号") {
+            sfcx->Edit3->setText("12345678901234");
+            Leave(sfcx->Edit3);
+            QCOMPARE(NamesAndYears(sfcx->ADOQuery1), (QStringList{"张三 2012", "张三 2013", "张三 2014"}));
+        }
+        if (!lastYearAfter.isEmpty()) sfcx->ComboBox6->setEditText(lastYearAfter);
+        ClickRow(sfcx->DBGridEh1, RowOf("张三", year));
+        QCOMPARE(sfcx->Edit5->text(), shown);
+        Click(sfcx, "ToolButton9");
+        QCOMPARE(sfcx->Edit5->text(), shown);
+        Reply();
+        Click(sfcx, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"信息|error|保存成功。"});
+        QCOMPARE(remarks(), before);
+        QCOMPARE(sfcx->Edit5->text(), shown);
         sfcx->close();
     }
 };
