@@ -429,9 +429,13 @@ bool Tsfcx::RefuseMalformedYears() {
 void Tsfcx::Query() {
     LastQuerySql = {};
     LastQueryWhere = {};
+    LastQueryFrom = LastQueryTo = LastQueryLevel = QString();
     if (Conditions->RefuseWithoutDepartment() || RefuseMalformedYears()) return;
     LastQueryWhere = ScopeWhere(WindowConnection()->backend());
     LastQuerySql = SelectOf(kQueryColumns) + LastQueryWhere;
+    LastQueryFrom = ui::Trimmed(ComboBox5->currentText());
+    LastQueryTo = ui::Trimmed(ComboBox6->currentText());
+    LastQueryLevel = ui::SplitPicked(ComboBox7->currentText()).name;
     OpenQuery();
 }
 
@@ -707,18 +711,22 @@ QString Tsfcx::DueField(int column) const {
     return QString();
 }
 
-// A due amount's heading, at full rights and with one fee year, sets the
-// current row's amount for every row of the last query; only while the grid
-// shows that query, so that only rows the operator has listed change.
+// A due amount's heading, at full rights and after a query of one fee year,
+// sets the current row's amount for every row of the last query; only while
+// the grid shows that query, so that only rows the operator has listed
+// change. The fee years are the query's, not the boxes' changed since.
 void Tsfcx::DBGridEh1TitleClick(int column) {
     Run([&] {
         const QString field = ADOQuery1->Active() ? DueField(column) : QString();
         if (field.isEmpty() || !showsQuery_ || ADOQuery1->IsEmpty() || ADOQuery1->Editing() ||
-            !Session::Current().FullRights() ||
-            ui::Trimmed(ComboBox5->currentText()) != ui::Trimmed(ComboBox6->currentText()))
+            !Session::Current().FullRights() || LastQueryFrom != LastQueryTo)
             return;
+        const QString any = QStringLiteral("全部");
+        const QString scope = QStringLiteral("收费年份：%1，学历层次：%2")
+                                  .arg(LastQueryFrom.isEmpty() ? any : LastQueryFrom,
+                                       LastQueryLevel.isEmpty() ? any : LastQueryLevel);
         if (SetForLastQuery(*this, field, ADOQuery1->DisplayLabel(column), ADOQuery1->AsMoney(field),
-                            LastQueryWhere))
+                            LastQueryWhere, scope))
             OpenQuery();
     });
 }

@@ -84,6 +84,9 @@ public:
     // condition) and its whole SELECT. They outlive closing the window.
     db::Statement LastQueryWhere;
     db::Statement LastQuerySql;
+    // The fee years and the level (trimmed, empty for any) the last "查询"
+    // was made for, whatever the boxes hold since.
+    QString LastQueryFrom, LastQueryTo, LastQueryLevel;
     // Whether the administrator lets the collected amounts be corrected
     // (j8 of the operator admin), read at each showing.
     bool AdminUnlock = false;
@@ -112,7 +115,8 @@ public slots:
     void ToolButton6Click();   // 整理
     void ToolButton7Click();   // 刷新
     // A click on a heading: a due amount's sets it for every row of the
-    // last query; the others sort (the grid's own).
+    // last query, when that was of one fee year; the others sort (the
+    // grid's own).
     void DBGridEh1TitleClick(int column);
     void ToolButton10Click();  // 退出
     // The grid is on another row, whoever moved it: its remark and arrears.

@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "QueryFixture.h"
 #include "common/Session.h"
@@ -93,6 +95,18 @@ int RowOf(const QString& name, const QString& year) {
             rows->Value(r, rows->FieldIndex("schoolyear")).toString() == year)
             return r;
     return -1;
+}
+
+// Each row a statement reads, as its values formatted and joined by "|".
+QStringList ReadRows(Program& p, const QString& sql, const std::function<QString(const QVariant&)>& format) {
+    QSqlQuery q = p.t.conn().Exec(sql);
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i) values << format(q.value(i));
+        rows << values.join('|');
+    }
+    return rows;
 }
 
 // The arrears panel as "heading=value".
@@ -699,10 +713,8 @@ private slots:
         Program p;
         Seed(p);
         auto remarks = [&] {
-            QSqlQuery q = p.t.conn().Exec("select schoolyear, remark from costdata where idnum = 'A1' order by schoolyear");
-            QStringList rows;
-            while (q.next()) rows << q.value(0).toString() + "|" + q.value(1).toString().trimmed();
-            return rows;
+            return ReadRows(p, "select schoolyear, remark from costdata where idnum = 'A1' order by schoolyear",
+                            [](const QVariant& v) { return v.toString().trimmed(); });
         };
         const QStringList before = remarks();
         QCOMPARE(before, (QStringList{"2012|一年", "2013|缓交", "2014|三年"}));
@@ -723,6 +735,46 @@ private slots:
         QCOMPARE(Boxes(), QStringList{"信息|error|保存成功。"});
         QCOMPARE(remarks(), before);
         QCOMPARE(sfcx->Edit5->text(), shown);
+        sfcx->close();
+    }
+
+    void headingSetsTheYearQueried_data() {
+        QTest::addColumn<Settings>("query");
+        QTest::addColumn<Settings>("boxesAfter");  // changed once listed, without 查询
+        QTest::addColumn<QString>("question");     // "" when nothing is asked
+        QTest::addColumn<QStringList>("dues");     // tuition due of every ledger row afterwards
+        // 张三 2012–2014, O'Neil, 王五, 李%_四, 赵六, 孙七 (the 2013 rows)
+        const QStringList before = {"4500", "4600", "4700", "5000", "0", "0", "1500.38", "0"};
+        QTest::newRow("three years queried, the last year box set to the first")
+            << Settings{{"ComboBox5", "2012"}, {"ComboBox6", "2014"}} << Settings{{"ComboBox6", "2012"}} << ""
+            << before;
+        QTest::newRow("one year queried, both boxes set to another")
+            << Settings{{"ComboBox5", "2013"}, {"ComboBox6", "2013"}, {"ComboBox7", "02 大学专科"}}
+            << Settings{{"ComboBox5", "2014"}, {"ComboBox6", "2014"}, {"ComboBox7", ""}}
+            << "将把上次查询出的3条收费记录（收费年份：2013，学历层次：大学专科）的应收学费都改为4600。\n您真的要成批修改吗？"
+            << QStringList{"4500", "4600", "4700", "5000", "0", "4600", "4600", "0"};
+    }
+    // A due amount's heading sets the rows of the last 查询 only when that
+    // was of one fee year, whatever the year boxes say since, and its
+    // question names that year and level and counts the rows.
+    void headingSetsTheYearQueried() {
+        QFETCH(Settings, query);
+        QFETCH(Settings, boxesAfter);
+        QFETCH(QString, question);
+        QFETCH(QStringList, dues);
+        Program p;
+        Seed(p);
+        sfcx->show();
+        Query(query);
+        for (const auto& [name, text] : boxesAfter) sfcx->findChild<QComboBox*>(name)->setEditText(text);
+        // 张三's row of the first year queried
+        ClickRow(sfcx->DBGridEh1, RowOf("张三", query.value(0).second));
+        if (!question.isEmpty()) Reply(ui::Answer::Yes);
+        ClickHeading(sfcx->DBGridEh1, "tuitionstandard");
+        QCOMPARE(Boxes(), question.isEmpty() ? QStringList() : QStringList{"提示|question|" + question});
+        QCOMPARE(ReadRows(p, "select tuitionstandard from costdata order by idno",
+                          [](const QVariant& v) { return db::Money::FromVariant(v).ToGeneral(); }),
+                 dues);
         sfcx->close();
     }
 };
