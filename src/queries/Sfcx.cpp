@@ -714,12 +714,13 @@ QString Tsfcx::DueField(int column) const {
 // A due amount's heading, at full rights and after a query of one fee year,
 // sets the current row's amount for every row of the last query; only while
 // the grid shows that query, so that only rows the operator has listed
-// change. The fee years are the query's, not the boxes' changed since.
+// change. The fee years are the query's, not the boxes' changed since; a
+// 查询 refused since leaves the rows listed without their conditions.
 void Tsfcx::DBGridEh1TitleClick(int column) {
     Run([&] {
         const QString field = ADOQuery1->Active() ? DueField(column) : QString();
-        if (field.isEmpty() || !showsQuery_ || ADOQuery1->IsEmpty() || ADOQuery1->Editing() ||
-            !Session::Current().FullRights() || LastQueryFrom != LastQueryTo)
+        if (field.isEmpty() || !showsQuery_ || LastQuerySql.IsEmpty() || ADOQuery1->IsEmpty() ||
+            ADOQuery1->Editing() || !Session::Current().FullRights() || LastQueryFrom != LastQueryTo)
             return;
         const QString any = QStringLiteral("全部");
         const QString scope = QStringLiteral("收费年份：%1，学历层次：%2")

@@ -740,7 +740,7 @@ private slots:
 
     void headingSetsTheYearQueried_data() {
         QTest::addColumn<Settings>("query");
-        QTest::addColumn<Settings>("boxesAfter");  // changed once listed, without 查询
+        QTest::addColumn<Settings>("boxesAfter");  // changed once listed ("查询": clicked)
         QTest::addColumn<QString>("question");     // "" when nothing is asked
         QTest::addColumn<QStringList>("dues");     // tuition due of every ledger row afterwards
         // 张三 2012–2014, O'Neil, 王五, 李%_四, 赵六, 孙七 (the 2013 rows)
@@ -753,10 +753,14 @@ private slots:
             << Settings{{"ComboBox5", "2014"}, {"ComboBox6", "2014"}, {"ComboBox7", ""}}
             << "将把上次查询出的3条收费记录（收费年份：2013，学历层次：大学专科）的应收学费都改为4600。\n您真的要成批修改吗？"
             << QStringList{"4500", "4600", "4700", "5000", "0", "4600", "4600", "0"};
+        QTest::newRow("one year queried, then a 查询 refused")
+            << Settings{{"ComboBox5", "2013"}, {"ComboBox6", "2013"}}
+            << Settings{{"ComboBox5", "20a3"}, {"ComboBox6", "20a3"}, {"查询", ""}} << "" << before;
     }
     // A due amount's heading sets the rows of the last 查询 only when that
     // was of one fee year, whatever the year boxes say since, and its
-    // question names that year and level and counts the rows.
+    // question names that year and level and counts the rows. A 查询
+    // refused leaves no conditions of the rows still listed to set.
     void headingSetsTheYearQueried() {
         QFETCH(Settings, query);
         QFETCH(Settings, boxesAfter);
@@ -766,7 +770,15 @@ private slots:
         Seed(p);
         sfcx->show();
         Query(query);
-        for (const auto& [name, text] : boxesAfter) sfcx->findChild<QComboBox*>(name)->setEditText(text);
+        for (const auto& [name, text] : boxesAfter) {
+            if (name != "查询") {
+                sfcx->findChild<QComboBox*>(name)->setEditText(text);
+                continue;
+            }
+            Reply();
+            Click(sfcx, "ToolButton1");
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|缴费年份不正确。"});
+        }
         // 张三's row of the first year queried
         ClickRow(sfcx->DBGridEh1, RowOf("张三", query.value(0).second));
         if (!question.isEmpty()) Reply(ui::Answer::Yes);
