@@ -36,6 +36,7 @@
 #include "shell/Bf.h"
 #include "shell/Startup.h"
 #include "shell/Veldform.h"
+#include "shell/Windows.h"
 #include "support/FileModes.h"
 #include "support/OtherWorkstation.h"
 #include "support/TestSupport.h"
@@ -632,11 +633,12 @@ private slots:
         const QString stem = "sfhzbak" + backupset::DateText(QDate::currentDate().addDays(-daysBack));
         const QString folder = where == "workstation" ? f.workstation() : f.folder();
         if (where == "both") {
-            QFile ini(QDir(f.t.ProgramDir()).filePath("server.ini"));
+            QFile ini(QDir(shell::ProgramDir()).filePath("server.ini"));
             QVERIFY(ini.open(QIODevice::ReadOnly));
             const QByteArray settings = ini.readAll();
             ini.close();
             QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(settings.contains(f.workstation().toUtf8()));
             ini.write(QByteArray(settings).replace(f.workstation().toUtf8(), folder.toUtf8()));
             ini.close();
         }
