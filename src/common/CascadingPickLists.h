@@ -52,9 +52,11 @@ public:
         // leaving the department also lists its classes (of the grade), by
         // class number
         bool departmentListsClasses = false;
-        // a refilled major or class list keeps what its box holds when the
-        // new items still offer it, and empties it otherwise (a card, whose
-        // boxes hold the student's values)
+        // A card, whose boxes hold the student's values: a refilled major or
+        // class list keeps what its box holds while the operator changed
+        // neither it nor a box above it since the card was shown (Hold);
+        // else it keeps the item of the same code when the new items offer
+        // one, and empties the box otherwise.
         bool keepOffered = false;
         // caption of "部系不能为空。" when the major box is left
         QString majorRefusalCaption = QStringLiteral("提示信息");
@@ -99,15 +101,25 @@ public:
     // With majorsOnEnter: the major box was entered.
     void MajorEntered() const;
 
+    // With keepOffered: the boxes now show a stored row (or an emptied
+    // card). Its department, major and class stay as shown until the
+    // operator changes the box or one above it (the grade for the class).
+    void Hold();
+
 private:
-    void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order, bool byGrade = true) const;
+    // `shown`: the box shows a stored value the operator left alone.
+    void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order, bool byGrade = true,
+                       bool shown = false) const;
     void Refill(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField,
-                const QString& nameField) const;
+                const QString& nameField, bool shown = false) const;
+    QString GradeText() const;
 
     Boxes boxes_;
     db::DataSet* majors_;
     db::DataSet* classes_;
     Options options_;
+    // what the boxes showed at Hold
+    QString heldDepartment_, heldMajor_, heldGrade_;
 };
 
 // Below the rights given a window needs a department: shows "部系不能为空。"
