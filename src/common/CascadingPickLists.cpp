@@ -83,6 +83,19 @@ void CascadingPickLists::Hold() {
     heldGrade_ = GradeText();
 }
 
+void CascadingPickLists::Forget() {
+    majorsFor_.clear();
+    classesFor_.clear();
+}
+
+bool CascadingPickLists::FilledFor(QString& filledFor, const QString& texts) const {
+    // one character ahead, so that boxes all empty are texts too
+    const QString key = QLatin1Char('|') + texts;
+    if (filledFor == key) return true;
+    filledFor = key;
+    return false;
+}
+
 QString CascadingPickLists::GradeText() const { return boxes_.grade ? boxes_.grade->currentText() : QString(); }
 
 void CascadingPickLists::RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order,
@@ -109,8 +122,10 @@ bool CascadingPickLists::DepartmentLeft() const {
         if (RefuseWithoutDepartment(department, options_.withoutDepartment)) return false;
     } else {
         filter = {QStringLiteral(" where departno = ?"), {ui::SplitPicked(department).code}};
-        if (!options_.keepOffered) boxes_.major->setEditText(QString());
     }
+    if (FilledFor(majorsFor_, department + '\n' + GradeText())) return true;
+    if (!department.isEmpty() && !options_.keepOffered) boxes_.major->setEditText(QString());
+    if (options_.departmentListsClasses) classesFor_.clear();
     const bool shown = department == heldDepartment_;
     Refill(boxes_.major, majors_, "select * from profession" + filter + CodeOrder(majors_, "professionno"),
            "professionno", "professionname", shown);
@@ -154,8 +169,9 @@ bool CascadingPickLists::MajorLeft() const {
             break;
         }
     }
-    const bool shown = major == heldMajor_ && boxes_.department->currentText() == heldDepartment_ &&
-                       GradeText() == heldGrade_;
+    const QString department = boxes_.department->currentText();
+    if (FilledFor(classesFor_, department + '\n' + major + '\n' + GradeText())) return true;
+    const bool shown = major == heldMajor_ && department == heldDepartment_ && GradeText() == heldGrade_;
     RefillClasses(boxes_.classes, filter, QStringLiteral("admissiondate,departno,professionno,classno"),
                   !options_.majorIgnoresGrade, shown);
     return true;

@@ -291,6 +291,7 @@ void Tstuinto::FillLists() {
     ComboBox4->setEditText(QString());
     Fill(ComboBox6, ADOQuery4, s.ClassSql, "classno", "classname");
     ComboBox5->clear();
+    CardLists->Forget();
     Fill(ComboBox11, ADOQuery7, s.EducationSql, "ecode", "educationname");
     const QString byCode = db::CodePointOrder(WindowConnection()->backend());
     const db::Statement categories = SqlText("select * from stuclass order by sclassno" + byCode);

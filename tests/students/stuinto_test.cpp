@@ -878,6 +878,34 @@ private slots:
         QCOMPARE(StoredStudents(p), before);
         stuinto->close();
     }
+
+    // The query's lists are refilled only when a box they depend on
+    // changed: the department or the major left as it was keeps the major
+    // and the class chosen below it (and a list not refilled does not offer
+    // a major added meanwhile); another department still empties the major.
+    void aListIsRefilledOnlyWhenItsBoxChanged() {
+        Program p;
+        SeedStudents(p);
+        Open();
+        Choose(stuinto->ComboBox2, "01 计算机系");
+        Leave(stuinto->ComboBox2);
+        Choose(stuinto->ComboBox3, "M1 软件技术");
+        Leave(stuinto->ComboBox3);
+        Choose(stuinto->ComboBox7, "C1 2013软件1班");
+        p.Exec("insert into profession (professionno, professionname, departno) values ('M3', '网络技术', '01')");
+        for (QComboBox* box : {stuinto->ComboBox2, stuinto->ComboBox3, stuinto->ComboBox2}) Leave(box);
+        QCOMPARE(stuinto->ComboBox3->currentText() + "|" + stuinto->ComboBox7->currentText(),
+                 QString("M1 软件技术|C1 2013软件1班"));
+        QCOMPARE(stuinto->ComboBox3->count(), 1);
+        Choose(stuinto->ComboBox2, "02 外语系");
+        Leave(stuinto->ComboBox2);
+        QCOMPARE(stuinto->ComboBox3->currentText(), QString());
+        QCOMPARE(stuinto->ComboBox3->count(), 1);
+        Choose(stuinto->ComboBox2, "01 计算机系");
+        Leave(stuinto->ComboBox2);
+        QCOMPARE(stuinto->ComboBox3->count(), 2);
+        stuinto->close();
+    }
 };
 
 VELDOR_TEST_MAIN(StuintoTest)
