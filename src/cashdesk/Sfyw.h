@@ -191,6 +191,8 @@ public:
     void HideStudentFormEntries();
     void ClearStudentFormEntries();
     void ResetOtherPaymentForm();
+    // Tab 3's item lists: the items of level 其它, each line keeping its item.
+    void FillOtherItemLists();
     int CountShownSlipLines() const;
     int UnlockOtherVoucherLines();
     void LockOtherVoucherLines();

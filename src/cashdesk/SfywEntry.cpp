@@ -37,6 +37,13 @@ QVariantList StoredVoucher(db::Connection& c, const QVariant& key) {
 // would count in the voucher's total and in no item.
 db::DbError NoItem(int line) { return db::DbError(QStringLiteral("第%1行的项目不能为空。").arg(line)); }
 
+// A line's item is stored with its code and posted by it: only as its list
+// offers it.
+void RefuseUnlistedItem(const QComboBox* item, int line) {
+    if (const QString refusal = ui::RefuseUnlisted(item, QStringLiteral("项目"), line); !refusal.isEmpty())
+        throw db::DbError(refusal);
+}
+
 }  // namespace
 
 struct Tsfyw::Values {
@@ -244,7 +251,11 @@ void Tsfyw::StartModifying() {
         Edit12->setReadOnly(false);
         ComboBox10->setEnabled(true);
         break;
-    default: OtherLineCount = UnlockOtherVoucherLines(); break;
+    default:
+        // its lines take the items of 其它, as when it was added
+        FillOtherItemLists();
+        OtherLineCount = UnlockOtherVoucherLines();
+        break;
     }
 }
 
@@ -300,7 +311,7 @@ void Tsfyw::ClearStudentFormEntries() {
     Label11->clear();
 }
 
-void Tsfyw::ResetOtherPaymentForm() {
+void Tsfyw::FillOtherItemLists() {
     const QStringList items = LevelItems(kOtherLevel);
     for (QComboBox* list : {ComboBox3, ComboBox4, ComboBox5}) {
         const QSignalBlocker block(list);
@@ -309,6 +320,10 @@ void Tsfyw::ResetOtherPaymentForm() {
         list->addItems(items);
         list->setEditText(text);
     }
+}
+
+void Tsfyw::ResetOtherPaymentForm() {
+    FillOtherItemLists();
     for (QLineEdit* box : {Edit18, Edit19, Edit25, Edit26}) box->clear();
     Label35->clear();
     for (const VoucherLine& line : OtherLines()) line.SetShown(false);
@@ -418,6 +433,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
             const VoucherLine& line = lines[i];
             if (line.item->isHidden()) continue;
             const QString item = ui::Trimmed(line.item->currentText());
+            RefuseUnlistedItem(line.item, i + 1);
             const db::Money money = line.amount->text().isEmpty() ? db::Money() : db::Money::FromText(line.amount->text());
             const int quantity = Quantity(line.quantity->text());
             const int which = item == kTuition ? 0 : item == kAccommodation ? 1 : -1;
@@ -447,6 +463,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
         const db::Money amount = Edit12->text().isEmpty() ? db::Money() : db::Money::FromText(Edit12->text());
         const QString item = ui::Trimmed(ComboBox10->currentText());
         if (!amount.IsZero() && item.isEmpty()) throw NoItem(1);
+        RefuseUnlistedItem(ComboBox10, 1);
         const QString code = Edit12->text().isEmpty() ? QString() : FundItemCode;
         const bool textbooks = level != kOtherLevel && item == kTextbooks;
         // the item not chosen is emptied, so that a changed item is not counted twice
@@ -477,6 +494,7 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
             continue;
         }
         if (ui::Trimmed(lines[i].item->currentText()).isEmpty()) throw NoItem(i + 1);
+        RefuseUnlistedItem(lines[i].item, i + 1);
         const db::Money money = db::Money::FromText(lines[i].amount->text());
         if (lines[i].quantity->text().trimmed().isEmpty())
             throw db::DbError(QStringLiteral("第%1行的数量不能为空。").arg(i + 1));
@@ -538,6 +556,11 @@ void Tsfyw::ToolButton3Click() {
         if (tab == 2 && ui::Trimmed(Edit18->text()).isEmpty())
             return Error(QStringLiteral("缴款人不能为空，保存失败。"));
         if (ComboBox1->currentText().isEmpty()) return Error(QStringLiteral("请选择收费年份。"));
+        // the level is stored and counted by the reports: as its list offers
+        // it (其它, which tab 3 sets, too)
+        if (level != kOtherLevel)
+            if (const QString refusal = ui::RefuseUnlisted(ComboBox2, QStringLiteral("学历层次")); !refusal.isEmpty())
+                return Error(refusal);
         // a student's voucher is written for the student held: every box and
         // name on the form shows him, or the save is refused
         if (tab != 2 && level != kOtherLevel)

@@ -315,7 +315,11 @@ void Ttf::FormShow() {
     ComboBox6->setCurrentIndex(-1);
     ComboBox6->setEditText(QString());
     ui::FillNameList(ComboBox2, ADOQuery5, Session::Current().EducationSql, "educationname");
-    FillItemLists();
+    FillItemLists(true);
+    for (int line = 1; line <= 3; ++line) {
+        const QSignalBlocker quiet(ItemBox(line));
+        ItemBox(line)->setEditText(QString());
+    }
     SetVoucherEditable(false);
     ComboBox6->setEnabled(false);
     Bar->Browse();
@@ -402,17 +406,24 @@ void Ttf::ClearPayerFields() {
 
 // --- item lists, codes and totals
 
-void Ttf::FillItemLists() {
-    ADOQuery5->Open("select proname from projectname where educationname = ? order by eid", {ComboBox2->currentText()});
+void Ttf::FillItemLists(bool always) {
+    const QString level = ComboBox2->currentText();
+    if (!always && level == itemsLevel_) return;
+    itemsLevel_ = level;
+    ADOQuery5->Open("select proname from projectname where educationname = ? order by eid", {level});
     QStringList items;
     for (const QVariant& name : ADOQuery5->Values("proname")) items << name.toString();
     for (int line = 1; line <= 3; ++line) {
         QComboBox* box = ItemBox(line);
         const QSignalBlocker quiet(box);  // the code boxes keep what they hold
+        const QString item = box->currentText();
         box->clear();
         box->addItems(items);
         box->setCurrentIndex(-1);
-        box->setEditText(QString());
+        box->setEditText(item);
+        // a line being typed takes its item's code of the new level (none
+        // when the level has no such item: a save refuses it)
+        if (Bar->Mode() != ui::EditMode::Browse && LineVisible(line)) ItemChange(line);
     }
 }
 
@@ -680,6 +691,14 @@ QString Ttf::CheckBeforeStore() const {
     for (int line = 1; line <= 3; ++line)
         if (LineVisible(line) && ui::Trimmed(ItemBox(line)->currentText()).isEmpty())
             return QStringLiteral("第%1行的退费项目不能为空，保存失败。").arg(line);
+    // the item is stored with its code and counted by the summaries, as is
+    // the refund's form: each only as its list offers it
+    for (int line = 1; line <= 3; ++line)
+        if (const QString unlisted = ui::RefuseUnlisted(ItemBox(line), QStringLiteral("退费项目"), line);
+            LineVisible(line) && !unlisted.isEmpty())
+            return unlisted;
+    if (const QString unlisted = ui::RefuseUnlisted(ComboBox6, QStringLiteral("退费形式")); !unlisted.isEmpty())
+        return unlisted;
     return QString();
 }
 

@@ -165,7 +165,10 @@ private:
     void ClearRefundVoucher();
     void ShowRefundVoucher(const QString& number, const db::Statement& filter);
     void ShowVoucherRows();
-    void FillItemLists();
+    // The items of the level into the item lists, each line keeping its
+    // item; the lists are refilled only when the level differs from the one
+    // they hold, or always when `always`.
+    void FillItemLists(bool always = false);
     void SetVoucherEditable(bool editable);
     void Page(int step);
     void OpenLine(int line);
@@ -224,6 +227,7 @@ private:
     };
     ShownVoucher voucher_;
     int lastLine_ = 0;          // the line last worked in
+    QString itemsLevel_;        // the level whose items the item lists hold
     QString refusal_;           // why a write was refused, for its box
     QString year_;              // the year box as last kept
     // The payer and year of the voucher being added or changed whose full

@@ -63,16 +63,43 @@ void CascadingPickLists::Attach() {
 }
 
 void CascadingPickLists::Refill(QComboBox* box, db::DataSet* dataSet, const db::Statement& select,
-                                const QString& codeField, const QString& nameField) const {
+                                const QString& codeField, const QString& nameField, bool shown) const {
     if (!options_.keepOffered) return RefillPickList(box, dataSet, select, codeField, nameField);
     const QString held = box->currentText();
     ui::FillPickList(box, dataSet, select, codeField, nameField);
-    const int offered = box->findText(held);
-    if (offered >= 0) box->setCurrentIndex(offered);
+    if (const int same = box->findText(held); same >= 0) return box->setCurrentIndex(same);
+    // a stored value the new items do not offer (a class of another grade,
+    // a class removed, a major renamed, renumbered or moved) stays
+    if (shown) return box->setEditText(held);
+    const QString code = ui::SplitPicked(held).code;
+    if (code.isEmpty()) return;
+    for (int i = 0; i < box->count(); ++i)
+        if (ui::SplitPicked(box->itemText(i)).code == code) return box->setCurrentIndex(i);
 }
 
+void CascadingPickLists::Hold() {
+    heldDepartment_ = boxes_.department->currentText();
+    heldMajor_ = boxes_.major->currentText();
+    heldGrade_ = GradeText();
+}
+
+void CascadingPickLists::Forget() {
+    majorsFor_.clear();
+    classesFor_.clear();
+}
+
+bool CascadingPickLists::FilledFor(QString& filledFor, const QString& texts) const {
+    // one character ahead, so that boxes all empty are texts too
+    const QString key = QLatin1Char('|') + texts;
+    if (filledFor == key) return true;
+    filledFor = key;
+    return false;
+}
+
+QString CascadingPickLists::GradeText() const { return boxes_.grade ? boxes_.grade->currentText() : QString(); }
+
 void CascadingPickLists::RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order,
-                                       bool byGrade) const {
+                                       bool byGrade, bool shown) const {
     db::Statement select = "select * from class" + filter;
     if (!byGrade) {
         // every grade's classes
@@ -85,7 +112,7 @@ void CascadingPickLists::RefillClasses(QComboBox* box, const db::Statement& filt
                                 {boxes_.grade->currentText()}};
     }
     if (!options_.keepOffered) box->setEditText(QString());
-    Refill(box, classes_, select + CodeOrder(classes_, order), "classno", "classname");
+    Refill(box, classes_, select + CodeOrder(classes_, order), "classno", "classname", shown);
 }
 
 bool CascadingPickLists::DepartmentLeft() const {
@@ -95,11 +122,15 @@ bool CascadingPickLists::DepartmentLeft() const {
         if (RefuseWithoutDepartment(department, options_.withoutDepartment)) return false;
     } else {
         filter = {QStringLiteral(" where departno = ?"), {ui::SplitPicked(department).code}};
-        if (!options_.keepOffered) boxes_.major->setEditText(QString());
     }
+    if (FilledFor(majorsFor_, department + '\n' + GradeText())) return true;
+    if (!department.isEmpty() && !options_.keepOffered) boxes_.major->setEditText(QString());
+    if (options_.departmentListsClasses) classesFor_.clear();
+    const bool shown = department == heldDepartment_;
     Refill(boxes_.major, majors_, "select * from profession" + filter + CodeOrder(majors_, "professionno"),
-           "professionno", "professionname");
-    if (options_.departmentListsClasses) RefillClasses(boxes_.classes, filter, QStringLiteral("classno"));
+           "professionno", "professionname", shown);
+    if (options_.departmentListsClasses)
+        RefillClasses(boxes_.classes, filter, QStringLiteral("classno"), true, shown && GradeText() == heldGrade_);
     return true;
 }
 
@@ -138,8 +169,11 @@ bool CascadingPickLists::MajorLeft() const {
             break;
         }
     }
+    const QString department = boxes_.department->currentText();
+    if (FilledFor(classesFor_, department + '\n' + major + '\n' + GradeText())) return true;
+    const bool shown = major == heldMajor_ && department == heldDepartment_ && GradeText() == heldGrade_;
     RefillClasses(boxes_.classes, filter, QStringLiteral("admissiondate,departno,professionno,classno"),
-                  !options_.majorIgnoresGrade);
+                  !options_.majorIgnoresGrade, shown);
     return true;
 }
 

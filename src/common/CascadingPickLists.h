@@ -15,8 +15,10 @@ class DataSet;
 // lists that department's majors; leaving the major box lists the classes
 // of the major (or of the department) and of the chosen grade. A window
 // fills the three lists when it is shown; Attach calls DepartmentLeft and
-// MajorLeft from the exits of its boxes. Every list keeps its box's text
-// when its items are replaced; only the steps that say so empty a box.
+// MajorLeft from the exits of its boxes. A list is refilled only when a box
+// it depends on changed since its last refill (a box left as it was changes
+// nothing below it). Every list keeps its box's text when its items are
+// replaced; only the steps that say so empty a box.
 class CascadingPickLists {
 public:
     // How leaving the major box narrows the classes for an operator below
@@ -52,9 +54,11 @@ public:
         // leaving the department also lists its classes (of the grade), by
         // class number
         bool departmentListsClasses = false;
-        // a refilled major or class list keeps what its box holds when the
-        // new items still offer it, and empties it otherwise (a card, whose
-        // boxes hold the student's values)
+        // A card, whose boxes hold the student's values: a refilled major or
+        // class list keeps what its box holds while the operator changed
+        // neither it nor a box above it since the card was shown (Hold);
+        // else it keeps the item of the same code when the new items offer
+        // one, and empties the box otherwise.
         bool keepOffered = false;
         // caption of "部系不能为空。" when the major box is left
         QString majorRefusalCaption = QStringLiteral("提示信息");
@@ -99,15 +103,35 @@ public:
     // With majorsOnEnter: the major box was entered.
     void MajorEntered() const;
 
+    // The lists were filled anew by their window (its showing): the next
+    // exit of a box refills the lists below it.
+    void Forget();
+
+    // With keepOffered: the boxes now show a stored row (or an emptied
+    // card). Its department, major and class stay as shown until the
+    // operator changes the box or one above it (the grade for the class).
+    void Hold();
+
 private:
-    void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order, bool byGrade = true) const;
+    // `shown`: the box shows a stored value the operator left alone.
+    void RefillClasses(QComboBox* box, const db::Statement& filter, const QString& order, bool byGrade = true,
+                       bool shown = false) const;
     void Refill(QComboBox* box, db::DataSet* dataSet, const db::Statement& select, const QString& codeField,
-                const QString& nameField) const;
+                const QString& nameField, bool shown = false) const;
+    QString GradeText() const;
+    // Whether the list was last refilled for these boxes' texts; else
+    // notes them as the ones it is refilled for now.
+    bool FilledFor(QString& filledFor, const QString& texts) const;
 
     Boxes boxes_;
     db::DataSet* majors_;
     db::DataSet* classes_;
     Options options_;
+    // what the boxes showed at Hold
+    QString heldDepartment_, heldMajor_, heldGrade_;
+    // the texts of the boxes above them at the last refill of the major and
+    // the class list by an exit ("" for none since Forget)
+    mutable QString majorsFor_, classesFor_;
 };
 
 // Below the rights given a window needs a department: shows "部系不能为空。"

@@ -340,6 +340,7 @@ QGridLayout* QueryPanel::LayOut(int perLine) {
 }
 
 void QueryPanel::Fill() {
+    if (cascade_) cascade_->Forget();
     for (const auto& box : boxes_) {
         if (options_.cascadeChangedByLevel && (box->role == kMajor || box->role == kClass)) continue;
         switch (box->kind) {

@@ -205,8 +205,8 @@ Tstuinto::Tstuinto(QWidget* parent) : ui::Window(parent) {
     connect(Button3, &QPushButton::clicked, this, &Tstuinto::Button3Click);
     connect(Button2, &QPushButton::clicked, this, &Tstuinto::Button2Click);
     connect(ComboBox7, &QComboBox::activated, this, &Tstuinto::ComboBox7Change);
-    // the card's lists narrow one another, each keeping what it holds while
-    // the new items still offer it
+    // the card's lists narrow one another, each keeping the student's value
+    // unless the operator changed it or a box above it
     CardLists = std::make_unique<CascadingPickLists>(
         CascadingPickLists::Boxes{ComboBox4, ComboBox5, ComboBox6, ComboBox9}, ADOQuery2, ADOQuery4,
         CascadingPickLists::Options{
@@ -291,6 +291,7 @@ void Tstuinto::FillLists() {
     ComboBox4->setEditText(QString());
     Fill(ComboBox6, ADOQuery4, s.ClassSql, "classno", "classname");
     ComboBox5->clear();
+    CardLists->Forget();
     Fill(ComboBox11, ADOQuery7, s.EducationSql, "ecode", "educationname");
     const QString byCode = db::CodePointOrder(WindowConnection()->backend());
     const db::Statement categories = SqlText("select * from stuclass order by sclassno" + byCode);
@@ -340,7 +341,11 @@ void Tstuinto::ReloadGrid() {
 }
 
 // Without a row (no query yet, none found, the grid emptied) every box is empty.
-void Tstuinto::FillStudentCard() { Card.Show(*ADOQuery1); }
+void Tstuinto::FillStudentCard() {
+    Card.Show(*ADOQuery1);
+    // the row's department, major and class stay until the operator changes them
+    if (CardLists) CardLists->Hold();
+}
 
 // --- query
 

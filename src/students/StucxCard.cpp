@@ -3,6 +3,7 @@
 // or a whole grade, and the graduation mark.
 #include <QDialog>
 
+#include "common/CascadingPickLists.h"
 #include "common/Session.h"
 #include "platform/db/Claim.h"
 #include "platform/db/Connection.h"
@@ -55,6 +56,7 @@ void Tstuinto::ToolButton5Click() {
         ComboBox4->model()->sort(0);
         ComboBox4->setCurrentIndex(-1);
         Card.Clear({ComboBox16});
+        CardLists->Hold();
         ComboBox11->setFocus();
     });
 }

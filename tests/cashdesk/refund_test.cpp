@@ -66,6 +66,12 @@ void Open() {
     Leave(tf->ComboBox2);
 }
 
+// 学历层次 typed and left.
+void ChooseLevel(const QString& level) {
+    tf->ComboBox2->setEditText(level);
+    Leave(tf->ComboBox2);
+}
+
 void FindPayer(const QString& id) {
     tf->Edit2->setText(id);
     Leave(tf->Edit2);
@@ -345,6 +351,22 @@ void Walk(const QStringList& steps) {
             tf->Edit10->setText("退学");
             tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
         }
+    }
+}
+
+// The steps of the line tests: "start" (with the form given, else 银行),
+// "three", "level" and the level, "amount" of line 1 without an item,
+// "line2"/"line3" with item and amount, else those of Walk.
+void LineSteps(const QStringList& steps) {
+    for (const QString& step : steps) {
+        const QStringList w = step.split(' ');
+        if (w[0] == "start") StartVoucher("退学", w.value(1, "银行"));
+        else if (w[0] == "three") SaveThreeLines();
+        else if (w[0] == "level") ChooseLevel(w[1]);
+        else if (w[0] == "amount") TypeLine(1, QString(), w[1]);
+        else if (w[0] == "line2") TypeLine(2, w[1], w[2]);
+        else if (w[0] == "line3") TypeLine(3, w[1], w[2]);
+        else Walk({step});
     }
 }
 }  // namespace
@@ -774,23 +796,44 @@ private slots:
         tf->close();
     }
 
-    // A line is stored with its item, never with its amount alone: leaving
-    // 学历层次 fills the item lists of that level and empties every line's
-    // item, and a line typed without one, are refused by 增行 and 保存 alike,
-    // nothing stored; once the items are chosen again the save stores them.
+    // A line is stored with its item, never with its amount alone, and the
+    // item with its code, as the refund's form is counted by the summaries:
+    // each only as its list offers it. Another level chosen, whose items the
+    // lines' items are not, a line typed without one, and an item or a form
+    // typed over, are refused by 增行 and 保存 alike, naming the box and the
+    // line, nothing stored; once the level, the items and the form are
+    // chosen again the save stores them.
     void aLineIsStoredWithItsItem_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("refused");
         const QString first = QStringLiteral("第1行的退费项目不能为空，保存失败。");
-        QTest::newRow("the level left, 保存") << QStringList{"start", "line 学费 100", "level"} << "ToolButton3" << first;
-        QTest::newRow("the level left, 增行") << QStringList{"start", "line 学费 100", "level"} << "ToolButton11" << first;
+        const QString other = QStringLiteral("第1行的退费项目“学费”不在列表中，请从列表中选择，不能保存。");
+        const QString level = QStringLiteral("level 大学专科");
+        QTest::newRow("another level, 保存") << QStringList{"start", "line 学费 100", level} << "ToolButton3" << other;
+        QTest::newRow("another level, 增行") << QStringList{"start", "line 学费 100", level} << "ToolButton11" << other;
         QTest::newRow("no item typed, 保存") << QStringList{"start", "amount 100"} << "ToolButton3" << first;
-        QTest::newRow("the level left after a line stored, 增行")
-            << QStringList{"start", "line 学费 100", "click ToolButton11", "line2 住宿费 50", "level"} << "ToolButton11"
-            << first + "增行时已保存的退费项目仍保存在单据2013000001中。";
-        QTest::newRow("the level left while changing") << QStringList{"three", "click ToolButton4", "level"}
-                                                       << "ToolButton3" << first;
+        QTest::newRow("another level after a line stored, 增行")
+            << QStringList{"start", "line 学费 100", "click ToolButton11", "line2 住宿费 50", level} << "ToolButton11"
+            << other + "增行时已保存的退费项目仍保存在单据2013000001中。";
+        QTest::newRow("another level while changing") << QStringList{"three", "click ToolButton4", level}
+                                                      << "ToolButton3" << other;
+        // an item or a form typed over
+        const QString rest = QStringLiteral("不在列表中，请从列表中选择，不能保存。");
+        QTest::newRow("an item typed over, 保存") << QStringList{"start", "line 学费X 100"} << "ToolButton3"
+                                                   << "第1行的退费项目“学费X”" + rest;
+        QTest::newRow("an item typed over, 增行") << QStringList{"start", "line 学费X 100"} << "ToolButton11"
+                                                   << "第1行的退费项目“学费X”" + rest;
+        QTest::newRow("line 2 typed over, a line stored")
+            << QStringList{"start", "line 学费 100", "click ToolButton11", "line2 住宿 5"} << "ToolButton11"
+            << "第2行的退费项目“住宿”" + rest + "增行时已保存的退费项目仍保存在单据2013000001中。";
+        QTest::newRow("支票 typed as the form") << QStringList{"start 支票", "line 学费 100"} << "ToolButton3"
+                                                << "退费形式“支票”" + rest;
+        QTest::newRow("银行卡 typed as the form") << QStringList{"start 银行卡", "line 学费 100"} << "ToolButton11"
+                                                  << "退费形式“银行卡”" + rest;
+        QTest::newRow("an item typed over while changing")
+            << QStringList{"three", "click ToolButton4", "line3 教材 1"} << "ToolButton3"
+            << "第3行的退费项目“教材”" + rest;
     }
     void aLineIsStoredWithItsItem() {
         QFETCH(QStringList, steps);
@@ -799,22 +842,18 @@ private slots:
         Program p;
         Seed(p);
         Open();
-        for (const QString& step : steps) {
-            const QStringList w = step.split(' ');
-            if (w[0] == "start") StartVoucher();
-            else if (w[0] == "three") SaveThreeLines();
-            else if (w[0] == "level") Leave(tf->ComboBox2);
-            else if (w[0] == "amount") TypeLine(1, QString(), w[1]);
-            else if (w[0] == "line2") TypeLine(2, w[1], w[2]);
-            else Walk({step});
-        }
+        LineSteps(steps);
         const QStringList before = Rows(p);
         Reply();
         Click(tf, button);
         QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused});
         QCOMPARE(Rows(p), before);
+        QVERIFY(tf->ToolButton3->isEnabled());  // still under way
+        ChooseLevel("大学本科");
+        if (tf->ComboBox6->findText(tf->ComboBox6->currentText()) < 0) tf->ComboBox6->setEditText("现金");
         for (int line = 1; line <= 3; ++line)
-            if (tf->LineVisible(line) && tf->ItemBox(line)->currentText().isEmpty()) TypeLine(line, "教材费", "7");
+            if (tf->LineVisible(line) && tf->ItemBox(line)->findText(tf->ItemBox(line)->currentText()) < 0)
+                TypeLine(line, "教材费", "7");
         Save();
         QCOMPARE(Boxes(), QStringList{kSaved});
         QVERIFY(!Rows(p).isEmpty());
@@ -2013,6 +2052,69 @@ private slots:
         Click(tf, "ToolButton2");
         QCOMPARE(Boxes().value(0).section(u'\n', 0, 0), QString("提示|question|您是否要删除该退费单据？"));
         QCOMPARE(p.t.Count("re_receipts"), 0);
+        tf->close();
+    }
+
+    // Leaving 学历层次 refills the item lists only when the level changed,
+    // and a refill keeps the items of the voucher shown: left in any way
+    // without a change, the lists stay (an item added meanwhile is not
+    // offered yet) and the voucher shows its items; chosen with the mouse
+    // before ▼ and 修改, the items stay too. Either way 修改 and 保存 then
+    // store the voucher as it is.
+    void theLevelBoxKeepsTheVoucherShown_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("refilled");
+        QTest::newRow("chosen with the mouse, ▼, 修改, a click into 金额")
+            << QStringList{"mouse", "click ToolButton7"} << true;
+        QTest::newRow("unchanged, a click into 金额") << QStringList{"click ToolButton7", "focus ComboBox2", "focus Edit14"}
+                                                     << false;
+        QTest::newRow("unchanged, a click into the reason")
+            << QStringList{"click ToolButton7", "focus ComboBox2", "focus Edit10"} << false;
+        QTest::newRow("unchanged, ▼") << QStringList{"focus ComboBox2", "click ToolButton7", "leave"} << false;
+        QTest::newRow("unchanged, 查询") << QStringList{"focus ComboBox2", "click ToolButton1", "leave"} << false;
+        QTest::newRow("the same level chosen again")
+            << QStringList{"click ToolButton7", "mouse", "leave"} << false;
+    }
+    void theLevelBoxKeepsTheVoucherShown() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, refilled);
+        Program p;
+        Seed(p);
+        Insert(p, "2013000001", 1, kId, "学费", "1500");
+        Insert(p, "2013000001", 2, kId, "住宿费", "800");
+        p.Exec("update re_receipts set pcode = '102' where srows = 2");
+        tf->show();
+        QVERIFY(ShowActive(tf));
+        tf->ComboBox1->setEditText("2013");
+        tf->DateTimePicker4->setDate(QDate(2013, 5, 1));
+        tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+        if (!refilled) ChooseLevel("大学本科");
+        // offered by a refill only
+        p.Exec("insert into projectname (educationname, proname, pcode) values ('大学本科', '补考费', '105')");
+        const QStringList before = Rows(p);
+        for (const QString& step : steps) {
+            const QStringList w = step.split(' ');
+            if (w[0] == "mouse") {
+                tf->ComboBox2->setFocus();
+                QVERIFY(Press(tf->ComboBox2, Qt::Key_Down, Qt::AltModifier));
+                QVERIFY(ClickEntry(tf->ComboBox2, tf->ComboBox2->findText("大学本科")));
+            } else if (w[0] == "focus") {
+                tf->findChild<QWidget*>(w[1])->setFocus();
+            } else if (w[0] == "leave") {
+                Leave(tf->ComboBox2);
+            } else {
+                Walk({step});
+            }
+        }
+        const QStringList shown = {"学费 101 1500", "住宿费 102 800", "-"};
+        QCOMPARE(Lines(), shown);
+        Click(tf, "ToolButton4");
+        tf->AmountBox(1)->setFocus();
+        QCOMPARE(Lines(), shown);
+        QCOMPARE(tf->ItemBox(1)->count(), refilled ? 5 : 4);
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(Rows(p), before);
         tf->close();
     }
 };

@@ -1298,6 +1298,8 @@ private slots:
         QFETCH(QString, li);
         Program p;
         Open(p);
+        // a payer typed at level 其它 pays an item of 其它
+        p.Exec("insert into projectname (educationname, proname, pcode) values ('其它', '学费', '14')");
         AddLedgerRows(p);
         QVERIFY(ShowActive(sfyw));
         ChooseTab(0);
@@ -2145,6 +2147,108 @@ private slots:
         steps();
         QCOMPARE(FirstLines(Boxes()), boxes);
         QCOMPARE(p.t.Count("receipt"), before + added);
+    }
+
+    // An item is stored with its code and posted by it, and the level is
+    // counted by the reports: each only as its list offers it. A text typed
+    // over an item on any tab, or over the level, is refused at 保存, naming
+    // the box and the line, and nothing is stored; the voucher stays under
+    // way. A tab-3 voucher changed keeps the items of 其它 it was added with.
+    void aListBoxTakesWhatItsListHolds_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("box");  // "" when the save stores the voucher
+        const auto unlisted = [](const QString& what) {
+            return "错误信息|error|" + what + "不在列表中，请从列表中选择，不能保存。";
+        };
+        QTest::newRow("tab 2: 教材 typed for a student")
+            << Steps([] {
+                   StartAdding(1, "大学专科");
+                   sfyw->ComboBox10->setEditText("教材");
+                   sfyw->Edit12->setText("120");
+               })
+            << unlisted("第1行的项目“教材”");
+        QTest::newRow("tab 2 at 其它: an item typed")
+            << Steps([] {
+                   StartAdding(1, "其它", "");
+                   sfyw->Edit29->setText("某人");
+                   sfyw->ComboBox10->setEditText("资料");
+                   sfyw->Edit12->setText("5");
+               })
+            << unlisted("第1行的项目“资料”");
+        QTest::newRow("tab 3: line 2 typed over")
+            << Steps([] {
+                   StartAdding(2, "其它", "");
+                   Click(sfyw, "ToolButton11");
+                   Click(sfyw, "ToolButton11");
+                   FillLine(sfyw->OtherLines()[0], "资料费", "1", "5");
+                   FillLine(sfyw->OtherLines()[1], "资料", "1", "7");
+                   sfyw->Edit18->setText("某公司");
+               })
+            << unlisted("第2行的项目“资料”");
+        QTest::newRow("tab 1: 学费 at a level without it")
+            << Steps([] {
+                   StartAdding(0, "大学本科");
+                   Click(sfyw, "ToolButton11");
+                   FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
+               })
+            << unlisted("第1行的项目“学费”");
+        QTest::newRow("tab 1: the level typed over")
+            << Steps([] {
+                   StartAdding(0, "大专");
+                   Click(sfyw, "ToolButton11");
+                   FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
+               })
+            << unlisted("学历层次“大专”");
+        // 某公司's voucher of 资料费 100 and 教材费 30, changed
+        const auto changeOther = [] {
+            ChooseTab(2);
+            Click(sfyw, "ToolButton1");
+            Click(sfyw, "ToolButton4");
+        };
+        QTest::newRow("tab 3 changed: an item typed over")
+            << Steps([=] {
+                   changeOther();
+                   sfyw->OtherLines()[0].item->setEditText("资料X");
+               })
+            << unlisted("第1行的项目“资料X”");
+        QTest::newRow("tab 3 changed: its items kept")
+            << Steps([=] {
+                   changeOther();
+                   sfyw->OtherLines()[0].amount->setText("90");
+               })
+            << QString();
+    }
+    void aListBoxTakesWhatItsListHolds() {
+        QFETCH(Steps, steps);
+        QFETCH(QString, box);
+        Program p;
+        Open(p);
+        const auto stored = [&p] {
+            QStringList rows;
+            QSqlQuery q = p.t.conn().Exec("select educationname, fcode, idnum, stuname, tcode, tuition, acode, "
+                                          "accommodation, bcode, bookfee, mcode, Mitraining, sums from receipt "
+                                          "order by idno");
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < 13; ++i) row << q.value(i).toString();
+                rows << row.join('|');
+            }
+            return rows;
+        };
+        const QStringList before = stored();
+        const ui::EditMode mode = (steps(), sfyw->Bar->Mode());
+        Reply();
+        Click(sfyw, "ToolButton3");
+        if (box.isEmpty()) {
+            QCOMPARE(Boxes(), QStringList{"提示信息|exclamation|保存成功。"});
+            QCOMPARE(p.t.Count("receipt", "stuname = '某公司' and tuition = 90 and tcode = '11' and bookfee = 30 and "
+                                          "bcode = '13' and sums = 120"),
+                     1);
+            return;
+        }
+        QCOMPARE(Boxes(), QStringList{box});
+        QCOMPARE(sfyw->Bar->Mode(), mode);  // still under way
+        QCOMPARE(stored(), before);
     }
 };
 

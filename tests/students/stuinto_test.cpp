@@ -822,6 +822,90 @@ private slots:
         QCOMPARE(Boxes(), QStringList{"提示信息|information|标记完成。"});
         stuinto->close();
     }
+
+    // Under 修改 the card keeps the student's department, major and class
+    // while the operator changes neither them nor a box above them: a class
+    // not in his grade's list (a 复读 student, a class since removed) and a
+    // major the code table changed since (renamed, renumbered, moved to
+    // another department) survive a Tab through the card or a click into a
+    // list and out, and 保存 writes the register and the ledger as they were.
+    // A department the operator changes still narrows the major (listsCascade).
+    void aModifiedCardKeepsItsStoredLists_data() {
+        QTest::addColumn<QString>("change");  // of the code tables or the student, before the window opens
+        QTest::addColumn<QString>("leave");   // "tab" or "click"
+        const QStringList changes = {
+            "update student set admissiondate = '2012', state = '复读'",  // his class is of 2013
+            "update student set classno = 'C9', classname = '2013软件9班'",
+            "update profession set professionname = '软件工程' where professionno = 'M1'",
+            "update profession set professionno = 'M7' where professionno = 'M1'",
+            "update profession set departno = '02' where professionno = 'M1'",
+        };
+        const QStringList names = {"a class of another grade", "a class since removed", "a major renamed",
+                                   "a major renumbered", "a major moved"};
+        for (int i = 0; i < changes.size(); ++i)
+            for (const QString leave : {"tab", "click"})
+                QTest::newRow(qPrintable(names[i] + ", " + leave)) << changes[i] << leave;
+    }
+    void aModifiedCardKeepsItsStoredLists() {
+        QFETCH(QString, change);
+        QFETCH(QString, leave);
+        Program p;
+        SeedStudents(p);
+        const bool student = change.startsWith("update student");
+        if (student) {
+            p.Exec(change + " where idnum = ?", {kS1});
+            p.Exec(QString(change).replace("update student", "update costdata") + " where idnum = ?", {kS1});
+        } else {
+            p.Exec(change);
+        }
+        Open();
+        QVERIFY(ShowActive(stuinto));
+        Query();
+        const QStringList before = StoredStudents(p);
+        ClickStudent(kS1);
+        Click(stuinto, "ToolButton4");
+        if (leave == "tab") {
+            for (QWidget* box : QList<QWidget*>{stuinto->ComboBox9, stuinto->ComboBox4, stuinto->ComboBox5,
+                                                stuinto->ComboBox6})
+                Leave(box);
+        } else {  // from 部系 to 姓名, into 专业 and out
+            for (QWidget* box : QList<QWidget*>{stuinto->ComboBox4, stuinto->Edit13, stuinto->ComboBox5,
+                                                stuinto->Edit13})
+                box->setFocus();
+        }
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(StoredStudents(p), before);
+        stuinto->close();
+    }
+
+    // The query's lists are refilled only when a box they depend on
+    // changed: the department or the major left as it was keeps the major
+    // and the class chosen below it (and a list not refilled does not offer
+    // a major added meanwhile); another department still empties the major.
+    void aListIsRefilledOnlyWhenItsBoxChanged() {
+        Program p;
+        SeedStudents(p);
+        Open();
+        Choose(stuinto->ComboBox2, "01 计算机系");
+        Leave(stuinto->ComboBox2);
+        Choose(stuinto->ComboBox3, "M1 软件技术");
+        Leave(stuinto->ComboBox3);
+        Choose(stuinto->ComboBox7, "C1 2013软件1班");
+        p.Exec("insert into profession (professionno, professionname, departno) values ('M3', '网络技术', '01')");
+        for (QComboBox* box : {stuinto->ComboBox2, stuinto->ComboBox3, stuinto->ComboBox2}) Leave(box);
+        QCOMPARE(stuinto->ComboBox3->currentText() + "|" + stuinto->ComboBox7->currentText(),
+                 QString("M1 软件技术|C1 2013软件1班"));
+        QCOMPARE(stuinto->ComboBox3->count(), 1);
+        Choose(stuinto->ComboBox2, "02 外语系");
+        Leave(stuinto->ComboBox2);
+        QCOMPARE(stuinto->ComboBox3->currentText(), QString());
+        QCOMPARE(stuinto->ComboBox3->count(), 1);
+        Choose(stuinto->ComboBox2, "01 计算机系");
+        Leave(stuinto->ComboBox2);
+        QCOMPARE(stuinto->ComboBox3->count(), 2);
+        stuinto->close();
+    }
 };
 
 VELDOR_TEST_MAIN(StuintoTest)

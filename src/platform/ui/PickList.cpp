@@ -45,6 +45,20 @@ QString LeftCharacters(const QString& text, qsizetype n) {
     return text.left(end);
 }
 
+bool ListHolds(const QComboBox* box) {
+    const QString text = Trimmed(box->currentText());
+    for (int i = 0; i < box->count(); ++i)
+        if (Trimmed(box->itemText(i)) == text) return true;
+    return false;
+}
+
+QString RefuseUnlisted(const QComboBox* box, const QString& caption, int line) {
+    const QString text = Trimmed(box->currentText());
+    if (text.isEmpty() || ListHolds(box)) return QString();
+    const QString where = line > 0 ? QStringLiteral("第%1行的").arg(line) : QString();
+    return QStringLiteral("%1%2“%3”不在列表中，请从列表中选择，不能保存。").arg(where, caption, text);
+}
+
 namespace {
 
 // An editable list whose drop-down opens at the entry the box shows, also

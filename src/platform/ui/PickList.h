@@ -36,6 +36,13 @@ struct PickedItem {
 };
 PickedItem SplitPicked(const QString& text);
 
+// Whether one of the list's items is the box's text, both trimmed.
+bool ListHolds(const QComboBox* box);
+// A list whose value is stored as a code or counted by a report takes only a
+// text its list holds: "" when it does (or is empty), else the refusal naming
+// the box and, from 1 on, the line ("第2行的退费项目“学费X”不在列表中，请从列表中选择，不能保存。").
+QString RefuseUnlisted(const QComboBox* box, const QString& caption, int line = 0);
+
 // An empty pick list whose text can also be typed; its drop-down opens at
 // the entry the box shows.
 QComboBox* NewPickList(QWidget* parent);
