@@ -174,7 +174,10 @@ void Ttf::BuildQueryGroup() {
     Payer.In(GroupBox1, ADOQuery1)
         .Standard(*this, PayerFact::StudentNo)
         .Box("Edit18", PayerFact::BankCard, Edit18)
-        .OnKeyLeft([this](QLineEdit* key) { PayerExit(Payer.Keys().indexOf(key) + 1); });
+        .OnKeyLeft([this](QLineEdit* key) { PayerExit(Payer.Keys().indexOf(key) + 1); },
+                   [this](QLineEdit*) { lastLine_ = 0; })
+        .WhileChanging([this] { return Bar->Mode() == ui::EditMode::Modifying; },
+                       [this](const QString& question) { return Ask(question); });
     ComboBox1 = ui::NewNamedPickList(GroupBox1, "ComboBox1");
     ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");
     DateTimePicker4 = NewDateBox(GroupBox1, "DateTimePicker4");
@@ -338,6 +341,8 @@ void Ttf::ToolButton10Click() { close(); }
 void Ttf::PayerExit(int box) {
     QLineEdit* key = Payer.Keys().value(box - 1);
     if (!Payer.KeyText(key).isEmpty() && !Payer.Find(key, RefundYear())) {
+        // a key that several students share takes none of them: the boxes stay
+        if (!Payer.SharedKey().isEmpty()) return Info(Payer.SharedKey(), ui::Icon::Error);
         // the previous payer's card goes with him
         Edit18->clear();
         if (box == 4) Edit18->setFocus();
@@ -352,7 +357,7 @@ void Ttf::PayerExit(int box) {
 
 bool Ttf::LookUpInFocus() {
     auto* key = qobject_cast<QLineEdit*>(focusWidget());
-    if (!Payer.Keys().contains(key) || !Payer.Typed(key) || Payer.KeyText(key).isEmpty()) return true;
+    if (!Payer.Keys().contains(key) || !Payer.Changed(key) || Payer.KeyText(key).isEmpty()) return true;
     key->clearFocus();  // its exit: the look-up
     return Payer.Found();
 }

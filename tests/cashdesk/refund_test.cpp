@@ -971,7 +971,7 @@ private slots:
             << "500.00" << "900.00";
         QTest::newRow("修改 of 张三's, 李四's ID typed and left")
             << QStringList{"find " + kId, "click ToolButton6", "click ToolButton4", "line 学费 600", "full",
-                           "type Edit2 320", "leave Edit2"}
+                           "type Edit2 320", "yes", "leave Edit2"}
             << "李四" << "" << "0.00" << "900.00";
         QTest::newRow("a 姓名 typed before 增加")
             << QStringList{"find " + kId, "type Edit4 王五", "reply", "leave Edit4"} + add << "" << "姓名“王五”"
@@ -988,7 +988,7 @@ private slots:
             << QStringList{"find " + kId, "click ToolButton6", "yes", "click ToolButton2"} + add << "李四" << ""
             << "0.00" << "900.00";
         QTest::newRow("放弃 of a change after 李四 was looked up, 增加")
-            << QStringList{"click ToolButton6", "click ToolButton4", "find 320", "click ToolButton4"} + add << "张三"
+            << QStringList{"click ToolButton6", "click ToolButton4", "yes", "find 320", "click ToolButton4"} + add << "张三"
             << "" << "1100.00" << "300.00";
     }
     void theStudentShownIsTheOneSaved() {
@@ -1487,7 +1487,10 @@ private slots:
             Click(tf, "ToolButton3");
             QCOMPARE(Boxes(), QStringList{"提示信息|error|" + refused});
             QCOMPARE(p.t.Count("re_receipts"), 0);
-            FindPayer(kId);
+            // his ID typed again: the box shows it already
+            QVERIFY(ShowActive(tf));
+            TypeInto(tf->Edit2, kId);
+            Leave(tf->Edit2);
             QCOMPARE(tf->Label20->text(), stored);
         }
         Save();
