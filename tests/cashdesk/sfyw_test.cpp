@@ -2022,6 +2022,9 @@ private slots:
         Reply(ui::Answer::Ok, 2);
         Click(sfyw, "ToolButton8");
         QCOMPARE(MessageTexts().size(), 2);
+        QCOMPARE(p.t.Count("receipt", "rmark = 0 and idnum in ('A0', 'A1', 'G0', 'G1') and schoolyear = ?",
+                           {QString::number(kYear)}),
+                 0);
         for (const char* id : {"A0", "G0"}) QCOMPARE(Ledger(p, id, kYear), QString("0.00|0.00|0.00|0.00"));
     }
 };
