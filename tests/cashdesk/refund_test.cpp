@@ -330,7 +330,8 @@ void Walk(const QStringList& steps) {
 // Two students named 张三: A0, of the lower ID, and A1, whose register card
 // changed to 6222A9 after his refund of 600 (2013000001, of May) was
 // written with 6222A1, his ledger card; G0 and G1 sharing the student
-// number S7 and the examinee number K9. Each with a ledger row of 2013.
+// number S7 and the examinee number K9. Each with a ledger row of 2013; L0
+// and L1, only in the ledger, sharing the examinee number K8.
 void SeedNamesakes(Program& p) {
     Seed(p);
     p.Exec("delete from student");
@@ -341,9 +342,11 @@ void SeedNamesakes(Program& p) {
     const QList<QStringList> students = {{"A0", "张三", "T0", "S0", "6222A0", "6222A0"},
                                          {"A1", "张三", "T1", "S1", "6222A9", "6222A1"},
                                          {"G0", "赵六", "K9", "S7", "6222G0", "6222G0"},
-                                         {"G1", "钱七", "K9", "S7", "6222G1", "6222G1"}};
+                                         {"G1", "钱七", "K9", "S7", "6222G1", "6222G1"},
+                                         {"L0", "孙八", "K8", "", "", "6222L0"},
+                                         {"L1", "周九", "K8", "", "", "6222L1"}};
     for (const QStringList& s : students) {
-        p.Exec(student, {s[0], s[1], s[2], s[3], s[4]});
+        if (!s[0].startsWith('L')) p.Exec(student, {s[0], s[1], s[2], s[3], s[4]});
         p.Exec(ledger, {s[0], s[1], s[2], s[5]});
     }
     p.Exec("insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, Reason, reMode, bankno, pcode, "
@@ -1863,9 +1866,10 @@ private slots:
 
     // A look-up runs when the operator asks for one: leaving a key box he
     // did not change looks nothing up, under 修改 too; a key that several
-    // students share takes none of them and says so; under 修改 a look-up
+    // students share (in the register, or in the ledger where the look-up
+    // falls back to it) takes none of them and says so; under 修改 a look-up
     // of another student asks first. After each: the refunds stored, and
-    // 记账 gives A0 and G0 nothing.
+    // 记账 gives A0, G0 and L0 nothing.
     void aLookUpRunsWhenTheOperatorAsks_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("boxes");
@@ -1894,6 +1898,10 @@ private slots:
         QTest::newRow("学号 S7, 增加: refused")
             << QStringList{"type Edit3 S7", "reply", "leave Edit3"} + add
             << QStringList{shared.arg("学号", "S7"), "错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。"}
+            << QStringList{"A1|6222A1|600.00"};
+        QTest::newRow("考生号 K8 of two in the ledger only, 增加: refused")
+            << QStringList{"type Edit1 K8", "reply", "leave Edit1"} + add
+            << QStringList{shared.arg("考生号", "K8"), "错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。"}
             << QStringList{"A1|6222A1|600.00"};
         QTest::newRow("考生号 K9, then G1's ID, 增加: G1's")
             << QStringList{"type Edit1 K9", "reply", "leave Edit1", "type Edit2 G1", "leave Edit2"} + add
@@ -1931,7 +1939,7 @@ private slots:
         PostMay();
         Boxes();
         QCOMPARE(p.t.Count("re_receipts", "rmark = 0"), 0);
-        for (const char* id : {"A0", "G0"}) QCOMPARE(Ledger(p, id), QString("0.00|0.00|0.00|0.00|0.00"));
+        for (const char* id : {"A0", "G0", "L0"}) QCOMPARE(Ledger(p, id), QString("0.00|0.00|0.00|0.00|0.00"));
         tf->close();
     }
 };
