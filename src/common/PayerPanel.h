@@ -115,7 +115,8 @@ public:
     bool Found() const;
     // Why the last lookup took nobody although rows hold its key: how many
     // students share it, and the ask for another key ("有2名同学的姓名都是
-    // “张三”，请输入身份证号等能区分他们的条件再查询。"); "" otherwise.
+    // “张三”，没有查到哪一位，请输入身份证号等能区分他们的条件再查询。");
+    // "" otherwise.
     QString SharedKey() const { return shared_; }
     // Every box and copy from the row found (as Set); all emptied, and no
     // student held, when there is none. The student found is then the one
