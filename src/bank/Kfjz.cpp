@@ -126,7 +126,7 @@ Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const Q
                                   "costdata.bankno = s.bankno",
                               {year});
     });
-    if (grown != ledgerRows) throw db::DbError(busy);
+    if (grown != ledgerRows) throw db::DbError(kLedgerChangedMeanwhile);
     tx.Commit();
     return posted;
 }

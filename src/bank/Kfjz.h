@@ -50,13 +50,19 @@ struct Posted {
     db::Money amount;    // what they grew by
 };
 
+// A sum whose ledger row of the fee year (by card and ID number) was
+// deleted or changed since the rows were gathered, or now has a second.
+inline const QString kLedgerChangedMeanwhile =
+    QStringLiteral("其它工作站删除或修改了要记账学生的收费数据，未作记账处理，请重新记账。");
+
 // Posts the withholding rows with these keys, in one transaction (the
 // caller's or its own): claims them (rmark from 0 to 1, every one or none),
 // sums the claimed rows per card and ID number and adds each sum to the
 // item's collected column of the one ledger row of the fee year with that
 // card and ID number. When a row was posted meanwhile, has left the fee
-// year, no longer reaches a ledger row, or the claimed rows no longer sum
-// to `expected`, it throws db::DbError(busy) and nothing is changed.
+// year, or the claimed rows no longer sum to `expected`, it throws
+// db::DbError(busy); when a sum no longer reaches exactly one ledger row,
+// db::DbError(kLedgerChangedMeanwhile). Nothing is changed then.
 Posted Kfjz(db::Connection& c, const FeeItem& item, const QString& year, const QVariantList& keys,
             const db::Money& expected, const QString& busy);
 

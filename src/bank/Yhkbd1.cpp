@@ -260,7 +260,29 @@ void Tyhkbd::Change() {
                                                .reason = reason,
                                                .date = DateTimePicker1->date()});
     });
-    if (changed) Info(QStringLiteral("变更成功。"));
+    if (!changed) return;
+    Info(QStringLiteral("变更成功。"));
+    ShowChangedRow(id, name);
+}
+
+// The list read again shows the number written; the student stays picked,
+// his row and 原银行卡号 showing it, so that a further change starts from
+// it. A student no longer listed is picked no more.
+void Tyhkbd::ShowChangedRow(const QString& id, const QString& name) {
+    const int row = ADOQuery1->Row();
+    ADOQuery1->Requery();
+    const auto isHim = [&] {
+        return !ADOQuery1->IsEmpty() && ui::Trimmed(ADOQuery1->AsString(QStringLiteral("身份证号"))) == id &&
+               ui::Trimmed(ADOQuery1->AsString(QStringLiteral("姓名"))) == name;
+    };
+    if (!ADOQuery1->IsEmpty()) ADOQuery1->MoveTo(std::min(row, ADOQuery1->RecordCount() - 1));
+    for (int r = 0; r < ADOQuery1->RecordCount() && !isHim(); ++r) ADOQuery1->MoveTo(r);
+    if (isHim()) {
+        DBGridEh1MouseDown();
+        return;
+    }
+    RowPicked = false;
+    Edit5->clear();
 }
 
 // --- the card list imports

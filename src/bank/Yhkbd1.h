@@ -92,6 +92,8 @@ private:
     // The caption of the first box (身份证号, 姓名, 学号, 原银行卡号) that no
     // longer shows the list's current row; empty when every one does.
     QString BoxNotShowingTheRow() const;
+    // After a change: the list read again, on the student changed.
+    void ShowChangedRow(const QString& id, const QString& name);
 
     // how the student list shown was made: its register, its mode
     QString listRegister_;

@@ -6,6 +6,7 @@
 
 #include "cashdesk/AmountInCapitals.h"
 #include "common/Session.h"
+#include "common/WhileEditing.h"
 #include "platform/ui/DateBoxes.h"
 #include "platform/ui/FocusLeave.h"
 #include "platform/ui/FormParts.h"
@@ -128,6 +129,7 @@ void Tsfyw::FormShow() {
             ComboBox2->clear();
         }
         level_.clear();
+        chosenLevel_.clear();
 
         // the collecting unit: a later row of the same name counts
         QString unitCode, unitName;
@@ -192,11 +194,7 @@ void Tsfyw::SetTab(int index) {
 
 bool Tsfyw::OtherLevel() const { return ui::Trimmed(ComboBox2->currentText()) == kOtherLevel; }
 
-QString Tsfyw::RefuseWhileEditing() const {
-    if (Bar->Mode() == ui::EditMode::Browse) return QString();
-    return QStringLiteral("正在%1单据，请先保存或放弃。")
-        .arg(Bar->Mode() == ui::EditMode::Adding ? QStringLiteral("增加") : QStringLiteral("修改"));
-}
+QString Tsfyw::RefuseWhileEditing() const { return common::RefuseWhileEditing(*Bar); }
 
 // The fee year's unposted vouchers, by date.
 void Tsfyw::OpenBrowseSet() {
@@ -211,13 +209,8 @@ void Tsfyw::OpenBrowseSet() {
 // changed keeps its year.
 void Tsfyw::ComboBox1Change() {
     Run([&] {
-        if (const QString refusal = RefuseWhileEditing(); !refusal.isEmpty()) {
-            {
-                const QSignalBlocker block(ComboBox1);
-                ComboBox1->setCurrentText(year_);
-            }
+        if (const QString refusal = common::KeepWhileEditing(*Bar, ComboBox1, year_); !refusal.isEmpty())
             return Error(refusal);
-        }
         OpenBrowseSet();
         if (PageControl1->currentIndex() == 2) {
             ShowOtherVoucher();
@@ -263,6 +256,7 @@ void Tsfyw::ComboBox2Change() {
             return Error(refusal);
         }
         level_ = ComboBox2->currentText();
+        chosenLevel_ = level_;
         if (voucherShown_ && ADOQuery2->Active() && !ADOQuery2->IsEmpty() &&
             ui::Trimmed(ADOQuery2->AsString("educationname")) != ui::Trimmed(level_))
             HideVoucher();
@@ -323,6 +317,7 @@ void Tsfyw::PageControl1Change() {
             ComboBox2->setEditText(kOtherLevel);
         }
         level_ = kOtherLevel;
+        chosenLevel_ = kOtherLevel;
         Payer.Clear();
         HideVoucher();
     });

@@ -240,7 +240,8 @@ private:
     void StartModifying();
     void GiveUpModifying();
     // The current voucher read again; the refusal of a change of it ("" when
-    // it may change).
+    // it may change): one written on another tab is changed and deleted on
+    // its own.
     QString RefuseChange(const QString& what);
     // The tab a voucher was written on: 0, 1 or 2.
     int VoucherTab() const;
@@ -248,6 +249,9 @@ private:
     // The voucher on the form, checked before anything is written; throws
     // the refusal.
     Values Read(const QString& level);
+    // The refusal of a voucher its tab does not take or that 记账 could never
+    // post; "" when it may be stored.
+    QString RefuseOtherKind(const Values& v);
     void Store(const Values& v);
     void AfterSave(bool saved);
 
@@ -257,7 +261,13 @@ private:
     int shownTab_ = 0;
     QString year_;   // the fee year of the browse set
     QString level_;  // the level last chosen or shown
+    // the level the operator chose (tab 3 chooses 其它), which a new voucher
+    // of tabs 1 and 2 takes whatever a voucher shown put into the box
+    QString chosenLevel_;
     bool voucherShown_ = false;
+    // The payer of the voucher being changed as 修改 shows him: 删行 takes a
+    // line off it only while every payer box still shows him.
+    QHash<common::PayerFact, QString> changedPayer_;
 };
 
 extern Tsfyw* sfyw;

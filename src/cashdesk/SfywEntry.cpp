@@ -54,6 +54,12 @@ struct Tsfyw::Values {
         Set(code, itemCode);
         Set(row, line);
     }
+    // The text stored into a column ("" when none is).
+    QString Text(const QString& column) const {
+        for (const auto& [name, value] : columns)
+            if (name == column) return value.toString();
+        return QString();
+    }
     void Sums(db::Money total) {
         sums = total;
         Set("sums", total.ToBind());
@@ -74,9 +80,20 @@ struct Tsfyw::Values {
 void Tsfyw::ToolButton5Click() {
     Run([&] {
         if (Bar->Mode() == ui::EditMode::Adding) return GiveUpAdding();
+        const int tab = PageControl1->currentIndex();
+        // a new voucher is of its tab's kind: on tab 3 of level 其它, on tabs 1
+        // and 2 of the level the operator chose, not of one a voucher shown
+        // put into the box; the box takes it as when the operator chooses it
+        if (const QString own = tab == 2 ? kOtherLevel : chosenLevel_;
+            ui::Trimmed(ComboBox2->currentText()) != ui::Trimmed(own)) {
+            {
+                const QSignalBlocker block(ComboBox2);
+                ComboBox2->setEditText(own);
+            }
+            ComboBox2Change();
+        }
         const QString level = ui::Trimmed(ComboBox2->currentText());
         if (ComboBox2->currentText().isEmpty()) return Error(QStringLiteral("必须选择学历层次。"));
-        const int tab = PageControl1->currentIndex();
         const bool payerNeeded = tab == 0 || (tab == 1 && level != kOtherLevel);
         if (payerNeeded && Edit2->text().isEmpty() && Edit1->text().isEmpty() && Edit3->text().isEmpty())
             return Error(QStringLiteral("没有输入交款人信息，不能增加。"));
@@ -180,6 +197,10 @@ QString Tsfyw::RefuseChange(const QString& what) {
     }
     for (const char* mark : {"rmark", "dcmark1", "dcmark2", "dcmark3"})
         if (ADOQuery2->AsInteger(mark) != 0) return QStringLiteral("已经记账，不能%1。").arg(what);
+    // a voucher is changed and deleted on the form it was written on, which
+    // shows its payer and lines as they are
+    if (const int tab = VoucherTab(); tab != PageControl1->currentIndex())
+        return QStringLiteral("该单据是在“%1”页填写的，请在该页%2。").arg(kTabNames[tab], what);
     return QString();
 }
 
@@ -187,9 +208,6 @@ void Tsfyw::ToolButton4Click() {
     Run([&] {
         if (Bar->Mode() == ui::EditMode::Modifying) return GiveUpModifying();
         if (const QString refusal = RefuseChange(QStringLiteral("修改")); !refusal.isEmpty()) return Error(refusal);
-        // a voucher is changed on the form it was written on, once it is shown
-        if (const int tab = VoucherTab(); tab != PageControl1->currentIndex())
-            return Error(QStringLiteral("该单据是在“%1”页填写的，请在该页修改。").arg(kTabNames[tab]));
         if (!voucherShown_) return Error(QStringLiteral("没有显示要修改的单据，请先查询或选择单据。"));
         StartModifying();
     });
@@ -212,6 +230,7 @@ void Tsfyw::StartModifying() {
     QHash<PayerFact, QString> stored;
     for (const auto& [fact, column] : columns) stored.insert(fact, ADOQuery2->AsString(column));
     if (PageControl1->currentIndex() != 2) Payer.Hold(stored);
+    changedPayer_ = Payer.HeldFacts();
     switch (PageControl1->currentIndex()) {
     case 0:
         DateTimePicker1->setEnabled(true);
@@ -469,6 +488,37 @@ Tsfyw::Values Tsfyw::Read(const QString& level) {
     return v;
 }
 
+// 记账 adds a voucher of a student's level to the ledger row of its ID
+// number and copies one of level 其它 into qtreceipt under its payer's name:
+// tab 3 takes payers of level 其它 alone (its vouchers carry no ID number);
+// tabs 1 and 2 a student, with his ID number, or at level 其它 a payer whose
+// name is typed, with no ID number of a student of another name.
+QString Tsfyw::RefuseOtherKind(const Values& v) {
+    const QString level = v.Text("educationname"), id = v.Text("idnum"), name = v.Text("stuname");
+    if (PageControl1->currentIndex() == 2)
+        return level == kOtherLevel
+                   ? QString()
+                   : QStringLiteral("“%1”页只收学历层次为“其它”的缴款人的款项，学历层次“%2”的单据没有保存。")
+                         .arg(kTabNames[2], level);
+    if (level != kOtherLevel)
+        return id.isEmpty() ? QStringLiteral("该学生没有身份证号，单据无法记账，没有保存。") : QString();
+    if (name.isEmpty()) return QStringLiteral("缴款人不能为空，保存失败。");
+    if (id.isEmpty()) return QString();
+    QSqlQuery q = WindowConnection()->Exec(
+        QStringLiteral("select stuname from student where idnum = ? union select stuname from costdata where idnum = ?"),
+        {id, id});
+    QStringList students;  // the names of that ID number
+    while (q.next()) {
+        const QString his = ui::Trimmed(q.value(0).toString());
+        if (his == name) return QString();
+        students << his;
+    }
+    return students.isEmpty()
+               ? QString()
+               : QStringLiteral("身份证号“%1”是学生“%2”的身份证号，不能记在缴款人“%3”名下，没有保存。")
+                     .arg(id, students.first(), name);
+}
+
 void Tsfyw::Store(const Values& v) {
     if (Bar->Mode() == ui::EditMode::Adding) ADOQuery2->Append();
     else ADOQuery2->Edit();
@@ -494,6 +544,7 @@ void Tsfyw::ToolButton3Click() {
             if (const QString refusal = Payer.RefuseDiffering(); !refusal.isEmpty()) return Error(refusal);
         const Values v = Read(level);  // a refusal leaves the voucher as typed, still under way
         if (const QString tooLong = v.TooLong(); !tooLong.isEmpty()) return Error(tooLong);
+        if (const QString refusal = RefuseOtherKind(v); !refusal.isEmpty()) return Error(refusal);
         // the form writes its total in words too
         if (const QString beyond = RefuseBeyondCapitals(QStringLiteral("金额"), v.sums); !beyond.isEmpty())
             return Error(beyond);
@@ -533,7 +584,9 @@ void Tsfyw::AfterSave(bool saved) {
     if (saved) {
         if (tab == 0) {
             if (Ask(QStringLiteral("保存成功。您是否继续收交教材费？"))) {
-                ShowLevel(ui::Trimmed(ADOQuery2->AsString("educationname")));
+                const QString level = ui::Trimmed(ADOQuery2->AsString("educationname"));
+                ShowLevel(level);
+                chosenLevel_ = level;  // the next voucher's
                 {
                     const QSignalBlocker block(ComboBox1);
                     ComboBox1->setCurrentText(ADOQuery2->AsString("schoolyear"));

@@ -49,7 +49,8 @@ void Tsfyw::ToolButton11Click() {
 
 // Removes the focused line when it is shown; the lines under it move up.
 // Every shown amount is checked first, so that a text that is no amount
-// changes no line.
+// changes no line. A line of a student's voucher being changed goes only
+// while every payer box shows the voucher's payer, as 删除 asks.
 void Tsfyw::ToolButton12Click() {
     Run([&] {
         QList<VoucherLine> lines;
@@ -58,6 +59,9 @@ void Tsfyw::ToolButton12Click() {
         if (!FormLines(lines, count, focused)) return;
         Total(lines);
         if (focused >= 1 && focused <= lines.size() && lines[focused - 1].Shown()) {
+            if (Bar->Mode() == ui::EditMode::Modifying && PageControl1->currentIndex() == 0)
+                if (const QString refusal = Payer.RefuseDifferingForDelete(changedPayer_); !refusal.isEmpty())
+                    return Error(refusal);
             int k = focused - 1;
             for (; k + 1 < lines.size() && lines[k + 1].Shown(); ++k) lines[k].CopyFrom(lines[k + 1]);
             lines[k].Empty();

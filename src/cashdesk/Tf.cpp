@@ -13,6 +13,7 @@
 #include "common/PayerPanel.h"
 #include "common/Posting.h"
 #include "common/Session.h"
+#include "common/WhileEditing.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DayRange.h"
 #include "platform/db/DbError.h"
@@ -160,6 +161,7 @@ Ttf::Ttf(QWidget* parent)
     connect(ToolButton14, &QToolButton::clicked, this, &Ttf::ToolButton14Click);
     connect(ToolButton15, &QToolButton::clicked, this, &Ttf::ToolButton15Click);
     connect(ToolButton8, &QToolButton::clicked, this, &Ttf::ToolButton8Click);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &Ttf::ComboBox1Change);
     ui::OnFocusLeave(ComboBox2, [this] { ComboBox2Exit(); });
     for (int line = 1; line <= 3; ++line) {
         connect(ItemBox(line), &QComboBox::editTextChanged, this, [this, line] { ItemChange(line); });
@@ -287,6 +289,8 @@ bool Ttf::LineVisible(int line) const {
 
 QString Ttf::RefundYear() const { return ui::Trimmed(ComboBox1->currentText()); }
 
+QString Ttf::SaveYear() const { return Bar->Mode() == ui::EditMode::Modifying ? voucher_.year : RefundYear(); }
+
 bool Ttf::VoucherShown() const { return voucher_.stored && !voucher_.number.isEmpty(); }
 
 void Ttf::ShowNumber(const QString& number, bool stored) {
@@ -300,11 +304,15 @@ void Ttf::ShowNumber(const QString& number, bool stored) {
 void Ttf::FormShow() {
     const QDate today = QDate::currentDate();
     const QString year = QString::number(today.year());
-    ComboBox1->setEnabled(true);
-    ComboBox1->clear();
-    for (int y = 2008; y <= 2099; ++y) ComboBox1->addItem(QString::number(y));
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setEditText(year);
+    {
+        const QSignalBlocker quiet(ComboBox1);  // no voucher nor payer yet
+        ComboBox1->setEnabled(true);
+        ComboBox1->clear();
+        for (int y = 2008; y <= 2099; ++y) ComboBox1->addItem(QString::number(y));
+        ComboBox1->setCurrentIndex(-1);
+        ComboBox1->setEditText(year);
+    }
+    year_ = year;
     ComboBox6->clear();
     ComboBox6->addItems({QStringLiteral("银行"), QStringLiteral("现金")});
     ComboBox6->setCurrentIndex(-1);
@@ -369,12 +377,25 @@ void Ttf::ShowRefundPayer() {
 
 void Ttf::HoldCardToStore() {
     if (!Payer.Holds()) return;
+    for (const auto& [caption, box] : Payer.Labelled())
+        if (Payer.Changed(qobject_cast<QLineEdit*>(box))) return;
     const QString card =
-        refund::LedgerCard(*WindowConnection(), Payer.Held(PayerFact::IdNumber).toUpper(), RefundYear());
+        refund::LedgerCard(*WindowConnection(), Payer.Held(PayerFact::IdNumber).toUpper(), SaveYear());
     if (card.isEmpty() || card == Payer.Held(PayerFact::BankCard)) return;
     QHash<PayerFact, QString> facts = Payer.HeldFacts();
     facts.insert(PayerFact::BankCard, card);
     Payer.Set(facts);
+}
+
+// A voucher being added or changed keeps its year. While browsing, a student
+// looked up takes the card of the year chosen; the payer of a voucher shown
+// keeps the voucher's.
+void Ttf::ComboBox1Change() {
+    Run([&] {
+        if (const QString refusal = common::KeepWhileEditing(*Bar, ComboBox1, year_); !refusal.isEmpty())
+            return Error(refusal);
+        if (!VoucherShown() || Payer.HeldFacts() != voucher_.payer) HoldCardToStore();
+    });
 }
 
 void Ttf::ToolButton13Click() { ClearPayerFields(); }
@@ -485,7 +506,9 @@ void Ttf::ShowVoucherRows() {
     DateTimePicker1->setDate(ADOQuery2->Value("redate").toDate());
     // the voucher's payer is the one every payer box shows and a save then
     // writes for
-    Payer.Hold(StoredPayer(), ui::Trimmed(ADOQuery2->AsString("schoolyear")));
+    voucher_.year = ui::Trimmed(ADOQuery2->AsString("schoolyear"));
+    Payer.Hold(StoredPayer(), voucher_.year);
+    voucher_.payer = Payer.HeldFacts();
     CheckBox1->setChecked(ADOQuery2->AsInteger("txbz") != 0);
     for (int r = 0; r < ADOQuery2->RecordCount(); ++r) {
         ADOQuery2->MoveTo(r);
@@ -611,8 +634,10 @@ void Ttf::ToolButton5Click() {
         ComboBox6->setEnabled(true);
         DateTimePicker1->setEnabled(true);
         Edit9->setReadOnly(false);
-        // the payer name and card as the boxes show them: a save refuses
-        // them when they are not the student held
+        // the student held takes the card of the voucher's year; the payer
+        // name and card as the boxes show them: a save refuses them when they
+        // are not the student held
+        HoldCardToStore();
         Payer.CopyBoxes();
         CurrentLine = 0;
     });
@@ -647,7 +672,7 @@ void Ttf::ToolButton11Click() {
 QString Ttf::CheckBeforeStore() const {
     if (Edit2->text().isEmpty() || Edit4->text().isEmpty() || ComboBox6->currentText().isEmpty())
         return QStringLiteral("身份证号、姓名和退费形式不能为空，保存失败。");
-    if (!refund::IsRefundYear(RefundYear())) return refund::kChooseYear;
+    if (!refund::IsRefundYear(SaveYear())) return refund::kChooseYear;
     const schema::Table& table = schema::Catalogue("re_receipts");
     const QList<QPair<QString, QString>> texts = {
         {"idnum", ui::Trimmed(Edit2->text())}, {"stuname", Edit9->text()},       {"Reason", ui::Trimmed(Edit10->text())},
@@ -667,7 +692,7 @@ refund::Head Ttf::HeadOnForm() const {
     refund::Head head;
     // the student held, whom every payer box and copy shows (checked before)
     head.stuname = Payer.Held(PayerFact::Name);
-    head.schoolyear = RefundYear();
+    head.schoolyear = SaveYear();
     head.redate = DateTimePicker1->date();
     head.idnum = Payer.Held(PayerFact::IdNumber).toUpper();
     head.reason = ui::Trimmed(Edit10->text());
@@ -741,6 +766,8 @@ bool Ttf::StoreVoucher() {
     if (!stored) return false;
     ShowNumber(head.snum, true);
     std::copy(std::begin(keys), std::end(keys), voucher_.lineKey);
+    voucher_.year = head.schoolyear;
+    voucher_.payer = Payer.HeldFacts();  // whom the stored lines now carry
     ReloadLines();
     // said once for the voucher, not again for each line stored after
     if (!cardMarked && noCardTold_ != head.idnum + head.schoolyear) {
@@ -874,6 +901,7 @@ void Ttf::ToolButton4Click() {
             if (LineVisible(line)) CurrentLine = line;
         Bar->ToggleModifying();
         HoldCardToStore();  // the card label shows what the save stores
+        voucher_.payer = Payer.HeldFacts();
         noCardTold_.clear();
         DateTimePicker1->setEnabled(true);
         SetVoucherEditable(true);
@@ -978,8 +1006,13 @@ void Ttf::ToolButton12Click() {
     Run([&] {
         const int line = LineInFocus();
         if (line == 0) return;
-        if (const QVariant key = voucher_.lineKey[line - 1]; key.isValid())
+        if (const QVariant key = voucher_.lineKey[line - 1]; key.isValid()) {
+            // a stored line goes only while every payer box shows the
+            // voucher's payer, as 删除 asks
+            if (const QString refusal = Payer.RefuseDifferingForDelete(voucher_.payer); !refusal.isEmpty())
+                return Error(refusal);
             if (!Write([&] { refund::DeleteLine(*WindowConnection(), key); })) return;
+        }
         // the lines below move up, each with its row
         int emptied = line;
         while (emptied < 3 && LineVisible(emptied + 1)) {

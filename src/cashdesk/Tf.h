@@ -133,6 +133,7 @@ public slots:
     // the focus left a key box of the payer: 1 examinee number, 2 ID, 3
     // student number, 4 name
     void PayerExit(int box);
+    void ComboBox1Change();       // the refund year
     void ComboBox2Exit();         // the item lists of the level
     void ItemChange(int line);    // the code of a line's item
     void AmountExit();            // the totals
@@ -147,8 +148,9 @@ private:
     bool LookUpInFocus();
     void ShowRefundPayer();
     // The student held takes the card a save stores for him: his ledger
-    // row's of the refund year when it has one (the card box and, while a
-    // voucher is added or changed, its card label show it).
+    // row's of the year the save writes when it has one (the card box and,
+    // while a voucher is added or changed, its card label show it). A payer
+    // box typed into keeps its text: the save refuses it.
     void HoldCardToStore();
     // The question of "删除": the voucher's number, payer and total as its
     // lines are stored now.
@@ -171,6 +173,10 @@ private:
     void ShowTotal(bool general);
     // The year of ComboBox1, trimmed.
     QString RefundYear() const;
+    // The year a save writes: a voucher changed keeps its own, which the year
+    // box need not show (查询 finds vouchers of any year); a new one takes
+    // the year box's, which no voucher added may move.
+    QString SaveYear() const;
     // "" when the form may be stored, else why not (shown to the operator).
     QString CheckBeforeStore() const;
     // Stores every visible line and the head into all lines of the voucher,
@@ -206,15 +212,20 @@ private:
     // The voucher the form shows: its number (as Label16 shows it), whether
     // lines are stored under that number (else it is provisional, taken at
     // the first save), the row each line of the form shows (invalid for a
-    // line not stored yet).
+    // line not stored yet), its year as stored, and its payer as the form
+    // showed him when it was shown, changed or stored: 删行 of a stored line
+    // holds every payer box to him.
     struct ShownVoucher {
         QString number;
         bool stored = false;
         QVariant lineKey[3];
+        QString year;
+        QHash<common::PayerFact, QString> payer;
     };
     ShownVoucher voucher_;
     int lastLine_ = 0;          // the line last worked in
     QString refusal_;           // why a write was refused, for its box
+    QString year_;              // the year box as last kept
     // The payer and year of the voucher being added or changed whose full
     // refund found no card, once the operator was told (each store of a line
     // marks again)

@@ -110,6 +110,10 @@ void CodeTableWindow::FormShow() {
     ShowCatalogueColumns(*DBGridEh1, {&schema::Catalogue(layout_.table)}, layout_.widths);
     Bar->Reshow();  // a window closed while adding still reads "放弃"
     PrepareShow();
+    // the card shows the row the grid marks, now that its lists are filled;
+    // without one it is empty
+    if (Bar->Mode() == ui::EditMode::Browse && !ADOQuery1->IsEmpty()) ShowCurrentRow();
+    else Card.Clear();
 }
 
 void CodeTableWindow::FormClose() { ui::CloseDataSets(this); }
@@ -228,7 +232,7 @@ QString CodeTableWindow::RowText(const QString& field) const {
 
 // --- what a window may do otherwise
 
-void CodeTableWindow::PrepareShow() { Card.Clear(); }
+void CodeTableWindow::PrepareShow() {}
 
 void CodeTableWindow::ShowCurrentRow() { Card.Show(*ADOQuery1); }
 

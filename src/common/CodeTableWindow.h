@@ -81,7 +81,8 @@ protected:
     // The panel of boxes beside the grid, for further lines under the card.
     QGridLayout* EntryLayout() const { return entryLayout_; }
 
-    // Showing, after the grid is open: empties the card.
+    // Showing, after the grid is open and before the card shows its current
+    // row: fills the card's pick lists.
     virtual void PrepareShow();
     // Shows the grid's current row on the card.
     virtual void ShowCurrentRow();

@@ -329,13 +329,15 @@ QString PayerPanel::DeleteRefusal(const QString& caption, const QString& shown) 
 
 QString PayerPanel::RefuseDifferingForDelete(const QHash<PayerFact, QString>& stored,
                                              const std::optional<QString>& feeYear) const {
-    const QHash<PayerFact, QString> facts = Completed(stored, feeYear);
-    const auto refusal = [this](const QString& place, const QString& shown) { return DeleteRefusal(place, shown); };
-    if (QString refused = FirstDiffering(facts, refusal); !refused.isEmpty()) return refused;
-    // a voucher of no facts at all is shown by no box: boxes left empty show nothing
+    // boxes left empty (清除, a save that empties them) show no payer, not
+    // even a voucher's of no facts at all
     bool shown = false;
     for (const Declared& d : boxes_) shown = shown || !ui::Trimmed(d.box->text()).isEmpty();
-    return shown ? QString() : DeleteRefusal(boxes_.value(0).caption, QString());
+    if (!shown)
+        return QStringLiteral("没有显示该单据的%1，没有删除，请重新查询或选择单据后再删除。").arg(payerCaption_);
+    const QHash<PayerFact, QString> facts = Completed(stored, feeYear);
+    const auto refusal = [this](const QString& place, const QString& shown) { return DeleteRefusal(place, shown); };
+    return FirstDiffering(facts, refusal);
 }
 
 QString DeleteQuestion(const QString& question, const QList<QPair<QString, QString>>& facts) {

@@ -166,7 +166,8 @@ public:
     // ledger's row of its ID number), naming the first that does ("学号“S4”
     // 与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。", the
     // window's own caption of its payer in place of 缴款人); "" when all
-    // agree. Every box emptied is refused too: the voucher is not shown.
+    // agree. With every box empty no payer is shown, and the refusal says so
+    // ("没有显示该单据的缴款人，…").
     QString RefuseDifferingForDelete(const QHash<PayerFact, QString>& stored,
                                      const std::optional<QString>& feeYear = std::nullopt) const;
     // The refusal of a 删除 naming a place of the window's own (a form's

@@ -354,7 +354,6 @@ Tsfcx::Tsfcx(QWidget* parent) : ui::Window(parent) {
     ui::LayOutUnderToolBar(this, ToolBar1, body, StatusBar1);
 
     ADOQuery10 = new db::DataSet(this);
-    ADOQuery13 = new db::DataSet(this);
 
     connect(ToolButton1, &QToolButton::clicked, this, &Tsfcx::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &Tsfcx::ToolButton2Click);
@@ -430,9 +429,13 @@ bool Tsfcx::RefuseMalformedYears() {
 void Tsfcx::Query() {
     LastQuerySql = {};
     LastQueryWhere = {};
+    LastQueryFrom = LastQueryTo = LastQueryLevel = QString();
     if (Conditions->RefuseWithoutDepartment() || RefuseMalformedYears()) return;
     LastQueryWhere = ScopeWhere(WindowConnection()->backend());
     LastQuerySql = SelectOf(kQueryColumns) + LastQueryWhere;
+    LastQueryFrom = ui::Trimmed(ComboBox5->currentText());
+    LastQueryTo = ui::Trimmed(ComboBox6->currentText());
+    LastQueryLevel = ui::SplitPicked(ComboBox7->currentText()).name;
     OpenQuery();
 }
 
@@ -514,9 +517,9 @@ void Tsfcx::ShowCurrentStudent() {
     const QString id = ui::Trimmed(ADOQuery1->AsString("idnum"));
     const QString name = ui::Trimmed(ADOQuery1->AsString("stuname"));
     const QString last = ui::Trimmed(ComboBox6->currentText());
-    ADOQuery13->Open("select remark from costdata where schoolyear = ? and idnum = ? and stuname = ?",
-                     {last, id, name});
-    Edit5->setText(ADOQuery13->IsEmpty() ? QString() : ui::Trimmed(ADOQuery13->AsString("remark")));
+    // the row's own remark, whatever fee year the boxes name now: 保存 writes
+    // this row
+    Edit5->setText(ui::Trimmed(ADOQuery1->AsString("remark")));
     Edit5->setReadOnly(true);
     ADOQuery12->Close();
     ADOQuery12->Open(ArrearsSelect(WindowConnection()->backend()), {id, name, last});
@@ -708,18 +711,23 @@ QString Tsfcx::DueField(int column) const {
     return QString();
 }
 
-// A due amount's heading, at full rights and with one fee year, sets the
-// current row's amount for every row of the last query; only while the grid
-// shows that query, so that only rows the operator has listed change.
+// A due amount's heading, at full rights and after a query of one fee year,
+// sets the current row's amount for every row of the last query; only while
+// the grid shows that query, so that only rows the operator has listed
+// change. The fee years are the query's, not the boxes' changed since; a
+// 查询 refused since leaves the rows listed without their conditions.
 void Tsfcx::DBGridEh1TitleClick(int column) {
     Run([&] {
         const QString field = ADOQuery1->Active() ? DueField(column) : QString();
-        if (field.isEmpty() || !showsQuery_ || ADOQuery1->IsEmpty() || ADOQuery1->Editing() ||
-            !Session::Current().FullRights() ||
-            ui::Trimmed(ComboBox5->currentText()) != ui::Trimmed(ComboBox6->currentText()))
+        if (field.isEmpty() || !showsQuery_ || LastQuerySql.IsEmpty() || ADOQuery1->IsEmpty() ||
+            ADOQuery1->Editing() || !Session::Current().FullRights() || LastQueryFrom != LastQueryTo)
             return;
+        const QString any = QStringLiteral("全部");
+        const QString scope = QStringLiteral("收费年份：%1，学历层次：%2")
+                                  .arg(LastQueryFrom.isEmpty() ? any : LastQueryFrom,
+                                       LastQueryLevel.isEmpty() ? any : LastQueryLevel);
         if (SetForLastQuery(*this, field, ADOQuery1->DisplayLabel(column), ADOQuery1->AsMoney(field),
-                            LastQueryWhere))
+                            LastQueryWhere, scope))
             OpenQuery();
     });
 }

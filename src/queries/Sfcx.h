@@ -20,7 +20,7 @@
 // operator picks conditions and one of six scopes; "查询" lists one row per
 // student and fee year with what was due, paid, lent and refunded, and the
 // status bar counts and sums the rows listed. The row the operator is on
-// shows the student's remark and his arrears up to the last fee year. An
+// shows its own remark and the student's arrears up to the last fee year. An
 // examinee number looks up that student's rows at once; "输出" writes the
 // list as a titled workbook; "修改" corrects a student's ID number.
 class Tsfcx : public ui::Window {
@@ -69,7 +69,7 @@ public:
     QRadioButton* RadioButton6;  // 未注册未收费学生信息
 
     ui::Grid* DBGridEh1;  // the ledger rows
-    QLineEdit* Edit5;     // remark of the current student
+    QLineEdit* Edit5;     // remark of the current row
     ui::Grid* DBGridEh2;  // his arrears up to the last fee year
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;  // the count and the sums
@@ -78,13 +78,15 @@ public:
     db::DataSet* ADOQuery1;   // the rows the grid shows
     db::DataSet* ADOQuery10;  // the major of a clicked row
     db::DataSet* ADOQuery12;  // the arrears
-    db::DataSet* ADOQuery13;  // the remark
     std::unique_ptr<QueryPanel> Conditions;
 
     // The last "查询": its WHERE part with its values (empty without any
     // condition) and its whole SELECT. They outlive closing the window.
     db::Statement LastQueryWhere;
     db::Statement LastQuerySql;
+    // The fee years and the level (trimmed, empty for any) the last "查询"
+    // was made for, whatever the boxes hold since.
+    QString LastQueryFrom, LastQueryTo, LastQueryLevel;
     // Whether the administrator lets the collected amounts be corrected
     // (j8 of the operator admin), read at each showing.
     bool AdminUnlock = false;
@@ -113,7 +115,8 @@ public slots:
     void ToolButton6Click();   // 整理
     void ToolButton7Click();   // 刷新
     // A click on a heading: a due amount's sets it for every row of the
-    // last query; the others sort (the grid's own).
+    // last query, when that was of one fee year; the others sort (the
+    // grid's own).
     void DBGridEh1TitleClick(int column);
     void ToolButton10Click();  // 退出
     // The grid is on another row, whoever moved it: its remark and arrears.

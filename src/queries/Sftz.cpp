@@ -461,7 +461,7 @@ void Tsftz::MoveMoney() {
     }
     if (!Write([&] { adjust::Apply(*WindowConnection(), move); }, {.undone = QStringLiteral("调账失败，本次没有调整任何金额。")}))
         return;
-    ui::Message(QStringLiteral("调账成功。"), QStringLiteral("信息"), ui::Icon::Error, ui::Buttons::Ok, this);
+    ui::Message(QStringLiteral("调账成功。"), QStringLiteral("信息"), ui::Icon::Information, ui::Buttons::Ok, this);
     // both sides as the database now holds them, the out row still current
     const int outRow = ADOQuery2->Row();
     ADOQuery2->Requery();

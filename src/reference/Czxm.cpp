@@ -40,7 +40,6 @@ Txmsz::Txmsz(QWidget* parent)
 void Txmsz::PrepareShow() {
     const db::Statement& levels = Session::Current().EducationSql;
     ui::FillPickList(ComboBox1, ADOQuery2, levels, "ecode", "educationname");
-    Card.Clear();
 }
 
 // "修改" shows the row's own level, also one that education does not hold,

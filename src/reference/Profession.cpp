@@ -47,7 +47,6 @@ void Tzysz::PrepareShow() {
     const Session& s = Session::Current();
     ui::FillPickList(ComboBox1, ADOQuery2, s.DepartmentSql, "departno", "departname");
     ui::FillPickList(ComboBox2, ADOQuery3, s.EducationSql, "ecode", "educationname");
-    Card.Clear();
 }
 
 // The level list keeps its text for the next major of the same level.

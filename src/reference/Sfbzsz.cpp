@@ -188,6 +188,8 @@ bool Tsfbz::GradeAndLevelChosen() {
 }
 
 void Tsfbz::OpenStandards(const QString& grade, const QString& level) {
+    shownGrade_ = grade;
+    shownLevel_ = level;
     ADOQuery1->Open(QString::fromLatin1(kStandardsSql).arg(db::CodePointOrder(WindowConnection()->backend())),
                     {grade, level});
     ADOQuery1->SetFieldVisible("schooldate", false);
@@ -337,16 +339,20 @@ void Tsfbz::FillStandardCard() {
 
 // --- a column heading
 
-// The heading of an amount sets that amount of the current row for the whole
-// grade and level the lists hold; any other heading reloads the grid. While
-// a row is being modified the grid stays as it is.
+// The heading of an amount sets that amount of the current row for every
+// standard of the grade and level the grid shows, after a question that
+// names them and counts them; any other heading reloads the grid with the
+// grade and level of the lists. While a row is being modified the grid
+// stays as it is.
 void Tsfbz::DBGridEh1TitleClick(int column) {
     if (!ADOQuery1->Active() || Bar->Mode() != ui::EditMode::Browse) return;
     const QString field = ADOQuery1->FieldName(column);
-    const QString grade = Grade(), level = Level();
     for (const char* a : kAmounts) {
         if (field.compare(QLatin1String(a), Qt::CaseInsensitive) != 0) continue;
         if (ADOQuery1->IsEmpty()) return;
+        // the grid's grade and level, not the lists', which may have been
+        // changed without 查询
+        const QString grade = shownGrade_, level = shownLevel_;
         db::Money amount;
         // the standards the question is about: those of the grade and level now
         std::optional<db::AskedRows> asked;
@@ -357,7 +363,11 @@ void Tsfbz::DBGridEh1TitleClick(int column) {
                                             {grade, level}});
             }))
             return;
-        if (!Ask(QStringLiteral("您真的要成批修改吗？"))) return;
+        if (!Ask(QStringLiteral("您真的要成批修改吗？\n级次：%1　学历层次：%2\n将把这%3条收费标准的%4都改为%5。")
+                     .arg(grade, level)
+                     .arg(asked->Count())
+                     .arg(ADOQuery1->DisplayLabel(column), amount.ToGeneral())))
+            return;
         Write([&] {
             asked->Set({QLatin1String(a) + QStringLiteral(" = ?"), {amount.ToBind()}},
                        QStringLiteral("该级次和学历层次的收费标准已被其他用户增加或删除，没有修改，请重新查询。"));
@@ -365,5 +375,5 @@ void Tsfbz::DBGridEh1TitleClick(int column) {
         }, {.undone = QStringLiteral("成批修改失败，本次没有修改任何收费标准。")});
         return;
     }
-    if (ADOQuery1->RecordCount() > 1) Run([&] { OpenStandards(grade, level); });
+    if (ADOQuery1->RecordCount() > 1) Run([&] { OpenStandards(Grade(), Level()); });
 }

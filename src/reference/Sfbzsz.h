@@ -80,6 +80,9 @@ private:
     void Save();
 
     ui::Card Card;  // the four amounts
+    // The grade and level the grid was last read for, whatever the lists
+    // hold since.
+    QString shownGrade_, shownLevel_;
 };
 
 extern Tsfbz* sfbz;

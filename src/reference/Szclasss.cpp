@@ -88,8 +88,6 @@ void Tclasssz::PrepareShow() {
     ui::FillPickList(ComboBox2, ADOQuery3, s.ProfessionSql, "professionno",
                      "professionname");
     ui::FillPickList(ComboBox3, ADOQuery4, s.EducationSql, "ecode", "educationname");
-    Edit1->clear();
-    Edit2->clear();
     Edit3->setText(QString::number(QDate::currentDate().year()));
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/config/IniFile.h"
 #include "platform/files/RemoveUnlessReserved.h"
+#include "platform/files/System.h"
 
 namespace backupset {
 namespace {
@@ -49,9 +50,19 @@ QStringList RemoveLeftovers(const QString& chosen, const QString& workstationFol
     };
     const QFileInfo stem(Stem(chosen));
     const QString dated = QRegularExpression::escape(stem.fileName()) + R"(\d{4}-\d{2}-\d{2})";
-    remove(stem.path(), QRegularExpression("^" + dated + R"(\.(dat\.part(-journal)?|zip\.[A-Za-z0-9]{6})$)"));
+    remove(stem.path(), QRegularExpression("^" + dated + R"(\.(dat\.part(-journal)?|zip(\.[A-Za-z0-9]{6}){1,2})$)"));
     remove(workstationFolder, QRegularExpression(R"(^.+\.(dat|zip)\.part$)"));
-    return left;
+    // a file met in both folders (the workstation folder is the chosen one,
+    // or another path of it) is named once
+    QStringList once;
+    QList<files::FileIdentity> named;
+    for (const QString& file : std::as_const(left)) {
+        const files::FileIdentity identity = files::IdentityOf(file);
+        if (identity.known && named.contains(identity)) continue;
+        named << identity;
+        once << file;
+    }
+    return once;
 }
 
 QString LeftLine(const QStringList& left) {

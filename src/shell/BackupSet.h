@@ -27,8 +27,8 @@ QStringList Prune(const QString& chosen, const QDate& today);
 
 // Removes what broken backups left half-written: in the folder of F, the
 // ".part" files of F's stem and date (with SQLite's journal of one) and the
-// temporary files of its zip copies ("<zip>.XXXXXX"); in the workstation
-// folder, the ".part" files of copies.
+// temporary files of its zip copies ("<zip>.XXXXXX", "<zip>.XXXXXX.XXXXXX");
+// in the workstation folder, the ".part" files of copies.
 QStringList RemoveLeftovers(const QString& chosen, const QString& workstationFolder);
 
 // The closing line of a backup whose clean-up left such files; empty when

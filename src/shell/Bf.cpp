@@ -201,7 +201,7 @@ void Tbfhf::Button1Click() {
         left << backupset::Prune(chosen, today);
         SetStatus(QString());
         const QString leftLine = backupset::LeftLine(left);
-        Info(QStringLiteral("备份完成。") + (leftLine.isEmpty() ? QString() : "\n" + leftLine));
+        Info(QStringLiteral("备份完成。") + (leftLine.isEmpty() ? QString() : "\n" + leftLine), ui::Icon::Information);
     });
 }
 

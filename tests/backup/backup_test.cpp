@@ -36,6 +36,7 @@
 #include "shell/Bf.h"
 #include "shell/Startup.h"
 #include "shell/Veldform.h"
+#include "shell/Windows.h"
 #include "support/FileModes.h"
 #include "support/OtherWorkstation.h"
 #include "support/TestSupport.h"
@@ -302,7 +303,7 @@ private slots:
         Fixture f;
         const QString before = f.Ledger();
         const QString backup = f.Backup();
-        QCOMPARE(testsupport::MessageTexts(), QStringList{"备份完成。"});
+        QCOMPARE(testsupport::Boxes(), QStringList{"提示信息|information|备份完成。"});
         QCOMPARE(bfhf->StatusText(), QString());
         const QString zip = backupset::ZipFile(backup);
         QVERIFY(QFileInfo(backup).isFile());
@@ -608,7 +609,7 @@ private slots:
     // files where they are, and the closing message names them; the data
     // stays, and the program goes on saving.
     void cleanUpLeavesTheDatabasesFiles_data() {
-        QTest::addColumn<QString>("where");     // the folder: "share" or "workstation"
+        QTest::addColumn<QString>("where");     // the folder: "share", "workstation" or "both"
         QTest::addColumn<int>("daysBack");      // of the date in the name
         QTest::addColumn<QString>("ending");    // after the date
         QTest::addColumn<QString>("companion");  // a file of the database's made beside it, or none
@@ -618,6 +619,8 @@ private slots:
         QTest::newRow("half-written backup with its journal") << "share" << 3 << ".dat.part" << "-journal";
         QTest::newRow("zip temporary") << "share" << 2 << ".zip.k3x9q0" << "";
         QTest::newRow("half-written workstation copy") << "workstation" << 2 << ".dat.part" << "";
+        // the share is the workstation folder too: the file is named once
+        QTest::newRow("half-written backup, the share the workstation folder") << "both" << 1 << ".dat.part" << "";
     }
     void cleanUpLeavesTheDatabasesFiles() {
         QFETCH(QString, where);
@@ -628,7 +631,17 @@ private slots:
         Fixture f;
         const QString live = f.Ledger();
         const QString stem = "sfhzbak" + backupset::DateText(QDate::currentDate().addDays(-daysBack));
-        const QString folder = where == "share" ? f.folder() : f.workstation();
+        const QString folder = where == "workstation" ? f.workstation() : f.folder();
+        if (where == "both") {
+            QFile ini(QDir(shell::ProgramDir()).filePath("server.ini"));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            const QByteArray settings = ini.readAll();
+            ini.close();
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(settings.contains(f.workstation().toUtf8()));
+            ini.write(QByteArray(settings).replace(f.workstation().toUtf8(), folder.toUtf8()));
+            ini.close();
+        }
         const QString database = QDir(folder).filePath(stem + ending);
         QDir().mkpath(folder);
         // the program's database moves to that name while the program is closed

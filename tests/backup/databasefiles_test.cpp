@@ -32,6 +32,7 @@
 #include "platform/files/CopyFile.h"
 #include "platform/files/OwnerOnly.h"
 #include "platform/files/Replacing.h"
+#include "platform/files/System.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/xls/Workbook.h"
@@ -155,6 +156,46 @@ struct Live {
         QCOMPARE(t.conn().Scalar("PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(t.Count("ledger", "idnum LIKE 'W%'"), saves);
         QCOMPARE(t.Count("ledger", "idnum LIKE 'P%'"), saves);
+    }
+};
+
+// A file of no harm beside the database: a workbook, or a zip archive.
+QString Harmless(const Live& l, bool archive) {
+    const QString harmless = l.dir.filePath("收费.xls");
+    if (archive) {
+        ziparchive::AddData(harmless, "x", "N.b64", 6);
+    } else {
+        xls::Workbook book;
+        book.AddSheet("Sheet1");
+        xls::SaveWorkbook(book, harmless);
+    }
+    return harmless;
+}
+
+// A link in a folder of its own that turns to the database and back to a
+// harmless file, each turn one step, for as long as the object lives.
+struct SwappingLink {
+    QString link, spare;
+    std::atomic<bool> stop = false;
+    std::thread swapper;
+    SwappingLink(const Live& l, const QString& harmless)
+        : link(l.dir.filePath("swap/link.xls")), spare(l.dir.filePath("swap/link.spare")) {
+        QDir(l.dir.path()).mkdir("swap");
+        QFile::link(harmless, link);
+        swapper = std::thread([this, database = l.Database(), harmless] {
+            namespace fs = std::filesystem;
+            const fs::path to[] = {fs::path(database.toStdString()), fs::path(harmless.toStdString())};
+            for (int turn = 0; !stop; ++turn) {
+                std::error_code ec;
+                fs::remove(fs::path(spare.toStdString()), ec);
+                fs::create_symlink(to[turn % 2], fs::path(spare.toStdString()), ec);
+                fs::rename(fs::path(spare.toStdString()), fs::path(link.toStdString()), ec);
+            }
+        });
+    }
+    ~SwappingLink() {
+        stop = true;
+        swapper.join();
     }
 };
 
@@ -318,35 +359,10 @@ private slots:
         QFETCH(QString, use);
         if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
         Live l;
-        const QString harmless = l.dir.filePath("收费.xls");
-        if (use == "解压 of a bill package") {
-            ziparchive::AddData(harmless, "x", "N.b64", 6);
-        } else {
-            xls::Workbook book;
-            book.AddSheet("Sheet1");
-            xls::SaveWorkbook(book, harmless);
-        }
-        QVERIFY(QDir(l.dir.path()).mkdir("swap"));
-        const QString link = l.dir.filePath("swap/link.xls");
-        const QString spare = l.dir.filePath("swap/link.spare");
-        QVERIFY(QFile::link(harmless, link));
+        const QString harmless = Harmless(l, use == "解压 of a bill package");
+        const SwappingLink swapping(l, harmless);
+        const QString& link = swapping.link;
         const QStringList locks = LocksOn(l.Files());
-        std::atomic<bool> stop = false;
-        // the link turns to the database and back, each turn one step
-        std::thread swapper([&] {
-            namespace fs = std::filesystem;
-            const fs::path to[] = {fs::path(l.Database().toStdString()), fs::path(harmless.toStdString())};
-            for (int turn = 0; !stop; ++turn) {
-                std::error_code ec;
-                fs::remove(fs::path(spare.toStdString()), ec);
-                fs::create_symlink(to[turn % 2], fs::path(spare.toStdString()), ec);
-                fs::rename(fs::path(spare.toStdString()), fs::path(link.toStdString()), ec);
-            }
-        });
-        const auto stopped = qScopeGuard([&] {
-            stop = true;
-            swapper.join();
-        });
         // until the swap falls between the check and the opening once: a
         // handle of this program's own left on the database
         const int engines = HandlesOn(l.Database());
@@ -358,6 +374,38 @@ private slots:
         // a handle on the database closed would have let go of its locks
         QCOMPARE(Gone(locks, LocksOn(l.Files())), QString());
         if (HandlesOn(l.Database()) == engines) QSKIP("the swap never fell between the check and the opening");
+        l.Saved();
+        l.Whole();
+    }
+
+    // The same for the writers: the workbook or archive is written into a
+    // new file beside the link, which then takes the link's own name, so the
+    // database is neither written, replaced nor opened (closing a handle on
+    // it would let go of its locks), whichever way the link turns meanwhile.
+    void linkSwappedWhileWritingWritesNoneOfTheFiles_data() {
+        QTest::addColumn<QString>("use");
+        for (const char* use : {"xls export", "bank list of two streams", "zip archive"})
+            QTest::newRow(use) << QString(use);
+    }
+    void linkSwappedWhileWritingWritesNoneOfTheFiles() {
+        QFETCH(QString, use);
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
+        Live l;
+        const QString harmless = Harmless(l, use == "zip archive");
+        const SwappingLink swapping(l, harmless);
+        const QStringList locks = LocksOn(l.Files());
+        const files::FileIdentity database = files::IdentityOf(l.Database());
+        const int engines = HandlesOn(l.Database());
+        const auto untouched = [&] {
+            return files::IdentityOf(l.Database()) == database && HandlesOn(l.Database()) >= engines &&
+                   Gone(locks, LocksOn(l.Files())).isEmpty();
+        };
+        for (int round = 0; round < 1000 && untouched(); ++round) {
+            const QString thrown = Thrown([&] { Uses()[use](l, swapping.link); });
+            QVERIFY2(thrown == "done" || thrown.contains(kRefused), qPrintable(thrown));
+        }
+        QVERIFY(files::IdentityOf(l.Database()) == database);
+        QCOMPARE(Gone(locks, LocksOn(l.Files())), QString());
         l.Saved();
         l.Whole();
     }

@@ -238,6 +238,45 @@ private slots:
         yhkbd->close();
     }
 
+    // After 变更 the list and 原银行卡号 show the new number, the student
+    // still picked: a second 变更 asks from it and is done, in either mode.
+    void aSecondChangeStartsFromTheFirst_data() {
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<QString>("listed");  // 张甲's old number in the list
+        QTest::newRow("已注册学生") << true << "R1";
+        QTest::newRow("未注册学生") << false << "L1";
+    }
+    void aSecondChangeStartsFromTheFirst() {
+        QFETCH(bool, registered);
+        QFETCH(QString, listed);
+        Program p;
+        Seed(p);
+        yhkbd->show();
+        (registered ? yhkbd->RadioButton4 : yhkbd->RadioButton3)->click();
+        Query();
+        QStringList rows = GridRows(yhkbd->DBGridEh1);
+        ClickRow(yhkbd->DBGridEh1, 0);
+        QString from = listed;
+        for (const QString to : {"NEW1", "NEW2"}) {
+            yhkbd->Edit6->setText(to);
+            Reply(ui::Answer::Yes);
+            Reply();
+            Click(yhkbd, "ToolButton3");
+            QCOMPARE(Boxes(), (QStringList{AskChange("张甲", Id(1), from, to), kChanged}));
+            QCOMPARE(yhkbd->Edit5->text(), to);
+            QCOMPARE(yhkbd->ADOQuery1->Row(), 0);
+            // his row alone shows another number
+            rows[1] = registered ? Line({Id(1), "S001", "张甲", to, to}) : Line({Id(1), "S001", "张甲", to});
+            QCOMPARE(GridRows(yhkbd->DBGridEh1), rows);
+            from = to;
+        }
+        QCOMPARE(LogRows(p).size(), 2);
+        QCOMPARE(LogRows(p).value(1).section('|', 3, 4), QString("NEW1|NEW2"));
+        QCOMPARE(RegisterCard(p, "student", Id(1)), QString("NEW2"));
+        QCOMPARE(LedgerCard(p, Id(1), ThisYear()), QString("NEW2"));
+        yhkbd->close();
+    }
+
     void changeActsOnlyOnTheStudentList() {
         Program p;
         Seed(p);

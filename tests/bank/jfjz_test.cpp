@@ -208,6 +208,42 @@ private slots:
         QCOMPARE(LedgerRows(t).join(',').count("|1100|"), 3);
     }
 
+    // what another workstation changed while the question was open is named
+    // in the refusal: the withholding rows, or the ledger rows they post to
+    // (收费查询 整理 deletes the ledger rows of students without a register
+    // row); nothing is posted
+    void refusalNamesWhatChangedMeanwhile_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        const QString withholding = QStringLiteral("其它工作站已记账或修改了要记账的代扣数据，未作记账处理，请重新记账。");
+        const QString ledger = QStringLiteral("其它工作站删除或修改了要记账学生的收费数据，未作记账处理，请重新记账。");
+        QTest::newRow("withholding row posted") << "UPDATE ktuition SET rmark = 1" << withholding;
+        QTest::newRow("withholding amount changed") << "UPDATE ktuition SET tuition = 6" << withholding;
+        QTest::newRow("ledger row deleted (收费查询 整理)") << "DELETE FROM costdata" << ledger;
+        QTest::newRow("ledger card changed") << "UPDATE costdata SET bankno = 'C9'" << ledger;
+    }
+    void refusalNamesWhatChangedMeanwhile() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        Program p;
+        Ledger(p.t, 1);
+        Withheld(p.t, 1, "100");
+        db::Connection other;
+        other.Open(p.t.settings());
+        jfjz->show();
+        jfjz->ComboBox1->setEditText("2026");
+        jfjz->DateTimePicker1->setDate(kDay);
+        jfjz->DateTimePicker2->setDate(kDay);
+        ReplyAfter([&] { other.Exec(meanwhile); }, ui::Answer::Yes);
+        Reply();
+        Click(jfjz, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{Ask("应记账行数与记账处理行数相同。进行记账处理吗？"),
+                                       "错误信息|error|" + refusal}));
+        QCOMPARE(p.t.Count("costdata", "tuition <> 1000"), 0);
+        QCOMPARE(p.t.Count("ktuition", "rmark = 1"), meanwhile.contains("rmark") ? 1 : 0);
+        jfjz->close();
+    }
+
     // gathering fills only the session's own tables: it goes through beside
     // another workstation's open write, which only the posting waits for
     // (here not long enough)

@@ -302,6 +302,26 @@ QStringList PayerOf(const QString& name) {
     return {"T9", "320", "", "李四", "", "", "", "", "6222320", "李四", "6222320"};
 }
 
+// 王五 (W5), in the ledger only: rows of 2013 (card 6222C9) and 2012
+// (6222C1), a tuition withholding row and a cash voucher of each year, and
+// his unposted 2013 refund voucher 2013000001, 住宿费 300 on 6222C9; the
+// window opened at 2013, 查询 finding May 2013.
+void OpenOverWangWu(Program& p) {
+    Seed(p);
+    p.Exec("insert into costdata (idnum, stuname, schoolyear, bankno) values ('W5', '王五', '2013', '6222C9'), "
+           "('W5', '王五', '2012', '6222C1')");
+    p.Exec("insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, Reason, reMode, bankno, pcode, "
+           "Proname, refund1, rmark) values ('2013000001', 1, '王五', '2013', ?, 'W5', '退学', '银行', '6222C9', "
+           "'102', '住宿费', ?, 0)",
+           {QDate(2013, 5, 6), db::Money::FromText("300").ToBind()});
+    p.Exec("insert into ktuition (schoolyear, idnum, stuname, bankno) values ('2013', 'W5', '王五', '6222C9'), "
+           "('2012', 'W5', '王五', '6222C1')");
+    p.Exec("insert into receipt (idnum, schoolyear) values ('W5', '2013'), ('W5', '2012')");
+    Open();
+    tf->DateTimePicker4->setDate(QDate(2013, 5, 1));
+    tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+}
+
 // Runs the steps of a path through the window: "find ID" (looked up and
 // left by Tab), "type BOX TEXT" (typed over, the focus left in it), "leave
 // BOX" (by Tab), "click BUTTON", "line ITEM AMOUNT" (line 1 open),
@@ -757,9 +777,6 @@ private slots:
                                  << "错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。";
         QTest::newRow("an ID too long") << kId + "99" << "2013" << "12" << "银行"
                                         << "错误信息|error|身份证号太长，不能超过18个字。";
-        QTest::newRow("a year typed") << kId << "13" << "12" << "银行" << "错误信息|error|请选择退费年份。";
-        QTest::newRow("no year") << kId << "" << "12" << "银行" << "错误信息|error|请选择退费年份。";
-        QTest::newRow("a year of blanks") << kId << "    " << "12" << "银行" << "错误信息|error|请选择退费年份。";
     }
     // refused or failed: nothing stored, the line stays open for a
     // corrected save, which stores it
@@ -1444,7 +1461,7 @@ private slots:
         QTest::newRow("▼ to 李四's, 张三's ID and Tab")
             << QStringList{"click ToolButton7", "type Edit2 " + kId, "leave Edit2"} << "考生号“T3”" << "";
         QTest::newRow("李四's ID typed, not left") << QStringList{"type Edit2 320"} << "身份证号“320”" << "";
-        QTest::newRow("清除") << QStringList{"click ToolButton13"} << "考生号“”" << "";
+        QTest::newRow("清除") << QStringList{"click ToolButton13"} << "没有显示该单据的退费人" << "";
         QTest::newRow("as 查询 shows it") << QStringList{} << "" << "2013000001\n退费人：张三\n退费合计：500.00";
         QTest::newRow("▼ to 李四's") << QStringList{"click ToolButton7"} << ""
                                       << "2013000002\n退费人：李四\n退费合计：300.00";
@@ -1466,8 +1483,10 @@ private slots:
         Reply(refused.isEmpty() ? ui::Answer::Yes : ui::Answer::Ok);
         Click(tf, "ToolButton2");
         if (!refused.isEmpty()) {
-            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused +
-                                          "与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。"});
+            // the box named, or that none shows a payer
+            const QString why = refused.startsWith("没有显示") ? "，" : "与该单据的退费人不符，";
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused + why +
+                                          "没有删除，请重新查询或选择单据后再删除。"});
             QCOMPARE(Rows(p), before);
             QCOMPARE(tf->Label16->text(), shown);
             tf->close();
@@ -1483,9 +1502,8 @@ private slots:
 
     // A voucher stores the card of the payer's ledger row of the refund year,
     // else the one looked up: the card box and the card label show that card
-    // while it is added or changed (张三's register holds another), and a save
-    // whose year gives another card than the one shown is refused until the
-    // student is looked up again.
+    // while it is added or changed (张三's register holds another); a year
+    // chosen after the look-up gives the card of that year.
     void theCardShownIsTheCardStored_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("shown");    // the card box and label before 保存
@@ -1496,9 +1514,9 @@ private slots:
         QTest::newRow("修改 of a voucher of the register's card")
             << QStringList{"click ToolButton7", "click ToolButton4"} << "6222777" << "" << "6222777";
         QTest::newRow("增加, the year changed after the look-up")
-            << add + QStringList{"year 2014"} << "6222777"
-            << "银行卡号“6222777”不是该同学2014年收费信息中的银行卡号“6222888”，没有保存，请重新查询学生后再保存。"
-            << "6222888";
+            << QStringList{"find " + kId, "year 2014", "click ToolButton5", "voucher", "click ToolButton11",
+                           "line 学费 600"}
+            << "6222888" << "" << "6222888";
         QTest::newRow("增加 for the next year")
             << QStringList{"year 2014"} + add << "6222888" << "" << "6222888";
     }
@@ -1940,6 +1958,181 @@ private slots:
         Boxes();
         QCOMPARE(p.t.Count("re_receipts", "rmark = 0"), 0);
         for (const char* id : {"A0", "G0", "L0"}) QCOMPARE(Ledger(p, id), QString("0.00|0.00|0.00|0.00|0.00"));
+        tf->close();
+    }
+
+    // A voucher keeps its own year and that year's card whatever the year box
+    // says (查询 and ▼ find vouchers of any year): 修改 writes it, and a full
+    // refund marks, in its year; a voucher added or changed keeps its year
+    // while the box is changed. 王五 has ledger rows of 2013 (card 6222C9)
+    // and 2012 (6222C1); his unposted 2013 voucher is 住宿费 300 on 6222C9.
+    void aVoucherKeepsItsYear_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("boxes");   // before 保存
+        QTest::addColumn<QStringList>("stored");  // 王五's lines after it
+        QTest::addColumn<QString>("marked");      // the full-refund marks, by year
+        const QString head = QStringLiteral("|王五,W5,2013,2013-05-06,退学,银行,6222C9,");
+        const QString own = "2013000001 1 住宿费 102 300" + head + "0,0";
+        const QString busy = QStringLiteral("错误信息|error|正在%1单据，请先保存或放弃。");
+        QTest::newRow("▼, 2012, 修改")
+            << QStringList{"click ToolButton7", "year 2012", "click ToolButton4"} << QStringList{}
+            << QStringList{own} << "";
+        QTest::newRow("2012, 查询, 修改")
+            << QStringList{"year 2012", "click ToolButton1", "click ToolButton4"} << QStringList{}
+            << QStringList{own} << "";
+        QTest::newRow("a year of no ledger row of his, ▼, 修改")
+            << QStringList{"year 2014", "click ToolButton7", "click ToolButton4"} << QStringList{}
+            << QStringList{own} << "";
+        QTest::newRow("▼, 2012, 修改, 全额退费")
+            << QStringList{"click ToolButton7", "year 2012", "click ToolButton4", "full"} << QStringList{}
+            << QStringList{"2013000001 1 住宿费 102 300" + head + "1,0"}
+            << "ktuition 2013 6222C9|receipt 2013|costdata 2013";
+        QTest::newRow("修改, then 2012")
+            << QStringList{"click ToolButton7", "click ToolButton4", "reply", "year 2012"}
+            << QStringList{busy.arg("修改")} << QStringList{own} << "";
+        QTest::newRow("增加, then 2012")
+            << QStringList{"find W5", "click ToolButton5", "voucher", "click ToolButton11", "line 学费 100", "reply",
+                           "year 2012"}
+            << QStringList{busy.arg("增加")} << QStringList{own, "2013000002 1 学费 101 100" + head + "0,0"} << "";
+        // a new voucher takes the year box's year and that year's card
+        QTest::newRow("▼, 2012, 增加")
+            << QStringList{"click ToolButton7", "year 2012", "click ToolButton5", "voucher", "click ToolButton11",
+                           "line 学费 100"}
+            << QStringList{} << QStringList{"2012000001 1 学费 101 100|王五,W5,2012,2013-05-06,退学,银行,6222C1,0,0", own}
+            << "";
+    }
+    void aVoucherKeepsItsYear() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, marked);
+        Program p;
+        OpenOverWangWu(p);
+        Walk(steps);
+        QCOMPARE(Boxes(), boxes);
+        // the year box as chosen; put back when the change was refused
+        QCOMPARE(tf->ComboBox1->currentText(), boxes.isEmpty() ? steps.filter("year ").value(0).mid(5) : "2013");
+        // the card the save stores
+        QCOMPARE(tf->Label20->text(), steps.contains("click ToolButton5") && boxes.isEmpty() ? "6222C1" : "6222C9");
+        Save();
+        QCOMPARE(Boxes(), QStringList{kSaved});
+        QCOMPARE(Rows(p, "idnum = 'W5'"), stored);
+        QStringList marks;
+        for (const char* sql : {"select 'ktuition ' || schoolyear || ' ' || bankno from ktuition where dcmark = 1",
+                                "select 'receipt ' || schoolyear from receipt where dcmark1 = 1",
+                                "select 'costdata ' || schoolyear from costdata where bz2 = 1"}) {
+            QSqlQuery q = p.t.conn().Exec(sql);
+            while (q.next()) marks << q.value(0).toString();
+        }
+        QCOMPARE(marks.join('|'), marked);
+        tf->close();
+    }
+
+    // The card box shows the card of the year chosen for a student looked
+    // up; for the payer of a voucher shown it stays the voucher's, so that
+    // 删除 still finds every box showing him.
+    void theCardOfTheYearChosen() {
+        Program p;
+        OpenOverWangWu(p);
+        FindPayer("W5");
+        QCOMPARE(tf->Edit18->text(), QString("6222C9"));
+        tf->ComboBox1->setEditText("2012");
+        QCOMPARE(tf->Edit18->text(), QString("6222C1"));
+        Click(tf, "ToolButton7");
+        QCOMPARE(tf->Edit18->text(), QString("6222C9"));
+        tf->ComboBox1->setEditText("2013");
+        tf->ComboBox1->setEditText("2012");
+        QCOMPARE(tf->Edit18->text(), QString("6222C9"));
+        Reply(ui::Answer::Yes);
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes().value(0).section('\n', 0, 0), QString("提示|question|您是否要删除该退费单据？"));
+        QCOMPARE(p.t.Count("re_receipts"), 0);
+        tf->close();
+    }
+
+    // 删行 of a stored line holds every payer box to the voucher's payer as
+    // 删除 does: after 清除 or another student's look-up it is refused and
+    // nothing is deleted, under 修改 and under 增加 (a line 增行 stored).
+    // Shown as 修改 shows it, the line goes, also when his ledger's card has
+    // changed since the voucher was stored (修改 shows that card).
+    void deletingAStoredLine_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("refused");  // the refusal; "" when the line goes
+        QTest::newRow("修改, 清除") << "" << QStringList{"click ToolButton4", "click ToolButton13"} << "没有显示该单据的退费人，没有删除，请重新查询或选择单据后再删除。";
+        QTest::newRow("修改, 李四's ID and Tab")
+            << "" << QStringList{"click ToolButton4", "type Edit2 320", "yes", "leave Edit2"} << "考生号“T9”与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。";
+        QTest::newRow("增加, a line stored, 清除")
+            << "" << QStringList{"find " + kId, "click ToolButton5", "voucher", "click ToolButton11", "line 学费 600",
+                                 "click ToolButton11", "click ToolButton13"}
+            << "没有显示该单据的退费人，没有删除，请重新查询或选择单据后再删除。";
+        QTest::newRow("修改 as shown") << "" << QStringList{"click ToolButton4"} << "";
+        QTest::newRow("修改, his ledger's card changed")
+            << "update costdata set bankno = '6222777' where idnum = '" + kId + "'"
+            << QStringList{"click ToolButton4"} << "";
+    }
+    void deletingAStoredLine() {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, refused);
+        Program p;
+        OpenOverTwo(p);
+        if (!setup.isEmpty()) p.Exec(setup);
+        Click(tf, "ToolButton1");
+        QCOMPARE(tf->Label16->text(), QString("2013000001"));
+        Walk(steps);
+        // under 修改 a student looked up takes the voucher once the operator says so
+        QCOMPARE(Boxes().size(), steps.count("yes"));
+        const QStringList before = Rows(p), lines = Lines();
+        const QString shown = tf->Label16->text();
+        tf->Edit14->setFocus();
+        if (!refused.isEmpty()) Reply();
+        Click(tf, "ToolButton12");
+        if (!refused.isEmpty()) {
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused});
+            QCOMPARE(Rows(p), before);
+            QCOMPARE(Lines(), lines);
+            QCOMPARE(tf->Label16->text(), shown);
+            tf->close();
+            return;
+        }
+        QVERIFY(Boxes().isEmpty());
+        QStringList left = before;
+        left.removeIf([&](const QString& row) { return row.startsWith(shown + " 1 "); });
+        QCOMPARE(left.size(), before.size() - 1);
+        QCOMPARE(Rows(p), left);
+        tf->close();
+    }
+
+    // 删除 right after 保存 of a new voucher or of a change: the save empties
+    // the payer boxes, and 删除 says that no payer is shown instead of naming
+    // an empty box; with the payer looked up again the voucher goes.
+    void deletingRightAfterSaving() {
+        const QString noPayer = "错误信息|error|没有显示该单据的退费人，没有删除，请重新查询或选择单据后再删除。";
+        Program p;
+        Seed(p);
+        Open();
+        StartVoucher();
+        tf->DateTimePicker1->setDate(QDate(2013, 5, 6));
+        TypeLine(1, "学费", "100");
+        Save();
+        Reply();
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{kSaved, noPayer}));
+        QCOMPARE(p.t.Count("re_receipts"), 1);
+        // a change saved: the same
+        Click(tf, "ToolButton4");
+        TypeLine(1, "学费", "120");
+        Save();
+        Reply();
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes(), (QStringList{kSaved, noPayer}));
+        QCOMPARE(p.t.Count("re_receipts", "refund1 = 120"), 1);
+        FindPayer(kId);
+        Reply(ui::Answer::Yes);
+        Click(tf, "ToolButton2");
+        QCOMPARE(Boxes().value(0).section(u'\n', 0, 0), QString("提示|question|您是否要删除该退费单据？"));
+        QCOMPARE(p.t.Count("re_receipts"), 0);
         tf->close();
     }
 };

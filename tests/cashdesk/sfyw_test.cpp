@@ -236,6 +236,13 @@ QStringList FirstLines(const QStringList& boxes) {
     return first;
 }
 
+// 张三's and 李四 B1's ledger rows of the fee year, of nothing collected.
+void AddLedgerRows(Program& p) {
+    for (const char* idnum : {"A1", "B1"})
+        p.Exec("insert into costdata (idnum, stuname, schoolyear, tuition, bookfee) values (?, ?, ?, 0, 0)",
+               {idnum, idnum == QString("A1") ? "张三" : "李四", QString::number(kYear)});
+}
+
 QString Ledger(Program& p, const QString& idnum, int year) {
     QSqlQuery q = p.t.conn().Exec(
         "select tuition, accommodation, bookfee, Mitraining from costdata where idnum = ? and schoolyear = ?",
@@ -1292,7 +1299,7 @@ private slots:
                    Reply();
                    Click(sfyw, "ToolButton2");
                })
-            << QStringList{"错误信息|error|考生号“”与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。"} << his
+            << QStringList{"错误信息|error|没有显示该单据的缴款人，没有删除，请重新查询或选择单据后再删除。"} << his
             << hisVoucher << zhangLedger << liLedger;
         QTest::newRow("tab 2, ▼ to 李四's tab-1 voucher, level 其它: 删除 refused")
             << Steps([=] {
@@ -1302,10 +1309,10 @@ private slots:
                    Reply();
                    Click(sfyw, "ToolButton2");
                })
-            << QStringList{noneToDelete} << hers << herVoucher << zhangLedger << liLedger;
-        QTest::newRow("tab 2, ▼ to 李四's tab-1 voucher, 删除: the question names it")
+            << QStringList{"错误信息|error|该单据是在“学费、住宿费”页填写的，请在该页删除。"} << hers << herVoucher
+            << zhangLedger << liLedger;
+        QTest::newRow("▼ to 李四's voucher, 删除: the question names it")
             << Steps([=] {
-                   ChooseTab(1);
                    Click(sfyw, "ToolButton7");
                    Reply(ui::Answer::Yes);
                    Click(sfyw, "ToolButton2");
@@ -1323,9 +1330,7 @@ private slots:
         QFETCH(QString, li);
         Program p;
         Open(p);
-        for (const char* idnum : {"A1", "B1"})
-            p.Exec("insert into costdata (idnum, stuname, schoolyear, tuition, bookfee) values (?, ?, ?, 0, 0)",
-                   {idnum, idnum == QString("A1") ? "张三" : "李四", QString::number(kYear)});
+        AddLedgerRows(p);
         QVERIFY(ShowActive(sfyw));
         ChooseTab(0);
         Level("大学专科");
@@ -2026,6 +2031,304 @@ private slots:
                            {QString::number(kYear)}),
                  0);
         for (const char* id : {"A0", "G0"}) QCOMPARE(Ledger(p, id, kYear), QString("0.00|0.00|0.00|0.00"));
+    }
+
+    // 删行 of a line of a student's voucher being changed holds every payer
+    // box to the voucher's payer as 删除 does: after 清除 or another
+    // student's look-up it is refused and the line stays; shown as 修改 shows
+    // it, the line goes. 放弃 leaves the voucher as stored.
+    void deletingALineOfTheVoucherChanged_data() {
+        QTest::addColumn<QString>("key");  // typed into 身份证号 and left; "清除" for that button
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("清除") << "清除" << "没有显示该单据的缴款人，没有删除，请重新查询或选择单据后再删除。";
+        QTest::newRow("李四's ID and Tab") << "B1" << "考生号“T3”与该单据的缴款人不符，没有删除，请重新查询或选择单据后再删除。";
+        QTest::newRow("as 修改 shows it") << "" << "";
+    }
+    void deletingALineOfTheVoucherChanged() {
+        QFETCH(QString, key);
+        QFETCH(QString, refused);
+        Program p;
+        Open(p);
+        ChooseTab(0);
+        Level("大学专科");
+        sfyw->DateTimePicker4->setDate(Day(3, 1));
+        Click(sfyw, "ToolButton1");  // 张三's: 住宿费 800 on line 1, 学费 3500 on line 2
+        Click(sfyw, "ToolButton4");
+        if (key == "清除") {
+            Click(sfyw, "ToolButton13");
+        } else if (!key.isEmpty()) {
+            sfyw->Edit2->setText(key);
+            Reply(ui::Answer::Yes);  // 修改 asks before he takes the voucher
+            Leave(sfyw->Edit2);
+            QCOMPARE(FirstLines(Boxes()),
+                     QStringList{"提示|question|该单据的缴款人是张三（A1），查到的是李四（B1）。您是否要把该单据改为李四（B1）的？"});
+        }
+        QVERIFY(Boxes().isEmpty());
+        const QList<VoucherLine> slip = sfyw->SlipLines();
+        const QStringList before = {Line(slip[0]), Line(slip[1])};
+        QVERIFY(before[0].startsWith("住宿费|") && before[1].startsWith("学费|"));
+        sfyw->FocusedSlipLine = 1;
+        if (!refused.isEmpty()) Reply();
+        Click(sfyw, "ToolButton12");
+        if (refused.isEmpty()) {
+            QVERIFY(Boxes().isEmpty());
+            QCOMPARE((QStringList{Line(slip[0]), Line(slip[1])}), (QStringList{before[1], "-"}));
+        } else {
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + refused});
+            QCOMPARE((QStringList{Line(slip[0]), Line(slip[1])}), before);
+        }
+        Click(sfyw, "ToolButton4");  // 放弃
+        QCOMPARE(p.t.Count("receipt", "idnum = 'A1' and fcode = '1' and accommodation = 800 and tuition = 3500 and "
+                                      "row1 = 2 and row2 = 1"),
+                 1);
+    }
+
+    // Each tab acts on its own vouchers and stores its own kind: 删除 of a
+    // voucher written on another tab is refused as 修改 is; 增加 takes the
+    // tab's level (tab 3 其它, tabs 1 and 2 the level chosen), not the level a
+    // voucher shown put into the box; no save stores a voucher that 记账
+    // cannot post: tab 3 at another level than 其它, a student's voucher
+    // without an ID number, a student's ID number under another payer's name.
+    // After each: the newest voucher, the vouchers' count, and 记账 posting
+    // every voucher the steps stored.
+    void eachTabItsOwnVouchers_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("newest");  // educationname|fcode|idnum|stuname|sums
+        QTest::addColumn<int>("added");       // vouchers more than before the steps
+        const QString legacy = "大学专科|1|NULL|旧单位|9.00";
+        const auto otherTab = [](const QString& tab) {
+            return "错误信息|error|该单据是在“" + tab + "”页填写的，请在该页删除。";
+        };
+        const auto step = [](const char* button, int times = 1) {
+            for (int i = 0; i < times; ++i) Click(sfyw, button);
+        };
+        const auto deleting = [] {
+            Reply(ui::Answer::Yes);
+            Click(sfyw, "ToolButton2");
+        };
+        const auto save = [](ui::Answer answer = ui::Answer::Ok) {
+            Reply(answer);
+            Click(sfyw, "ToolButton3");
+        };
+        const auto tuition = [] {
+            Click(sfyw, "ToolButton11");
+            FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
+        };
+        const auto otherLine = [] {
+            Click(sfyw, "ToolButton11");
+            FillLine(sfyw->OtherLines()[0], "资料费", "1", "5");
+            sfyw->Edit18->setText("某公司");
+        };
+        const auto levelIs = [](const QString& level) { QCOMPARE(sfyw->ComboBox2->currentText(), level); };
+        const QString saved = "提示信息|exclamation|保存成功。";
+        const QString notHis = "错误信息|error|身份证号“A1”是学生“张三”的身份证号，不能记在缴款人“某公司”名下，没有保存。";
+
+        // 删除 of a voucher shown on another tab than its own
+        const struct {
+            const char* row;
+            int tab;
+            const char* button;  // ▲ or ▼, so many times
+            int times;
+            QString written;  // the voucher's own tab
+        } elsewhere[] = {
+            {"tab 3, ▲ to 张三's tab-1 voucher, 删除: refused", 2, "ToolButton6", 1, "学费、住宿费"},
+            {"tab 2, ▼ to 李四's tab-1 voucher, 删除: refused", 1, "ToolButton7", 1, "学费、住宿费"},
+            {"tab 1, ▼▼ to 张三's fund receipt, 删除: refused", 0, "ToolButton7", 2, "教材费及其它"},
+        };
+        for (const auto& e : elsewhere)
+            QTest::newRow(e.row) << Steps([=] {
+                ChooseTab(e.tab);
+                step(e.button, e.times);
+                deleting();
+            }) << QStringList{otherTab(e.written)} << legacy << 0;
+        QTest::newRow("tab 1, ▼ to 某公司's tab-3 voucher, A1 typed, 增加 at the level chosen: refused")
+            << Steps([=] {
+                   step("ToolButton7", 4);
+                   levelIs("其它");
+                   TypeInto(sfyw->Edit2, "A1");
+                   Press(sfyw->Edit2, Qt::Key_Tab);
+                   Click(sfyw, "ToolButton5");
+                   levelIs("大学专科");
+                   tuition();
+                   save();
+               })
+            << QStringList{"错误信息|error|身份证号“A1”与查到的学生不符，没有保存，请重新查询学生后再保存。"} << legacy << 0;
+        // tab 1 at level 其它: the payer's ID number and name typed, a line of 100
+        const auto otherPayer = [=](const QString& id, const QString& name, ui::Answer answer = ui::Answer::Ok) {
+            return Steps([=] {
+                Level("其它");
+                TypeInto(sfyw->Edit2, id);
+                if (!name.isEmpty()) TypeInto(sfyw->Edit4, name);
+                Click(sfyw, "ToolButton5");
+                tuition();
+                save(answer);
+            });
+        };
+        QTest::newRow("tab 1, level 其它, 张三's ID under 某公司: refused")
+            << otherPayer("A1", "某公司") << QStringList{notHis} << legacy << 0;
+        QTest::newRow("tab 1, level 其它, 张三's ID under his own name: stored at 其它")
+            << otherPayer("a1", "张三", ui::Answer::No) << QStringList{"提示|question|保存成功。您是否继续收交教材费？"}
+            << "其它|1|A1|张三|100.00" << 1;
+        QTest::newRow("tab 1, level 其它, an ID and no name: refused")
+            << otherPayer("X9", "") << QStringList{"错误信息|error|缴款人不能为空，保存失败。"} << legacy << 0;
+        QTest::newRow("tab 2, level 其它, 张三's ID under 某公司: refused")
+            << Steps([=] {
+                   ChooseTab(1);
+                   Level("其它");
+                   TypeInto(sfyw->Edit2, "A1");
+                   Click(sfyw, "ToolButton5");
+                   sfyw->Edit29->setText("某公司");
+                   sfyw->ComboBox10->setEditText("教材费");
+                   sfyw->Edit12->setText("50");
+                   save();
+               })
+            << QStringList{notHis} << legacy << 0;
+        QTest::newRow("tab 3, ▲ to 张三's tab-1 voucher, 增加: level 其它")
+            << Steps([=] {
+                   ChooseTab(2);
+                   step("ToolButton6");
+                   levelIs("大学专科");
+                   Click(sfyw, "ToolButton5");
+                   levelIs("其它");
+                   otherLine();
+                   save();
+               })
+            << QStringList{saved} << "其它|1|NULL|某公司|5.00" << 1;
+        for (const char* typed : {"其他", "其 它"})
+            QTest::newRow(qPrintable(QString("tab 3, “%1” typed into 学历层次, 增加: level 其它").arg(typed)))
+                << Steps([=] {
+                       ChooseTab(2);
+                       Level(typed);
+                       Click(sfyw, "ToolButton5");
+                       levelIs("其它");
+                       otherLine();
+                       save();
+                   })
+                << QStringList{saved} << "其它|1|NULL|某公司|5.00" << 1;
+        QTest::newRow("tab 3, ▼ to a voucher of no ID at 大学专科, 修改, 保存: refused")
+            << Steps([=] {
+                   ChooseTab(2);
+                   step("ToolButton7", 7);
+                   QCOMPARE(sfyw->Edit18->text(), QString("旧单位"));
+                   Click(sfyw, "ToolButton4");
+                   save();
+               })
+            << QStringList{"错误信息|error|“其它收费”页只收学历层次为“其它”的缴款人的款项，学历层次“大学专科”的单据没有保存。"}
+            << legacy << 0;
+        QTest::newRow("tab 1, a student of no ID number looked up, 增加: refused")
+            << Steps([=] {
+                   TypeInto(sfyw->Edit1, "T7");
+                   Press(sfyw->Edit1, Qt::Key_Tab);
+                   QCOMPARE(sfyw->Edit4->text(), QString("赵七"));
+                   Click(sfyw, "ToolButton5");
+                   tuition();
+                   save();
+               })
+            << QStringList{"错误信息|error|该学生没有身份证号，单据无法记账，没有保存。"} << legacy << 0;
+    }
+    void eachTabItsOwnVouchers() {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, newest);
+        QFETCH(int, added);
+        Program p;
+        Seed(p);
+        AddLedgerRows(p);
+        // a student the register holds without an ID number, and a voucher of
+        // no ID number stored at a student's level (by an earlier version)
+        p.Exec("insert into student (idnum, stuname, stutestno, Educationname) values (NULL, '赵七', 'T7', '大学专科')");
+        Add(p, {.level = "大学专科", .fcode = "1", .mocode = "2", .year = kYear,
+                .idnum = QVariant(QMetaType(QMetaType::QString)), .name = "旧单位", .date = Day(3, 8), .tcode = "11",
+                .tuition = "9", .nums1 = 1, .row1 = 1});
+        sfyw->show();
+        sfyw->DateTimePicker4->setDate(Day(1, 1));
+        sfyw->DateTimePicker5->setDate(Day(12, 31));
+        QVERIFY(ShowActive(sfyw));
+        const int before = p.t.Count("receipt");
+        const int last = p.Scalar("select max(idno) from receipt").toInt();
+        ChooseTab(0);
+        Level("大学专科");
+        steps();
+        if (sfyw->Bar->Mode() == ui::EditMode::Modifying) Click(sfyw, "ToolButton4");
+        if (sfyw->Bar->Mode() == ui::EditMode::Adding) Click(sfyw, "ToolButton5");
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(Saved(p, "educationname, fcode, idnum, stuname, sums"), newest);
+        QCOMPARE(p.t.Count("receipt"), before + added);
+        // 记账 posts every voucher the steps stored
+        Reply(ui::Answer::Ok, 2);
+        Click(sfyw, "ToolButton8");
+        QCOMPARE(MessageTexts().size(), 2);
+        QCOMPARE(p.t.Count("receipt", "idno > ? and rmark = 0", {last}), 0);
+    }
+
+    // 删除 right after 保存: the save empties the payer boxes (a tab-1 save
+    // answered 否, a tab-2 save), and 删除 says that no payer is shown instead
+    // of naming an empty box; a tab-1 save answered 是 keeps the payer shown,
+    // and 删除 takes the voucher saved.
+    void deletingRightAfterSaving_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("boxes");  // their first lines
+        QTest::addColumn<int>("added");
+        const QString noPayer = "错误信息|error|没有显示该单据的缴款人，没有删除，请重新查询或选择单据后再删除。";
+        const QString saved = "提示信息|exclamation|保存成功。", more = "提示|question|保存成功。您是否继续收交教材费？";
+        const auto tuition = [](ui::Answer answer) {
+            TypeInto(sfyw->Edit2, "A1");
+            Press(sfyw->Edit2, Qt::Key_Tab);
+            Click(sfyw, "ToolButton5");
+            Click(sfyw, "ToolButton11");
+            FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
+            Reply(answer);
+            Click(sfyw, "ToolButton3");
+        };
+        const auto textbooks = [](bool other) {
+            ChooseTab(1);
+            if (other) Level("其它");
+            else {
+                TypeInto(sfyw->Edit2, "A1");
+                Press(sfyw->Edit2, Qt::Key_Tab);
+            }
+            Click(sfyw, "ToolButton5");
+            if (other) sfyw->Edit29->setText("某人");
+            sfyw->ComboBox10->setEditText("教材费");
+            sfyw->Edit12->setText("50");
+            Reply();
+            Click(sfyw, "ToolButton3");
+        };
+        const auto deleting = [] {
+            Reply(ui::Answer::Yes);
+            Click(sfyw, "ToolButton2");
+        };
+        QTest::newRow("tab 1, 保存, 否, 删除") << Steps([=] {
+            tuition(ui::Answer::No);
+            deleting();
+        }) << QStringList{more, noPayer} << 1;
+        QTest::newRow("tab 2, 保存, 删除") << Steps([=] {
+            textbooks(false);
+            deleting();
+        }) << QStringList{saved, noPayer} << 1;
+        QTest::newRow("tab 2 at 其它, 保存, 删除") << Steps([=] {
+            textbooks(true);
+            deleting();
+        }) << QStringList{saved, noPayer} << 1;
+        QTest::newRow("tab 1, 保存, 是, 删除: deleted") << Steps([=] {
+            tuition(ui::Answer::Yes);
+            deleting();
+        }) << QStringList{more, "提示|question|您是否要删除该条记录？"} << 0;
+    }
+    void deletingRightAfterSaving() {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, added);
+        Program p;
+        Open(p);
+        QVERIFY(ShowActive(sfyw));
+        const int before = p.t.Count("receipt");
+        ChooseTab(0);
+        Level("大学专科");
+        steps();
+        QCOMPARE(FirstLines(Boxes()), boxes);
+        QCOMPARE(p.t.Count("receipt"), before + added);
     }
 };
 

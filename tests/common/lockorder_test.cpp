@@ -710,8 +710,8 @@ private slots:
                 QCOMPARE(p.t.Count("loan", "rmark = 1"), 2);
             }};
         // h. 收费查询 整理 × 银行代扣记账: the tidy deleted the rows in the
-        // list's order; the posting waits for it, then finds the rows gone
-        // and posts nothing
+        // list's order; the posting waits for it, then finds the ledger rows
+        // gone, says so and posts nothing
         cases["h 收费查询整理 × 代扣记账"] = {
             SeedUnregistered, [](Program&) { return LedgerTidy(); }, [](Program&) { return Withholding(); },
             "costdata", "DELETE", [](Program&) { ReadyLedgerTidy(); },
@@ -720,7 +720,7 @@ private slots:
                 QCOMPARE(p.t.Count("costdata"), 0);
                 QCOMPARE(p.t.Count("ktuition", "rmark = 0"), 2);
             },
-            kPostingBusy};
+            bank::kLedgerChangedMeanwhile};
         // g. 学生信息 更新 × 银行代扣记账: each step of 更新 wrote the rows it
         // met, B1's flag before A1's student number
         cases["g 学生信息更新 × 代扣记账"] = {

@@ -183,7 +183,7 @@ private slots:
         const QStringList before = {"4000", "4100", "4200", "4300"};
         QTest::newRow("a department and one year")
             << Settings{{"ComboBox2", "02 x"}, {"ComboBox5", "2013"}, {"ComboBox6", "2013"}} << false
-            << "将把上次查询出的2条收费记录的应收学费都改为4100。\n您真的要成批修改吗？"
+            << "将把上次查询出的2条收费记录（收费年份：2013，学历层次：全部）的应收学费都改为4100。\n您真的要成批修改吗？"
             << QStringList{"4000", "4100", "4100", "4300"};
         QTest::newRow("no condition: the whole ledger")
             << Settings{} << false << "上次查询没有任何条件，将把收费库中全部4条收费记录的应收学费都改为4100。\n您真的要成批修改吗？"

@@ -2,8 +2,8 @@
 // year, the examinee look-up, a row clicked, a heading's sort, 刷新, 备注
 // and 放弃, a remark typed, 保存, 删除) over four students of two fee years,
 // every row with a remark of its own. After each move of the grid the remark
-// box and the arrears show the student of the grid's row, and so does the
-// box at 备注. After every 保存 either nothing changed, or the row written is
+// box shows the remark of the grid's row and the arrears its student, and so
+// does the box at 备注. After every 保存 either nothing changed, or the row written is
 // the one the grid showed at 备注, holding the remark the box showed at the
 // click (an empty box leaves it), and no other row changed; 删除 deletes the
 // grid's row at the click and no other.
@@ -66,15 +66,14 @@ bool OnARow() { return sfcx->ADOQuery1->Active() && !sfcx->ADOQuery1->IsEmpty();
 
 QString RowKey() { return OnARow() ? sfcx->ADOQuery1->AsString("idno") : QString(); }
 
-// Where the remark box or the arrears show another student than the grid's
-// row ("" when they show his).
+// Where the remark box shows another remark than the grid's row's, or the
+// arrears another student ("" when both show the row's).
 QString ShowsAnother(Program& p) {
     if (!OnARow()) return {};
     const QString id = ui::Trimmed(sfcx->ADOQuery1->AsString("idnum"));
     const QString name = ui::Trimmed(sfcx->ADOQuery1->AsString("stuname"));
-    const QString year = ui::Trimmed(sfcx->ComboBox6->currentText());
-    const QString remark = ui::Trimmed(
-        p.Scalar("select remark from costdata where schoolyear = ? and idnum = ? and stuname = ?", {year, id, name}));
+    const QString remark =
+        ui::Trimmed(p.Scalar("select remark from costdata where idno = ?", {sfcx->ADOQuery1->Value("idno")}));
     if (ui::Trimmed(sfcx->Edit5->text()) != remark)
         return "the remark box shows \"" + sfcx->Edit5->text() + "\", " + name + "'s remark is \"" + remark + "\"";
     const QStringList arrears = GridRows(sfcx->DBGridEh2).value(1).split('|');

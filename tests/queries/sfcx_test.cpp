@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "QueryFixture.h"
 #include "common/Session.h"
@@ -93,6 +95,18 @@ int RowOf(const QString& name, const QString& year) {
             rows->Value(r, rows->FieldIndex("schoolyear")).toString() == year)
             return r;
     return -1;
+}
+
+// Each row a statement reads, as its values formatted and joined by "|".
+QStringList ReadRows(Program& p, const QString& sql, const std::function<QString(const QVariant&)>& format) {
+    QSqlQuery q = p.t.conn().Exec(sql);
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i) values << format(q.value(i));
+        rows << values.join('|');
+    }
+    return rows;
 }
 
 // The arrears panel as "heading=value".
@@ -296,8 +310,8 @@ private slots:
         sfcx->close();
     }
 
-    // The row the operator is on shows its student's remark of the last fee
-    // year and his arrears up to it; at full rights a click on the major
+    // The row the operator is on shows its own remark and its student's
+    // arrears up to the last fee year; at full rights a click on the major
     // picks it, after a grade is chosen.
     void currentStudent() {
         Program p;
@@ -308,7 +322,7 @@ private slots:
         Query({{"Edit2", "A1"}, {"ComboBox6", "2013"}});
         QCOMPARE(NamesAndYears(sfcx->ADOQuery1), (QStringList{"张三 2012", "张三 2013"}));
         ClickRow(sfcx->DBGridEh1, RowOf("张三", "2012"));
-        QCOMPARE(sfcx->Edit5->text(), QString("缓交"));
+        QCOMPARE(sfcx->Edit5->text(), QString("一年"));
         QVERIFY(sfcx->Edit5->isReadOnly());
         const QStringList arrears = Arrears();
         QCOMPARE(arrears.size(), 27);
@@ -361,12 +375,10 @@ private slots:
         }
         if (move == "heading") ClickHeading(sfcx->DBGridEh1, "idnum");
         QVERIFY(sfcx->ADOQuery1->AsString("stuname") != "O'Neil");
-        // the box shows the remark of the last fee year of the row's student
+        // the box shows the remark of the row itself
         const QString id = sfcx->ADOQuery1->AsString("idnum"), name = sfcx->ADOQuery1->AsString("stuname");
         QCOMPARE(sfcx->Edit5->text(),
-                 p.Scalar("select remark from costdata where schoolyear = '2013' and idnum = ? and stuname = ?",
-                          {id, name})
-                     .trimmed());
+                 p.Scalar("select remark from costdata where idno = ?", {sfcx->ADOQuery1->Value("idno")}).trimmed());
         if (!id.isEmpty()) QCOMPARE(Arrears().mid(0, 2), (QStringList{"身份证号=" + id, "姓名=" + name}));
 
         // 备注 and 保存: the row on the grid takes what the box showed, no other row changes
@@ -677,6 +689,104 @@ private slots:
                      QVERIFY(!xgsfz->Button1->isEnabled());
                      Click(xgsfz, "Button2");
                  });
+        sfcx->close();
+    }
+
+    void remarkOfTheRowsOwnYear_data() {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<QString>("lastYearAfter");  // the second fee year box once listed ("" as listed)
+        QTest::addColumn<QString>("year");           // the row clicked
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("查询, the first year") << "查询" << "" << "2012" << "一年";
+        QTest::newRow("查询, the middle year") << "查询" << "" << "2013" << "缓交";
+        QTest::newRow("查询, the last year box changed") << "查询" << "2012" << "2014" << "三年";
+        QTest::newRow("the examinee look-up, the first year") << "考生号" << "" << "2012" << "一年";
+    }
+    // Listed over several fee years, a row shows its own remark, whatever the
+    // year boxes say, and 备注 then 保存 with nothing typed writes it into
+    // that row alone: no year takes another year's remark.
+    void remarkOfTheRowsOwnYear() {
+        QFETCH(QString, listing);
+        QFETCH(QString, lastYearAfter);
+        QFETCH(QString, year);
+        QFETCH(QString, shown);
+        Program p;
+        Seed(p);
+        auto remarks = [&] {
+            return ReadRows(p, "select schoolyear, remark from costdata where idnum = 'A1' order by schoolyear",
+                            [](const QVariant& v) { return v.toString().trimmed(); });
+        };
+        const QStringList before = remarks();
+        QCOMPARE(before, (QStringList{"2012|一年", "2013|缓交", "2014|三年"}));
+        sfcx->show();
+        Query({{"ComboBox5", "2012"}, {"ComboBox6", "2014"}});
+        if (listing == "考生号") {
+            sfcx->Edit3->setText("12345678901234");
+            Leave(sfcx->Edit3);
+            QCOMPARE(NamesAndYears(sfcx->ADOQuery1), (QStringList{"张三 2012", "张三 2013", "张三 2014"}));
+        }
+        if (!lastYearAfter.isEmpty()) sfcx->ComboBox6->setEditText(lastYearAfter);
+        ClickRow(sfcx->DBGridEh1, RowOf("张三", year));
+        QCOMPARE(sfcx->Edit5->text(), shown);
+        Click(sfcx, "ToolButton9");
+        QCOMPARE(sfcx->Edit5->text(), shown);
+        Reply();
+        Click(sfcx, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"信息|error|保存成功。"});
+        QCOMPARE(remarks(), before);
+        QCOMPARE(sfcx->Edit5->text(), shown);
+        sfcx->close();
+    }
+
+    void headingSetsTheYearQueried_data() {
+        QTest::addColumn<Settings>("query");
+        QTest::addColumn<Settings>("boxesAfter");  // changed once listed ("查询": clicked)
+        QTest::addColumn<QString>("question");     // "" when nothing is asked
+        QTest::addColumn<QStringList>("dues");     // tuition due of every ledger row afterwards
+        // 张三 2012–2014, O'Neil, 王五, 李%_四, 赵六, 孙七 (the 2013 rows)
+        const QStringList before = {"4500", "4600", "4700", "5000", "0", "0", "1500.38", "0"};
+        QTest::newRow("three years queried, the last year box set to the first")
+            << Settings{{"ComboBox5", "2012"}, {"ComboBox6", "2014"}} << Settings{{"ComboBox6", "2012"}} << ""
+            << before;
+        QTest::newRow("one year queried, both boxes set to another")
+            << Settings{{"ComboBox5", "2013"}, {"ComboBox6", "2013"}, {"ComboBox7", "02 大学专科"}}
+            << Settings{{"ComboBox5", "2014"}, {"ComboBox6", "2014"}, {"ComboBox7", ""}}
+            << "将把上次查询出的3条收费记录（收费年份：2013，学历层次：大学专科）的应收学费都改为4600。\n您真的要成批修改吗？"
+            << QStringList{"4500", "4600", "4700", "5000", "0", "4600", "4600", "0"};
+        QTest::newRow("one year queried, then a 查询 refused")
+            << Settings{{"ComboBox5", "2013"}, {"ComboBox6", "2013"}}
+            << Settings{{"ComboBox5", "20a3"}, {"ComboBox6", "20a3"}, {"查询", ""}} << "" << before;
+    }
+    // A due amount's heading sets the rows of the last 查询 only when that
+    // was of one fee year, whatever the year boxes say since, and its
+    // question names that year and level and counts the rows. A 查询
+    // refused leaves no conditions of the rows still listed to set.
+    void headingSetsTheYearQueried() {
+        QFETCH(Settings, query);
+        QFETCH(Settings, boxesAfter);
+        QFETCH(QString, question);
+        QFETCH(QStringList, dues);
+        Program p;
+        Seed(p);
+        sfcx->show();
+        Query(query);
+        for (const auto& [name, text] : boxesAfter) {
+            if (name != "查询") {
+                sfcx->findChild<QComboBox*>(name)->setEditText(text);
+                continue;
+            }
+            Reply();
+            Click(sfcx, "ToolButton1");
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|缴费年份不正确。"});
+        }
+        // 张三's row of the first year queried
+        ClickRow(sfcx->DBGridEh1, RowOf("张三", query.value(0).second));
+        if (!question.isEmpty()) Reply(ui::Answer::Yes);
+        ClickHeading(sfcx->DBGridEh1, "tuitionstandard");
+        QCOMPARE(Boxes(), question.isEmpty() ? QStringList() : QStringList{"提示|question|" + question});
+        QCOMPARE(ReadRows(p, "select tuitionstandard from costdata order by idno",
+                          [](const QVariant& v) { return db::Money::FromVariant(v).ToGeneral(); }),
+                 dues);
         sfcx->close();
     }
 };

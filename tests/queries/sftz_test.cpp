@@ -26,7 +26,7 @@ using namespace queries_test;
 
 namespace {
 
-const QString kDone = QStringLiteral("信息|error|调账成功。");
+const QString kDone = QStringLiteral("信息|information|调账成功。");
 const QDate kPaid(2024, 9, 2);
 
 // 张三 (A1) of level 大学专科, fee year 2024: his ledger row (tuition 1500

@@ -1,5 +1,6 @@
 // The five code-table windows: the shared edit cycle, driven as an operator,
 // and keys that are unique whatever their letter case.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -300,6 +301,63 @@ private slots:
         QCOMPARE(w->EditMode(), ui::EditMode::Adding);
         Click(w, "ToolButton1");
         w->close();
+    }
+
+    // Each opening shows the row the grid marks, the first, on the card:
+    // every box of it, the lists' too. A box is "name=text".
+    void opensShowingTheMarkedRow_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("seed");
+        QTest::addColumn<QStringList>("boxes");
+        const QString codes = "insert into department (departno, departname) values ('01', '计算机系'); "
+                              "insert into education (ecode, educationname) values ('02', '大学专科'); "
+                              "insert into profession (professionno, professionname, departno, educationname) "
+                              "values ('M1', '软件技术', '01', '大学专科')";
+        QTest::newRow("学院部系设置") << "bm" << QStringList{"insert into department (departno, departname) values "
+                                                         "('02', '外语系'), ('01', '计算机系')"}
+                                      << QStringList{"Edit1=01", "Edit2=计算机系"};
+        QTest::newRow("学习状态设置") << "xxzt" << QStringList{"insert into stustate (lno, state) values ('1', '在读')"}
+                                      << QStringList{"Edit1=1", "Edit2=在读"};
+        QTest::newRow("专业设置") << "zysz"
+                                  << (codes.split("; ") + QStringList{"update profession set countrycode = '510201'"})
+                                  << QStringList{"ComboBox2=02 大学专科", "Edit1=M1", "Edit2=软件技术",
+                                                 "ComboBox1=01 计算机系", "Edit3=510201"};
+        QTest::newRow("收费项目设置") << "xmsz"
+                                      << QStringList{"insert into education (ecode, educationname) values ('02', '大学专科')",
+                                                     "insert into projectname (educationname, proname, pcode) values "
+                                                     "('大学专科', '学费', '1001'), ('大学专科', '住宿费', '1002')"}
+                                      << QStringList{"ComboBox1=02 大学专科", "Edit1=学费", "Edit2=1001"};
+        QTest::newRow("班级设置") << "classsz"
+                                  << (codes.split("; ") +
+                                      QStringList{"insert into class (classno, classname, departno, professionno, "
+                                                  "admissiondate, Educationname) values ('C2', '2013软件1班', '01', "
+                                                  "'M1', '2013', '大学专科'), ('C1', '2012软件1班', '01', 'M1', "
+                                                  "'2012', '大学专科')"})
+                                  << QStringList{"ComboBox3=02 大学专科", "Edit1=C1", "Edit2=2012软件1班",
+                                                 "ComboBox1=01 计算机系", "ComboBox2=M1 软件技术", "Edit4=2012"};
+    }
+    void opensShowingTheMarkedRow() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, seed);
+        QFETCH(QStringList, boxes);
+        Program p;
+        for (const QString& sql : seed) p.Exec(sql);
+        CodeTableWindow* w = Window(window);
+        for (int opening = 0; opening < 2; ++opening) {
+            w->show();
+            QCOMPARE(w->ADOQuery1->Row(), 0);
+            QCOMPARE(w->DBGridEh1->View()->currentIndex().row(), 0);
+            for (const QString& box : boxes) {
+                QWidget* control = w->findChild<QWidget*>(box.section('=', 0, 0));
+                QVERIFY2(control, qPrintable(box));
+                const auto* list = qobject_cast<QComboBox*>(control);
+                const QString shown = list ? list->currentText() : qobject_cast<QLineEdit*>(control)->text();
+                QCOMPARE(box.section('=', 0, 0) + '=' + shown, box);
+            }
+            // the next opening starts from the first row again
+            if (opening == 0 && w->ADOQuery1->RecordCount() > 1) ClickRow(w->DBGridEh1, 1);
+            w->close();
+        }
     }
 
     void listedByTheirCode_data() {

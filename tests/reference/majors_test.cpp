@@ -54,7 +54,9 @@ private slots:
         zysz->show();
         QCOMPARE(Items(zysz->ComboBox1), (QStringList{"01 计算机系", "1 外语系"}));
         QCOMPARE(Items(zysz->ComboBox2), (QStringList{"01 大学本科", "02 大学专科"}));
-        QVERIFY(zysz->ComboBox1->currentText().isEmpty() && zysz->ComboBox1->currentIndex() == -1);
+        // the card shows the grid's first row
+        QCOMPARE(zysz->Edit1->text(), QString("M1"));
+        QCOMPARE(zysz->ComboBox1->currentText(), QString("01 计算机系"));
         for (QWidget* c : QList<QWidget*>{zysz->ComboBox2, zysz->Edit1, zysz->Edit2, zysz->ComboBox1, zysz->Edit3,
                                           zysz->Edit4})
             QVERIFY(!c->isEnabled());
@@ -115,6 +117,9 @@ private slots:
         QVERIFY(ShowActive(zysz));
         Click(zysz, "ToolButton1");
         QCOMPARE(FocusName(), QString("ComboBox2"));
+        // the level of the row shown stays for the next major; another is typed
+        QCOMPARE(zysz->ComboBox2->currentText(), QString("01 大学本科"));
+        zysz->ComboBox2->clearEditText();
         QStringList path;
         const QStringList typed = {"02 大学专科", "M9", "网络技术", "01 计算机系", "510202", "计算机网络技术"};
         for (const QString& text : typed) {

@@ -5,7 +5,7 @@
 // the card shows the row the grid is on. After every 保存 either nothing
 // changed, or the standard written is the one the grid showed at 修改,
 // holding the amounts the card showed at the click, and no other standard
-// and no ledger row changed. A heading changes one amount of the lists'
+// and no ledger row changed. A heading changes one amount of the grid's
 // grade and level alone, to the grid row's; the push changes the ledger and
 // no standard.
 #include <QComboBox>
@@ -146,8 +146,10 @@ private slots:
                                           kAmounts[3]});
                  w.Note(field);
                  const QStringList grid = GridShows();
-                 const QString grade = ui::Trimmed(sfbz->ComboBox1->currentText());
-                 const QString level = ui::SplitPicked(sfbz->ComboBox2->currentText()).name;
+                 // the grade and level of the rows the grid shows, whatever the lists hold
+                 const bool rows = sfbz->ADOQuery1->Active() && !sfbz->ADOQuery1->IsEmpty();
+                 const QString grade = rows ? ui::Trimmed(sfbz->ADOQuery1->AsString("admissiondate")) : QString();
+                 const QString level = rows ? ui::Trimmed(sfbz->ADOQuery1->AsString("Educationname")) : QString();
                  const Rows before = ReadStandards(*s.p);
                  ClickHeading(sfbz->DBGridEh1, field);
                  const Rows after = ReadStandards(*s.p);

@@ -251,7 +251,8 @@ private slots:
             if (step.startsWith("batch ")) {
                 Reply(ui::Answer::Yes);
                 ClickHeading(arg);
-                QCOMPARE(Boxes(), QStringList{"提示|question|您真的要成批修改吗？"});
+                QCOMPARE(Boxes(), QStringList{"提示|question|您真的要成批修改吗？\n级次：2013　学历层次：大学专科\n"
+                                              "将把这2条收费标准的学费标准都改为5000。"});
             }
         }
         // the card shows the grid's row: its major, name and four amounts
@@ -269,7 +270,7 @@ private slots:
     }
 
     // A heading sets the current row's amount for the grade and level of the
-    // lists; the deletes take one row, or the grade and level chosen.
+    // grid; the deletes take one row, or the grade and level chosen.
     void headingClickAndDeletes() {
         Program p;
         Seed(p);
@@ -287,7 +288,8 @@ private slots:
         QCOMPARE(p.t.Count("coststandard", "tuitionstandard = 0"), 3);
         Reply(ui::Answer::Yes);
         ClickHeading("学费标准");
-        QCOMPARE(Boxes(), QStringList(2, "提示|question|您真的要成批修改吗？"));
+        QCOMPARE(Boxes(), QStringList(2, "提示|question|您真的要成批修改吗？\n级次：2013　学历层次：大学专科\n"
+                                         "将把这2条收费标准的学费标准都改为1234.56。"));
         QCOMPARE(Standards(p), (QStringList{"M1|2012|大学专科|0.00|0.00|0.00|0.00", "B1|2013|大学本科|0.00|0.00|0.00|0.00",
                                             "M1|2013|大学专科|1234.56|0.00|0.00|0.00",
                                             "M2|2013|大学专科|1234.56|800.00|0.00|0.00"}));
@@ -344,7 +346,8 @@ private slots:
         ReplyAfter([&] { for (const QString& sql : meanwhile) other.Exec(sql); }, ui::Answer::Yes);
         Reply();
         ClickHeading("学费标准");
-        QCOMPARE(Boxes(), (QStringList{"提示|question|您真的要成批修改吗？",
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您真的要成批修改吗？\n级次：2013　学历层次：大学专科\n"
+                                       "将把这2条收费标准的学费标准都改为1500。",
                                        "错误信息|error|该级次和学历层次的收费标准已被其他用户增加或删除，没有修改，请重新查询。"}));
         QCOMPARE(p.t.Count("coststandard", "tuitionstandard = 1500"), 1);
         const bool came = meanwhile.first().startsWith("insert");
@@ -368,7 +371,8 @@ private slots:
         Reply(ui::Answer::Yes);
         Reply();
         ClickHeading("学费标准");
-        QCOMPARE(Boxes(), (QStringList{"提示|question|您真的要成批修改吗？",
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您真的要成批修改吗？\n级次：2013　学历层次：大学专科\n"
+                                       "将把这2条收费标准的学费标准都改为1500。",
                                        "错误信息|error|成批修改失败，本次没有修改任何收费标准。"}));
         QCOMPARE(p.t.Count("coststandard", "tuitionstandard = 1500"), 1);
         sfbz->close();
@@ -452,6 +456,60 @@ private slots:
         Choose("2014", "02 " + QString(29, QChar(u'层')) + emoji);
         Click(sfbz, "Button1");
         QCOMPARE(Boxes(), QStringList());
+        sfbz->close();
+    }
+
+    void headingSetsTheGradeAndLevelShown_data() {
+        QTest::addColumn<QStringList>("steps");  // after 查询 of 2013 大学专科
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("standards");  // afterwards, with their tuition
+        const QString of2013 = "您真的要成批修改吗？\n级次：2013　学历层次：大学专科\n将把这2条收费标准的学费标准都改为4500。";
+        const QStringList set2013 = {"B1|2013|大学本科|300.00", "M1|2013|大学专科|4500.00", "M2|2013|大学专科|4500.00",
+                                     "M1|2014|大学专科|100.00", "M2|2014|大学专科|200.00"};
+        QTest::newRow("another grade typed, no 查询") << QStringList{"click M1", "grade 2014"} << of2013 << set2013;
+        QTest::newRow("another level chosen, no 查询") << QStringList{"click M1", "level 01 大学本科"} << of2013 << set2013;
+        QTest::newRow("another grade, then 查询")
+            << QStringList{"grade 2014", "查询", "click M2"}
+            << "您真的要成批修改吗？\n级次：2014　学历层次：大学专科\n将把这2条收费标准的学费标准都改为200。"
+            << QStringList{"B1|2013|大学本科|300.00", "M1|2013|大学专科|4500.00", "M2|2013|大学专科|0.00",
+                           "M1|2014|大学专科|200.00", "M2|2014|大学专科|200.00"};
+        QTest::newRow("another level, then another heading reads the grid again")
+            << QStringList{"level 01 大学本科", "heading 专业名称", "click B1"}
+            << "您真的要成批修改吗？\n级次：2013　学历层次：大学本科\n将把这1条收费标准的学费标准都改为300。"
+            << QStringList{"B1|2013|大学本科|300.00", "M1|2013|大学专科|4500.00", "M2|2013|大学专科|0.00",
+                           "M1|2014|大学专科|100.00", "M2|2014|大学专科|200.00"};
+    }
+    // The heading of an amount sets the standards of the grade and level the
+    // grid shows, whatever the lists were changed to without 查询, and its
+    // question names that grade and level and counts the standards.
+    void headingSetsTheGradeAndLevelShown() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, question);
+        QFETCH(QStringList, standards);
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科", {"4500", "0", "0", "0"});
+        AddStandard(p, "M2", "2013", "大学专科");
+        AddStandard(p, "B1", "2013", "大学本科", {"300", "0", "0", "0"});
+        AddStandard(p, "M1", "2014", "大学专科", {"100", "0", "0", "0"});
+        AddStandard(p, "M2", "2014", "大学专科", {"200", "0", "0", "0"});
+        sfbz->show();
+        Choose("2013", "02 大学专科");
+        Click(sfbz, "Button2");
+        for (const QString& step : steps) {
+            const QString arg = step.section(' ', 1);
+            if (step.startsWith("click ")) ClickRow(sfbz->DBGridEh1, "professionno", arg);
+            if (step.startsWith("grade ")) sfbz->ComboBox1->setEditText(arg);
+            if (step.startsWith("level ")) sfbz->ComboBox2->setEditText(arg);
+            if (step == "查询") Click(sfbz, "Button2");
+            if (step.startsWith("heading ")) ClickHeading(arg);
+        }
+        Reply(ui::Answer::Yes);
+        ClickHeading("学费标准");
+        QCOMPARE(Boxes(), QStringList{"提示|question|" + question});
+        QStringList tuitions;
+        for (const QString& row : Standards(p)) tuitions << row.section('|', 0, 3);
+        QCOMPARE(tuitions, standards);
         sfbz->close();
     }
 };

@@ -28,9 +28,11 @@ void MoveOver(const QString& from, const QString& to);
 void WriteInPlace(const QString& path, const QByteArray& bytes);
 
 // The same for a file written piece by piece: the pieces go into a
-// temporary file beside it, which takes its name at Commit. Until then, and
-// when the object ends without Commit, the file's place is untouched and
-// the temporary file is removed at the end. Each call throws
+// temporary file beside it, new and readable by its owner only, which takes
+// its name at Commit. The file written is that one alone, whatever a link
+// at the path names: Commit puts it in the place of the path's own name.
+// Until then, and when the object ends without Commit, the file's place is
+// untouched and the temporary file is removed at the end. Each call throws
 // files::FileError with the reason.
 class FileInPlace {
 public:
@@ -39,6 +41,9 @@ public:
     FileInPlace& operator=(const FileInPlace&) = delete;
 
     void Write(const QByteArray& bytes);
+    // The temporary file, for a writer that writes to a device; a write it
+    // could not finish shows at Commit at the latest.
+    QIODevice& Device() { return part_; }
     void Commit();
 
 private:

@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QtEndian>
 #include <cmath>
 #include <vector>
 
-#include "platform/files/OwnerOnly.h"
+#include "platform/files/CopyFile.h"
+#include "platform/files/FileError.h"
 #include "platform/files/Reserved.h"
 #include "platform/xls/CompoundFile.h"
 
@@ -782,20 +782,21 @@ void Save(const std::vector<NamedStream>& streams, const QString& path) {
         return XlsError(QStringLiteral("不能保存文件“%1”：%2。原有的文件没有改变。").arg(shown, why));
     };
     files::RefuseReserved(path);
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (disk full, size limit) shows at once:
-    // commit() would not notice it in a buffer.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fail(file.errorString());
-    // A workbook leaving the program holds ID and card numbers: readable by
-    // its owner only, as backups are, also where it replaces an older file.
-    // A disk that keeps no permissions (a FAT memory stick) takes it as it is.
-    files::MakeOwnerOnly(file);
+    // A workbook leaving the program holds ID and card numbers: it is written
+    // into a new file beside the path, readable by its owner only, which then
+    // takes the path's name, also where it replaces an older file: a link
+    // at the path, also one changed since the check, is replaced, never
+    // written through. A disk that keeps no permissions (a FAT memory stick)
+    // takes it as it is.
     try {
-        WriteCompoundStreams(file, streams);
+        files::FileInPlace file(path);
+        WriteCompoundStreams(file.Device(), streams);
+        file.Commit();
     } catch (const XlsError& e) {
         throw fail(e.message());
+    } catch (const files::FileError& e) {
+        throw fail(e.detail().isEmpty() ? e.message() : e.detail());
     }
-    if (!file.commit()) throw fail(file.errorString());
 }
 
 }  // namespace

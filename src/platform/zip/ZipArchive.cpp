@@ -2,12 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <zip.h>
 
+#include "platform/files/CopyFile.h"
+#include "platform/files/FileError.h"
 #include "platform/files/OpenUnreserved.h"
+#include "platform/files/OwnerOnly.h"
+#include "platform/files/Replacing.h"
 #include "platform/files/RemoveUnlessReserved.h"
 #include "platform/files/Reserved.h"
 
@@ -89,47 +94,49 @@ QString OpenError(int code, QString (*reason)(const zip_error_t*) = Reason) {
     return text;
 }
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 // An archive without entries: only the end-of-central-directory record.
 const char kEmptyArchive[22] = {'P', 'K', 5, 6};
 
-// libzip writes the new archive into a temporary file beside it
-// ("<archive>.XXXXXX") with the permissions of the archive it replaces, so
-// the archive is made owner-only before it is opened: an existing one is
-// restricted, a missing one is created empty.
-bool PrepareOwnerOnly(const QString& archive) {
-    QFile f(archive);
-    if (f.exists()) {
-        QFile::setPermissions(archive, kOwnerOnly);
-        return false;
+// A copy beside the archive that libzip updates in its place: the archive
+// read through the handle that was compared with the database's files
+// (files/OpenUnreserved.h), or an empty one where there is none; readable
+// by its owner only, which libzip's own temporary file then takes over.
+QString WorkingCopy(const QString& archive) {
+    QString work;
+    try {
+        work = files::FreeNameBeside(archive);
+        if (QFileInfo::exists(archive)) {
+            files::CopyFileTo(archive, work);
+            if (!files::MakeOwnerOnly(work)) throw files::FileError(QStringLiteral("无法设置文件的权限。"));
+        } else {
+            QFile f(work);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+                f.write(kEmptyArchive, sizeof kEmptyArchive) != qint64(sizeof kEmptyArchive) || !f.flush())
+                throw files::FileError(f.errorString());
+        }
+    } catch (const files::FileError& e) {
+        if (!work.isEmpty()) files::RemoveUnlessReserved(work);
+        Fail(archive, e.message());
     }
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) Fail(archive, f.errorString());
-    if (f.write(kEmptyArchive, sizeof kEmptyArchive) != qint64(sizeof kEmptyArchive)) {
-        const QString reason = f.errorString();
-        f.remove();
-        Fail(archive, reason);
-    }
-    return true;
+    return work;
 }
 
 // Adds one entry made by `make` (a libzip source) under `name` with the
-// name's flags, replacing an entry of that name.
+// name's flags, replacing an entry of that name. The archive is never
+// written, nor opened by its path: its working copy is, which then takes
+// the archive's name (a link there replaced, never written through).
 void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& make, const QByteArray& name,
          zip_flags_t nameFlags, int level) {
     files::RefuseReserved(archive);
-    const bool created = PrepareOwnerOnly(archive);
+    const QString work = WorkingCopy(archive);
+    const auto removeWork = qScopeGuard([&] { files::RemoveUnlessReserved(work); });
     int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
-    if (!za) {
-        if (created) files::RemoveUnlessReserved(archive);
-        Fail(archive, OpenError(code));
-    }
+    zip_t* za = zip_open(QFile::encodeName(work).constData(), 0, &code);
+    if (!za) Fail(archive, OpenError(code));
 
     auto discard = [&](const QString& reason) {
         const QString text = reason.isEmpty() ? Reason(zip_get_error(za)) : reason;
         zip_discard(za);
-        if (created) files::RemoveUnlessReserved(archive);
         Fail(archive, text);
     };
     zip_source_t* source = make(za);
@@ -143,6 +150,11 @@ void Add(const QString& archive, const std::function<zip_source_t*(zip_t*)>& mak
         zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_DOS, 0) < 0)
         discard(QString());
     if (zip_close(za) < 0) discard(QString());
+    try {
+        files::MoveOver(work, archive);
+    } catch (const files::FileError& e) {
+        Fail(archive, e.message());
+    }
 }
 
 void AddFromFile(const QString& archive, const QString& file, const QByteArray& name, zip_flags_t nameFlags, int level) {

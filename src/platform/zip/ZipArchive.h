@@ -11,8 +11,11 @@ namespace ziparchive {
 // deflate at the given level (0-9). The archive is created when missing; an
 // existing archive is updated and an entry of the same name replaced. No file
 // attributes are stored. The archive, new or updated, is readable and
-// writable by its owner only; an interrupted update leaves a temporary file
-// "<archive>.XXXXXX" beside it. Throws std::runtime_error with the reason.
+// writable by its owner only. It is written beside the archive and then
+// takes its name, so that a link at the name is replaced, never written
+// through; an interrupted update leaves temporary files "<archive>.XXXXXX"
+// (and "<archive>.XXXXXX.XXXXXX") beside it. Throws std::runtime_error with
+// the reason.
 void AddFile(const QString& archive, const QString& file, const QString& entryName, int level);
 
 // As AddFile, for bytes held in memory; the entry's name is stored as the
