@@ -34,12 +34,14 @@ void Tsfyw::Edit2Exit() { Lookup(Edit2); }
 void Tsfyw::Edit3Exit() { Lookup(Edit3); }
 void Tsfyw::Edit4Exit() { Lookup(Edit4); }
 
-// Level "其它" is no student: nothing is looked up.
+// Level "其它" is no student: nothing is looked up. A key that several
+// students share takes none of them: the boxes stay as they were.
 void Tsfyw::Lookup(QLineEdit* key) {
     Run([&] {
         if (ui::Trimmed(ComboBox2->currentText()) != kOtherLevel) {
             if (!Payer.KeyText(key).isEmpty() && !Payer.Find(key))
-                return Error(QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。"));
+                return Error(Payer.SharedKey().isEmpty() ? QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。")
+                                                         : Payer.SharedKey());
             if (Payer.Found() && !Payer.KeyText(key).isEmpty()) ShowFoundPayer();
         }
         FocusedSlipLine = 0;

@@ -186,7 +186,10 @@ void Tsfyw::BuildSearchGroup(QWidget* panel) {
     ADOQuery1 = new db::DataSet(this);
     Payer.In(GroupBox1, ADOQuery1)
         .Standard(*this, PayerFact::StudentNo)
-        .OnKeyLeft([this](QLineEdit* key) { Lookup(key); });
+        .OnKeyLeft([this](QLineEdit* key) { Lookup(key); },
+                   [this](QLineEdit*) { FocusedSlipLine = FocusedOtherLine = 0; })
+        .WhileChanging([this] { return Bar->Mode() == ui::EditMode::Modifying; },
+                       [this](const QString& question) { return Ask(question); });
     ComboBox1 = new QComboBox(GroupBox1);  // chosen from the list, never typed
     ComboBox1->setObjectName("ComboBox1");
     ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");

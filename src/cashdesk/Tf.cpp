@@ -176,7 +176,10 @@ void Ttf::BuildQueryGroup() {
     Payer.In(GroupBox1, ADOQuery1)
         .Standard(*this, PayerFact::StudentNo)
         .Box("Edit18", PayerFact::BankCard, Edit18)
-        .OnKeyLeft([this](QLineEdit* key) { PayerExit(Payer.Keys().indexOf(key) + 1); });
+        .OnKeyLeft([this](QLineEdit* key) { PayerExit(Payer.Keys().indexOf(key) + 1); },
+                   [this](QLineEdit*) { lastLine_ = 0; })
+        .WhileChanging([this] { return Bar->Mode() == ui::EditMode::Modifying; },
+                       [this](const QString& question) { return Ask(question); });
     ComboBox1 = ui::NewNamedPickList(GroupBox1, "ComboBox1");
     ComboBox2 = ui::NewNamedPickList(GroupBox1, "ComboBox2");
     DateTimePicker4 = NewDateBox(GroupBox1, "DateTimePicker4");
@@ -350,6 +353,8 @@ void Ttf::ToolButton10Click() { close(); }
 void Ttf::PayerExit(int box) {
     QLineEdit* key = Payer.Keys().value(box - 1);
     if (!Payer.KeyText(key).isEmpty() && !Payer.Find(key, RefundYear())) {
+        // a key that several students share takes none of them: the boxes stay
+        if (!Payer.SharedKey().isEmpty()) return Info(Payer.SharedKey(), ui::Icon::Error);
         // the previous payer's card goes with him
         Edit18->clear();
         if (box == 4) Edit18->setFocus();
@@ -364,7 +369,7 @@ void Ttf::PayerExit(int box) {
 
 bool Ttf::LookUpInFocus() {
     auto* key = qobject_cast<QLineEdit*>(focusWidget());
-    if (!Payer.Keys().contains(key) || !Payer.Typed(key) || Payer.KeyText(key).isEmpty()) return true;
+    if (!Payer.Keys().contains(key) || !Payer.Changed(key) || Payer.KeyText(key).isEmpty()) return true;
     key->clearFocus();  // its exit: the look-up
     return Payer.Found();
 }
@@ -377,7 +382,7 @@ void Ttf::ShowRefundPayer() {
 void Ttf::HoldCardToStore() {
     if (!Payer.Holds()) return;
     for (const auto& [caption, box] : Payer.Labelled())
-        if (Payer.Typed(qobject_cast<QLineEdit*>(box))) return;
+        if (Payer.Changed(qobject_cast<QLineEdit*>(box))) return;
     const QString card =
         refund::LedgerCard(*WindowConnection(), Payer.Held(PayerFact::IdNumber).toUpper(), SaveYear());
     if (card.isEmpty() || card == Payer.Held(PayerFact::BankCard)) return;

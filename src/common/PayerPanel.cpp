@@ -71,8 +71,9 @@ PayerPanel& PayerPanel::Add(const char* name, PayerFact fact, QLineEdit*& box, c
     if (fact == PayerFact::BankCard) ui::WideEnoughFor(box, 19);
     boxes_.append({box, fact, caption.isNull() ? QString::fromUtf8(kFacts[int(fact)].caption) : caption, key});
     card_.Text(ColumnOf(fact), box);
-    // what the operator types, which a save holds against the student shown
-    QObject::connect(box, &QLineEdit::textEdited, box, [this, box] { retyped_.insert(box); });
+    filled_.insert(box, box->text());
+    // typed over, even with the text it held
+    QObject::connect(box, &QLineEdit::textEdited, box, [this, box] { typed_.insert(box); });
     return *this;
 }
 
@@ -114,8 +115,20 @@ PayerPanel& PayerPanel::PayerCaption(const QString& caption) {
     return *this;
 }
 
-PayerPanel& PayerPanel::OnKeyLeft(std::function<void(QLineEdit* key)> left) {
-    for (QLineEdit* key : Keys()) ui::OnFocusLeave(key, [left, key] { left(key); });
+PayerPanel& PayerPanel::OnKeyLeft(std::function<void(QLineEdit* key)> left,
+                                  std::function<void(QLineEdit* key)> leftUnchanged) {
+    for (QLineEdit* key : Keys())
+        ui::OnFocusLeave(key, [this, left, leftUnchanged, key] {
+            if (Changed(key)) left(key);
+            else if (leftUnchanged) leftUnchanged(key);
+        });
+    return *this;
+}
+
+PayerPanel& PayerPanel::WhileChanging(std::function<bool()> changing,
+                                      std::function<bool(const QString& question)> ask) {
+    changing_ = std::move(changing);
+    ask_ = std::move(ask);
     return *this;
 }
 
@@ -140,14 +153,20 @@ QString PayerPanel::KeyText(QLineEdit* key) const {
     return QString();
 }
 
-void PayerPanel::Look(db::DataSet& into, PayerFact fact, const QString& value,
-                      const std::optional<QString>& feeYear) const {
+int PayerPanel::Look(db::DataSet& into, PayerFact fact, const QString& value,
+                     const std::optional<QString>& feeYear) const {
     const QString column = ColumnOf(fact);
     const db::Backend backend = into.connection()->backend();
+    // the students the rows hold: a key that several share is none's
+    const auto students = [&into] {
+        QSet<QString> ids;
+        for (const QVariant& id : into.Values("idnum")) ids.insert(Compared(PayerFact::IdNumber, id.toString()));
+        return int(ids.size());
+    };
     into.Open("select " + kColumns + " from student where " + column + " = ? order by idnum" +
                   db::CodePointOrder(backend) + ", xid",
               {value});
-    if (!into.IsEmpty()) return;
+    if (!into.IsEmpty()) return students();
     if (feeYear)
         into.Open("select " + kColumns + " from costdata where " + column + " = ? and schoolyear = ? order by idno",
                   {value, *feeYear});
@@ -155,24 +174,57 @@ void PayerPanel::Look(db::DataSet& into, PayerFact fact, const QString& value,
         into.Open("select " + kColumns + " from costdata where " + column + " = ? order by schoolyear" +
                       db::CodePointCollation(backend) + " desc nulls last, idno",
                   {value});
+    return students();
 }
 
-bool PayerPanel::Find(QLineEdit* key, const std::optional<QString>& feeYear) const {
+bool PayerPanel::Find(QLineEdit* key, const std::optional<QString>& feeYear) {
     const Declared* declared = nullptr;
     for (const Declared& d : boxes_)
         if (d.box == key && d.key) declared = &d;
     Q_ASSERT(declared);
-    Look(*lookup_, declared->fact, KeyText(key), feeYear);
-    return !lookup_->IsEmpty();
+    lookedUpBy_ = declared->fact;
+    shared_.clear();
+    const int students = Look(*lookup_, declared->fact, KeyText(key), feeYear);
+    if (students <= 1) return students == 1;
+    shared_ = QStringLiteral("有%1名同学的%2都是“%3”，没有查到哪一位，请输入身份证号等能区分他们的条件再查询。")
+                  .arg(students)
+                  .arg(Named(declared->caption), KeyText(key));
+    lookup_->Close();  // none of them is found
+    return false;
 }
 
 bool PayerPanel::Found() const { return lookup_->Active() && !lookup_->IsEmpty(); }
 
-void PayerPanel::Show() {
-    if (!Found()) return Clear();
+bool PayerPanel::Show() {
+    if (!Found()) {
+        Clear();
+        return true;
+    }
     QHash<PayerFact, QString> row;
     for (int f = 0; f < int(std::size(kFacts)); ++f) row.insert(PayerFact(f), Fact(PayerFact(f)));
+    if (holds_ && changing_ && changing_()) {
+        const QString id = Compared(PayerFact::IdNumber, row.value(PayerFact::IdNumber));
+        const QString heldId = Compared(PayerFact::IdNumber, held_.value(PayerFact::IdNumber));
+        if (id == heldId) {
+            // the voucher's own student: it keeps what it holds of him, but
+            // the key the operator typed
+            QHash<PayerFact, QString> facts = held_;
+            facts.insert(lookedUpBy_, row.value(lookedUpBy_));
+            Set(facts);
+            return true;
+        }
+        const auto who = [](const QHash<PayerFact, QString>& facts) {
+            return QStringLiteral("%1（%2）").arg(ui::Trimmed(facts.value(PayerFact::Name)),
+                                                 Compared(PayerFact::IdNumber, facts.value(PayerFact::IdNumber)));
+        };
+        if (!ask_(QStringLiteral("该单据的%1是%2，查到的是%3。您是否要把该单据改为%3的？")
+                      .arg(payerCaption_, who(held_), who(row)))) {
+            Set(QHash<PayerFact, QString>(held_));  // the boxes show the voucher's student again
+            return false;
+        }
+    }
     Set(row);
+    return true;
 }
 
 void PayerPanel::Set(const QHash<PayerFact, QString>& facts) {
@@ -182,7 +234,19 @@ void PayerPanel::Set(const QHash<PayerFact, QString>& facts) {
     for (const Declared& d : boxes_) d.box->setText(held_.value(d.fact));
     for (const Copied& c : copies_)
         if (c.Counts()) SetTextOf(c.copy, held_.value(c.fact));
-    retyped_.clear();
+    NoteFilled();
+}
+
+void PayerPanel::NoteFilled() {
+    for (const Declared& d : boxes_) filled_.insert(d.box, d.box->text());
+    typed_.clear();
+}
+
+bool PayerPanel::Changed(QLineEdit* box) const {
+    if (typed_.contains(box)) return true;
+    for (const Declared& d : boxes_)
+        if (d.box == box) return Compared(d.fact, box->text()) != Compared(d.fact, filled_.value(box));
+    return false;
 }
 
 QHash<PayerFact, QString> PayerPanel::HeldFacts() const {
@@ -210,7 +274,7 @@ void PayerPanel::Clear(const QList<QWidget*>& keep) {
         if (c.Counts() && !keep.contains(c.copy)) SetTextOf(c.copy, QString());
     holds_ = false;
     held_.clear();
-    retyped_.clear();
+    NoteFilled();
 }
 
 void PayerPanel::SetEnabled(bool enabled) const { card_.SetEnabled(enabled); }

@@ -84,8 +84,18 @@ public:
     // What the window calls its payer in a refusal of a 删除 ("缴款人" unless
     // given: the refund window's is "退费人").
     PayerPanel& PayerCaption(const QString& caption);
-    // Calls `left` with the key box the focus leaves.
-    PayerPanel& OnKeyLeft(std::function<void(QLineEdit* key)> left);
+    // Calls `left` with the key box the focus leaves, when the operator
+    // changed it since the boxes were last set (Changed); a box left as a
+    // look-up, a voucher shown or 清除 filled it looks nothing up, and calls
+    // `leftUnchanged` instead, when given.
+    PayerPanel& OnKeyLeft(std::function<void(QLineEdit* key)> left,
+                          std::function<void(QLineEdit* key)> leftUnchanged = {});
+    // While `changing` says that a stored voucher is being changed (修改), a
+    // look-up does not simply give it the student found (Show): one whose ID
+    // number is not the student held asks `ask` first, naming both ("该单据的
+    // 缴款人是张三（A1），查到的是张三（A0）。…"); one who is keeps the facts
+    // the voucher holds (its card, its numbers), but the key looked up by.
+    PayerPanel& WhileChanging(std::function<bool()> changing, std::function<bool(const QString& question)> ask);
 
     // The boxes with their captions, in declared order, for the group's layout.
     QList<QPair<QString, QWidget*>> Labelled() const;
@@ -94,16 +104,26 @@ public:
     // What a key box is compared with: its text trimmed, an ID number in
     // upper case (as stored).
     QString KeyText(QLineEdit* key) const;
-    // Looks the payer up by a key box: the register's row of the lowest ID
-    // number, else the ledger's row of the newest fee year (of `feeYear` only,
-    // when given). True when a row was found; it stays for Show and Fact.
-    bool Find(QLineEdit* key, const std::optional<QString>& feeYear = std::nullopt) const;
-    // Whether the last lookup found a row.
+    // Looks the payer up by a key box: the register's rows holding the key,
+    // else the ledger's (of `feeYear` only, when given; the newest fee year's
+    // row first). True when they are one student's (one ID number); the row
+    // stays for Show and Fact. False when no row holds the key, and when
+    // several students share it: none of them is taken, and SharedKey says
+    // so.
+    bool Find(QLineEdit* key, const std::optional<QString>& feeYear = std::nullopt);
+    // Whether the last lookup found a student.
     bool Found() const;
+    // Why the last lookup took nobody although rows hold its key: how many
+    // students share it, and the ask for another key ("有2名同学的姓名都是
+    // “张三”，没有查到哪一位，请输入身份证号等能区分他们的条件再查询。");
+    // "" otherwise.
+    QString SharedKey() const { return shared_; }
     // Every box and copy from the row found (as Set); all emptied, and no
     // student held, when there is none. The student found is then the one
-    // the window writes for.
-    void Show();
+    // the window writes for; while a voucher is changed, as WhileChanging
+    // says. False when the operator kept the voucher's student: the boxes
+    // show him again.
+    bool Show();
     // The student the window writes for becomes the one of `facts` (a fact
     // not given is ""), and every box and copy shows him.
     void Set(const QHash<PayerFact, QString>& facts);
@@ -112,10 +132,11 @@ public:
     // Every copy shows the text of the box of its fact, whoever is held (a
     // payer typed at a level of no student, or a form opened anew).
     void CopyBoxes();
-    // Whether the operator typed into `box` since the boxes were last set
-    // (a look-up, a voucher held, emptied); a look-up that found nobody
-    // leaves it typed.
-    bool Typed(QLineEdit* box) const { return retyped_.contains(box); }
+    // Whether the operator changed `box` since the boxes were last set (a
+    // look-up, a voucher held, emptied): typed into it, even the text it
+    // held, or it shows another text (as KeyText compares it). A look-up
+    // that took nobody leaves it changed.
+    bool Changed(QLineEdit* box) const;
     // A fact of the row found; "" when there is none.
     QString Fact(PayerFact fact) const;
     // Empties every box but those kept and every copy, and forgets the
@@ -176,20 +197,29 @@ private:
     // `refusal` names it (%1 the place, %2 its text); "" when all agree.
     QString FirstDiffering(const QHash<PayerFact, QString>& facts,
                            const std::function<QString(const QString&, const QString&)>& refusal) const;
-    // Opens `into` on the register's row of the lowest ID number whose
-    // `fact` is `value`, else on the ledger's as Find describes it.
-    void Look(db::DataSet& into, PayerFact fact, const QString& value, const std::optional<QString>& feeYear) const;
+    // Opens `into` on the register's rows whose `fact` is `value`, lowest ID
+    // number first, else on the ledger's as Find describes it; the number of
+    // students (distinct ID numbers) they hold.
+    int Look(db::DataSet& into, PayerFact fact, const QString& value, const std::optional<QString>& feeYear) const;
+    // The boxes' texts as they were last set, for Changed.
+    void NoteFilled();
 
     QWidget* group_ = nullptr;
     db::DataSet* lookup_ = nullptr;
     QList<Declared> boxes_;
     QList<Copied> copies_;
     ui::Card card_;
-    // the student the window writes for, and the boxes typed into since he
-    // was shown
+    // the student the window writes for, and the boxes' texts as they were
+    // last set
     bool holds_ = false;
     QHash<PayerFact, QString> held_;
-    QSet<QLineEdit*> retyped_;
+    QHash<QLineEdit*, QString> filled_;
+    QSet<QLineEdit*> typed_;
+    // the last look-up: the fact it looked up by, why it took nobody
+    PayerFact lookedUpBy_ = PayerFact::IdNumber;
+    QString shared_;
+    std::function<bool()> changing_;
+    std::function<bool(const QString&)> ask_;
     QString payerCaption_ = QStringLiteral("缴款人");
 };
 

@@ -287,11 +287,14 @@ void Tsftz::Edit4Exit() { FindAdjustStudent(Edit4); }
 
 // The payer by a key box, the boxes filled from the row found. Another
 // payer than the one a grid was read for takes the rows of both grids and
-// 调账 with him: the item choices are made again for the payer shown.
+// 调账 with him: the item choices are made again for the payer shown. A key
+// that several students share takes none of them: the boxes stay.
 void Tsftz::FindAdjustStudent(QLineEdit* key) {
     if (Payer.KeyText(key).isEmpty() || ComboBox2->currentText().trimmed() == QStringLiteral("其它")) return;
     Run([&] {
-        if (!Payer.Find(key)) return Error(QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。"));
+        if (!Payer.Find(key))
+            return Error(Payer.SharedKey().isEmpty() ? QStringLiteral("您查询的同学没有找到，请输入正确的查询条件。")
+                                                     : Payer.SharedKey());
         Payer.Show();
         const QStringList shown = PayerShown();
         bool samePayer = true;

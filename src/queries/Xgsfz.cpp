@@ -89,10 +89,13 @@ bool Txgsfz::ShowsCurrentRow() const {
         .isEmpty();
 }
 
-// The current ledger row and the first register row of its name and card
-// (an empty card and none are alike), by ID number.
+// The current ledger row and the register's student of its name and card
+// (an empty card and none are alike), proposed as the new number. Where
+// several students of the register hold that name and card, none is
+// proposed: the operator is told their numbers and types the right one.
 void Txgsfz::FormShow() {
     for (QLineEdit* box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7}) box->clear();
+    StatusBar1->clearMessage();
     Button1->setEnabled(HasRow());
     if (!HasRow()) return;
     Edit1->setText(rows_->AsString("idnum"));
@@ -103,6 +106,17 @@ void Txgsfz::FormShow() {
                         db::CodePointOrder(WindowConnection()->backend()),
                     {ui::Trimmed(Edit2->text()), ui::Trimmed(Edit3->text())});
     if (ADOQuery1->IsEmpty()) return;
+    QStringList students;
+    for (const QVariant& id : ADOQuery1->Values("idnum"))
+        if (!students.contains(ui::Trimmed(id.toString()))) students << ui::Trimmed(id.toString());
+    if (students.size() > 1) {
+        const QString note =
+            QStringLiteral("学生表中有%1名同学的姓名和银行卡号与该记录相同（身份证号：%2），请核对后输入新身份证号。")
+                .arg(students.size())
+                .arg(students.join(QStringLiteral("、")));
+        StatusBar1->showMessage(note);
+        return Info(note);
+    }
     Edit4->setText(ADOQuery1->AsString("idnum"));
     Edit5->setText(ADOQuery1->AsString("idnum"));
     Edit6->setText(ADOQuery1->AsString("stuname"));

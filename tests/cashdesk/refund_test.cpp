@@ -369,6 +369,44 @@ void LineSteps(const QStringList& steps) {
         else Walk({step});
     }
 }
+
+// Two students named 张三: A0, of the lower ID, and A1, whose register card
+// changed to 6222A9 after his refund of 600 (2013000001, of May) was
+// written with 6222A1, his ledger card; G0 and G1 sharing the student
+// number S7 and the examinee number K9. Each with a ledger row of 2013; L0
+// and L1, only in the ledger, sharing the examinee number K8.
+void SeedNamesakes(Program& p) {
+    Seed(p);
+    p.Exec("delete from student");
+    p.Exec("delete from costdata");
+    const char* student = "insert into student (idnum, stuname, stutestno, stuno, bankno, admissiondate) values "
+                          "(?, ?, ?, ?, ?, '2012')";
+    const char* ledger = "insert into costdata (idnum, stuname, stutestno, schoolyear, bankno) values (?, ?, ?, '2013', ?)";
+    const QList<QStringList> students = {{"A0", "张三", "T0", "S0", "6222A0", "6222A0"},
+                                         {"A1", "张三", "T1", "S1", "6222A9", "6222A1"},
+                                         {"G0", "赵六", "K9", "S7", "6222G0", "6222G0"},
+                                         {"G1", "钱七", "K9", "S7", "6222G1", "6222G1"},
+                                         {"L0", "孙八", "K8", "", "", "6222L0"},
+                                         {"L1", "周九", "K8", "", "", "6222L1"}};
+    for (const QStringList& s : students) {
+        if (!s[0].startsWith('L')) p.Exec(student, {s[0], s[1], s[2], s[3], s[4]});
+        p.Exec(ledger, {s[0], s[1], s[2], s[5]});
+    }
+    p.Exec("insert into re_receipts (snum, srows, stuname, schoolyear, redate, idnum, Reason, reMode, bankno, pcode, "
+           "Proname, refund1, rmark) values ('2013000001', 1, '张三', '2013', ?, 'A1', '退学', '银行', '6222A1', "
+           "'101', '学费', ?, 0)",
+           {QDate(2013, 5, 6), db::Money::FromText("600").ToBind()});
+}
+
+// Each refund line as "idnum|bankno|amount", by number and line.
+QStringList RefundPayers(Program& p) {
+    QSqlQuery q = p.t.conn().Exec("select idnum, bankno, refund1 from re_receipts order by snum, srows");
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + "|" + q.value(1).toString() + "|" + db::Money::FromVariant(q.value(2)).ToFixed();
+    return rows;
+}
+
 }  // namespace
 
 class RefundTest : public QObject {
@@ -1027,7 +1065,7 @@ private slots:
             << "500.00" << "900.00";
         QTest::newRow("修改 of 张三's, 李四's ID typed and left")
             << QStringList{"find " + kId, "click ToolButton6", "click ToolButton4", "line 学费 600", "full",
-                           "type Edit2 320", "leave Edit2"}
+                           "type Edit2 320", "yes", "leave Edit2"}
             << "李四" << "" << "0.00" << "900.00";
         QTest::newRow("a 姓名 typed before 增加")
             << QStringList{"find " + kId, "type Edit4 王五", "reply", "leave Edit4"} + add << "" << "姓名“王五”"
@@ -1044,7 +1082,7 @@ private slots:
             << QStringList{"find " + kId, "click ToolButton6", "yes", "click ToolButton2"} + add << "李四" << ""
             << "0.00" << "900.00";
         QTest::newRow("放弃 of a change after 李四 was looked up, 增加")
-            << QStringList{"click ToolButton6", "click ToolButton4", "find 320", "click ToolButton4"} + add << "张三"
+            << QStringList{"click ToolButton6", "click ToolButton4", "yes", "find 320", "click ToolButton4"} + add << "张三"
             << "" << "1100.00" << "300.00";
     }
     void theStudentShownIsTheOneSaved() {
@@ -1544,7 +1582,10 @@ private slots:
             Click(tf, "ToolButton3");
             QCOMPARE(Boxes(), QStringList{"提示信息|error|" + refused});
             QCOMPARE(p.t.Count("re_receipts"), 0);
-            FindPayer(kId);
+            // his ID typed again: the box shows it already
+            QVERIFY(ShowActive(tf));
+            TypeInto(tf->Edit2, kId);
+            Leave(tf->Edit2);
             QCOMPARE(tf->Label20->text(), stored);
         }
         Save();
@@ -1881,6 +1922,85 @@ private slots:
         tf->close();
     }
 
+    // A look-up runs when the operator asks for one: leaving a key box he
+    // did not change looks nothing up, under 修改 too; a key that several
+    // students share (in the register, or in the ledger where the look-up
+    // falls back to it) takes none of them and says so; under 修改 a look-up
+    // of another student asks first. After each: the refunds stored, and
+    // 记账 gives A0, G0 and L0 nothing.
+    void aLookUpRunsWhenTheOperatorAsks_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("refunds");
+        const QString shared = "提示信息|error|有2名同学的%1都是“%2”，没有查到哪一位，请输入身份证号等能区分他们的条件再查询。";
+        const QStringList change{"type Edit4 张三", "click ToolButton1", "click ToolButton4"};
+        const QStringList add{"click ToolButton5", "voucher", "click ToolButton11", "line 学费 100", "reply",
+                              "click ToolButton3"};
+        const QStringList saveAmount{"amount", "reply", "click ToolButton3"};
+        const QStringList a1{"A1|6222A1|99.99"};
+        QTest::newRow("修改 of A1's, a click from 姓名 into 金额") << change + saveAmount << QStringList{kSaved} << a1;
+        QTest::newRow("修改 of A1's, 张三 typed again")
+            << change + QStringList{"type Edit4 张三", "reply"} + saveAmount
+            << QStringList{shared.arg("姓名", "张三"), kSaved} << a1;
+        QTest::newRow("修改 of A1's, each key box left by Tab or Enter")
+            << change + QStringList{"focus Edit1", "leave Edit1", "enter", "leave Edit3", "enter"} + saveAmount
+            << QStringList{kSaved} << a1;
+        QTest::newRow("修改 of A1's, A0's ID typed, 否: the boxes back")
+            << change + QStringList{"type Edit2 A0", "no", "focus Edit1", "shows A1"} + saveAmount
+            << QStringList{"提示|question|该单据的退费人是张三（A1），查到的是张三（A0）。您是否要把该单据改为张三（A0）的？",
+                           kSaved}
+            << a1;
+        QTest::newRow("A1's ID, Enter three times, 增加")
+            << QStringList{"type Edit2 A1", "enter", "enter", "enter"} + add << QStringList{kSaved}
+            << QStringList{"A1|6222A1|600.00", "A1|6222A1|100.00"};
+        QTest::newRow("学号 S7, 增加: refused")
+            << QStringList{"type Edit3 S7", "reply", "leave Edit3"} + add
+            << QStringList{shared.arg("学号", "S7"), "错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。"}
+            << QStringList{"A1|6222A1|600.00"};
+        QTest::newRow("考生号 K8 of two in the ledger only, 增加: refused")
+            << QStringList{"type Edit1 K8", "reply", "leave Edit1"} + add
+            << QStringList{shared.arg("考生号", "K8"), "错误信息|error|身份证号、姓名和退费形式不能为空，保存失败。"}
+            << QStringList{"A1|6222A1|600.00"};
+        QTest::newRow("考生号 K9, then G1's ID, 增加: G1's")
+            << QStringList{"type Edit1 K9", "reply", "leave Edit1", "type Edit2 G1", "leave Edit2"} + add
+            << QStringList{shared.arg("考生号", "K9"), kSaved} << QStringList{"A1|6222A1|600.00", "G1|6222G1|100.00"};
+    }
+    void aLookUpRunsWhenTheOperatorAsks() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, refunds);
+        Program p;
+        SeedNamesakes(p);
+        Open();
+        QVERIFY(ShowActive(tf));
+        tf->DateTimePicker4->setDate(QDate(2013, 5, 1));
+        tf->DateTimePicker5->setDate(QDate(2013, 5, 31));
+        for (const QString& step : steps) {
+            if (step == "amount") {  // a click into line 1's amount, 99.99 typed
+                tf->AmountBox(1)->setFocus(Qt::MouseFocusReason);
+                tf->AmountBox(1)->setText("99.99");
+            } else if (step == "enter") {
+                Press(QApplication::focusWidget(), Qt::Key_Return);
+            } else if (step == "no") {
+                Reply(ui::Answer::No);
+            } else if (step.startsWith("focus ")) {
+                tf->findChild<QWidget*>(step.section(' ', 1))->setFocus(Qt::MouseFocusReason);
+            } else if (step == "shows A1") {
+                QCOMPARE(PayerShown().mid(0, 4), (QStringList{"T1", "A1", "S1", "张三"}));
+            } else {
+                Walk({step});
+            }
+        }
+        QCOMPARE(Boxes(), boxes);
+        if (tf->Bar->Mode() == ui::EditMode::Adding) Click(tf, "ToolButton5");  // 放弃
+        QCOMPARE(RefundPayers(p), refunds);
+        PostMay();
+        Boxes();
+        QCOMPARE(p.t.Count("re_receipts", "rmark = 0"), 0);
+        for (const char* id : {"A0", "G0", "L0"}) QCOMPARE(Ledger(p, id), QString("0.00|0.00|0.00|0.00|0.00"));
+        tf->close();
+    }
+
     // A voucher keeps its own year and that year's card whatever the year box
     // says (查询 and ▼ find vouchers of any year): 修改 writes it, and a full
     // refund marks, in its year; a voucher added or changed keeps its year
@@ -1981,7 +2101,7 @@ private slots:
         QTest::addColumn<QString>("refused");  // the refusal; "" when the line goes
         QTest::newRow("修改, 清除") << "" << QStringList{"click ToolButton4", "click ToolButton13"} << "没有显示该单据的退费人，没有删除，请重新查询或选择单据后再删除。";
         QTest::newRow("修改, 李四's ID and Tab")
-            << "" << QStringList{"click ToolButton4", "type Edit2 320", "leave Edit2"} << "考生号“T9”与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。";
+            << "" << QStringList{"click ToolButton4", "type Edit2 320", "yes", "leave Edit2"} << "考生号“T9”与该单据的退费人不符，没有删除，请重新查询或选择单据后再删除。";
         QTest::newRow("增加, a line stored, 清除")
             << "" << QStringList{"find " + kId, "click ToolButton5", "voucher", "click ToolButton11", "line 学费 600",
                                  "click ToolButton11", "click ToolButton13"}
@@ -2001,7 +2121,8 @@ private slots:
         Click(tf, "ToolButton1");
         QCOMPARE(tf->Label16->text(), QString("2013000001"));
         Walk(steps);
-        QVERIFY(Boxes().isEmpty());
+        // under 修改 a student looked up takes the voucher once the operator says so
+        QCOMPARE(Boxes().size(), steps.count("yes"));
         const QStringList before = Rows(p), lines = Lines();
         const QString shown = tf->Label16->text();
         tf->Edit14->setFocus();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "cashdesk/AmountInCapitals.h"
 #include "cashdesk/Sfyw.h"
@@ -253,6 +254,30 @@ QString Ledger(Program& p, const QString& idnum, int year) {
     return v.join("|");
 }
 
+// Over Seed: a second 张三, A0, of the lower ID; A1's register card changed
+// to 6222A9 after his vouchers were written with 6222A1 (and his numbers);
+// G0 and G1 sharing the student number S7 and the examinee number K9; a
+// ledger row of the year for each of them.
+void SeedNamesakes(Program& p) {
+    Seed(p);
+    const char* student =
+        "insert into student (idnum, stuname, stutestno, stuno, bankno, admissiondate, departname, professionname, "
+        "classname, Educationname) values (?, ?, ?, ?, ?, '2024', '计算机系', '软件技术', '软件1班', '大学专科')";
+    p.Exec(student, {"A0", "张三", "T0", "S0", "6222A0"});
+    p.Exec(student, {"G0", "赵六", "K9", "S7", "6222G0"});
+    p.Exec(student, {"G1", "钱七", "K9", "S7", "6222G1"});
+    p.Exec("update student set bankno = '6222A9' where idnum = 'A1'");
+    p.Exec("update receipt set stutestno = 'T1', stuno = 'S1', bankno = '6222A1' where idnum = 'A1'");
+    for (const char* id : {"A0", "A1", "G0", "G1"})
+        p.Exec("insert into costdata (idnum, stuname, schoolyear, tuition, bookfee) values (?, '', ?, 0, 0)",
+               {id, QString::number(kYear)});
+}
+
+// The message of a key that several students share.
+QString SharedKey(const QString& box, const QString& key) {
+    return "错误信息|error|有2名同学的" + box + "都是“" + key + "”，没有查到哪一位，请输入身份证号等能区分他们的条件再查询。";
+}
+
 }  // namespace
 
 class CashDeskTest : public QObject {
@@ -337,10 +362,12 @@ private slots:
         QTest::newRow("only in the ledger: its newest year")
             << "中专" << 2 << "C1" << QStringList{"T9", "C1", "S9", "王五", "2024", "机电系", "机电", "机电2班"}
             << "6222C1" << QStringList();
-        QTest::newRow("two of one name: the lower ID")
-            << "大学专科" << 4 << "李四" << QStringList{"T3", "B1", "S3", "李四", "2025", "计算机系", "英语", "英语2班"}
-            << "6222B1" << QStringList();
         QStringList typed = before;
+        typed[3] = "李四";
+        QTest::newRow("two of one name: neither, said")
+            << "大学专科" << 4 << "李四" << typed << ""
+            << QStringList{"错误信息|error|有2名同学的姓名都是“李四”，没有查到哪一位，请输入身份证号等能区分他们的条件再查询。"};
+        typed = before;
         typed[2] = "nobody";
         QTest::newRow("not found") << "大学专科" << 3 << "nobody" << typed << "" << QStringList{notFound};
         typed = before;
@@ -891,13 +918,16 @@ private slots:
                })
             << QStringList{"错误信息|error|姓名“王五”与查到的学生不符，没有保存，请重新查询学生后再保存。"} << first
             << zhang + "|4300.00";
-        QTest::newRow("修改, another student looked up: his")
+        QTest::newRow("修改, another student looked up and taken: his")
             << Steps([=] {
                    change();
                    sfyw->Edit2->setText("B1");
+                   Reply(ui::Answer::Yes);
                    Leave(sfyw->Edit2);
                })
-            << QStringList{saved} << first << "T3|S3|6222B1|B1|李四|" + y + "|4400.00";
+            << QStringList{"提示|question|该单据的缴款人是张三（A1），查到的是李四（B1）。您是否要把该单据改为李四（B1）的？",
+                           saved}
+            << first << "T3|S3|6222B1|B1|李四|" + y + "|4400.00";
         QTest::newRow("looked up, 增加, another name typed")
             << Steps([=] {
                    sfyw->Edit2->setText("A1");
@@ -1210,12 +1240,14 @@ private slots:
                    Click(sfyw, "ToolButton7");
                    Click(sfyw, "ToolButton7");
                    Click(sfyw, "ToolButton4");
+                   Reply(ui::Answer::Yes);
                    lookUp(sfyw->Edit3, "S3");
                    Reply();
                    Level("其它");
                    levelStays();
                })
-            << QStringList{refusedWhileChanging, fundSaved} << "stuname = '李四' and fcode = '2' and bcode = '03'"
+            << QStringList{"提示|question|该单据的缴款人是张三（A1），查到的是李四（B1）。您是否要把该单据改为李四（B1）的？",
+                           refusedWhileChanging, fundSaved} << "stuname = '李四' and fcode = '2' and bcode = '03'"
             << li + "|120.00" << "3500.00|800.00|0.00|0.00" << "12.50|0.00|120.00|50.00";
         QTest::newRow("查询 from last year, 修改 of its voucher: its own fee year")
             << Steps([=] {
@@ -1854,6 +1886,155 @@ private slots:
         QCOMPARE(p.t.Count("qtreceipt"), 4);
     }
 
+    // A look-up runs when the operator asks for one: leaving a key box he
+    // did not change looks nothing up, under 修改 too, where the voucher
+    // keeps its own student, numbers and card; a key that several students
+    // share (a name, a student or examinee number) takes none of them and
+    // says so; under 修改 a look-up of another student asks first. On tabs
+    // 1 and 2. After each: the voucher, and 记账 gives A0 and G0 nothing.
+    void aLookUpRunsWhenTheOperatorAsks_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("voucher");  // which voucher PayerOf reads
+        QTest::addColumn<QString>("payer");
+        const QString y = QString::number(kYear);
+        const QString slip = "nontaxbillid = 'B001'", fund = "fcode = '2' and stuname = '张三'";
+        const QString newest = "idno = (select max(idno) from receipt)";
+        const QString saved = "提示|question|保存成功。您是否继续收交教材费？";
+        const QString fundSaved = "提示信息|exclamation|保存成功。";
+        const QString a1 = "T1|S1|6222A1|A1|张三|" + y;  // as his vouchers hold him
+        const QString toA0 = "提示|question|该单据的缴款人是张三（A1），查到的是张三（A0）。您是否要把该单据改为张三（A0）的？";
+        // 姓名 张三 typed, the focus left in it; 查询 and 修改 of A1's voucher
+        // on the tab
+        const auto change = [](int tab) {
+            ChooseTab(tab);
+            Level("大学专科");
+            TypeInto(sfyw->Edit4, "张三");
+            Click(sfyw, "ToolButton1");
+            Click(sfyw, "ToolButton4");
+        };
+        // a click into the tab's first amount, 99.99 typed, 保存
+        const auto saveAmount = [](int tab) {
+            QLineEdit* amount = tab == 0 ? sfyw->Edit10 : sfyw->Edit12;
+            amount->setFocus(Qt::MouseFocusReason);
+            amount->setText("99.99");
+            Reply(tab == 0 ? ui::Answer::No : ui::Answer::Ok);
+            Click(sfyw, "ToolButton3");
+        };
+        // a key typed and left by Tab (a box about it answered)
+        const auto typeKey = [](QLineEdit* box, const QString& key) {
+            TypeInto(box, key);
+            Reply(ui::Answer::Ok);
+            Press(box, Qt::Key_Tab);
+        };
+        // 增加 of 学费 100 on tab 1, or 教材费 50 on tab 2, saved
+        const auto addAndSave = [](int tab) {
+            Click(sfyw, "ToolButton5");
+            if (tab == 0) {
+                Click(sfyw, "ToolButton11");
+                FillLine(sfyw->SlipLines()[0], "学费", "1", "100");
+            } else {
+                sfyw->ComboBox10->setEditText("教材费");
+                sfyw->Edit12->setText("50");
+            }
+            Reply(tab == 0 ? ui::Answer::No : ui::Answer::Ok);
+            Click(sfyw, "ToolButton3");
+        };
+        // between 修改 and 保存: what the operator does, and the boxes it brings
+        const QList<std::tuple<const char*, Steps, QStringList>> changes = {
+            {"a click from 姓名 into 金额", [] {}, {}},
+            {"张三 typed again",
+             [] {
+                 TypeInto(sfyw->Edit4, "张三");
+                 Reply();
+             },
+             {SharedKey("姓名", "张三")}},
+            {"each key box left by Tab or Enter",
+             [] {
+                 for (QLineEdit* box : {sfyw->Edit1, sfyw->Edit2, sfyw->Edit3, sfyw->Edit4}) {
+                     box->setFocus();
+                     Press(box, box == sfyw->Edit3 ? Qt::Key_Return : Qt::Key_Tab);
+                 }
+             },
+             {}},
+            {"考生号 left by a click: his own card", [] { sfyw->Edit1->setFocus(); }, {}},
+            {"his own ID typed again: his own card", [] { TypeInto(sfyw->Edit2, "a1"); }, {}},
+            {"A0's ID typed, 否: the boxes back",
+             [] {
+                 TypeInto(sfyw->Edit2, "A0");
+                 Reply(ui::Answer::No);
+                 sfyw->Edit1->setFocus(Qt::MouseFocusReason);
+                 QCOMPARE(Group().mid(0, 4), (QStringList{"T1", "A1", "S1", "张三"}));
+             },
+             {toA0}},
+        };
+        for (const int tab : {0, 1}) {
+            const QString where = tab == 0 ? slip : fund, was = tab == 0 ? "|3599.99" : "|99.99";
+            const QString ok = tab == 0 ? saved : fundSaved;
+            for (const auto& [name, middle, asked] : changes)
+                QTest::addRow("tab %d: 修改 of A1's, %s", tab + 1, name)
+                    << Steps([=] {
+                           change(tab);
+                           middle();
+                           saveAmount(tab);
+                       })
+                    << asked + QStringList{ok} << where << a1 + was;
+            QTest::addRow("tab %d: A1's ID, Enter three times, 增加", tab + 1)
+                << Steps([=] {
+                       ChooseTab(tab);
+                       Level("大学专科");
+                       TypeInto(sfyw->Edit2, "A1");
+                       for (int i = 0; i < 3; ++i) Press(QApplication::focusWidget(), Qt::Key_Return);
+                       addAndSave(tab);
+                   })
+                << QStringList{ok} << newest << "T1|S1|6222A9|A1|张三|" + y + (tab == 0 ? "|100.00" : "|50.00");
+            QTest::addRow("tab %d: 学号 S7, 增加: refused", tab + 1)
+                << Steps([=] {
+                       ChooseTab(tab);
+                       Level("大学专科");
+                       typeKey(sfyw->Edit3, "S7");
+                       QCOMPARE(Group(), (QStringList{"", "", "S7", "", "", "", "", ""}));
+                       addAndSave(tab);
+                       Click(sfyw, "ToolButton5");  // 放弃
+                   })
+                << QStringList{SharedKey("学号", "S7"), tab == 0 ? "错误信息|error|身份证号或姓名不能为空，保存失败。"
+                                                               : "错误信息|error|姓名不能为空，保存失败。"}
+                << "stuno = 'S7'" << "none";
+            QTest::addRow("tab %d: 考生号 K9, then G1's ID, 增加: G1's", tab + 1)
+                << Steps([=] {
+                       ChooseTab(tab);
+                       Level("大学专科");
+                       typeKey(sfyw->Edit1, "K9");
+                       TypeInto(sfyw->Edit2, "G1");
+                       Press(sfyw->Edit2, Qt::Key_Tab);
+                       addAndSave(tab);
+                   })
+                << QStringList{SharedKey("考生号", "K9"), ok} << newest
+                << "K9|S7|6222G1|G1|钱七|" + y + (tab == 0 ? "|100.00" : "|50.00");
+        }
+    }
+    void aLookUpRunsWhenTheOperatorAsks() {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, voucher);
+        QFETCH(QString, payer);
+        Program p;
+        SeedNamesakes(p);
+        QVERIFY(ShowActive(sfyw));
+        sfyw->DateTimePicker4->setDate(Day(1, 1));
+        sfyw->DateTimePicker5->setDate(Day(12, 31));
+        steps();
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(PayerOf(p, voucher), payer);
+        Reply(ui::Answer::Ok, 2);
+        Click(sfyw, "ToolButton8");
+        QCOMPARE(MessageTexts().size(), 2);
+        QCOMPARE(p.t.Count("receipt", "rmark = 0 and idnum in ('A0', 'A1', 'G0', 'G1') and schoolyear = ?",
+                           {QString::number(kYear)}),
+                 0);
+        for (const char* id : {"A0", "G0"}) QCOMPARE(Ledger(p, id, kYear), QString("0.00|0.00|0.00|0.00"));
+    }
+
     // 删行 of a line of a student's voucher being changed holds every payer
     // box to the voucher's payer as 删除 does: after 清除 or another
     // student's look-up it is refused and the line stays; shown as 修改 shows
@@ -1879,7 +2060,10 @@ private slots:
             Click(sfyw, "ToolButton13");
         } else if (!key.isEmpty()) {
             sfyw->Edit2->setText(key);
+            Reply(ui::Answer::Yes);  // 修改 asks before he takes the voucher
             Leave(sfyw->Edit2);
+            QCOMPARE(FirstLines(Boxes()),
+                     QStringList{"提示|question|该单据的缴款人是张三（A1），查到的是李四（B1）。您是否要把该单据改为李四（B1）的？"});
         }
         QVERIFY(Boxes().isEmpty());
         const QList<VoucherLine> slip = sfyw->SlipLines();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <tuple>
 
 #include "QueryFixture.h"
 #include "common/Session.h"
@@ -143,6 +144,23 @@ QString OpenAt(QComboBox* list) { return list->view()->currentIndex().data().toS
 void Adjust() {
     Reply();
     Click(sftz, "ToolButton1");
+}
+
+// Over Seed: a second 张三, A0, of the lower ID, and C0 and C1, whom the
+// card lists gave one card (6222C), each with his ledger row of 2024 and a
+// posted tuition withholding row of 1500.
+void SeedNamesakes(Program& p) {
+    Seed(p);
+    for (const auto& [id, name, card] : {std::tuple{"A0", "张三", "6222000"}, std::tuple{"C0", "赵六", "6222C"},
+                                         std::tuple{"C1", "钱七", "6222C"}}) {
+        Register(p, {{"idnum", id}, {"stuname", name}, {"bankno", card}, {"Educationname", "大学专科"}});
+        Ledger(p, {{"idnum", id}, {"stuname", name}, {"bankno", card}, {"schoolyear", "2024"},
+                   {"Educationname", "大学专科"}, {"tuition", "1500"}});
+        p.Exec("insert into ktuition (schoolyear, paydate, idnum, bankno, stuname, mode, tuition, s_tuition, "
+               "atuition, rmark, dcmark, Educationname) values ('2024', ?, ?, ?, ?, '批量', 1500, 1500, 1500, 1, 0, "
+               "'大学专科')",
+               {kPaid, id, card, name});
+    }
 }
 
 }  // namespace
@@ -804,6 +822,62 @@ private slots:
         QCOMPARE(Boxes(), (QStringList{"提示|question|本项目收费已经打票，是否调账？", kDone}));
         QCOMPARE(Value(p, "select c_tuition from ktuition where idnum = 'A1'"), QString("1500"));
         QCOMPARE(Value(p, "select dcmark from kaccommodation where idnum = 'A1'"), QString("1"));
+        sftz->close();
+    }
+
+    // A look-up runs when the operator asks for one: a key box left that he
+    // did not change looks nothing up; a key that several students share (a
+    // name, a card) takes none of them and says so, and 调账 moves nobody's
+    // money until a key of one student is given.
+    void aLookUpRunsWhenTheOperatorAsks_data() {
+        QTest::addColumn<QStringList>("steps");  // "type BOX TEXT", "enter", "tab", "reply"
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("moved");  // whose tuition 调账 moved
+        const QString shared = "错误信息|error|有2名同学的%1都是“%2”，没有查到哪一位，请输入身份证号等能区分他们的条件再查询。";
+        const QString empty = "错误信息|error|身份证号、姓名不能为空。";
+        QTest::newRow("A1's ID, Enter three times")
+            << QStringList{"type Edit2 A1", "enter", "enter", "enter"} << QStringList{kDone} << "A1";
+        QTest::newRow("张三 typed") << QStringList{"type Edit4 张三", "reply", "tab"}
+                                    << QStringList{shared.arg("姓名", "张三"), empty} << "";
+        QTest::newRow("a card of two") << QStringList{"type Edit3 6222C", "reply", "tab"}
+                                       << QStringList{shared.arg("银行卡号", "6222C"), empty} << "";
+        QTest::newRow("a card of two, then C1's ID")
+            << QStringList{"type Edit3 6222C", "reply", "tab", "type Edit2 C1", "tab"}
+            << QStringList{shared.arg("银行卡号", "6222C"), kDone} << "C1";
+    }
+    void aLookUpRunsWhenTheOperatorAsks() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, moved);
+        Program p;
+        SeedNamesakes(p);
+        QVERIFY(ShowActive(sftz));
+        sftz->DateTimePicker1->setDate(QDate(2024, 1, 1));
+        sftz->DateTimePicker2->setDate(QDate(2024, 12, 31));
+        sftz->ComboBox1->setEditText("2024");
+        sftz->ComboBox2->setEditText("大学专科");
+        Leave(sftz->ComboBox2);
+        for (const QString& step : steps) {
+            const QStringList w = step.split(' ');
+            if (w[0] == "type") {
+                auto* box = sftz->findChild<QLineEdit*>(w[1]);
+                box->setFocus();
+                box->selectAll();
+                Type(w[2]);
+            } else if (w[0] == "reply") {
+                Reply();
+            } else {
+                Press(QApplication::focusWidget(), w[0] == "enter" ? Qt::Key_Return : Qt::Key_Tab);
+            }
+        }
+        sftz->ComboBox3->setEditText("1 学费");
+        sftz->ComboBox3Exit();
+        sftz->ComboBox4->setEditText("2 住宿费");
+        sftz->ComboBox4Exit();
+        Adjust();
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(Value(p, "select COALESCE(max(idnum), '') from Account"), moved);
+        QCOMPARE(Value(p, "select count(*) from ktuition where c_tuition > 0"), QString(moved.isEmpty() ? "0" : "1"));
         sftz->close();
     }
 };

@@ -66,6 +66,45 @@ private slots:
                  });
         QCOMPARE(LedgerRows(p), (QStringList{"A9|张三|2013", "B1|李四|2014", "A9|张三|2014"}));
     }
+
+    // The number proposed is the register's student of the row's name and
+    // card; where several students hold them (a card the card lists gave
+    // twice), none is proposed: the box says so, names their numbers, and
+    // 修改 waits for the number typed.
+    void aNameAndCardOfSeveralProposeNone_data() {
+        QTest::addColumn<QStringList>("students");  // the register's rows of 张三 with card 6222001, by ID
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QStringList>("boxes");     // at the showing, then at 修改
+        QTest::newRow("one student") << QStringList{"A1"} << "A1" << QStringList{kAsk, kDone};
+        QTest::newRow("one student of two register rows") << QStringList{"A1", "A1"} << "A1" << QStringList{kAsk, kDone};
+        QTest::newRow("two students")
+            << QStringList{"A1", "A0"} << ""
+            << QStringList{"提示信息|exclamation|学生表中有2名同学的姓名和银行卡号与该记录相同（身份证号：A0、A1），"
+                           "请核对后输入新身份证号。",
+                           "错误信息|error|新身份证号不能为空。"};
+    }
+    void aNameAndCardOfSeveralProposeNone() {
+        QFETCH(QStringList, students);
+        QFETCH(QString, proposed);
+        QFETCH(QStringList, boxes);
+        Program p;
+        Ledger(p, {{"idnum", "X1"}, {"stuname", "张三"}, {"bankno", "6222001"}, {"schoolyear", "2013"}});
+        for (const QString& id : students)
+            Register(p, {{"idnum", id}, {"stuname", "张三"}, {"bankno", "6222001"}});
+        db::DataSet rows;
+        rows.SetBaseTable("costdata", {"idno"}, "idno");
+        rows.Open("select idno, idnum, stuname, bankno, schoolyear from costdata");
+        Reply(proposed.isEmpty() ? ui::Answer::Ok : ui::Answer::Yes);
+        Reply();
+        RunModal([&] { xgsfz->Correct(&rows); },
+                 [&](QWidget*) {
+                     QCOMPARE(xgsfz->Edit4->text(), proposed);
+                     Click(xgsfz, "Button1");
+                     Click(xgsfz, "Button2");
+                 });
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(LedgerRows(p), QStringList{(proposed.isEmpty() ? "X1" : proposed) + "|张三|2013"});
+    }
 };
 
 VELDOR_TEST_MAIN(XgsfzTest)
