@@ -6,9 +6,9 @@
 // the program's locks stay where they were, the saves of both workstations
 // are kept, the database stays whole, and a restore is still refused. The
 // same holds for the files by another path of their folder, and for a link
-// changed between the check and the opening. A database file moved, renamed
-// or given a second name while workstations save loses no save reported
-// done.
+// changed between the check and the opening. A database file moved, renamed,
+// replaced, put back or given a second name while workstations save loses
+// no save reported done, and the file stays whole.
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <functional>
@@ -41,6 +42,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "schema/BackupCheck.h"
 #include "schema/Schema.h"
+#include "support/Bytes.h"
 #include "support/OtherWorkstation.h"
 #include "support/TestSupport.h"
 
@@ -103,6 +105,32 @@ QString Gone(const QStringList& before, const QStringList& now) {
 }
 
 const QString kRefused = QStringLiteral("是收费系统正在使用的");
+
+// What a workstation says when it finds its database file moved, renamed,
+// replaced or given a second name.
+QString FileMovedLine(const QString& database) {
+    return QStringLiteral("数据库文件 %1 在程序运行中被移动、改名、替换或增加了名字（硬链接）。程序已把它保存的数据写入"
+                          "它打开的那个文件，并断开了与数据库的连接，这次没有读取或保存任何数据。请退出所有工作站，"
+                          "确认数据库文件的位置和名字后重新启动程序。")
+        .arg(QDir::toNativeSeparators(database));
+}
+
+// The settings of a SQLite database file.
+db::ConnectionSettings SqliteFile(const QString& path) {
+    db::ConnectionSettings settings;
+    settings.backend = db::Backend::SQLite;
+    settings.database = path;
+    return settings;
+}
+
+// A database file holding the table "ledger" (idnum, stuname) alone, in the
+// file itself, with no log beside it.
+void MakeLedgerFile(const QString& path, const QStringList& ids = {}) {
+    db::Connection c;
+    c.Open(SqliteFile(path));
+    c.Exec("CREATE TABLE ledger (idnum VARCHAR(18), stuname VARCHAR(30))");
+    for (const QString& id : ids) c.Exec("INSERT INTO ledger (idnum, stuname) VALUES (?, 'file of its own')", {id});
+}
 
 // What a use of a file threw, or "done".
 QString Thrown(const std::function<void()>& use) {
@@ -414,9 +442,11 @@ private slots:
     // while workstations save: SQLite keeps what they save in a log beside
     // the name they opened, which a workstation opening the file by its new
     // name does not read. So no save is reported done after the change:
-    // each is refused, saying that the program must be started again. What
-    // was saved before it lies in the log beside the old name: the file put
-    // back there holds it; a second name taken away, the file itself.
+    // each is refused, saying that the program must be started again, and
+    // each workstation writes its log into the file it has open, wherever
+    // it lies now, leaving no log beside the old name. What was saved
+    // before the change is in the file; where another workstation opened
+    // it by its new name meanwhile, in what that one read.
     void databaseFileMovedWhileWorkstationsSave_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("newcomer");  // a workstation opens the file by its new name and saves
@@ -432,11 +462,8 @@ private slots:
         if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("moved"));
-        db::ConnectionSettings opened;
-        opened.backend = db::Backend::SQLite;
-        opened.database = dir.filePath("a.db");
-        db::ConnectionSettings now = opened;
-        now.database = change == "moved" ? dir.filePath("moved/a.db") : dir.filePath("b.db");
+        const db::ConnectionSettings opened = SqliteFile(dir.filePath("a.db"));
+        const db::ConnectionSettings now = SqliteFile(dir.filePath(change == "moved" ? "moved/a.db" : "b.db"));
         auto here = std::make_unique<db::Connection>();
         here->Open(opened);
         here->Exec("CREATE TABLE ledger (idnum VARCHAR(18), stuname VARCHAR(30))");
@@ -471,23 +498,23 @@ private slots:
             for (const char* id : {"N1", "N2", "N3"}) QCOMPARE(later->Save(id), QString("saved"));
         }
         for (int round = 6; round <= 10; ++round) saveBoth(round);
-        const QString refusal = "数据库文件 %1 在程序运行中被移动、改名或增加了名字（硬链接），程序不能再向它保存数据，"
-                                "这次没有保存任何数据。请退出程序后重新启动。";
         for (auto it = said.cbegin(); it != said.cend(); ++it)
-            if (!before.contains(it.key()))
-                QCOMPARE(it.value(), refusal.arg(QDir::toNativeSeparators(opened.database)));
+            if (!before.contains(it.key())) QCOMPARE(it.value(), FileMovedLine(opened.database));
+        // no log of theirs beside the old name; where another workstation
+        // has the file open by its new name, an empty one
+        if (change != "linked") {
+            if (newcomer) QCOMPARE(QFileInfo(opened.database + "-wal").size(), 0);
+            else QVERIFY(!QFileInfo::exists(opened.database + "-wal"));
+        }
         other.reset();
         later.reset();
         here->Close();
 
-        // where the saves are to be found: the file where it is now, where
-        // another workstation saved; else the file back under its name
+        // the saves are in the file where it is now; a second name taken
+        // away, in the file under its one name
         db::ConnectionSettings found = now;
         if (change == "linked") {
             QVERIFY(QFile::remove(now.database));
-            found = opened;
-        } else if (!newcomer) {
-            QVERIFY(QFile::rename(now.database, opened.database));
             found = opened;
         }
         db::Connection reader;
@@ -495,13 +522,141 @@ private slots:
         QCOMPARE(reader.Scalar("PRAGMA integrity_check").toString(), QString("ok"));
         for (auto it = said.cbegin(); it != said.cend(); ++it) {
             // before the change, with another workstation saving by the new
-            // name: in the log beside the old one, which that file no longer is
+            // name: that one read the file without them
             if (newcomer && before.contains(it.key())) continue;
             if (it.value() == "saved")
                 QVERIFY2(reader.Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = ?", {it.key()}).toInt() == 1,
                          qPrintable(it.key()));
         }
         if (newcomer) QCOMPARE(reader.Scalar("SELECT COUNT(*) FROM ledger WHERE idnum LIKE 'N%'").toInt(), 3);
+    }
+
+    // A database file put back under its name after another workstation
+    // saved on it under another, or replaced by another sound database,
+    // while a workstation had it open. A workstation that acts after the
+    // change writes its log into the file it has open and closes, whatever
+    // it does (here it reads), so that the next opening finds no log of it.
+    // One that ended without a word (a power cut) leaves its log beside the
+    // name: the next opening refuses the file, the log being older than the
+    // file's last change, and leaves both untouched; with the log moved
+    // aside, the file opens. Either way the file opened is whole and holds
+    // every save reported done on it.
+    void databaseFilePutBackOrReplaced_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("killed");  // the workstation ended without a word after the change
+        QTest::newRow("put back, the workstation acts") << "put back" << false;
+        QTest::newRow("put back, the workstation was killed") << "put back" << true;
+        QTest::newRow("replaced, the workstation acts") << "replaced" << false;
+        QTest::newRow("replaced, the workstation was killed") << "replaced" << true;
+    }
+    void databaseFilePutBackOrReplaced() {
+        QFETCH(QString, change);
+        QFETCH(bool, killed);
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
+        QTemporaryDir dir;
+        const db::ConnectionSettings a = SqliteFile(dir.filePath("a.db")), b = SqliteFile(dir.filePath("b.db"));
+        const QString log = a.database + "-wal";
+        MakeLedgerFile(a.database);
+
+        // workstation r saves on a.db: its saves are in its log
+        std::unique_ptr<db::Connection> here;
+        std::unique_ptr<OtherWorkstation> r;
+        QStringList done;  // the saves reported done on the file that ends as a.db
+        if (killed) {
+            r = std::make_unique<OtherWorkstation>(a);
+            for (int i = 1; i <= 5; ++i) QCOMPARE(r->Save(QStringLiteral("R%1").arg(i)), QString("saved"));
+        } else {
+            here = std::make_unique<db::Connection>();
+            here->Open(a);
+            for (int i = 1; i <= 5; ++i) {
+                db::Transaction tx(here.get());
+                here->Exec("INSERT INTO ledger (idnum, stuname) VALUES (?, 'r')", {QStringLiteral("R%1").arg(i)});
+                tx.Commit();
+            }
+        }
+        QVERIFY(QFileInfo(log).size() > 32);
+
+        if (change == "put back") {
+            // a.db moved to b.db, where workstation s saves; then put back
+            QVERIFY(QFile::rename(a.database, b.database));
+            if (killed) r->Kill();
+            else QCOMPARE(Thrown([&] { here->Scalar("SELECT COUNT(*) FROM ledger"); }), FileMovedLine(a.database));
+            // r's saves went with the file it wrote them into
+            if (!killed) for (int i = 1; i <= 5; ++i) done << QStringLiteral("R%1").arg(i);
+            auto s = std::make_unique<OtherWorkstation>(b);
+            for (int i = 1; i <= 210; ++i) {
+                const QString id = QStringLiteral("S%1").arg(i);
+                QCOMPARE(s->Save(id), QString("saved"));
+                done << id;
+            }
+            s.reset();
+            QVERIFY(QFile::rename(b.database, a.database));
+        } else {
+            // another sound database moved over a.db
+            const QString c = dir.filePath("c.db");
+            MakeLedgerFile(c, {"C1", "C2", "C3"});
+            done << "C1" << "C2" << "C3";
+            std::filesystem::rename(QFile::encodeName(c).toStdString(), QFile::encodeName(a.database).toStdString());
+            if (killed) r->Kill();
+            else QCOMPARE(Thrown([&] { here->Scalar("SELECT COUNT(*) FROM ledger"); }), FileMovedLine(a.database));
+        }
+        // a workstation that acted left no log; every later action is refused
+        if (!killed) {
+            QVERIFY(!QFileInfo::exists(log));
+            QCOMPARE(Thrown([&] { here->Scalar("SELECT 1"); }), FileMovedLine(a.database));
+        }
+
+        db::Connection reader;
+        if (killed) {
+            QVERIFY(QFileInfo(log).size() > 32);
+            // the workstation ended an hour before the file changed
+            std::filesystem::last_write_time(QFile::encodeName(log).toStdString(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+            const QByteArray file = testsupport::ReadBytes(a.database), itsLog = testsupport::ReadBytes(log);
+            const QString refusal = Thrown([&] { reader.Open(a); });
+            QVERIFY2(refusal.startsWith("无法打开数据库文件：" + QDir::toNativeSeparators(a.database) + "。它旁边的日志文件 " +
+                                        QDir::toNativeSeparators(log) + " 最后写入于 "),
+                     qPrintable(refusal));
+            QVERIFY(!reader.IsOpen());
+            QCOMPARE(testsupport::ReadBytes(a.database), file);
+            QCOMPARE(testsupport::ReadBytes(log), itsLog);
+            QVERIFY(QFile::rename(log, log + ".kept"));
+        }
+        reader.Open(a);
+        QCOMPARE(reader.Scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        for (const QString& id : done)
+            QVERIFY2(reader.Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = ?", {id}).toInt() == 1, qPrintable(id));
+        QCOMPARE(reader.Scalar("SELECT COUNT(*) FROM ledger").toInt(), done.size());
+        r.reset();
+        here.reset();
+    }
+
+    // An opening refused once SQLite has read the file (here the caller
+    // does not take the database) leaves the file and the log beside it as
+    // they were: the log of a workstation that ended without a word is not
+    // written into a file the program did not take.
+    void refusedOpeningLeavesTheFileAndItsLog() {
+        if (testsupport::Backend() == db::Backend::PostgreSQL) QSKIP("the files of a SQLite database");
+        QTemporaryDir dir;
+        const db::ConnectionSettings a = SqliteFile(dir.filePath("a.db"));
+        MakeLedgerFile(a.database);
+        {
+            OtherWorkstation r(a);
+            QCOMPARE(r.Save("R1"), QString("saved"));
+            r.Kill();
+        }
+        const QString log = a.database + "-wal";
+        const QByteArray file = testsupport::ReadBytes(a.database), itsLog = testsupport::ReadBytes(log);
+        QVERIFY(itsLog.size() > 32);
+        db::Connection refused;
+        QCOMPARE(Thrown([&] { refused.Open(a, [](db::Connection&) { throw db::DbError("not ours"); }); }),
+                 QString("not ours"));
+        QCOMPARE(testsupport::ReadBytes(a.database), file);
+        QCOMPARE(testsupport::ReadBytes(log), itsLog);
+        // taken, it holds the save
+        db::Connection taken;
+        taken.Open(a);
+        QCOMPARE(taken.Scalar("SELECT COUNT(*) FROM ledger WHERE idnum = 'R1'").toInt(), 1);
     }
 
     // An open or save dialog given one of the files says what it is and

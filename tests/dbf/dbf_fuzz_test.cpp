@@ -4,7 +4,8 @@
 // one DbfError; none may crash, read out of bounds (the test also runs built
 // with AddressSanitizer and UndefinedBehaviorSanitizer) or give more rows
 // than its file holds. The mutations are seeded, so that every run repeats
-// the same ones; a failure names the mutant and leaves it in a file.
+// the same ones; a failure names the mutant and leaves it in a file, also
+// when its read does not return within a minute.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <random>
 
 #include "support/Bytes.h"
+#include "support/StepLimit.h"
 #include "platform/dbf/DbfTable.h"
 #include "support/DbfWriter.h"
 
@@ -64,6 +66,7 @@ private slots:
         };
         seeds.append({"pyshp", ReadBytes(QStringLiteral(VELDOR_DBF_DATA "/pyshp.dbf"))});
         QTemporaryDir dir;
+        testsupport::StepLimit limit;
         int read = 0, refused = 0;
         for (const auto& [name, bytes] : seeds) {
             std::mt19937 random(20261212u + unsigned(bytes.size()));
@@ -72,7 +75,8 @@ private slots:
                 const QString path = dir.filePath(QStringLiteral("%1-%2.dbf").arg(name).arg(i));
                 WriteBytes(path, mutant);
                 try {
-                    const dbf::DbfTable t = dbf::ReadTable(path, {"xm"});
+                    const dbf::DbfTable t = limit.Run(QStringLiteral("mutant %1 of %2 (in %3)").arg(i).arg(name, path),
+                                                      [&] { return dbf::ReadTable(path, {"xm"}); });
                     // a row holds one byte at least
                     QVERIFY2(t.RowCount() <= mutant.size(), qPrintable(path));
                     ++read;

@@ -27,6 +27,11 @@ QString OtherWorkstation::Save(const QString& idnum) {
     return Line();
 }
 
+void OtherWorkstation::Kill() {
+    process_.kill();
+    process_.waitForFinished();
+}
+
 QString OtherWorkstation::Line() {
     while (!process_.canReadLine())
         if (!process_.waitForReadyRead(60000)) return QStringLiteral("no answer");

@@ -18,6 +18,9 @@ public:
     OtherWorkstation& operator=(const OtherWorkstation&) = delete;
     // "saved", or the message of the refusal
     QString Save(const QString& idnum);
+    // Ends it as a power cut does: nothing it has open is closed, and its
+    // log stays beside the database.
+    void Kill();
 
 private:
     QString Line();

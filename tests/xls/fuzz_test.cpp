@@ -6,7 +6,8 @@
 // also runs built with AddressSanitizer and UndefinedBehaviorSanitizer),
 // hang, or give a model out of proportion to the file's size. The
 // mutations are seeded, so that every run repeats the same ones; a failure
-// names the mutant and leaves it in a file.
+// names the mutant and leaves it in a file, also when its read does not
+// return within a minute.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "ExternalTools.h"
 #include "HandMade.h"
 #include "support/Bytes.h"
+#include "support/StepLimit.h"
 #include "platform/xls/SheetTable.h"
 #include "platform/xls/XlsReader.h"
 #include "platform/xls/XlsWriter.h"
@@ -228,6 +230,7 @@ private slots:
         qInfo("each mutant is written to %s; after a crash the last one is still there", qPrintable(path));
         int read = 0, refused = 0;
         qint64 slowest = 0;
+        testsupport::StepLimit limit;
         QElapsedTimer all;
         all.start();
         for (size_t k = 0; k < seeds.size(); ++k) {
@@ -240,24 +243,26 @@ private slots:
                 QElapsedTimer t;
                 t.start();
                 try {
-                    std::vector<ErrorCell> errors;
-                    const Workbook book = ReadWorkbook(path, &errors);
-                    // What a caller does with a workbook read.
+                    // The workbook read, and what a caller does with it.
                     qint64 rows = 0, cells = 0;
-                    for (int n = 0; n < book.SheetCount(); ++n) {
-                        const Sheet& s = book.sheet(n);
-                        rows += s.RowCount();
-                        for (int r = 0; r < s.RowCount(); ++r) {
-                            cells += s.CellCount(r);
-                            for (int c = 0; c < s.CellCount(r); ++c) {
-                                CellText(s, r, c);
-                                CellValue(s, r, c);
+                    limit.Run(which, [&] {
+                        std::vector<ErrorCell> errors;
+                        const Workbook book = ReadWorkbook(path, &errors);
+                        for (int n = 0; n < book.SheetCount(); ++n) {
+                            const Sheet& s = book.sheet(n);
+                            rows += s.RowCount();
+                            for (int r = 0; r < s.RowCount(); ++r) {
+                                cells += s.CellCount(r);
+                                for (int c = 0; c < s.CellCount(r); ++c) {
+                                    CellText(s, r, c);
+                                    CellValue(s, r, c);
+                                }
                             }
+                            const Table table = ReadTable(s);
+                            for (int c = 0; c < table.columns.size() && table.RowCount() > 0; ++c) table.Text(0, c);
                         }
-                        const Table table = ReadTable(s);
-                        for (int c = 0; c < table.columns.size() && table.RowCount() > 0; ++c) table.Text(0, c);
-                    }
-                    JetTableNames(book);
+                        JetTableNames(book);
+                    });
                     QVERIFY2(cells <= 32 * bytes.size(), qPrintable(QStringLiteral("%1: %2 cells").arg(which).arg(cells)));
                     QVERIFY2(rows <= 8 * 65536 + 8 * bytes.size(),
                              qPrintable(QStringLiteral("%1: %2 rows").arg(which).arg(rows)));

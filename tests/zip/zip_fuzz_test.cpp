@@ -4,7 +4,8 @@
 // its reason in words; none may crash, read out of bounds or leak (the test
 // also runs built with AddressSanitizer, UndefinedBehaviorSanitizer and the
 // leak checker). The mutations are seeded, so that every run repeats the
-// same ones; a failure names the mutant and leaves it in a file.
+// same ones; a failure names the mutant and leaves it in a file, also when
+// its read does not return within a minute.
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -15,6 +16,7 @@
 
 #include "platform/zip/ZipArchive.h"
 #include "support/Bytes.h"
+#include "support/StepLimit.h"
 
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
@@ -90,12 +92,13 @@ class ZipFuzzTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir dir;
+    testsupport::StepLimit limit;
 
     // Reads the mutant as 解压 does; the reason it was refused with, or an
     // empty text when it read.
     QString Read(const QString& path) {
         try {
-            ziparchive::ReadEntry(path, {"N.b64"}, [](const QByteArray&) {});
+            limit.Run(path, [&] { ziparchive::ReadEntry(path, {"N.b64"}, [](const QByteArray&) {}); });
             return {};
         } catch (const std::runtime_error& e) {
             const QString text = QString::fromStdString(e.what());

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -115,6 +116,48 @@ bool ToReadAsItLies(sqlite3* handle) {
     return !file.isEmpty() && !QFileInfo::exists(file + "-wal") && !QFileInfo::exists(file + "-shm");
 }
 
+// SQLite: the bytes of a write-ahead log's header; a longer log holds
+// pages that an opening would read into the file.
+constexpr qint64 kWalHeaderBytes = 32;
+// SQLite: how long after a log's last write the checkpoint that follows it
+// may still be writing the file: a log of the file's own is never older
+// than the file's last change by more.
+constexpr qint64 kCheckpointSeconds = 60;
+
+// SQLite: the log beside a database file (found by its name), when it
+// belongs to another file: it holds pages, no workstation holds the
+// database, and it was last written more than a checkpoint's time before
+// the file last changed, its contents or its name (moved, put back,
+// replaced). A file's own log is written before each change to the file,
+// which a checkpoint copies from it moments later: the change came from
+// another file that took the name, or from this file changed under another
+// name. An opening would read the log's pages into the file and damage it.
+QString ForeignLog(const QString& database, const QString& where) {
+    const QString key = sqlite::FileKey(database);
+    const QFileInfo log(key + QStringLiteral("-wal"));
+    const QFileInfo file(key);
+    if (!file.exists() || !log.exists() || log.size() <= kWalHeaderBytes) return {};
+    const QDateTime written = log.lastModified();
+    const QDateTime changed = std::max(file.lastModified(), file.metadataChangeTime());
+    if (written.addSecs(kCheckpointSeconds) >= changed) return {};
+    if (!sqlite::Hold(database, sqlite::Hold::Kind::Alone).Taken()) return {};
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return QStringLiteral("无法打开数据库文件：%1。它旁边的日志文件 %2 最后写入于 %3，早于数据库文件最后一次改动（%4），"
+                          "也没有工作站在使用它：它是以前用这个名字的另一个文件的日志（数据库文件在工作站运行时被移动、"
+                          "改名、替换或放回过），读入它会损坏数据库。程序没有改动这两个文件。请把这个日志文件移到别处"
+                          "（不要删除），然后再打开数据库。")
+        .arg(where, QDir::toNativeSeparators(log.absoluteFilePath()), written.toString(format),
+             changed.toString(format));
+}
+
+// SQLite: whether a connection's close writes its log into the file (the
+// last connection of the file's workstations does). An opening turns this
+// off until the file has shown to be the database it takes: a refused
+// opening leaves the file and its log as they were.
+void CheckpointOnClose(sqlite3* handle, bool on) {
+    if (handle) sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
+}
+
 // Why a SQLite file whose header could not be read did not open, by the
 // engine's code: only a file that is no database or a damaged one is said
 // to be so.
@@ -142,6 +185,7 @@ Connection::~Connection() {
 
 void Connection::Open(const ConnectionSettings& settings, const std::function<void(Connection&)>& accept) {
     Close();
+    fileLost_.clear();
     settings_ = settings;
     // from now on its files are SQLite's alone (files/Reserved.h)
     if (!IsPostgres()) {
@@ -193,9 +237,11 @@ void Connection::OpenDatabase(const std::function<void(Connection&)>& accept) {
                                          "然后再打开。")
                               .arg(where)
                               .arg(file.names));
+        if (const QString refusal = ForeignLog(settings_.database, where); !refusal.isEmpty()) throw DbError(refusal);
     }
     d.setNumericalPrecisionPolicy(QSql::HighPrecision);
     bool opened = d.open();
+    if (opened && !pg) CheckpointOnClose(SqliteHandle(d), false);
     if (opened && !pg && ToReadAsItLies(SqliteHandle(d))) {
         const QString file = QString::fromUtf8(sqlite3_db_filename(SqliteHandle(d), "main"));
         d.close();
@@ -305,6 +351,8 @@ void Connection::OpenDatabase(const std::function<void(Connection&)>& accept) {
                               .arg(where, mode));
         }
         q.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kWalKeptBytes));
+        // the database taken: the last workstation to close it writes the log into it
+        CheckpointOnClose(handle, true);
     }
     // the program's share of the restore lock, held while it is connected
     if (pg) {
@@ -333,6 +381,9 @@ QString Connection::Describe() const {
 }
 
 void Connection::Close() {
+    // a workstation that ends after its file was moved leaves no log of it
+    // beside the old name
+    if (!FileKept()) WriteLogIntoFile();
     wanted_ = false;
 
     depth_ = 0;
@@ -356,8 +407,9 @@ QSqlDatabase Connection::Database() const { return QSqlDatabase::database(name_,
 bool Connection::ConnectionLost() const { return wanted_ && !Database().isOpen(); }
 
 void Connection::EnsureConnected() {
-    if (!wanted_) throw DbError(QStringLiteral("数据库没有连接。"));
+    if (!wanted_) throw DbError(fileLost_.isEmpty() ? QStringLiteral("数据库没有连接。") : fileLost_);
     if (depth_ > 0) return;  // inside a transaction a lost connection fails the statement
+    KeepFile();
     if (PGconn* c = PgHandle(Database())) {
         // Reads what the server sent meanwhile without waiting: a server that
         // ended the session has sent its last words and closed the socket.
@@ -564,10 +616,8 @@ bool Connection::StartTransaction(Writes writes, QSqlError& error) {
 // SQLite: a lock file deleted or replaced while the connection holds its
 // share (SqliteHold.h) keeps no restore out any more: the connection takes
 // its share of the file now in its place before it writes, or, while a
-// restore holds that one, writes nothing. Its database file is checked
-// first (KeepFile).
+// restore holds that one, writes nothing.
 void Connection::KeepShare() {
-    KeepFile();
     if (!hold_ || !hold_->Replaced()) return;
     auto hold = std::make_unique<sqlite::Hold>(settings_.database, sqlite::Hold::Kind::Shared);
     if (!hold->Taken()) throw DbError(RestoreRunningLine(QDir::toNativeSeparators(settings_.database)));
@@ -577,17 +627,51 @@ void Connection::KeepShare() {
 // SQLite: the engine finds a database's log and its lock file by the
 // database's name. A file moved or renamed while the connection has it open
 // keeps what the connection saves in a log beside its old name, which no
-// one opening it by its new name reads, and a second name (a hard link)
-// gets a log of its own: so before each write the path must still name the
-// file the connection opened, and that file must have that name alone, or
-// the connection saves nothing more. One look at the path, no opening.
-void Connection::KeepFile() const {
-    if (!opened_.known) return;
+// one opening it by its new name reads; another file moved in under the
+// name, or this one put back there after another workstation changed it
+// under another name, would be read through that log and damaged; and a
+// second name (a hard link) gets a log of its own. So the path must still
+// name the file the connection opened, and that file must have that name
+// alone. One look at the path, no opening.
+bool Connection::FileKept() const {
+    if (!opened_.known) return true;
     const files::FileIdentity now = files::IdentityOf(settings_.database);
-    if (now == opened_ && now.names == 1) return;
-    throw DbError(QStringLiteral("数据库文件 %1 在程序运行中被移动、改名或增加了名字（硬链接），程序不能再向它保存数据，"
-                                 "这次没有保存任何数据。请退出程序后重新启动。")
-                      .arg(QDir::toNativeSeparators(settings_.database)));
+    return now == opened_ && now.names == 1;
+}
+
+// Before every action on the database: a connection whose file is no longer
+// the one its path names writes its log into the file it has open (through
+// its handle, wherever the file lies now) and closes, so that no log of it
+// stays beside the old name; the action and every later one are refused.
+void Connection::KeepFile() {
+    if (FileKept()) return;
+    const QString line =
+        QStringLiteral("数据库文件 %1 在程序运行中被移动、改名、替换或增加了名字（硬链接）。程序已把它保存的数据写入"
+                       "它打开的那个文件，并断开了与数据库的连接，这次没有读取或保存任何数据。请退出所有工作站，"
+                       "确认数据库文件的位置和名字后重新启动程序。")
+            .arg(QDir::toNativeSeparators(settings_.database));
+    Close();
+    fileLost_ = line;
+    throw DbError(line);
+}
+
+// SQLite, its file moved: the whole log written into the file the
+// connection has open and cut back to nothing (a checkpoint, TRUNCATE; what
+// a workstation reading meanwhile still reads is waited for as long as the
+// busy timeout lasts). Then, where no other workstation has the file open,
+// the log and its index are closed and deleted, as leaving the
+// write-ahead-log mode closes them: the engine, which closes the last
+// connection to a moved file without a checkpoint, would leave them beside
+// the old name. The mode stays as it was in a file moved away (the engine
+// no longer changes it there); a file given a second name is left in the
+// rollback-journal mode, which the next opening puts back.
+void Connection::WriteLogIntoFile() {
+    if (IsPostgres() || !QSqlDatabase::contains(name_) || !Database().isOpen()) return;
+    sqlite3* handle = SqliteHandle(Database());
+    if (!handle || depth_ > 0 || sqlite3_db_readonly(handle, "main") != 0) return;
+    sqlite3_exec(handle, "PRAGMA main.wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, 0);
+    sqlite3_exec(handle, "PRAGMA main.journal_mode = DELETE", nullptr, nullptr, nullptr);
 }
 
 void Connection::Begin(Writes writes) {

@@ -66,7 +66,12 @@ public:
     // journal mode and its lock file): a DbError it throws refuses the
     // database, which is closed as it was. A SQLite file that the program
     // may only read, and no one has open, is read as it lies, leaving
-    // nothing beside it.
+    // nothing beside it. A SQLite file beside which lies a log of another
+    // file (older than the file's last change, held by no workstation) is
+    // refused, and a refused opening leaves the file and its log untouched.
+    // A SQLite file found moved, renamed, replaced or given a second name
+    // before an action has the connection's log written into it, and the
+    // connection closes (KeepFile).
     void Open(const ConnectionSettings& settings, const std::function<void(Connection&)>& accept = {});
     // Closes it for good: the next statement says "数据库没有连接。".
     void Close();
@@ -144,7 +149,9 @@ private:
 
     void OpenDatabase(const std::function<void(Connection&)>& accept = {});
     void KeepShare();
-    void KeepFile() const;
+    bool FileKept() const;
+    void KeepFile();
+    void WriteLogIntoFile();
     bool StartTransaction(Writes writes, QSqlError& error);
     QString Server() const;
     bool ConnectionLost() const;
@@ -163,6 +170,7 @@ private:
     std::unique_ptr<sqlite::Hold> hold_;  // SQLite: its share of the database file (SqliteHold.h)
     QString reserved_;                    // SQLite: the database file reserved to it (files/Reserved.h)
     files::FileIdentity opened_;          // SQLite: the file its path named when it was opened
+    QString fileLost_;                    // SQLite: why it closed, its file moved (KeepFile)
 };
 
 // Runs its scope in one transaction: Commit() at the end, or everything is
