@@ -19,6 +19,11 @@ bool FocusInto(QWidget* box) {
 
 }  // namespace
 
+bool EnterBox(QLineEdit* box) {
+    if (QApplication::focusWidget() != box) box->setFocus(Qt::MouseFocusReason);
+    return FocusInto(box);
+}
+
 bool TypeInto(QLineEdit* box, const QString& text) {
     if (!FocusInto(box)) return false;
     box->selectAll();
@@ -41,6 +46,17 @@ void LeaveBox(Walk& w, QLineEdit* box, QWidget* elsewhere) {
         w.Note("a click elsewhere");
         elsewhere->setFocus(Qt::MouseFocusReason);
     }
+}
+
+void PassThrough(Walk& w, QLineEdit* box, QWidget* elsewhere) {
+    if (w.Chance(2)) {
+        w.Note(box->objectName() + " untouched");
+        if (!EnterBox(box)) return w.Note("the focus went elsewhere");
+    } else {
+        w.Note(box->objectName() + " retyped");
+        if (!TypeInto(box, box->text())) return w.Note("the focus went elsewhere");
+    }
+    LeaveBox(w, box, elsewhere);
 }
 
 bool PasteInto(Walk& w, QLineEdit* box, const QString& text) {
