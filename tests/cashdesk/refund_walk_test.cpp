@@ -202,8 +202,8 @@ private slots:
         const int students = int(std::size(kStudents));
         // each 增加 or 修改 begun starts another edit of a voucher
         int edit = 0;
-        // a key box's text changed by the walk since the boxes last showed a
-        // voucher's payer anew; one of the namesake's own keys typed
+        // a key box typed into since the boxes last showed a voucher's payer
+        // anew; one of the namesake's own keys typed
         bool keyChanged = false, namesakeKeyed = false;
         auto press = [&edit](Walk& w, const char* name) {
             const bool browsing = tf->Bar->Mode() == ui::EditMode::Browse;
@@ -228,7 +228,7 @@ private slots:
             QString v = s.facts[fact];
             if (fact == 1 && w.Chance(3)) v = v.toLower();
             w.Note(QStringLiteral("%1 ← %2 (%3)").arg(BoxOf(fact)->objectName(), v, s.name()));
-            if (fact < 4 && BoxOf(fact)->text().trimmed().toUpper() != v.trimmed().toUpper()) keyChanged = true;
+            if (fact < 4) keyChanged = true;
             if (fact < 3 && &s == &kStudents[kNamesake]) namesakeKeyed = true;
             return v;
         };
@@ -336,8 +336,9 @@ private slots:
                 if (it.key().section('|', 0, 0) != s->id())
                     w.Check(before.students.value(it.key()) == it.value(),
                             "another student's ledger or withholding row changed: " + it.key());
-            // a voucher changed keeps its year, and its ID and card unless a
-            // key box was changed; a new one takes the year shown and its card
+            // a voucher changed keeps its year, its student unless a key box
+            // was typed into, and while it is his, his card; a new one takes
+            // the year shown and that year's card
             QStringList was;
             for (auto it = before.lines.begin(); it != before.lines.end() && was.isEmpty(); ++it)
                 if (it.value().section('|', 0, 0) == number) was = it.value().split('|');
@@ -345,9 +346,12 @@ private slots:
                 w.Check(year == was[kYear], "voucher " + number + " moved from " + was[kYear] + " to " + year +
                                                 " (the year box showed " + c.year + ")");
                 if (c.mode == ui::EditMode::Modifying && !keyChanged)
-                    w.Check(id == was[kId] && card == was[kCard],
-                            QStringLiteral("修改 changed voucher %1's ID or card while no key box was changed: %2 %3 → %4 %5")
-                                .arg(number, was[kId], was[kCard], id, card));
+                    w.Check(id == was[kId], QStringLiteral("修改 gave voucher %1 another ID while no key box was typed "
+                                                           "into: %2 → %3")
+                                                .arg(number, was[kId], id));
+                if (c.mode == ui::EditMode::Modifying && id == was[kId])
+                    w.Check(card == was[kCard], QStringLiteral("修改 changed the card of voucher %1's own student: %2 → %3")
+                                                    .arg(number, was[kCard], card));
             } else {
                 w.Check(year == c.year, "a new voucher stored for " + year + " while the year box showed " + c.year);
                 w.Check(card == s->card(year), "a new voucher of " + year + " stored with card " + card + ", " +
@@ -422,7 +426,9 @@ private slots:
                  QLineEdit* box = BoxOf(fact);
                  if (TypeInto(box, v)) LeaveBox(w, box, tf->Edit5);
              }},
-            {"a key box passed through", [&](Walk& w) { PassThrough(w, BoxOf(w.Pick(4)), tf->Edit5); }},
+            {"a key box passed through", [&](Walk& w) {
+                 if (PassThrough(w, BoxOf(w.Pick(4)), tf->Edit5)) keyChanged = true;
+             }},
             {"typed over, not left", [&](Walk& w) {
                  if (w.Chance(5) && tf->Edit9->isVisible() && !tf->Edit9->isReadOnly()) {
                      w.Note("退费人姓名");

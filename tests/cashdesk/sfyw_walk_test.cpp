@@ -323,12 +323,12 @@ private:
         if (now.boxes.mid(0, 4) != was.boxes.mid(0, 4) || now.current != was.current) keyChanged_ = false;
     }
 
-    // The operator's text into a key box: a change of its text counts as a
-    // key changed (a change of payer may follow); one of the namesake's own
-    // keys, the name aside, lets a voucher of his follow.
+    // The operator's text into a key box: a change of payer may follow; one
+    // of the namesake's own keys, the name aside, lets a voucher of his
+    // follow.
     void Keyed(Walk& w, int key, const QString& text) {
         w.Note(PayerBoxes()[key]->objectName() + " ← " + text);
-        if (key < 4 && Compared(PayerBoxes()[key]->text(), key == 1) != Compared(text, key == 1)) keyChanged_ = true;
+        if (key < 4) keyChanged_ = true;
         if (key < 3 && Compared(text, key == 1) == kStudents[0][kBoxFact[key]]) namesakeKeyed_ = true;
     }
 
@@ -346,10 +346,11 @@ private:
         if (TypeInto(box, text)) LeaveBox(w, box, sfyw->DateTimePicker5);
     }
 
-    // A key box entered and left, untouched or its own text typed again.
-    static void PassThrough(Walk& w) {
+    // A key box entered and left, untouched or its own text typed again
+    // (which may count as a look-up asked for).
+    void PassThrough(Walk& w) {
         QLineEdit* box = PayerBoxes()[w.Pick(4)];
-        if (box->isEnabled()) testsupport::PassThrough(w, box, sfyw->DateTimePicker5);
+        if (box->isEnabled() && testsupport::PassThrough(w, box, sfyw->DateTimePicker5)) keyChanged_ = true;
     }
 
     // Any payer box typed over with another student's fact, the focus left in it.
@@ -663,11 +664,16 @@ private:
                 w.Check(row.mid(kCodes, 4) == was.mid(kCodes, 4),
                         "修改 changed item codes nobody chose: " + was.mid(kCodes, 4).join(",") + " → " +
                             row.mid(kCodes, 4).join(","));
-            // its ID and card, unless a key box was changed since its payer was shown
+            // its student, unless a key box was typed into since its payer
+            // was shown, and while it is his, his card
             if (!keyChanged_)
-                w.Check(facts[1] == was[kFacts + 1] && facts[3] == was[kFacts + 3],
-                        "修改 changed the voucher's ID or card while no key box was changed: " +
+                w.Check(facts[1] == was[kFacts + 1],
+                        "修改 gave the voucher another ID while no key box was typed into: " +
                             StoredFacts(was).join(",") + " → " + facts.join(","));
+            if (facts[1] == was[kFacts + 1])
+                w.Check(facts[3] == was[kFacts + 3],
+                        "修改 changed the card of the voucher's own student: " + StoredFacts(was).join(",") + " → " +
+                            facts.join(","));
         } else {
             w.Check(row[kYearColumn] == at.year, "增加 stored year " + row[kYearColumn] + " while the year box showed " +
                                                      at.year);
@@ -719,7 +725,7 @@ private:
     std::unique_ptr<Program> program_;
     bool amountTyped_ = false;    // an amount typed since 增加 or 修改 began
     bool itemTyped_ = false;      // an item chosen since then
-    bool keyChanged_ = false;     // a key box's text changed since the boxes last showed a voucher's payer
+    bool keyChanged_ = false;     // a key box typed into since the boxes last showed a voucher's payer
     bool namesakeKeyed_ = false;  // one of the namesake's own keys typed in this sequence
 };
 

@@ -48,15 +48,15 @@ void LeaveBox(Walk& w, QLineEdit* box, QWidget* elsewhere) {
     }
 }
 
-void PassThrough(Walk& w, QLineEdit* box, QWidget* elsewhere) {
-    if (w.Chance(2)) {
-        w.Note(box->objectName() + " untouched");
-        if (!EnterBox(box)) return w.Note("the focus went elsewhere");
-    } else {
-        w.Note(box->objectName() + " retyped");
-        if (!TypeInto(box, box->text())) return w.Note("the focus went elsewhere");
+bool PassThrough(Walk& w, QLineEdit* box, QWidget* elsewhere) {
+    const bool retyped = w.Chance(2);
+    w.Note(box->objectName() + (retyped ? " retyped" : " untouched"));
+    if (!(retyped ? TypeInto(box, box->text()) : EnterBox(box))) {
+        w.Note("the focus went elsewhere");
+        return retyped;
     }
     LeaveBox(w, box, elsewhere);
+    return retyped;
 }
 
 bool PasteInto(Walk& w, QLineEdit* box, const QString& text) {
