@@ -304,7 +304,7 @@ private slots:
         QVERIFY(ok);
         QStringList told;
         for (auto it = outcomes.begin(); it != outcomes.end(); ++it) told << it.key() + " " + QString::number(it.value());
-        qInfo("%d sequences on %s; saves: %s", walk.Sequences(), qPrintable(BackendName()), qPrintable(told.join(", ")));
+        qInfo("%s; saves: %s", qPrintable(walk.Summary()), qPrintable(told.join(", ")));
     }
 };
 

@@ -215,7 +215,7 @@ private slots:
             Weighted(actions, {{"click a row", 3}, {"typing over a box", 2}, {"变更", 3}}),
             [&] { yhkbd->close(); });
         QVERIFY(ok);
-        qInfo("%d sequences on %s; 变更 and the boxes: %s", walk.Sequences(), qPrintable(BackendName()),
+        qInfo("%s; 变更 and the boxes: %s", qPrintable(walk.Summary()),
               qPrintable(Tally(outcomes)));
     }
 };

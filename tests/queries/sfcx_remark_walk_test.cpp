@@ -207,7 +207,7 @@ private slots:
             Weighted(actions, {{"click a row", 2}, {"备注", 3}, {"保存", 3}, {"查询", 2}, {"考生号", 2}}),
             [&] { sfcx->close(); });
         QVERIFY(ok);
-        qInfo("%d sequences on %s; saves: %s", walk.Sequences(), qPrintable(BackendName()),
+        qInfo("%s; saves: %s", qPrintable(walk.Summary()),
               qPrintable(Tally(outcomes)));
     }
 };

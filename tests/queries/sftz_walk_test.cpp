@@ -465,7 +465,7 @@ private slots:
             },
             weighted, [&] { sftz->close(); });
         p.reset();
-        qInfo("%d sequences on %s; moves: %s", walk.Sequences(), qPrintable(BackendName()),
+        qInfo("%s; moves: %s", qPrintable(walk.Summary()),
               qPrintable(Tally(moves)));
         QVERIFY(ok);
     }

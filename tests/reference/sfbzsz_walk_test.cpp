@@ -232,7 +232,7 @@ private slots:
             Weighted(checked, {{"click a row", 3}, {"修改", 3}, {"保存", 3}, {"查询", 2}, {"a heading", 2}}),
             [&] { sfbz->close(); });
         QVERIFY(ok);
-        qInfo("%d sequences on %s; saves: %s", walk.Sequences(), qPrintable(BackendName()),
+        qInfo("%s; saves: %s", qPrintable(walk.Summary()),
               qPrintable(Tally(outcomes)));
     }
 };

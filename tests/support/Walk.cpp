@@ -31,7 +31,9 @@ Walk::Walk(int sqliteSequences, int postgresqlSequences)
       firstSeed_(FromEnvironment("VELDOR_WALK_SEED", 20261215)) {}
 
 bool Walk::Run(const std::function<void()>& fresh, const QList<Action>& actions, const std::function<void()>& end) {
+    ran_ = 0;
     for (int i = 0; i < sequences_ && !Failed(); ++i) {
+        ++ran_;
         seed_ = firstSeed_ + quint64(i);
         rng_.seed(seed_);
         steps_.clear();
@@ -57,7 +59,9 @@ bool Walk::Run(const std::function<void()>& fresh, const QList<Action>& actions,
 
 int Walk::Pick(int n) { return n <= 1 ? 0 : int(std::uniform_int_distribution<int>(0, n - 1)(rng_)); }
 
-void Walk::Note(const QString& detail) {
+void Walk::Note(const QString& text) {
+    // a message of several lines on one, so that the trail reads as one line
+    const QString detail = QString(text).replace('\n', ' ');
     if (steps_.isEmpty()) steps_ << detail;
     else steps_.last() += " (" + detail + ")";
 }
@@ -67,6 +71,14 @@ bool Walk::Check(bool ok, const QString& what) {
     failed_ = true;
     QTest::qFail(qPrintable(what + " after " + Trail()), __FILE__, __LINE__);
     return false;
+}
+
+QString Walk::Summary() const {
+    if (ran_ == sequences_ && !Failed()) return QStringLiteral("%1 sequences on %2").arg(ran_).arg(BackendName());
+    return QStringLiteral("%1 of %2 sequences on %3%4")
+        .arg(ran_)
+        .arg(sequences_)
+        .arg(BackendName(), Failed() ? QStringLiteral(", the last failed") : QString());
 }
 
 bool Walk::Failed() const { return failed_ || QTest::currentTestFailed(); }

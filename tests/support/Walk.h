@@ -54,13 +54,19 @@ public:
     // Whether a check of this sequence failed (or the running test did).
     bool Failed() const;
 
+    // The sequences asked for, and those run (fewer when one failed).
     int Sequences() const { return sequences_; }
+    int Ran() const { return ran_; }
+    // The walk's summary: the sequences run and the back end ("300 sequences
+    // on SQLite", "12 of 300 sequences on SQLite, the last failed").
+    QString Summary() const;
     quint64 Seed() const { return seed_; }
     // The steps of the running sequence, as "seed N: 查询, 增加 (…), 保存".
     QString Trail() const;
 
 private:
     int sequences_;
+    int ran_ = 0;
     quint64 firstSeed_;
     quint64 seed_ = 0;
     std::mt19937_64 rng_;

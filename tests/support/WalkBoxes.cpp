@@ -19,6 +19,11 @@ bool FocusInto(QWidget* box) {
 
 }  // namespace
 
+bool EnterBox(QLineEdit* box) {
+    if (QApplication::focusWidget() != box) box->setFocus(Qt::MouseFocusReason);
+    return FocusInto(box);
+}
+
 bool TypeInto(QLineEdit* box, const QString& text) {
     if (!FocusInto(box)) return false;
     box->selectAll();
@@ -41,6 +46,17 @@ void LeaveBox(Walk& w, QLineEdit* box, QWidget* elsewhere) {
         w.Note("a click elsewhere");
         elsewhere->setFocus(Qt::MouseFocusReason);
     }
+}
+
+bool PassThrough(Walk& w, QLineEdit* box, QWidget* elsewhere) {
+    const bool retyped = w.Chance(2);
+    w.Note(box->objectName() + (retyped ? " retyped" : " untouched"));
+    if (!(retyped ? TypeInto(box, box->text()) : EnterBox(box))) {
+        w.Note("the focus went elsewhere");
+        return retyped;
+    }
+    LeaveBox(w, box, elsewhere);
+    return retyped;
 }
 
 bool PasteInto(Walk& w, QLineEdit* box, const QString& text) {

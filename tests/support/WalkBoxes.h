@@ -16,9 +16,16 @@ namespace testsupport {
 // False when the focus did not go there or did not stay (the exit of the box
 // left moved it on): nothing, or not all of it, was typed into the box.
 bool TypeInto(QLineEdit* box, const QString& text);
+// The focus goes into the box as a click puts it there, nothing typed. False
+// when it did not go there.
+bool EnterBox(QLineEdit* box);
 // The focus leaves the box by Tab, by Enter or by a click into `elsewhere`,
 // as the walk picks (noted); nothing when the box has lost it already.
 void LeaveBox(Walk& w, QLineEdit* box, QWidget* elsewhere);
+// A key box entered and left (LeaveBox): untouched, or its own text typed
+// again, as the walk picks (noted). True when it was typed into: a window may
+// take that as a look-up asked for.
+bool PassThrough(Walk& w, QLineEdit* box, QWidget* elsewhere);
 // Pastes the text over the box's text (Ctrl+V), the focus left in it. False
 // when the focus did not go there.
 bool PasteInto(Walk& w, QLineEdit* box, const QString& text);
