@@ -17,6 +17,7 @@
 #include "common/Posting.h"
 #include "common/Session.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "shell/Veldform.h"
 #include "support/TestSupport.h"
 #include "support/WholeDays.h"
@@ -1730,6 +1731,10 @@ private slots:
         Click(sfyw, "ToolButton2");
         QCOMPARE(FirstLines(Boxes()), (QStringList{"提示|question|您是否要删除该条记录？", "提示信息|error|该记录已被其他用户删除。"}));
         QCOMPARE(p.t.Count("receipt"), before - 1);
+        // no voucher in its place: the operator steps to one
+        QVERIFY(!sfyw->ADOQuery2->HasCurrentRow());
+        QCOMPARE(sfyw->Edit10->text(), QString());
+        Click(sfyw, "ToolButton7");
         // unchanged: deleted (the voucher now shown, unposted first)
         const QVariant shown = sfyw->ADOQuery2->Value("idno");
         p.Exec("update receipt set rmark = 0, dcmark1 = 0, dcmark2 = 0, dcmark3 = 0 where idno = ?", {shown});
@@ -1845,6 +1850,36 @@ private slots:
         QCOMPARE(MessageTexts().value(1).section('\n', 0, 0), QString("%1年没有可记账的单据。").arg(kYear));
         QCOMPARE(Ledger(p, "A1", kYear), QString("3600.00|800.00|120.00|0.00"));
         QCOMPARE(p.t.Count("qtreceipt"), 4);
+    }
+
+    // PostgreSQL: another workstation deletes or changes 张三's voucher
+    // while it is being modified, and the program's server session ends.
+    // 保存 writes nothing and says that the connection was made again; 李四's
+    // voucher, next in the browse set, keeps its amount.
+    void aSaveAfterAReconnectionWritesNothing_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("deleted") << "delete from receipt where stuname = '张三' and fcode = '1'";
+        QTest::newRow("changed") << "update receipt set tuition = 3600 where stuname = '张三' and fcode = '1'";
+    }
+    void aSaveAfterAReconnectionWritesNothing() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("a SQLite file has no server session");
+        QFETCH(QString, meanwhile);
+        Program p;
+        Open(p);
+        ChooseTab(0);
+        Level("大学专科");
+        Click(sfyw, "ToolButton1");
+        for (int i = 0; i < 5 && sfyw->ADOQuery2->AsString("stuname") != QStringLiteral("张三"); ++i)
+            Click(sfyw, "ToolButton7");
+        QCOMPARE(sfyw->ADOQuery2->AsString("stuname"), QString("张三"));
+        Click(sfyw, "ToolButton4");
+        sfyw->Edit10->setText("99");
+        ChangedAndRestarted(p, meanwhile);
+        Reply();
+        Click(sfyw, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|保存失败。" + db::ReconnectedLine()});
+        QCOMPARE(p.t.Count("receipt", "tuition = 99"), 0);
+        QCOMPARE(p.t.Count("receipt", "stuname = ? and fcode = '1' and tuition = 12.5", {QStringLiteral("李四")}), 1);
     }
 };
 

@@ -142,8 +142,7 @@ Shown WhatIsShown() {
     s.tab = sfyw->PageControl1->currentIndex();
     s.copy = s.tab == 0 ? sfyw->Edit9->text() : s.tab == 1 ? sfyw->Edit29->text() : sfyw->Edit18->text();
     s.voucher = sfyw->VoucherShown();
-    if (sfyw->ADOQuery2->Active() && !sfyw->ADOQuery2->IsEmpty())
-        s.current = sfyw->ADOQuery2->Value("idno").toLongLong();
+    if (sfyw->ADOQuery2->HasCurrentRow()) s.current = sfyw->ADOQuery2->Value("idno").toLongLong();
     return s;
 }
 

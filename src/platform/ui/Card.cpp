@@ -49,7 +49,7 @@ void Card::SetControlText(const Binding& b, const QString& text) {
 }
 
 void Card::Show(const db::DataSet& dataSet) const {
-    const bool row = dataSet.Active() && !dataSet.IsEmpty();
+    const bool row = dataSet.HasCurrentRow();
     for (const Binding& b : bindings_) {
         if (!b.control) continue;
         const QVariant value = row ? dataSet.Value(b.field) : QVariant();
