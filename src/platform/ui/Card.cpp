@@ -67,7 +67,8 @@ void Card::Show(const db::DataSet& dataSet) const {
         case Kind::Code:
         case Kind::Name: {
             const QString stored = db::DefaultText(value);
-            SetControlText(b, b.display ? b.display(stored) : stored);
+            // no row shown: nothing to look the other half up for
+            SetControlText(b, row && b.display ? b.display(stored) : stored);
             break;
         }
         case Kind::Text:
