@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/FormParts.h"
 #include "schema/Catalogue.h"
 #include "schema/Withholding.h"
@@ -51,6 +52,7 @@ Tdkxg::Tdkxg(QWidget* parent) : ui::Window(parent) {
 
 void Tdkxg::Correct(db::DataSet* rows, const schema::FeeItem& item) {
     rows_ = rows;
+    key_ = rows_->Value("xid");
     card_ = ui::Card();
     card_.Columns(schema::Catalogue(item.table))
         .Text("bankno", Edit3)
@@ -60,10 +62,17 @@ void Tdkxg::Correct(db::DataSet* rows, const schema::FeeItem& item) {
 }
 
 void Tdkxg::FormShow() {
+    ShowHeldRow();
+    Edit3->setFocus();
+}
+
+bool Tdkxg::ShowHeldRow() {
+    if (!rows_->Locate("xid", key_, false)) return false;
     shown_.Show(*rows_);
     card_.Show(*rows_);
-    CheckBox1->setChecked(rows_->AsInteger("rmark") != 0);
-    Edit3->setFocus();
+    shownMark_ = rows_->AsInteger("rmark") != 0;
+    CheckBox1->setChecked(shownMark_);
+    return true;
 }
 
 // 保存
@@ -73,15 +82,21 @@ void Tdkxg::Button1Click() {
         return;
     }
     // the ledger keeps what was posted; an unposted row is posted again
-    if (CheckBox1->isChecked() != (rows_->AsInteger("rmark") != 0) &&
+    if (CheckBox1->isChecked() != shownMark_ &&
         !Ask(QStringLiteral("记账标记改变后收费表金额不随之改变，确定保存吗？")))
         return;
-    if (Write([&] {
-            rows_->Edit();
-            card_.Store(*rows_);
-            rows_->SetValue("rmark", CheckBox1->isChecked() ? 1 : 0);
-            rows_->Post();
-        }))
+    if (Write(
+            [&] {
+                // the row the dialog opened on, wherever the list is now
+                if (!rows_->Locate("xid", key_, false)) throw db::DbError(db::DataSet::NotSaved());
+                rows_->Edit();
+                card_.Store(*rows_);
+                rows_->SetValue("rmark", CheckBox1->isChecked() ? 1 : 0);
+                rows_->Post();
+            },
+            // refused, the row shows as it now stands (what was typed over
+            // another workstation's change goes); gone, the boxes stay
+            {.cleanup = [&] { ShowHeldRow(); }}))
         accept();
 }
 

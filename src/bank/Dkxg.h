@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVariant>
 
 #include "platform/ui/Card.h"
 #include "platform/ui/Window.h"
@@ -15,11 +16,13 @@ struct FeeItem;
 }
 
 // "银行代扣信息修改": the card number, ID number, name and posted mark of
-// the current withholding row of the withholding query. "保存" writes them
-// to that row by its key (a row another workstation changed or deleted
-// meanwhile is left alone); the fee year, payment date and mode are shown
-// only; a changed posted mark asks once more, since the ledger does not
-// follow it.
+// the current withholding row of the withholding query. The dialog holds
+// that row's key from its opening: "保存" writes to the row of that key (a
+// row another workstation changed or deleted meanwhile is left alone, and
+// the dialog then shows the row as it now stands, or refuses every save
+// while it is gone), never to the row the list moved to meanwhile; the fee
+// year, payment date and mode are shown only; a changed posted mark asks
+// once more, since the ledger does not follow it.
 class Tdkxg : public ui::Window {
     Q_OBJECT
 public:
@@ -46,7 +49,12 @@ public slots:
     void Button2Click();  // 放弃
 
 private:
+    // Shows the row of the key held, when the list still holds it.
+    bool ShowHeldRow();
+
     db::DataSet* rows_ = nullptr;
+    QVariant key_;       // the row's key, held from the opening
+    bool shownMark_ = false;  // the posted mark the dialog showed
     ui::Card shown_;  // the read-only fields
     ui::Card card_;   // the fields written
 };

@@ -250,7 +250,7 @@ bool Twydk::OnRow() const { return ADOQuery1->Active() && !ADOQuery1->IsEmpty();
 
 // 修改
 void Twydk::ToolButton3Click() {
-    if (!OnRow() || !Ask(QStringLiteral("您真要修改该条代扣信息吗？"))) return;
+    if (!OnRow() || RefuseLostRow(*ADOQuery1) || !Ask(QStringLiteral("您真要修改该条代扣信息吗？"))) return;
     dkxg->Correct(ADOQuery1, QueriedItem());
     DBGridEh1->Refresh();
 }
@@ -312,7 +312,7 @@ void Twydk::Refresh() {
 
 // 删除: an unposted row; one posted meanwhile stays
 void Twydk::ToolButton5Click() {
-    if (!OnRow()) return;
+    if (!OnRow() || RefuseLostRow(*ADOQuery1)) return;
     if (ADOQuery1->AsInteger("rmark") != 0) {
         Error(QStringLiteral("已经记账，不能删除。"));
         return;
@@ -337,7 +337,7 @@ void Twydk::ToolButton5Click() {
 
 // 取消: the export mark cleared, its batch number kept
 void Twydk::ToolButton6Click() {
-    if (!OnRow()) return;
+    if (!OnRow() || RefuseLostRow(*ADOQuery1)) return;
     if (!Ask(QStringLiteral("您真要取消该记录的导出标记吗？"))) {
         Info(QStringLiteral("未执行取消操作。"));
         return;

@@ -13,16 +13,16 @@ const QString kOtherLevel = QStringLiteral("其它");
 
 // The current row's value, "" on an empty or closed data set.
 QString Text(const db::DataSet* ds, const QString& field) {
-    return ds->Active() && !ds->IsEmpty() ? ds->AsString(field) : QString();
+    return ds->HasCurrentRow() ? ds->AsString(field) : QString();
 }
 db::Money Amount(const db::DataSet* ds, const QString& field) {
-    return ds->Active() && !ds->IsEmpty() ? ds->AsMoney(field) : db::Money();
+    return ds->HasCurrentRow() ? ds->AsMoney(field) : db::Money();
 }
 int Whole(const db::DataSet* ds, const QString& field) {
-    return ds->Active() && !ds->IsEmpty() ? ds->AsInteger(field) : 0;
+    return ds->HasCurrentRow() ? ds->AsInteger(field) : 0;
 }
 QDate Date(const db::DataSet* ds) {
-    return ds->Active() && !ds->IsEmpty() ? ds->Value("duedate").toDate() : QDate();
+    return ds->HasCurrentRow() ? ds->Value("duedate").toDate() : QDate();
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ void Tsfyw::ShowStudentVoucher() {
     const db::DataSet* r = ADOQuery2;
     const QString idnum = Text(r, "idnum");
     const int row1 = Whole(r, "row1"), row2 = Whole(r, "row2");
-    voucherShown_ = r->Active() && !r->IsEmpty();
+    voucherShown_ = r->HasCurrentRow();
     // the voucher's own level, whatever was chosen before
     if (voucherShown_) ShowLevel(ui::Trimmed(Text(r, "educationname")));
     const QString level = ui::Trimmed(ComboBox2->currentText());
@@ -250,7 +250,7 @@ void Tsfyw::ShowStudentVoucher() {
 
 void Tsfyw::ShowOtherVoucher() {
     const db::DataSet* r = ADOQuery2;
-    voucherShown_ = r->Active() && !r->IsEmpty();
+    voucherShown_ = r->HasCurrentRow();
     if (voucherShown_) ShowLevel(ui::Trimmed(Text(r, "educationname")));
     const bool transfer = Text(r, "mocode") == QLatin1String("1");
     const int rows[3] = {Whole(r, "row1"), Whole(r, "row2"), Whole(r, "row3")};

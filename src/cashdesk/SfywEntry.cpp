@@ -191,14 +191,14 @@ int Tsfyw::VoucherTab() const {
 }
 
 QString Tsfyw::RefuseChange(const QString& what) {
-    const bool any = ADOQuery2->Active() && !ADOQuery2->IsEmpty();
+    const bool any = ADOQuery2->HasCurrentRow();
     const QVariant shown = any ? ADOQuery2->Value("idno") : QVariant();
     if (ADOQuery2->Active()) ADOQuery2->Requery();
     if (!ADOQuery2->Active() || ADOQuery2->IsEmpty())
         return QStringLiteral("没有未记账收费信息，不能%1。").arg(what);
     // a voucher the browse set no longer holds (saved with nothing the query
-    // asks for): the row read again is another, never the one changed
-    if (any && ADOQuery2->Value("idno") != shown) {
+    // asks for, deleted meanwhile): never another row in its place
+    if (!ADOQuery2->HasCurrentRow() || (any && ADOQuery2->Value("idno") != shown)) {
         voucherShown_ = false;
         return QStringLiteral("该单据已不在查询结果中，不能%1，请重新查询。").arg(what);
     }
@@ -371,7 +371,7 @@ void Tsfyw::ToolButton2Click() {
                  {QStringLiteral("缴款人"), payer},
                  {QStringLiteral("金额"), amount.ToFixed()}}))) {
             QString refused;
-            Write(
+            const bool deleted = Write(
                 [&] {
                     db::Connection& c = *WindowConnection();
                     // the update locks the voucher against a posting until the delete commits
@@ -384,7 +384,10 @@ void Tsfyw::ToolButton2Click() {
                     c.Exec(QStringLiteral("delete from receipt where idno = ?"), {key});
                 },
                 {.message = QStringLiteral("不能执行删除操作，请保存或放弃后重试。"), .refusal = [&] { return refused; }});
-            ADOQuery2->Requery();
+            // the operator's own 删除 shows the voucher that took its place;
+            // one deleted elsewhere meanwhile leaves none shown
+            if (deleted) ADOQuery2->RequeryAfterDelete();
+            else ADOQuery2->Requery();
         }
         if (PageControl1->currentIndex() == 2) ShowOtherVoucher();
         else ShowStudentVoucher();

@@ -206,6 +206,7 @@ void CodeTableWindow::Delete() {
 
 bool DeleteCurrentRow(ui::Window& window, ui::Grid& grid) {
     db::DataSet& dataSet = *grid.DataSet();
+    if (window.RefuseLostRow(dataSet)) return false;
     if (!window.Ask(QStringLiteral("您是否要删除该条记录？"))) {
         dataSet.Cancel();
         grid.ShowCurrentRow();  // the row stays marked

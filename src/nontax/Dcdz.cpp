@@ -197,7 +197,7 @@ void Tdcdz::ToolButton1Click() {
 // --- the withholding grids follow the log grid
 
 void Tdcdz::Synchronise() {
-    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) return;
+    if (!ADOQuery1->HasCurrentRow()) return;
     const QString id = ui::Trimmed(ADOQuery1->AsString("idnum"));
     const QString batch = ui::Trimmed(ADOQuery1->AsString("batno"));
     for (ui::Grid* grid : {DBGridEh2, DBGridEh3}) MoveToPrefix(grid, id, batch);

@@ -508,7 +508,7 @@ void Tsfcx::DBGridEh1RowChange() {
 }
 
 void Tsfcx::ShowCurrentStudent() {
-    if (!ADOQuery1->Active() || ADOQuery1->IsEmpty()) {  // no student: no remark and no arrears
+    if (!ADOQuery1->HasCurrentRow()) {  // no student: no remark and no arrears
         Edit5->clear();
         Edit5->setReadOnly(true);
         ADOQuery12->Close();
@@ -748,7 +748,7 @@ void Tsfcx::ToolButton4Click() {
 void Tsfcx::Delete() {
     if (!ADOQuery1->Active() || ADOQuery1->IsEmpty() || ADOQuery1->Editing())
         return Error(QStringLiteral("不能执行删除操作，请保存或放弃后重试。"));
-    if (!Ask(QStringLiteral("您是否要删除该条记录？"))) return;
+    if (RefuseLostRow(*ADOQuery1) || !Ask(QStringLiteral("您是否要删除该条记录？"))) return;
     Write([&] { ADOQuery1->Delete(); });
     if (showsQuery_) ShowStatusLine();
     SetWidths(kToolWidths);

@@ -6,6 +6,7 @@
 
 #include "common/BoxesShowRow.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/LockOrder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TextMatch.h"
@@ -83,7 +84,8 @@ void Txgsfz::Correct(db::DataSet* rows) {
 bool Txgsfz::HasRow() const { return rows_ && rows_->Active() && !rows_->IsEmpty(); }
 
 bool Txgsfz::ShowsCurrentRow() const {
-    return BoxNotShowingRow(*rows_, {{QStringLiteral("原身份证号"), Edit1, QStringLiteral("idnum")},
+    return rows_->HasCurrentRow() &&
+           BoxNotShowingRow(*rows_, {{QStringLiteral("原身份证号"), Edit1, QStringLiteral("idnum")},
                                      {QStringLiteral("姓名"), Edit2, QStringLiteral("stuname")},
                                      {QStringLiteral("银行卡号"), Edit3, QStringLiteral("bankno")}})
         .isEmpty();
@@ -139,8 +141,9 @@ void Txgsfz::Change() {
     if (!HasRow()) return;
     // after a change the rows are read again and may sit on another row, or
     // on this one under its new number: the boxes no longer show it
-    if (!ShowsCurrentRow())
-        return Error(QStringLiteral("收费表的当前记录已不是原身份证号、姓名、银行卡号所示的学生，没有修改，请重新选择。"));
+    const QString notShown =
+        QStringLiteral("收费表的当前记录已不是原身份证号、姓名、银行卡号所示的学生，没有修改，请重新选择。");
+    if (!ShowsCurrentRow()) return Error(notShown);
     const QString fresh = ui::Trimmed(Edit4->text()).toUpper();
     const int width = schema::Catalogue("costdata").Width("idnum");
     if (fresh.isEmpty()) return Error(QStringLiteral("新身份证号不能为空。"));
@@ -161,6 +164,10 @@ void Txgsfz::Change() {
 
 
     const bool changed = Write([&] {
+        // the reads since the first look may have read the rows again (a
+        // reconnection): the row is still the one the boxes show, or nothing
+        // is written
+        if (!ShowsCurrentRow()) throw db::DbError(notShown);
         // the student's ledger rows by key before the first of them is written
         db::LockInOrder(*connection, {{"costdata", same}});
         rows_->Edit();

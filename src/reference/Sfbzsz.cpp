@@ -328,7 +328,12 @@ void Tsfbz::ToolButton2Click() {
 
 void Tsfbz::FillStandardCard() {
     Run([&] {
-        if (!ADOQuery1->Active()) return;
+        if (!ADOQuery1->HasCurrentRow()) {  // no row shown: the card is empty
+            Edit1->clear();
+            Edit2->clear();
+            Card.Show(*ADOQuery1);
+            return;
+        }
         const QString number = ui::Trimmed(ADOQuery1->AsString("professionno"));
         Edit1->setText(number);
         ADOQuery2->Open("select professionname from profession where professionno = ?", {number});

@@ -9,6 +9,7 @@
 #include "common/PasswordHash.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/Messages.h"
@@ -288,8 +289,11 @@ void Tusersetup::ToolButton3Click() {
             saved = true;
         } else if (number.isEmpty()) {
             refusal = QStringLiteral("操作员编号不允许空。");
+        } else if (!adding) {
+            // the operator being modified is gone: no other row takes his boxes
+            throw db::DbError(db::DataSet::NotSaved());
         } else {
-            if (adding) ADOQuery1->Append(); else ADOQuery1->Edit();
+            ADOQuery1->Append();
             WriteOperator(adding, false);
             ADOQuery1->Post();
             saved = true;

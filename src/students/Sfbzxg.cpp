@@ -231,7 +231,7 @@ void Tsfbzxg::OpenGrid(const db::Statement& select) {
 }
 
 void Tsfbzxg::ShowFeeRowOnCard() {
-    const bool row = ADOQuery1->Active() && !ADOQuery1->IsEmpty();
+    const bool row = ADOQuery1->HasCurrentRow();
     QString departno, professionno, classno, level, departname, professionname, classname, ecode;
     if (row) {
         ADOQuery4->Open("select departno, professionno, classno, Educationname from student where idnum = ?",

@@ -11,6 +11,8 @@
 #include "bank/Dkxg.h"
 #include "bank/Wydk.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/Grid.h"
 #include "schema/Withholding.h"
@@ -419,6 +421,111 @@ private slots:
         while (q.next()) plan << q.value(q.record().count() - 1).toString();
         const QString text = plan.join('\n');
         QVERIFY2(text.contains(index, Qt::CaseInsensitive), qPrintable(text));
+    }
+
+    // 银行代扣信息修改 holds the row it opened on: a save refused because
+    // another workstation posted or deleted that row meanwhile is refused
+    // again at the next 保存, and the row the list shows next (老张's) is
+    // never written.
+    void correctingARowGoneMeanwhile_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("posted") << "UPDATE ktuition SET rmark = 1 WHERE bankno = '6222C'";
+        QTest::newRow("deleted") << "DELETE FROM ktuition WHERE bankno = '6222C'";
+    }
+    void correctingARowGoneMeanwhile() {
+        QFETCH(QString, meanwhile);
+        Program p;
+        AddRows(p);
+        wydk->show();
+        Cleared();
+        wydk->RadioButton8->setChecked(true);  // 未记账
+        Click(wydk, "ToolButton1");
+        QCOMPARE(Names(), QStringList({"100%王", "张_明", "老张"}));
+        Pick("6222C");
+        Reply(ui::Answer::Yes);
+        const QString refusal = "错误信息|error|" + db::DataSet::NotSaved();
+        RunModal([] { Click(wydk, "ToolButton3"); },
+                 [&](QWidget* d) {
+                     auto* x = static_cast<Tdkxg*>(d);
+                     QCOMPARE(x->Edit5->text(), QString("张_明"));
+                     x->Edit3->setText("6222C-NEW");
+                     p.Exec(meanwhile);
+                     for (int i = 0; i < 2; ++i) {
+                         Reply();
+                         Click(d, "Button1");
+                         QVERIFY(d->isVisible());
+                     }
+                     d->close();
+                 });
+        QCOMPARE(Boxes(), (QStringList{"提示|question|您真要修改该条代扣信息吗？", refusal, refusal}));
+        QCOMPARE(p.t.Count("ktuition", "bankno = '6222C-NEW'"), 0);
+        QCOMPARE(p.Scalar("SELECT bankno || '|' || idnum || '|' || stuname FROM ktuition WHERE xid = (SELECT MAX(xid) "
+                          "FROM ktuition WHERE stuname = ?)",
+                          {QStringLiteral("老张")}),
+                 QString("6222D|ID4|老张"));
+        wydk->close();
+    }
+
+    // PostgreSQL: another workstation posts, deletes or corrects 张_明's row
+    // and the program's server session ends. The next 删除, 取消 or 修改's
+    // 保存 on 张_明's row writes nothing and says that the connection was made
+    // again; 老张's row, next in the list, is never written.
+    void aWriteAfterAReconnectionWritesNothing_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("删除, posted") << "ToolButton5" << "UPDATE ktuition SET rmark = 1 WHERE bankno = '6222C'";
+        QTest::newRow("删除, card corrected") << "ToolButton5" << "UPDATE ktuition SET bankno = '6222C2' WHERE bankno = '6222C'";
+        QTest::newRow("取消, deleted") << "ToolButton6" << "DELETE FROM ktuition WHERE bankno = '6222C'";
+        QTest::newRow("修改, posted") << "ToolButton3" << "UPDATE ktuition SET rmark = 1 WHERE bankno = '6222C'";
+        QTest::newRow("修改, deleted") << "ToolButton3" << "DELETE FROM ktuition WHERE bankno = '6222C'";
+    }
+    void aWriteAfterAReconnectionWritesNothing() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("a SQLite file has no server session");
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        Program p;
+        AddRows(p);
+        p.Exec("UPDATE users SET j8 = ? WHERE userno = 'admin'", {true});
+        p.Exec("UPDATE ktuition SET dcmark = 1 WHERE bankno IN ('6222C', '6222D')");
+        const QString before = p.Scalar("SELECT bankno || '|' || idnum || '|' || stuname || '|' || rmark || '|' || dcmark "
+                                        "FROM ktuition WHERE bankno = '6222D'");
+        wydk->show();
+        Cleared();
+        wydk->RadioButton8->setChecked(true);  // 未记账
+        Click(wydk, "ToolButton1");
+        Pick("6222C");
+        const QString reconnected = "错误信息|error|" + db::ReconnectedLine();
+        QStringList boxes;
+        if (action == "ToolButton3") {
+            Reply(ui::Answer::Yes);
+            RunModal([] { Click(wydk, "ToolButton3"); },
+                     [&](QWidget* d) {
+                         static_cast<Tdkxg*>(d)->Edit3->setText("6222C-NEW");
+                         ChangedAndRestarted(p, meanwhile);
+                         Reply(ui::Answer::Ok, 2);
+                         Click(d, "Button1");
+                         Click(d, "Button1");
+                         d->close();
+                     });
+            boxes = QStringList{"提示|question|您真要修改该条代扣信息吗？", reconnected,
+                                "错误信息|error|" + db::DataSet::NotSaved()};
+        } else {
+            ChangedAndRestarted(p, meanwhile);
+            Reply(ui::Answer::Yes);
+            Reply();
+            Click(wydk, action);
+            boxes = QStringList{action == "ToolButton5" ? "提示|question|您真要删除该记录吗？"
+                                                        : "提示|question|您真要取消该记录的导出标记吗？",
+                                reconnected};
+        }
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(p.t.Count("ktuition", "bankno = '6222C-NEW'"), 0);
+        QCOMPARE(p.Scalar("SELECT bankno || '|' || idnum || '|' || stuname || '|' || rmark || '|' || dcmark FROM "
+                          "ktuition WHERE bankno = '6222D'"),
+                 before);
+        if (!meanwhile.startsWith("DELETE"))
+            QCOMPARE(p.t.Count("ktuition", "stuname = ? AND dcmark = 1", {QStringLiteral("张_明")}), 1);
+        wydk->close();
     }
 };
 

@@ -18,6 +18,7 @@
 #include "common/Posting.h"
 #include "common/Session.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "shell/Veldform.h"
 #include "support/TestSupport.h"
 #include "support/WholeDays.h"
@@ -237,6 +238,11 @@ QStringList FirstLines(const QStringList& boxes) {
 }
 
 // 张三's and 李四 B1's ledger rows of the fee year, of nothing collected.
+// A payer typed at level 其它 pays an item of 其它.
+void AddOtherTuition(Program& p) {
+    p.Exec("insert into projectname (educationname, proname, pcode) values ('其它', '学费', '14')");
+}
+
 void AddLedgerRows(Program& p) {
     for (const char* idnum : {"A1", "B1"})
         p.Exec("insert into costdata (idnum, stuname, schoolyear, tuition, bookfee) values (?, ?, ?, 0, 0)",
@@ -1330,8 +1336,7 @@ private slots:
         QFETCH(QString, li);
         Program p;
         Open(p);
-        // a payer typed at level 其它 pays an item of 其它
-        p.Exec("insert into projectname (educationname, proname, pcode) values ('其它', '学费', '14')");
+        AddOtherTuition(p);
         AddLedgerRows(p);
         QVERIFY(ShowActive(sfyw));
         ChooseTab(0);
@@ -1769,6 +1774,10 @@ private slots:
         Click(sfyw, "ToolButton2");
         QCOMPARE(FirstLines(Boxes()), (QStringList{"提示|question|您是否要删除该条记录？", "提示信息|error|该记录已被其他用户删除。"}));
         QCOMPARE(p.t.Count("receipt"), before - 1);
+        // no voucher in its place: the operator steps to one
+        QVERIFY(!sfyw->ADOQuery2->HasCurrentRow());
+        QCOMPARE(sfyw->Edit10->text(), QString());
+        Click(sfyw, "ToolButton7");
         // unchanged: deleted (the voucher now shown, unposted first)
         const QVariant shown = sfyw->ADOQuery2->Value("idno");
         p.Exec("update receipt set rmark = 0, dcmark1 = 0, dcmark2 = 0, dcmark3 = 0 where idno = ?", {shown});
@@ -2236,6 +2245,7 @@ private slots:
         QFETCH(int, added);
         Program p;
         Seed(p);
+        AddOtherTuition(p);
         AddLedgerRows(p);
         // a student the register holds without an ID number, and a voucher of
         // no ID number stored at a student's level (by an earlier version)
@@ -2433,6 +2443,36 @@ private slots:
         QCOMPARE(Boxes(), QStringList{box});
         QCOMPARE(sfyw->Bar->Mode(), mode);  // still under way
         QCOMPARE(stored(), before);
+    }
+
+    // PostgreSQL: another workstation deletes or changes 张三's voucher
+    // while it is being modified, and the program's server session ends.
+    // 保存 writes nothing and says that the connection was made again; 李四's
+    // voucher, next in the browse set, keeps its amount.
+    void aSaveAfterAReconnectionWritesNothing_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("deleted") << "delete from receipt where stuname = '张三' and fcode = '1'";
+        QTest::newRow("changed") << "update receipt set tuition = 3600 where stuname = '张三' and fcode = '1'";
+    }
+    void aSaveAfterAReconnectionWritesNothing() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("a SQLite file has no server session");
+        QFETCH(QString, meanwhile);
+        Program p;
+        Open(p);
+        ChooseTab(0);
+        Level("大学专科");
+        Click(sfyw, "ToolButton1");
+        for (int i = 0; i < 5 && sfyw->ADOQuery2->AsString("stuname") != QStringLiteral("张三"); ++i)
+            Click(sfyw, "ToolButton7");
+        QCOMPARE(sfyw->ADOQuery2->AsString("stuname"), QString("张三"));
+        Click(sfyw, "ToolButton4");
+        sfyw->Edit10->setText("99");
+        ChangedAndRestarted(p, meanwhile);
+        Reply();
+        Click(sfyw, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{"错误信息|error|保存失败。" + db::ReconnectedLine()});
+        QCOMPARE(p.t.Count("receipt", "tuition = 99"), 0);
+        QCOMPARE(p.t.Count("receipt", "stuname = ? and fcode = '1' and tuition = 12.5", {QStringLiteral("李四")}), 1);
     }
 };
 

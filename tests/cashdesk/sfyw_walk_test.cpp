@@ -185,8 +185,7 @@ Shown WhatIsShown() {
     s.year = sfyw->ComboBox1->currentText();
     s.copy = s.tab == 0 ? sfyw->Edit9->text() : s.tab == 1 ? sfyw->Edit29->text() : sfyw->Edit18->text();
     s.voucher = sfyw->VoucherShown();
-    if (sfyw->ADOQuery2->Active() && !sfyw->ADOQuery2->IsEmpty())
-        s.current = sfyw->ADOQuery2->Value("idno").toLongLong();
+    if (sfyw->ADOQuery2->HasCurrentRow()) s.current = sfyw->ADOQuery2->Value("idno").toLongLong();
     if (s.tab == 1) s.lines << qMakePair(sfyw->ComboBox10->currentText().trimmed(), sfyw->Edit12->text());
     for (const VoucherLine& line : s.tab == 0 ? sfyw->SlipLines() : s.tab == 2 ? sfyw->OtherLines() : QList<VoucherLine>())
         s.lines << (line.item->isHidden() ? qMakePair(QString(), QString())

@@ -106,15 +106,7 @@ class ConnectionTest : public QObject {
 private:
     // Ends the server session of the connection from another session, as a
     // server restart or an administrator does, and waits until it is gone.
-    static void DropSession(db::Connection& victim, db::Connection& admin) {
-        const int pid = victim.Scalar("SELECT pg_backend_pid()").toInt();
-        admin.Exec("SELECT pg_terminate_backend(?)", {pid});
-        QElapsedTimer waited;
-        waited.start();
-        while (admin.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt() > 0 &&
-               waited.elapsed() < 10000)
-            QTest::qWait(20);
-    }
+    static void DropSession(db::Connection& victim, db::Connection& admin) { testsupport::EndSession(victim, admin); }
 
 private slots:
     void droppedSessionIsOpenedAgain() {
@@ -135,13 +127,17 @@ private slots:
             });
         };
 
-        // between two actions: the next one reconnects and works, and the open
-        // data set shows what happened meanwhile
+        // between two actions: the next one reconnects, and the open data set
+        // shows what happened meanwhile; a write that had to reconnect first
+        // writes nothing and says so, the next one works
         admin.Exec("INSERT INTO item (code) VALUES ('M')");
         DropSession(t.conn(), admin);
+        QVERIFY(!addItem("N"));
+        QCOMPARE(testsupport::MessageTexts(), QStringList{db::ReconnectedLine()});
+        QCOMPARE(Column(ds, 1), QStringList({"A", "B", "M"}));
+        QCOMPARE(admin.Scalar("SELECT COUNT(*) FROM item WHERE code = 'N'").toInt(), 0);
         QVERIFY(addItem("N"));
         QCOMPARE(testsupport::MessageTexts(), QStringList());
-        QCOMPARE(Column(ds, 1), QStringList({"A", "B", "M"}));
         DropSession(t.conn(), admin);
         QCOMPARE(t.conn().Scalar("SELECT COUNT(*) FROM item").toInt(), 4);
 
@@ -169,6 +165,36 @@ private slots:
         QCOMPARE(Column(ds, 1), QStringList({"A", "B", "M", "N"}));
         QVERIFY(addItem("Q"));
         QCOMPARE(admin.Scalar("SELECT COUNT(*) FROM item").toInt(), 5);
+
+        // the row shown deleted meanwhile: the rows read again keep none
+        // current, never its neighbour, and a write refuses
+        QVERIFY(ds.Locate("code", "A"));
+        admin.Exec("DELETE FROM item WHERE code = 'A'");
+        DropSession(t.conn(), admin);
+        auto rename = [&] {
+            return ui::Guarded(&window, [&] {
+                db::Transaction tx;
+                ds.Edit();
+                ds.SetValue("code", "typed");
+                ds.Post();
+                tx.Commit();
+            });
+        };
+        QVERIFY(!rename());
+        QCOMPARE(testsupport::MessageTexts(), QStringList{db::ReconnectedLine()});
+        QCOMPARE(ds.Row(), -1);
+        QVERIFY(!rename());
+        QCOMPARE(testsupport::MessageTexts(), QStringList{db::DataSet::NotSaved()});
+        QCOMPARE(admin.Scalar("SELECT COUNT(*) FROM item WHERE code = 'typed'").toInt(), 0);
+
+        // a computation of scratch tables alone goes on
+        DropSession(t.conn(), admin);
+        QVERIFY(ui::Guarded(&window, [&] {
+            db::Transaction tx(nullptr, db::Writes::ScratchOnly);
+            t.conn().Exec("CREATE TEMP TABLE scratch (x INTEGER)");
+            tx.Commit();
+        }));
+        QCOMPARE(testsupport::MessageTexts(), QStringList());
     }
 
     // A database that holds tables of another program is refused and left as

@@ -2,11 +2,17 @@
 // the row still holds what it read, and a handler whose transaction fails
 // leaves its data sets as the database holds them.
 #include <QDateTime>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QWidget>
+#include <functional>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
+#include "platform/ui/Card.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Guard.h"
 #include "schema/Schema.h"
 #include "support/TestSupport.h"
@@ -280,6 +286,103 @@ private slots:
         }));
         QCOMPARE(t.Count("item", "code = 'N'"), 1);
         QCOMPARE(Codes(ds), QStringList({"A", "B", "C", "N"}));
+    }
+
+    // A re-read that no longer finds the current row leaves no row current:
+    // the grid highlights none, a card following it empties, and a write
+    // refuses instead of falling onto the next row. A row still there is
+    // kept, found by its key or, without one, by every value it held.
+    void aReReadKeepsItsRowOrNone_data() {
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<QString>("meanwhile");  // B's statement on row "B"
+        QTest::addColumn<bool>("byRollback");    // the re-read of a refused save, else Requery
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("deleted, read again") << true << "DELETE FROM item WHERE code = 'B'" << false << false;
+        QTest::newRow("deleted, a save refused") << true << "DELETE FROM item WHERE code = 'B'" << true << false;
+        QTest::newRow("renamed, read again") << true << "UPDATE item SET name = 'Other' WHERE code = 'B'" << false
+                                             << true;
+        QTest::newRow("no key, deleted") << false << "DELETE FROM item WHERE code = 'B'" << false << false;
+        QTest::newRow("no key, renamed") << false << "UPDATE item SET name = 'Other' WHERE code = 'B'" << false
+                                         << false;
+        QTest::newRow("no key, another row renamed") << false << "UPDATE item SET name = 'Other' WHERE code = 'C'"
+                                                     << false << true;
+    }
+    void aReReadKeepsItsRowOrNone() {
+        QFETCH(bool, keyed);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, byRollback);
+        QFETCH(bool, kept);
+        TwoWorkstations w;
+        auto& [t, b, keyedRows, window] = w;
+        db::DataSet plain;  // a list without a key
+        plain.Open("SELECT code, name, price FROM item ORDER BY code");
+        db::DataSet& ds = keyed ? keyedRows : plain;
+        ui::Grid grid(&window);
+        grid.SetDataSet(&ds);
+        QList<int> shown;
+        connect(&grid, &ui::Grid::RowShown, &grid, [&](int row) { shown << row; });
+        QLineEdit name(&window);
+        ui::Card card;
+        card.Text("name", &name);
+        connect(&grid, &ui::Grid::RowShown, &grid, [&] { card.Show(ds); });
+        QVERIFY(ds.Locate("code", "B"));
+        QCOMPARE(name.text(), QString("Beta"));
+        shown.clear();
+
+        b.Exec(meanwhile);
+        if (byRollback) QVERIFY(!Save(window, ds, "name", "first try"));
+        else ds.Requery();
+        QCOMPARE(testsupport::MessageTexts(), byRollback ? QStringList{kChanged} : QStringList());
+        if (kept) {
+            QCOMPARE(ds.AsString("code"), QString("B"));
+            QCOMPARE(shown, QList<int>{1});
+            QCOMPARE(grid.View()->currentIndex().row(), 1);
+            return;
+        }
+        QCOMPARE(ds.Row(), -1);
+        QVERIFY(!ds.HasCurrentRow());
+        const bool deleted = meanwhile.startsWith("DELETE");
+        QCOMPARE(ds.RecordCount(), deleted ? 2 : 3);
+        QCOMPARE(shown, QList<int>{-1});
+        QCOMPARE(name.text(), QString());
+        QVERIFY(!grid.View()->currentIndex().isValid());
+        QVERIFY(grid.View()->selectionModel()->selectedRows().isEmpty());
+        // every way of writing the row refuses; C, now where B was, keeps its name
+        const QString before = t.conn().Scalar("SELECT name FROM item WHERE code = 'C'").toString();
+        auto refusal = [&](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const db::DbError& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QCOMPARE(refusal([&] { ds.Value("code"); }), db::DataSet::NoCurrentRow());
+        if (keyed) {
+            QVERIFY(!Save(window, ds, "name", "second try"));
+            QCOMPARE(testsupport::MessageTexts(), QStringList{kChanged});
+            QCOMPARE(refusal([&] { ds.Delete(); }), kNotDeleted);
+        }
+        QCOMPARE(t.conn().Scalar("SELECT name FROM item WHERE code = 'C'").toString(), before);
+        QCOMPARE(t.Count("item"), deleted ? 2 : 3);
+        // the operator picks a row again
+        QVERIFY(ds.Locate("code", "C"));
+        QCOMPARE(name.text(), before);
+        QCOMPARE(grid.View()->currentIndex().row(), ds.Row());
+    }
+
+    // Closing a data set empties what follows its grid's row.
+    void closingEmptiesTheCard() {
+        TwoWorkstations w;
+        auto& [t, b, ds, window] = w;
+        ui::Grid grid(&window);
+        grid.SetDataSet(&ds);
+        QList<int> shown;
+        connect(&grid, &ui::Grid::RowShown, &grid, [&](int row) { shown << row; });
+        QVERIFY(ds.Locate("code", "B"));
+        shown.clear();
+        ds.Close();
+        QCOMPARE(shown, QList<int>{-1});
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include "QueryFixture.h"
 #include "common/Session.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/db/Money.h"
 #include "platform/xls/Workbook.h"
 #include "platform/xls/XlsReader.h"
@@ -626,7 +627,8 @@ private slots:
             Ledger(p, {{"idnum", "A1"}, {"stuname", "张三"}, {"schoolyear", year},
                        {"bankno", QString(year) == "2015" ? "6222999" : "6222001"}});
         Ledger(p, {{"idnum", "B7"}, {"stuname", "别人"}, {"schoolyear", "2014"}});
-        Register(p, {{"idnum", "A9"}, {"stuname", "张三"}, {"bankno", "6222001"}});
+        // a namesake of another card is not proposed
+        Register(p, {{"idnum", "A2"}, {"stuname", "张三"}, {"bankno", "6222002"}});
         Register(p, {{"idnum", "A5"}, {"stuname", "张三"}, {"bankno", "6222001"}});
         if (!refuseWhere.isEmpty()) RefuseUpdates(p, refuseWhere);
         sfcx->show();
@@ -787,6 +789,62 @@ private slots:
         QCOMPARE(ReadRows(p, "select tuitionstandard from costdata order by idno",
                           [](const QVariant& v) { return db::Money::FromVariant(v).ToGeneral(); }),
                  dues);
+        sfcx->close();
+    }
+
+    // PostgreSQL: another workstation deletes 张三's row, or changes his
+    // card, and the program's server session ends. The next 删除, or the
+    // next 修改身份证号 (whose first look at the boxes came before the rows
+    // were read again), writes nothing; 李四's row, next in the list, keeps
+    // its number.
+    void aWriteAfterAReconnectionWritesNothing_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("boxes");
+        const QString deleted = "delete from costdata where idnum = 'A1'";
+        const QString carded = "update costdata set bankno = '6222999' where idnum = 'A1'";
+        const QString reconnected = "错误信息|error|" + db::ReconnectedLine();
+        const QString ask = "提示|question|您真的要用修改该学生的身份证号吗？";
+        const QString notShown =
+            "错误信息|error|收费表的当前记录已不是原身份证号、姓名、银行卡号所示的学生，没有修改，请重新选择。";
+        QTest::newRow("删除, deleted") << "ToolButton4" << deleted
+                                       << QStringList{"提示|question|您是否要删除该条记录？", reconnected};
+        QTest::newRow("删除, card changed") << "ToolButton4" << carded
+                                            << QStringList{"提示|question|您是否要删除该条记录？", reconnected};
+        QTest::newRow("修改身份证号, deleted") << "ToolButton8" << deleted << QStringList{ask, notShown};
+        QTest::newRow("修改身份证号, card changed") << "ToolButton8" << carded << QStringList{ask, notShown};
+    }
+    void aWriteAfterAReconnectionWritesNothing() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("a SQLite file has no server session");
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, boxes);
+        Program p;
+        Ledger(p, {{"idnum", "A1"}, {"stuname", "张三"}, {"schoolyear", "2013"}, {"bankno", "6222001"}});
+        Ledger(p, {{"idnum", "B1"}, {"stuname", "李四"}, {"schoolyear", "2013"}, {"bankno", "6222002"}});
+        sfcx->show();
+        Query();
+        ClickRow(sfcx->DBGridEh1, RowOf("张三", "2013"));
+        if (action == "ToolButton4") {
+            ChangedAndRestarted(p, meanwhile);
+            Reply(ui::Answer::Yes);
+            Reply();
+            Click(sfcx, action);
+        } else {
+            RunModal([] { Click(sfcx, "ToolButton8"); },
+                     [&](QWidget*) {
+                         xgsfz->Edit4->setText("A9");
+                         ChangedAndRestarted(p, meanwhile);
+                         Reply(ui::Answer::Yes);
+                         Reply();
+                         Click(xgsfz, "Button1");
+                         Click(xgsfz, "Button2");
+                     });
+        }
+        QCOMPARE(Boxes(), boxes);
+        QCOMPARE(LedgerText(p, "idnum", "stuname = ?", {QStringLiteral("李四")}), QString("B1"));
+        QCOMPARE(p.t.Count("costdata", "idnum = 'A9'"), 0);
+        QCOMPARE(p.t.Count("costdata"), meanwhile.startsWith("delete") ? 1 : 2);
         sfcx->close();
     }
 };

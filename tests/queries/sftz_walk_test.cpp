@@ -176,7 +176,7 @@ struct MoveShown {
 
 QVariant Highlighted(ui::Grid* grid) {
     db::DataSet* rows = grid->DataSet();
-    return rows->Active() && !rows->IsEmpty() ? rows->Value("rowkey") : QVariant();
+    return rows->HasCurrentRow() ? rows->Value("rowkey") : QVariant();
 }
 
 QString RowOf(const schema::FeeItem& item, const QVariant& key) {

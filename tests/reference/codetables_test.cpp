@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "common/CodeTableWindow.h"
 #include "schema/Catalogue.h"
 #include "schema/Schema.h"
@@ -525,6 +526,48 @@ private slots:
         t.conn().Exec("delete from class where classname <> '丙'");
         schema::Ensure(t.conn());
         QVERIFY(schema::CurrentVersion(t.conn()) > 51);
+    }
+
+    // PostgreSQL: another workstation deletes or renames the row shown and
+    // the program's server session ends. The next 删除, or 保存 of a 修改,
+    // writes nothing and says that the connection was made again; the next
+    // code keeps its row.
+    void aWriteAfterAReconnectionWritesNothing_data() {
+        QTest::addColumn<bool>("modifying");
+        QTest::addColumn<QString>("meanwhile");
+        for (bool modifying : {false, true})
+            for (const char* sql : {"delete from department where departno = '01'",
+                                    "update department set departname = '丁' where departno = '01'"})
+                QTest::addRow("%s, %s", modifying ? "修改" : "删除", sql) << modifying << QString(sql);
+    }
+    void aWriteAfterAReconnectionWritesNothing() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("a SQLite file has no server session");
+        QFETCH(bool, modifying);
+        QFETCH(QString, meanwhile);
+        Program p;
+        p.Exec("insert into department (departno, departname) values ('01', '甲'), ('02', '乙')");
+        CodeTableWindow* w = Window("bm");
+        w->show();
+        ClickRow(w->DBGridEh1, "departno", "01");
+        if (modifying) {
+            Click(w, "ToolButton4");
+            w->Edit2->setText("丙");
+        }
+        ChangedAndRestarted(p, meanwhile);
+        if (modifying) {
+            Reply();
+            Click(w, "ToolButton3");
+            QCOMPARE(Boxes(), QStringList{"错误信息|error|" + db::ReconnectedLine()});
+        } else {
+            Reply(ui::Answer::Yes);
+            Reply();
+            Click(w, "ToolButton2");
+            QCOMPARE(Boxes(), (QStringList{kDeleteQuestion, kDeleteFailed + db::ReconnectedLine()}));
+        }
+        QCOMPARE(p.Scalar("select departname from department where departno = '02'"), QString("乙"));
+        QCOMPARE(p.t.Count("department"), meanwhile.startsWith("delete") ? 1 : 2);
+        QCOMPARE(p.t.Count("department", "departname = ?", {QStringLiteral("丙")}), 0);
+        w->close();
     }
 };
 

@@ -510,6 +510,24 @@ private slots:
         QStringList tuitions;
         for (const QString& row : Standards(p)) tuitions << row.section('|', 0, 3);
         QCOMPARE(tuitions, standards);
+    }
+
+    // 删除 of the grade and level chosen empties the card with the grid: no
+    // row gone from the database stays on it for a 修改.
+    void deletingTheGradeEmptiesTheCard() {
+        Program p;
+        Seed(p);
+        AddStandard(p, "M1", "2013", "大学专科", {"4500", "1200", "0", "0"});
+        sfbz->show();
+        Choose("2013", "02 大学专科");
+        Click(sfbz, "Button2");
+        QCOMPARE(sfbz->Edit1->text(), QString("M1"));
+        QCOMPARE(sfbz->Edit3->text(), QString("4500"));
+        Reply(ui::Answer::Yes);
+        Click(sfbz, "Button3");
+        QCOMPARE(Boxes().size(), 1);
+        for (QLineEdit* box : {sfbz->Edit1, sfbz->Edit2, sfbz->Edit3, sfbz->Edit4, sfbz->Edit5, sfbz->Edit6})
+            QCOMPARE(box->text(), QString());
         sfbz->close();
     }
 };

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "common/Session.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/db/Money.h"
 #include "students/Sfbzxg.h"
 #include "support/TestSupport.h"
@@ -587,6 +588,35 @@ private slots:
         Click(sfbzxg, "ToolButton10");
         QVERIFY(!sfbzxg->isVisible());
         QVERIFY(Boxes().isEmpty());
+    }
+
+    // PostgreSQL: another workstation deletes 张三's 2012 row, or changes its
+    // standard, while it is being modified, and the program's server session
+    // ends. 保存 writes nothing and says that the connection was made again;
+    // no other row takes the amounts typed.
+    void aSaveAfterAReconnectionWritesNothing_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("deleted") << "delete from costdata where idnum = ? and schoolyear = '2012'";
+        QTest::newRow("changed") << "update costdata set tuitionstandard = 4700 where idnum = ? and schoolyear = '2012'";
+    }
+    void aSaveAfterAReconnectionWritesNothing() {
+        if (Backend() != db::Backend::PostgreSQL) QSKIP("a SQLite file has no server session");
+        QFETCH(QString, meanwhile);
+        Program p;
+        Seed(p);
+        sfbzxg->show();
+        Query();
+        ClickRowOf("张三", "2012");
+        Click(sfbzxg, "ToolButton4");
+        TypeAmounts({"7777", "1", "2", "3"});
+        ChangedAndRestarted(p, meanwhile, {kX});
+        Reply();
+        Click(sfbzxg, "ToolButton3");
+        QCOMPARE(Boxes(), QStringList{kSaveFailed + db::ReconnectedLine()});
+        QCOMPARE(p.Scalar("select count(*) from costdata where tuitionstandard = 7777"), QString("0"));
+        QCOMPARE(Amount(p, "tuitionstandard", kX, "2013"), QString("4600.00"));
+        QCOMPARE(Amount(p, "tuitionstandard", "310", "2013"), QString("5000.00"));
+        sfbzxg->close();
     }
 };
 

@@ -315,6 +315,23 @@ void Reply(ui::Answer answer, int times) {
     for (int i = 0; i < times; ++i) ui::testing::QueueAnswer(answer);
 }
 
+void EndSession(db::Connection& victim, db::Connection& admin) {
+    const int pid = victim.Scalar("SELECT pg_backend_pid()").toInt();
+    admin.Exec("SELECT pg_terminate_backend(?)", {pid});
+    QElapsedTimer waited;
+    waited.start();
+    while (admin.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt() > 0 &&
+           waited.elapsed() < 10000)
+        QTest::qWait(20);
+}
+
+void ChangedAndRestarted(Program& p, const QString& sql, const QVariantList& binds) {
+    db::Connection other;
+    other.Open(p.t.settings());
+    other.Exec(sql, binds);
+    EndSession(*db::Connection::Main(), other);
+}
+
 void QueuePath(const QString& path) { ui::testing::QueuePath(path); }
 
 QList<ui::RecordedMessage> Messages() { return ui::testing::TakeMessages(); }

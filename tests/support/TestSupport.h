@@ -89,6 +89,10 @@ void WhileOthersTransactionIsOpen(const db::ConnectionSettings& settings,
 // PostgreSQL: whether another session waits for a lock that this
 // connection's transaction holds (another workstation waiting for it).
 bool BlocksAnother(db::Connection& holder);
+// PostgreSQL: ends the server session of the connection from another
+// session (`admin`), as a server restart does, and waits until it is gone:
+// the connection opens again at its next action.
+void EndSession(db::Connection& victim, db::Connection& admin);
 // Queues the path the next file dialog returns ("" = cancelled).
 void QueuePath(const QString& path);
 
@@ -154,6 +158,11 @@ public:
 private:
     StrictQueues strict_;
 };
+
+// PostgreSQL: another workstation runs a statement on its own connection,
+// then the program's server session ends (a server restart): the program
+// connects again, and reads its rows again, at its next action.
+void ChangedAndRestarted(Program& p, const QString& sql, const QVariantList& binds = {});
 
 // Makes the database refuse, with an error of its own, each write of `event`
 // ("INSERT", "UPDATE" or "DELETE") on the table for which the condition on

@@ -24,6 +24,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/EngineErrors.h"
 #include "platform/db/Money.h"
 #include "platform/db/TextMatch.h"
 #include "platform/ui/Card.h"
@@ -410,7 +411,7 @@ private slots:
         QTest::addColumn<QString>("shown");  // what the box shows afterwards
         QTest::newRow("the operator's click") << "click 3" << "3";
         QTest::newRow("opened again") << "open" << "0";
-        QTest::newRow("read again, another row at its place") << "requery" << "1";
+        QTest::newRow("read again, the row gone: none") << "requery" << "";
         QTest::newRow("sorted by a heading") << "sort" << "0";
         QTest::newRow("Locate") << "locate" << "1";
         QTest::newRow("the program's own move") << "first" << "3";
@@ -460,6 +461,7 @@ private slots:
         QVERIFY(!told.isEmpty());
         QCOMPARE(told.last(), shown.isEmpty() ? -1 : data.Row());
         if (!shown.isEmpty()) QCOMPARE(grid->View()->currentIndex().row(), data.Row());
+        else QVERIFY(!grid->View()->currentIndex().isValid());
 
         // a card under an edit bar: filled while browsing, kept while modifying
         auto* modify = new QToolButton(&w);
@@ -780,6 +782,29 @@ private slots:
         ui::MakePasswordBox(&box);
         box.setText("口令ab");
         QCOMPARE(box.displayText(), QString("****"));
+    }
+
+    // A Write inside another's transaction that the server ends for a
+    // deadlock is not run again on its own: the transaction around it was
+    // undone with it, so nothing of either is written, and the outer one
+    // says so at its end.
+    void aNestedWriteEndedByADeadlockIsNotRunAgain() {
+        TestDb t;
+        t.conn().Exec("CREATE TABLE codes (code VARCHAR(10) NOT NULL PRIMARY KEY, name VARCHAR(10))");
+        CountingWindow w;
+        const QString deadlock = db::EngineFailureLine(db::Backend::PostgreSQL, "40P01");
+        int runs = 0;
+        QVERIFY(!w.Write([&] {
+            t.conn().Exec("INSERT INTO codes VALUES ('outer', 'x')");
+            w.Write([&] {
+                t.conn().Exec("INSERT INTO codes VALUES ('inner', 'x')");
+                if (++runs == 1) throw db::DbError(deadlock);
+            });
+        }));
+        QCOMPARE(runs, 1);
+        QCOMPARE(t.Count("codes"), 0);
+        QVERIFY(!t.conn().InTransaction());
+        QCOMPARE(MessageTexts(), (QStringList{deadlock, QStringLiteral("事务已被撤销，没有保存任何数据。")}));
     }
 };
 

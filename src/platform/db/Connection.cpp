@@ -406,9 +406,9 @@ QSqlDatabase Connection::Database() const { return QSqlDatabase::database(name_,
 
 bool Connection::ConnectionLost() const { return wanted_ && !Database().isOpen(); }
 
-void Connection::EnsureConnected() {
+bool Connection::EnsureConnected() {
     if (!wanted_) throw DbError(fileLost_.isEmpty() ? QStringLiteral("数据库没有连接。") : fileLost_);
-    if (depth_ > 0) return;  // inside a transaction a lost connection fails the statement
+    if (depth_ > 0) return false;  // inside a transaction a lost connection fails the statement
     KeepFile();
     if (PGconn* c = PgHandle(Database())) {
         // Reads what the server sent meanwhile without waiting: a server that
@@ -416,7 +416,9 @@ void Connection::EnsureConnected() {
         for (int i = 0; i < 2 && PQstatus(c) == CONNECTION_OK; ++i)
             if (!PQconsumeInput(c)) break;
     }
-    if (!Database().isOpen()) Reconnect();
+    if (Database().isOpen()) return false;
+    Reconnect();
+    return true;
 }
 
 void Connection::Reconnect() {
@@ -674,14 +676,20 @@ void Connection::WriteLogIntoFile() {
     sqlite3_exec(handle, "PRAGMA main.journal_mode = DELETE", nullptr, nullptr, nullptr);
 }
 
+// A transaction that writes the database and had to connect again first
+// writes nothing: the reconnection read every open data set again, and what
+// the handler was about to write (the current row, a value read before) may
+// no longer be what the operator saw.
 void Connection::Begin(Writes writes) {
     if (depth_ == 0) {
-        EnsureConnected();
+        const bool reconnected = EnsureConnected();
+        if (reconnected && writes == Writes::Database) throw DbError(ReconnectedLine());
         KeepShare();
         QSqlError error;
         bool ok = StartTransaction(writes, error);
         if (!ok && ConnectionLost()) {
             Reconnect();
+            if (writes == Writes::Database) throw DbError(ReconnectedLine(), EngineText(error));
             ok = StartTransaction(writes, error);
         }
         if (!ok && IsBusy(backend(), error.nativeErrorCode())) throw DbError(BusyWriteLine(), EngineText(error));

@@ -45,7 +45,10 @@ enum class Writes { Database, ScratchOnly };
 // terminated session), the next action opens it again by itself with the
 // same settings, and every data set open on it reads its rows again. A read
 // outside a transaction that meets the dropped connection is run again on
-// the new one; Begin() does the same. A statement inside a transaction that
+// the new one. Begin() of a transaction that writes the database refuses
+// with ReconnectedLine once it had to connect again (the rows shown were read
+// again meanwhile); one that writes only scratch tables goes on. A
+// statement inside a transaction that
 // meets it fails with "与数据库服务器的连接中断…", the handler's wrapper rolls
 // back, and the next action reconnects. Keep-alives on the connection notice
 // a server that stopped answering; no statement is ever cut off for being
@@ -155,7 +158,8 @@ private:
     bool StartTransaction(Writes writes, QSqlError& error);
     QString Server() const;
     bool ConnectionLost() const;
-    void EnsureConnected();
+    // Opens the connection again when the server dropped it: true when it did.
+    bool EnsureConnected();
     void Reconnect();
     void RestoreTouched() noexcept;
     [[noreturn]] void Fail(const QSqlError& error, const QString& what = QString());

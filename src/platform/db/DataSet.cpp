@@ -272,37 +272,64 @@ void DataSet::StartOn(Connection* c) {
 
 void DataSet::Requery() {
     if (state_ == State::Inactive) return;
-    // the current row, to come back to it
-    QVariantList key;
-    const int oldRow = current_;
-    if (rowCount_ > 0 && state_ != State::Insert) {
+    // the current row, to come back to it: by its key, or, without one, by
+    // every value it held
+    const bool hadRow = HasCurrentRow() && state_ != State::Insert;
+    const bool hadRows = rowCount_ > 0;
+    QList<int> columns;
+    QVariantList held;
+    if (hadRow) {
         for (const QString& k : keys_) {
             const int c = FieldIndex(k);
             if (c < 0) {
-                key.clear();
+                columns.clear();
                 break;
             }
-            key << (state_ == State::Edit && !original_.empty() ? original_[c] : Cell(current_, c));
+            columns << c;
         }
+        if (columns.isEmpty())
+            for (int c = 0; c < fields_.size(); ++c) columns << c;
+        for (int c : std::as_const(columns))
+            held << (state_ == State::Edit && !original_.empty() ? original_[c] : Cell(current_, c));
     }
+    const QStringList heldFields = fields_;
     Load(connection());
-    int row = std::min(oldRow, rowCount_ - 1);
-    if (!key.isEmpty()) {
-        for (int r = 0; r < rowCount_; ++r) {
+    // a row that is gone leaves none current: a write that follows refuses
+    // instead of falling onto a neighbour
+    int row = hadRows ? -1 : 0;
+    if (hadRow && fields_ == heldFields) {
+        for (int r = 0; r < rowCount_ && row < 0; ++r) {
             bool all = true;
-            for (int i = 0; i < key.size() && all; ++i) all = SameValue(Cell(r, FieldIndex(keys_[i])), key[i], false);
-            if (all) {
-                row = r;
-                break;
-            }
+            for (int i = 0; i < columns.size() && all; ++i) all = SameValue(Cell(r, columns[i]), held[i], false);
+            if (all) row = r;
         }
     }
-    SetCurrent(row);
-    eof_ = rowCount_ == 0;
-    bof_ = rowCount_ == 0 || current_ == 0;
+    if (row >= 0 || rowCount_ == 0) {
+        SetCurrent(row);
+        eof_ = rowCount_ == 0;
+        bof_ = rowCount_ == 0 || current_ == 0;
+    } else {
+        LoseCurrent();
+    }
     rereading_ = true;
     emit Opened();
     rereading_ = false;
+}
+
+void DataSet::RequeryAfterDelete() {
+    const int row = current_;
+    Requery();
+    if (!HasCurrentRow() && rowCount_ > 0 && row >= 0) MoveTo(std::min(row, rowCount_ - 1));
+}
+
+void DataSet::LoseCurrent() {
+    current_ = -1;
+    eof_ = bof_ = false;
+    emit CurrentChanged(current_);
+}
+
+void DataSet::RequireCurrentRow(const QString& message) const {
+    if (rowCount_ > 0 && current_ < 0) throw DbError(message);
 }
 
 // The columns and rows of one read.
@@ -812,9 +839,10 @@ void DataSet::RequireField(int index, const QString& name) const {
 void DataSet::SetCurrent(int row) {
     if (rowCount_ == 0) row = 0;
     else row = std::clamp(row, 0, rowCount_ - 1);
-    const bool changed = row != current_;
     current_ = row;
-    if (changed || true) emit CurrentChanged(current_);
+    // told also when the row stays the same number: the rows may have been
+    // read again or one of them removed, and what shows the row shows it anew
+    emit CurrentChanged(current_);
 }
 
 void DataSet::LeaveEdit() {
@@ -915,6 +943,7 @@ QVariant DataSet::Value(const QString& field) const {
     const int c = FieldIndex(field);
     RequireField(c, field);
     if (rowCount_ == 0) return QVariant();
+    RequireCurrentRow(NoCurrentRow());
     return Cell(current_, c);
 }
 
@@ -1027,6 +1056,7 @@ void DataSet::Edit() {
     if (state_ == State::Inactive) throw DbError(QStringLiteral("数据集没有打开。"));
     if (state_ == State::Edit || state_ == State::Insert) return;
     if (rowCount_ == 0) throw DbError(QStringLiteral("没有可修改的记录。"));
+    RequireCurrentRow(NotSaved());
     RequireBaseTable();
     connection()->Touch(this);
     original_.clear();
@@ -1055,6 +1085,7 @@ QString DataSet::KeyWhere(int row, QVariantList& binds) const {
 
 void DataSet::Post() {
     if (state_ != State::Edit && state_ != State::Insert) return;
+    RequireCurrentRow(NotSaved());
     Connection* c = connection();
     c->Touch(this);
     QStringList cols;
@@ -1098,7 +1129,7 @@ void DataSet::Post() {
         for (int i : changed) held |= HoldAsRead(i, original_[i], where, all);
         if (!held) throw DbError(NothingToHold(QStringLiteral("保存")));
         const int n = c->ExecAffected(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(", "), where), all);
-        if (n == 0) Conflict(c, QStringLiteral("该记录已被其他用户修改或删除，没有保存。"));
+        if (n == 0) Conflict(c, NotSaved());
     }
     state_ = State::Browse;
     original_.clear();
@@ -1176,6 +1207,7 @@ void DataSet::Delete() {
         return;
     }
     if (state_ == State::Inactive || rowCount_ == 0) throw DbError(QStringLiteral("没有可删除的记录。"));
+    RequireCurrentRow(NotDeleted());
     if (state_ == State::Edit) Cancel();
     if (!DeleteRow(current_)) Conflict(connection(), NotDeleted());
 }

@@ -41,6 +41,12 @@ class Connection;
 // When the transaction a data set wrote in fails, or the connection was
 // lost and opened again, the data set reads its rows again (Requery).
 //
+// A re-read keeps the current row or leaves none: Requery finds the row
+// again by its key (without a key, by every value it held); when it is gone
+// no row is current (Row() is -1 while rows are there), and Value, Edit,
+// Post and Delete refuse with "该记录已被其他用户修改或删除…" until a move
+// makes a row current again.
+//
 // Amounts: NUMERIC values are read exactly; read them with AsMoney, set them
 // with SetValue(field, money.ToBind()). A column of amounts (declared
 // NUMERIC with two decimals, or computed with every value a whole number of
@@ -103,9 +109,14 @@ public:
                       const std::vector<QVariantList>& rows);
     void Close();
     // Reads the rows again with the same statement and values and stays on
-    // the same row (found by its key when the data set has one). A row
-    // being edited or appended is dropped.
+    // the same row, found by its key (without one, by every value it held);
+    // when it is gone, or none was current, no row is current. A row being
+    // edited or appended is dropped.
     void Requery();
+    // Reads the rows again after the caller deleted the current row by a
+    // statement of its own: the row that took its place is current, as after
+    // Delete.
+    void RequeryAfterDelete();
     bool Active() const { return state_ != State::Inactive; }
     // Opened() comes from Requery: the same statement read again.
     bool Rereading() const { return rereading_; }
@@ -122,7 +133,10 @@ public:
     // --- navigation (rows count from 0; RecNo from 1)
     int RecordCount() const { return rowCount_; }
     bool IsEmpty() const { return rowCount_ == 0; }
+    // The current row; -1 when a re-read found it gone (see Requery).
     int Row() const { return current_; }
+    // Open, with rows, and one of them current.
+    bool HasCurrentRow() const { return state_ != State::Inactive && current_ >= 0 && current_ < rowCount_; }
     int RecNo() const { return rowCount_ ? current_ + 1 : 0; }
     void First();
     void Last();
@@ -195,6 +209,10 @@ public:
     bool DeleteRow(int row, const Statement& condition = {});
     // What Delete says of a row changed or deleted meanwhile.
     static QString NotDeleted() { return QStringLiteral("该记录已被其他用户修改或删除，没有删除。"); }
+    // What Post and Edit say of it.
+    static QString NotSaved() { return QStringLiteral("该记录已被其他用户修改或删除，没有保存。"); }
+    // What Value says when a re-read found the current row gone.
+    static QString NoCurrentRow() { return QStringLiteral("该记录已被其他用户修改或删除，请重新选择。"); }
 
     // --- model
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -232,6 +250,9 @@ private:
     // Makes the cells this data set's own, in its order, before they change.
     void OwnCells();
     void SetCurrent(int row);
+    // No row is current: a re-read found the current one gone.
+    void LoseCurrent();
+    void RequireCurrentRow(const QString& message) const;
     void LeaveEdit();
     void TellEditing(bool wasEditing);
     // Reads the rows of the statement; the data set takes them only when the

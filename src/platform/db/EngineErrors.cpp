@@ -12,6 +12,9 @@ const QString kReadOnly = QStringLiteral("数据库只读，不能保存。");
 const QString kBusy = QStringLiteral("数据库正被其他用户使用，请稍后重试。");
 const QString kBusyWrite =
     QStringLiteral("其他工作站正在写入数据库，等待超时，本次操作没有保存任何数据，请稍后重试。");
+const QString kReconnected = QStringLiteral(
+    "与数据库服务器的连接中断过，现已重新连接，本次操作没有保存任何数据。其他工作站可能已修改或删除了这些数据，"
+    "请重新查看当前记录后再操作。");
 const QString kConflict = QStringLiteral("与其他用户的操作冲突，没有完成，请重试。");
 const QString kRights = QStringLiteral("没有操作数据库的权限。");
 const QString kGeneral = QStringLiteral("数据库操作失败。");
@@ -89,6 +92,10 @@ bool IsBusy(Backend backend, const QString& code) {
 QString BusyWriteLine() { return kBusyWrite; }
 
 bool IsBusyWriteLine(const QString& line) { return line == kBusyWrite; }
+
+QString ReconnectedLine() { return kReconnected; }
+
+bool IsReconnectedLine(const QString& line) { return line == kReconnected; }
 
 bool IsConnectionLoss(const QString& state) {
     return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";

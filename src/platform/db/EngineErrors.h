@@ -33,6 +33,12 @@ bool IsBusy(Backend backend, const QString& code);
 QString BusyWriteLine();
 bool IsBusyWriteLine(const QString& line);
 
+// The line for a handler's transaction that found the connection dropped
+// and had to connect again before it began: the rows shown were read again
+// meanwhile, and nothing was written.
+QString ReconnectedLine();
+bool IsReconnectedLine(const QString& line);
+
 // True for a PostgreSQL SQLSTATE that means the session is gone.
 bool IsConnectionLoss(const QString& sqlstate);
 

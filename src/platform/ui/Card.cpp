@@ -49,7 +49,7 @@ void Card::SetControlText(const Binding& b, const QString& text) {
 }
 
 void Card::Show(const db::DataSet& dataSet) const {
-    const bool row = dataSet.Active() && !dataSet.IsEmpty();
+    const bool row = dataSet.HasCurrentRow();
     for (const Binding& b : bindings_) {
         if (!b.control) continue;
         const QVariant value = row ? dataSet.Value(b.field) : QVariant();
@@ -67,7 +67,8 @@ void Card::Show(const db::DataSet& dataSet) const {
         case Kind::Code:
         case Kind::Name: {
             const QString stored = db::DefaultText(value);
-            SetControlText(b, b.display ? b.display(stored) : stored);
+            // no row shown: nothing to look the other half up for
+            SetControlText(b, row && b.display ? b.display(stored) : stored);
             break;
         }
         case Kind::Text:

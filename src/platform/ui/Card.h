@@ -69,8 +69,8 @@ public:
     // A tick box for a boolean field.
     Card& Check(const QString& field, QCheckBox* box);
 
-    // Shows the data set's current row; an empty or closed data set shows
-    // every value empty.
+    // Shows the data set's current row; an empty or closed data set, or one
+    // whose re-read found its current row gone, shows every value empty.
     void Show(const db::DataSet& dataSet) const;
     // The values the controls hold, field by field in declared order. Texts
     // are never NULL: an empty box is an empty text. Throws db::DbError for

@@ -167,6 +167,7 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
     connect(dataSet, &db::DataSet::Closed, this, [this] {
         announced_ = -1;
         Refresh();
+        Guarded(window(), [&] { emit RowShown(-1); });
     });
     connect(dataSet, &QAbstractItemModel::rowsInserted, this, [this] {
         announced_ = -1;
@@ -192,7 +193,7 @@ void Grid::SetDataSet(db::DataSet* dataSet) {
             const QModelIndex cur = view_->currentIndex();
             if (!cur.isValid() || cur.row() != row) ShowCurrentRow();
         }
-        const int shown = dataSet_->IsEmpty() ? -1 : row;
+        const int shown = dataSet_->HasCurrentRow() ? row : -1;
         Guarded(window(), [&] { emit RowShown(shown); });
     });
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -441,9 +442,14 @@ void Grid::Announce(int row) {
 
 void Grid::ShowCurrentRow() {
     if (!dataSet_ || !dataSet_->Active() || dataSet_->IsEmpty()) return;
-    const QList<int> cols = VisibleColumns();
     following_ = true;
-    view_->setCurrentIndex(dataSet_->index(dataSet_->Row(), cols.isEmpty() ? 0 : cols.first()));
+    if (dataSet_->HasCurrentRow()) {
+        const QList<int> cols = VisibleColumns();
+        view_->setCurrentIndex(dataSet_->index(dataSet_->Row(), cols.isEmpty() ? 0 : cols.first()));
+    } else {
+        // a re-read found the row gone: none is highlighted
+        view_->selectionModel()->clear();
+    }
     following_ = false;
 }
 

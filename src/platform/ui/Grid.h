@@ -136,7 +136,8 @@ signals:
     // The data set's current row is another, or its rows were read again:
     // whoever moved it (the operator, an opening, a re-read, a sort by a
     // heading, Locate, a move or delete of the program's own). Told after
-    // the grid shows the row; -1 when the rows are none. What shows the
+    // the grid shows the row; -1 when no row is current (the rows are none,
+    // the data set was closed, or a re-read found the row gone). What shows the
     // grid's row (a card, a remark, a side panel) fills from this, so that
     // it never keeps a row the grid has left. A slot runs guarded.
     void RowShown(int row);

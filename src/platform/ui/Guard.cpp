@@ -39,7 +39,7 @@ void Recover(QWidget* window, const Failure& failure, const QString& message, co
     } catch (...) {
     }
     // the operator only has to try again: the box says so at once
-    if (db::IsBusyWriteLine(message)) {
+    if (db::IsBusyWriteLine(message) || db::IsReconnectedLine(message)) {
         const QString lead = failure.undone.isEmpty() ? failure.message : failure.undone;
         Message(lead + message, QStringLiteral("错误信息"), Icon::Error, Buttons::Ok, window, detail);
         return;

@@ -98,6 +98,9 @@ bool Window::RunInTransaction(db::Writes writes, const std::function<void()>& bo
     return Guarded(
         this,
         [&] {
+            // a transaction around this one is undone with it: read before
+            // the rollback of a failure ends it
+            const bool nested = WindowConnection()->InTransaction();
             for (int attempt = 0;; ++attempt) {
                 const int shown = MessagesShown();
                 try {
@@ -107,7 +110,7 @@ bool Window::RunInTransaction(db::Writes writes, const std::function<void()>& bo
                     return;
                 } catch (const db::DbError& e) {
                     // (only a transaction of its own: one around it is undone too)
-                    if (attempt > 0 || WindowConnection()->InTransaction()) throw;
+                    if (attempt > 0 || nested) throw;
                     // the server ended it, undone, for a deadlock with another workstation's
                     // write: run once more where the operator saw nothing of the first run
                     const bool conflict =
@@ -120,6 +123,12 @@ bool Window::RunInTransaction(db::Writes writes, const std::function<void()>& bo
             }
         },
         after);
+}
+
+bool Window::RefuseLostRow(const db::DataSet& rows) {
+    if (!rows.Active() || rows.IsEmpty() || rows.HasCurrentRow()) return false;
+    Error(db::DataSet::NoCurrentRow());
+    return true;
 }
 
 void Window::Info(const QString& text, Icon icon) { Message(text, InfoCaption, icon, Buttons::Ok, this); }

@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace db {
 class Connection;
+class DataSet;
 enum class Writes;
 }
 
@@ -80,6 +81,11 @@ public:
     // write lock, so that workstations computing at once do not wait for
     // each other (db::Writes).
     bool Compute(const std::function<void()>& body, const Failure& failure = {});
+
+    // A handler on the current row of `rows` refused, saying so in an error
+    // box, when a re-read found that row gone (db::DataSet::Requery): true.
+    // False when a row is current, or the data set is closed or empty.
+    bool RefuseLostRow(const db::DataSet& rows);
 
     // The message service's boxes with this window's captions.
     void Info(const QString& text, Icon icon = Icon::Exclamation);
