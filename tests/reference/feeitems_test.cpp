@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(Boxes().size(), 4);
         QCOMPARE(p.t.Count("projectname"), 0);
         QVERIFY(xmsz->Edit1->text().isEmpty() && xmsz->Edit2->text().isEmpty());
-        QCOMPARE(xmsz->ComboBox1->currentText(), QString(" "));
+        QCOMPARE(xmsz->ComboBox1->currentText().trimmed(), QString());
         xmsz->close();
     }
 

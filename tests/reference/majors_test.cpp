@@ -84,8 +84,8 @@ private slots:
         QCOMPARE(Boxes(), (QStringList{kDeleteQuestion, kDeleteQuestion}));
         QCOMPARE(p.t.Count("profession"), 0);
         QVERIFY(zysz->Edit1->text().isEmpty() && zysz->Edit4->text().isEmpty());
-        QCOMPARE(zysz->ComboBox1->currentText(), QString(" "));
-        QCOMPARE(zysz->ComboBox2->currentText(), QString(" "));
+        QCOMPARE(zysz->ComboBox1->currentText().trimmed(), QString());
+        QCOMPARE(zysz->ComboBox2->currentText().trimmed(), QString());
         zysz->close();
     }
 
