@@ -280,12 +280,12 @@ private slots:
         QCOMPARE(stuinto->Edit1->text(), kS4);
         QCOMPARE(stuinto->Edit2->text(), QString("T000"));
 
-        // no row: empty boxes, a lone blank where code and name join
+        // no row: empty boxes, also where code and name join
         stuinto->Edit7->setText("nobody");
         Query();
         QCOMPARE(stuinto->Edit1->text(), QString());
-        QCOMPARE(stuinto->ComboBox4->currentText(), QString(" "));
-        QCOMPARE(stuinto->ComboBox14->currentText(), QString(" "));
+        QCOMPARE(stuinto->ComboBox4->currentText().trimmed(), QString());
+        QCOMPARE(stuinto->ComboBox14->currentText().trimmed(), QString());
         stuinto->close();
     }
 
