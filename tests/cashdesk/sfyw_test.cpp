@@ -2033,6 +2033,7 @@ private slots:
         sfyw->DateTimePicker4->setDate(Day(1, 1));
         sfyw->DateTimePicker5->setDate(Day(12, 31));
         steps();
+        Shot(QStringLiteral("lookup ") + QString::fromUtf8(QTest::currentDataTag()));
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(PayerOf(p, voucher), payer);
         Reply(ui::Answer::Ok, 2);
