@@ -318,11 +318,12 @@ void Reply(ui::Answer answer, int times) {
 void EndSession(db::Connection& victim, db::Connection& admin) {
     const int pid = victim.Scalar("SELECT pg_backend_pid()").toInt();
     admin.Exec("SELECT pg_terminate_backend(?)", {pid});
-    QElapsedTimer waited;
-    waited.start();
-    while (admin.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt() > 0 &&
-           waited.elapsed() < 10000)
-        QTest::qWait(20);
+    // until the server has ended it (the limit only keeps a server that never
+    // does from holding the test for ever)
+    const auto ended = [&] {
+        return admin.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {pid}).toInt() == 0;
+    };
+    QVERIFY2(QTest::qWaitFor(ended, 600000), "the server did not end the program's session");
 }
 
 void ChangedAndRestarted(Program& p, const QString& sql, const QVariantList& binds) {
