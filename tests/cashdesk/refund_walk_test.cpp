@@ -352,6 +352,11 @@ private slots:
                 if (c.mode == ui::EditMode::Modifying && id == was[kId])
                     w.Check(card == was[kCard], QStringLiteral("修改 changed the card of voucher %1's own student: %2 → %3")
                                                     .arg(number, was[kCard], card));
+            } else if (c.mode == ui::EditMode::Modifying) {
+                // a voucher changed whose stored lines 删行 took before the
+                // save: it keeps the year its number was given in
+                w.Check(year == number.left(4), "voucher " + number + " changed into " + year +
+                                                     " (the year box showed " + c.year + ")");
             } else {
                 w.Check(year == c.year, "a new voucher stored for " + year + " while the year box showed " + c.year);
                 w.Check(card == s->card(year), "a new voucher of " + year + " stored with card " + card + ", " +
